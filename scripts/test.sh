@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds with every core and runs the tests.
+#   scripts/test.sh          the normal build (build/)
+#   scripts/test.sh --asan   the same under AddressSanitizer and UBSan (build-asan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+dir=build; extra=()
+if [ "${1:-}" = "--asan" ]; then
+  dir=build-asan; extra=(-DTV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+fi
+cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --timeout 300

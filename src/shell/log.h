@@ -1,0 +1,42 @@
+#pragma once
+// The report log ("Report_Game.txt"), the diagnostic log ("EC_Game.txt") and the
+// error boxes. Texts are Shift-JIS in memory; the files are written in UTF-8 with
+// line feeds. Every function may be called from any thread.
+#include <string>
+
+namespace tv {
+
+// Report log.
+int OpenReportLog(const std::string& path);                 // "wt" then close; remembers the path
+int AppendReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int AppendReportLogErr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int AppendReportLogBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int AppendReportLogText(const std::string& text);           // one line, written as it is
+const std::string& ReportLogPath();
+
+// Diagnostic log: silent while the enable value is 0.
+void SetErrorLog(int enable, const std::string& path);
+int WriteErrorLog(const std::string& text);
+int WriteErrorLogText(const std::string& text);
+int WriteErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Diagnostic line (when enabled), then always a fatal close request.
+void FatalErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int ErrorLogEnable();
+
+// Message boxes. Types and results as the system's boxes: MB_OK 0, MB_YESNO 4;
+// results IDOK 1, IDYES 6, IDNO 7.
+constexpr int MB_OK = 0x0;
+constexpr int MB_YESNO = 0x4;
+constexpr int MB_ICONEXCLAMATION = 0x30;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+int MesBox(const std::string& text, const std::string& caption, int type);
+int ErrorBox(const std::string& text);                      // caption "エラー", MB_OK
+int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int DebugBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void OutOfMemoryError();                                    // box, then a fatal close
+
+} // namespace tv
