@@ -1,0 +1,136 @@
+#include "platform/headless/headless_presenter.h"
+
+namespace tv {
+
+bool cHeadlessPresenter::PresentFrame(const uint32_t* argb, int width, int height, int pitch)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_bPresentFails) return false;
+    if (!argb || width <= 0 || height <= 0 || pitch < width) return false;
+    m_vLast.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            m_vLast[static_cast<size_t>(y) * width + x] = argb[static_cast<size_t>(y) * pitch + x];
+    m_nWidth = width;
+    m_nHeight = height;
+    ++m_nFrames;
+    return true;
+}
+
+int cHeadlessPresenter::RefreshRateHz()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nRefreshHz;
+}
+
+void cHeadlessPresenter::ClientSize(int& width, int& height)
+{
+    width = kPresentWidth;
+    height = kPresentHeight;
+}
+
+void cHeadlessPresenter::SetVSync(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bVSync = on;
+}
+
+bool cHeadlessPresenter::SetDialogMode(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (on && m_bDialogFails) return false;
+    m_bDialog = on;
+    return true;
+}
+
+void cHeadlessPresenter::SetCursorVisible(bool visible)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bCursor = visible;
+}
+
+void cHeadlessPresenter::SetFullScreen(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bFullScreen = on;
+}
+
+bool cHeadlessPresenter::IsFullScreen()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_bFullScreen;
+}
+
+void cHeadlessPresenter::Minimize()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ++m_nMinimized;
+}
+
+int cHeadlessPresenter::FrameCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nFrames;
+}
+
+std::vector<uint32_t> cHeadlessPresenter::LastFrame() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_vLast;
+}
+
+int cHeadlessPresenter::LastWidth() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nWidth;
+}
+
+int cHeadlessPresenter::LastHeight() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nHeight;
+}
+
+bool cHeadlessPresenter::VSync() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_bVSync;
+}
+
+bool cHeadlessPresenter::DialogMode() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_bDialog;
+}
+
+bool cHeadlessPresenter::CursorVisible() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_bCursor;
+}
+
+int cHeadlessPresenter::MinimizeCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nMinimized;
+}
+
+void cHeadlessPresenter::SetRefreshRateHz(int hz)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_nRefreshHz = hz;
+}
+
+void cHeadlessPresenter::SetPresentFails(bool fail)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bPresentFails = fail;
+}
+
+void cHeadlessPresenter::SetDialogModeFails(bool fail)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bDialogFails = fail;
+}
+
+} // namespace tv

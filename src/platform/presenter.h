@@ -1,0 +1,61 @@
+#pragma once
+// The presenter: where a finished frame leaves the game and reaches the display.
+//
+// The game thread composes each frame in a software device and hands it over here as
+// 640 x 480 pixels of 32-bit ARGB (0xAARRGGBB in a uint32_t; alpha is ignored), already
+// converted from the back buffer's format, with the palette applied at 8 bits. The
+// presenter copies the pixels before PresentFrame returns, so the caller may draw the
+// next frame at once. The SDL presenter passes the copy to the UI thread through one
+// mailbox; the headless presenter keeps it for tests to read back.
+//
+// The display mode is never changed. The presenter reports what the display runs at,
+// and the graphics layer decides from it (vertical sync only at 60 Hz).
+#include <atomic>
+#include <cstdint>
+
+namespace tv {
+
+constexpr int kPresentWidth = 640;
+constexpr int kPresentHeight = 480;
+
+class cPresenter {
+public:
+    virtual ~cPresenter() = default;
+
+    // Game thread. pitch is in pixels (>= width). Returns false when the display cannot
+    // take frames now (the counterpart of a lost device); the caller restores and retries
+    // on a later frame.
+    virtual bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) = 0;
+
+    // Refresh rate of the display the window is on, in Hz (0 when unknown).
+    virtual int RefreshRateHz() = 0;
+    // Colour depth of the desktop in bits. Always 32 on this system.
+    virtual int DesktopDepth() = 0;
+    // Size of the window's drawing area in frame pixels (the frame is scaled to the window,
+    // so this is the frame size: 640 x 480).
+    virtual void ClientSize(int& width, int& height) = 0;
+
+    // Pace presentation by the display's vertical blank (true) or present at once (false).
+    virtual void SetVSync(bool on) = 0;
+    // Blocks until the next vertical blank (returns at once when there is none to wait for).
+    virtual void WaitForVerticalBlank() = 0;
+
+    // Dialog mode: system windows (message boxes, dialogs) can be shown over a full-screen
+    // display. Returns false when the mode cannot be entered.
+    virtual bool SetDialogMode(bool on) = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+
+    // Desktop full screen (scaled) or a window. The display mode is never changed.
+    virtual void SetFullScreen(bool on) = 0;
+    virtual bool IsFullScreen() = 0;
+    // Minimise without activating (a full-screen display that lost its device).
+    virtual void Minimize() = 0;
+};
+
+// The presenter in use; null until the program or a test installs one. The object must
+// outlive its use; SetPresenter(nullptr) uninstalls.
+inline std::atomic<cPresenter*> g_pPresenter{nullptr};
+inline void SetPresenter(cPresenter* presenter) { g_pPresenter.store(presenter); }
+inline cPresenter* GetPresenter() { return g_pPresenter.load(); }
+
+} // namespace tv
