@@ -1,0 +1,61 @@
+#include "shell/window_pos.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+namespace tv {
+
+cWindowPos g_WindowPos;
+
+namespace {
+std::mutex s_ProviderMutex;
+std::function<ScreenExtent()> s_Provider;
+} // namespace
+
+void SetScreenExtentProvider(std::function<ScreenExtent()> provider)
+{
+    std::lock_guard<std::mutex> lock(s_ProviderMutex);
+    s_Provider = std::move(provider);
+}
+
+ScreenExtent CurrentScreenExtent()
+{
+    std::function<ScreenExtent()> provider;
+    {
+        std::lock_guard<std::mutex> lock(s_ProviderMutex);
+        provider = s_Provider;
+    }
+    if (!provider) {
+        return {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    }
+    return provider();
+}
+
+void cWindowPos::Fields(cFieldVisitor& v, uint32_t)
+{
+    v.I32(m_nX);
+    v.I32(m_nY);
+    v.I32(m_nWidth);
+    v.I32(m_nHeight);
+    v.I32(m_nZoomed);
+}
+
+void cWindowPos::Load(cRecordReader& reader)
+{
+    cDataRecord::Load(reader);
+    const ScreenExtent extent = CurrentScreenExtent();
+    m_nX = std::clamp(m_nX, 0, std::max(0, extent.nWidth));
+    m_nY = std::clamp(m_nY, 0, std::max(0, extent.nHeight));
+}
+
+void cWindowPos::Set(int32_t x, int32_t y, int32_t width, int32_t height, int32_t zoomed)
+{
+    m_nX = x;
+    m_nY = y;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nZoomed = zoomed;
+}
+
+} // namespace tv
