@@ -6,6 +6,7 @@
 // to raw Shift-JIS names found on disk.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -33,5 +34,20 @@ void InvalidatePathCache();
 // A host path (UTF-8) turned into a game path relative to the game root, with '\'
 // separators and no ".\" prefix; nullopt when it has no Shift-JIS form.
 std::optional<std::string> GamePathFromHost(const std::string& hostPath);
+
+// The names (Shift-JIS) in a game folder, in sorted order; names on disk that have no
+// Shift-JIS form are left out. Empty when the folder does not exist.
+std::vector<std::string> ListGameDirectory(const std::string& gameDir);
+
+// Whether two Shift-JIS names are the same name to the resolver (case-insensitive on
+// the decoded characters).
+bool GameNamesEqual(const std::string& a, const std::string& b);
+
+// True for "\x", "/x" and "C:..." forms: paths that do not start at the game folder.
+bool IsAbsoluteGamePath(const std::string& gamePath);
+
+// The game root as an absolute, normalised host path (UTF-8); nullopt when the
+// working directory cannot be read.
+std::optional<std::string> AbsoluteGameRoot();
 
 } // namespace tv

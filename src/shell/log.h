@@ -2,7 +2,11 @@
 // The report log ("Report_Game.txt"), the diagnostic log ("EC_Game.txt") and the
 // error boxes. Texts are Shift-JIS in memory; the files are written in UTF-8 with
 // line feeds. Every function may be called from any thread.
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/message_box.h"
 
 namespace tv {
 
@@ -23,20 +27,23 @@ int WriteErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2))
 void FatalErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int ErrorLogEnable();
 
-// Message boxes. Types and results as the system's boxes: MB_OK 0, MB_YESNO 4;
-// results IDOK 1, IDYES 6, IDNO 7.
-constexpr int MB_OK = 0x0;
-constexpr int MB_YESNO = 0x4;
-constexpr int MB_ICONEXCLAMATION = 0x30;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
+// Message boxes. Types and results as the system's boxes (platform/message_box.h):
+// MB_OK 0, MB_YESNO 4; results IDOK 1, IDYES 6, IDNO 7.
 int MesBox(const std::string& text, const std::string& caption, int type);
 int ErrorBox(const std::string& text);                      // caption "エラー", MB_OK
 int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int DebugBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutOfMemoryError();                                    // box, then a fatal close
+
+// The graphics layer installs this once it is ready: it shows the box itself while the
+// display is full screen and returns the result, or nullopt to leave the box to the
+// box service. An empty function uninstalls.
+using FullScreenBoxHook = std::function<std::optional<int>(const std::string& text,
+                                                           const std::string& caption, int type)>;
+void SetFullScreenBoxHook(FullScreenBoxHook hook);
+
+// Tests only: forget both paths, the enable value and the diagnostic log's
+// opened-once flag.
+void ResetLogsForTest();
 
 } // namespace tv

@@ -1,0 +1,234 @@
+#include "shell/log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/host_path.h"
+#include "platform/sjis.h"
+#include "shell/close_request.h"
+#include "shell/helpers.h"
+
+namespace tv {
+namespace {
+
+// Formatted lines of the error variants and the boxes are bounded like the rest of
+// the program's messages.
+constexpr size_t kMaxLineBytes = 1023;
+
+// One lock per line: whole lines from several threads, in some order.
+std::mutex s_LogMutex;
+std::string s_strReportLogPath;
+std::string s_strErrorLogPath;
+std::atomic<int> s_nErrorLogEnable{0};
+bool s_bErrorLogOpened = false;
+
+std::mutex s_HookMutex;
+FullScreenBoxHook s_FullScreenBoxHook;
+
+std::string FormatLine(const char* format, va_list args)
+{
+    std::string text = VFormat(format, args);
+    SjisTruncate(text, kMaxLineBytes);
+    return text;
+}
+
+bool WriteLine(FILE* fp, const std::string& sjis)
+{
+    std::string line = SjisToUtf8Lossy(sjis);
+    line += '\n';
+    bool ok = std::fwrite(line.data(), 1, line.size(), fp) == line.size();
+    return std::fflush(fp) == 0 && ok;
+}
+
+FILE* OpenLog(const std::string& gamePath, const char* mode)
+{
+    auto host = HostPath(gamePath);
+    if (!host) return nullptr;
+    return std::fopen(host->c_str(), mode);
+}
+
+// The report log must still exist: a deleted log takes later lines with it.
+FILE* OpenReportLogForAppend()
+{
+    FILE* fp = OpenLog(s_strReportLogPath, "r+");
+    if (fp && std::fseek(fp, 0, SEEK_END) != 0) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
+int WriteErrorLogLocked(const std::string& text)
+{
+    if (s_nErrorLogEnable == 0) return 0;
+    FILE* fp;
+    if (!s_bErrorLogOpened) {
+        s_bErrorLogOpened = true;
+        fp = OpenLog(s_strErrorLogPath, "w");
+        InvalidatePathCache();
+    } else {
+        fp = OpenLog(s_strErrorLogPath, "a");
+    }
+    if (!fp) return 0;
+    bool ok = WriteLine(fp, text);
+    std::fclose(fp);
+    return ok ? 1 : 0;
+}
+
+int AppendReportLine(const std::string& text, bool copyToErrorLog)
+{
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    FILE* fp = OpenReportLogForAppend();
+    if (!fp) return 0;
+    bool ok = WriteLine(fp, text);
+    std::fclose(fp);
+    if (copyToErrorLog) WriteErrorLogLocked(text);
+    return ok ? 1 : 0;
+}
+
+} // namespace
+
+int OpenReportLog(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    FILE* fp = OpenLog(path, "w");
+    if (!fp) return 0;
+    std::fclose(fp);
+    InvalidatePathCache();
+    s_strReportLogPath = path;
+    return 1;
+}
+
+int AppendReportLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = VFormat(format, args);
+    va_end(args);
+    return AppendReportLine(text, false);
+}
+
+int AppendReportLogErr(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatLine(format, args);
+    va_end(args);
+    return AppendReportLine(text, true);
+}
+
+int AppendReportLogBox(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatLine(format, args);
+    va_end(args);
+    // The box waits for the user, so it is shown after the line is on disk and the
+    // lock is released; other threads keep logging meanwhile.
+    if (AppendReportLine(text, true) == 0) return 0;
+    ErrorBox(text);
+    return 1;
+}
+
+int AppendReportLogText(const std::string& text) { return AppendReportLine(text, false); }
+
+const std::string& ReportLogPath() { return s_strReportLogPath; }
+
+void SetErrorLog(int enable, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    s_nErrorLogEnable = enable;
+    s_strErrorLogPath = path;
+}
+
+int WriteErrorLog(const std::string& text)
+{
+    if (s_nErrorLogEnable == 0) return 0;
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    return WriteErrorLogLocked(text);
+}
+
+int WriteErrorLogText(const std::string& text) { return WriteErrorLog(text); }
+
+int WriteErrorLogF(const char* format, ...)
+{
+    if (s_nErrorLogEnable == 0) return 0;
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatLine(format, args);
+    va_end(args);
+    return WriteErrorLog(text);
+}
+
+void FatalErrorLogF(const char* format, ...)
+{
+    if (s_nErrorLogEnable != 0) {
+        va_list args;
+        va_start(args, format);
+        std::string text = FormatLine(format, args);
+        va_end(args);
+        WriteErrorLog(text);
+    }
+    RequestClose(true);
+}
+
+int ErrorLogEnable() { return s_nErrorLogEnable; }
+
+void SetFullScreenBoxHook(FullScreenBoxHook hook)
+{
+    std::lock_guard<std::mutex> lock(s_HookMutex);
+    s_FullScreenBoxHook = std::move(hook);
+}
+
+int MesBox(const std::string& text, const std::string& caption, int type)
+{
+    FullScreenBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(s_HookMutex);
+        hook = s_FullScreenBoxHook;
+    }
+    if (hook) {
+        if (auto result = hook(text, caption, type)) return *result;
+    }
+    return ShowMessageBox(text, caption, type);
+}
+
+int ErrorBox(const std::string& text) { return MesBox(text, "エラー", MB_OK); }
+
+int ErrorBoxF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatLine(format, args);
+    va_end(args);
+    return ErrorBox(text);
+}
+
+int DebugBoxF(const char* format, ...)
+{
+    if (s_nErrorLogEnable == 0) return 0;
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatLine(format, args);
+    va_end(args);
+    return ErrorBox(text);
+}
+
+void OutOfMemoryError()
+{
+    ErrorBox("メモリが不足しています！");
+    RequestClose(true);
+}
+
+void ResetLogsForTest()
+{
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    s_strReportLogPath.clear();
+    s_strErrorLogPath.clear();
+    s_nErrorLogEnable = 0;
+    s_bErrorLogOpened = false;
+}
+
+} // namespace tv
