@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/headless/headless_message_box.h"
+#include "shell/close_request.h"
+#include "shell/log.h"
+#include "support/temp_dir.h"
+#include "support/u8.h"
+
+namespace tv {
+using test::U8;
+
+class LogTest : public test::cGameRootFixture {
+protected:
+    void SetUp() override
+    {
+        cGameRootFixture::SetUp();
+        ResetLogsForTest();
+        ResetCloseRequestsForTest();
+        m_Boxes = std::make_shared<cScriptedMessageBox>();
+        SetMessageBoxBackend(m_Boxes);
+        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    }
+    void TearDown() override
+    {
+        SetMessageBoxBackend(nullptr);
+        SetFullScreenBoxHook(nullptr);
+        ResetLogsForTest();
+        ResetCloseRequestsForTest();
+        cGameRootFixture::TearDown();
+    }
+    std::string Report() const { return m_Dir.ReadFile("Report_Game.txt"); }
+    std::string Diagnostic() const { return m_Dir.ReadFile("EC_Game.txt"); }
+
+    std::shared_ptr<cScriptedMessageBox> m_Boxes;
+};
+
+TEST_F(LogTest, ReportLogStartsEmptyAndTakesUtf8Lines)
+{
+    m_Dir.WriteFile("Report_Game.txt", "from the last run\r\n");
+    ASSERT_EQ(1, OpenReportLog("report_game.TXT"));   // truncates the existing file
+    EXPECT_EQ("", Report());
+    EXPECT_EQ(1, AppendReportLog("App : ver %s", "870"));
+    EXPECT_EQ(1, AppendReportLogText("読み込み 100%"));
+    EXPECT_EQ("App : ver 870\n" + U8(u8"読み込み 100%") + "\n", Report());
+    EXPECT_EQ(0, OpenReportLog("no_folder\\Report_Game.txt"));
+}
+
+TEST_F(LogTest, DisabledDiagnosticLogIsSilentButFatalStillCloses)
+{
+    SetErrorLog(0, "EC_Game.txt");
+    EXPECT_EQ(0, WriteErrorLog("line"));
+    EXPECT_EQ(0, WriteErrorLogText("line"));
+    EXPECT_EQ(0, WriteErrorLogF("%d", 1));
+    EXPECT_EQ(0, DebugBoxF("debug %d", 1));
+    EXPECT_EQ(1, AppendReportLogErr("report %d", 2));   // the report part still works
+    EXPECT_FALSE(m_Dir.Exists("EC_Game.txt"));
+    EXPECT_EQ(0u, m_Boxes->Count());
+    EXPECT_FALSE(IsCloseRequested());
+    FatalErrorLogF("%s", "thrown text");
+    EXPECT_TRUE(IsFatalCloseRequested());
+    EXPECT_FALSE(m_Dir.Exists("EC_Game.txt"));
+}
+
+TEST_F(LogTest, FirstDiagnosticLineTruncatesLaterLinesAppend)
+{
+    m_Dir.WriteFile("EC_Game.txt", "stale run\n");
+    SetErrorLog(1, "EC_Game.txt");
+    EXPECT_EQ(1, ErrorLogEnable());
+    EXPECT_EQ(1, WriteErrorLog("one"));
+    EXPECT_EQ(1, WriteErrorLogF("two %d", 2));
+    FatalErrorLogF("%s", "50% done");
+    EXPECT_EQ("one\ntwo 2\n50% done\n", Diagnostic());
+    EXPECT_TRUE(IsFatalCloseRequested());
+    // A deleted diagnostic log comes back with the next line ("at").
+    std::filesystem::remove(m_Dir.Path() / "EC_Game.txt");
+    EXPECT_EQ(1, WriteErrorLog("three"));
+    EXPECT_EQ("three\n", Diagnostic());
+}
+
+TEST_F(LogTest, TextsWithPercentSignsReachLogAndBoxUnchanged)
+{
+    SetErrorLog(1, "EC_Game.txt");
+    EXPECT_EQ(1, AppendReportLogBox("%s の読み込みに失敗しました！", "bmp\\a%d%s.bmp"));
+    const std::string sjis = "bmp\\a%d%s.bmp の読み込みに失敗しました！";
+    const std::string utf8 = U8(u8"bmp\\a%d%s.bmp の読み込みに失敗しました！") + "\n";
+    EXPECT_EQ(utf8, Report());
+    EXPECT_EQ(utf8, Diagnostic());
+    auto boxes = m_Boxes->Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(sjis, boxes[0].m_strText);
+    EXPECT_EQ("エラー", boxes[0].m_strCaption);
+    EXPECT_EQ(MB_OK, boxes[0].m_nType);
+}
+
+TEST_F(LogTest, DeletedReportLogSilencesReportErrAndBoxVariants)
+{
+    SetErrorLog(1, "EC_Game.txt");
+    std::filesystem::remove(m_Dir.Path() / "Report_Game.txt");
+    EXPECT_EQ(0, AppendReportLog("lost %d", 1));
+    EXPECT_EQ(0, AppendReportLogText("lost"));
+    EXPECT_EQ(0, AppendReportLogErr("lost %d", 2));
+    EXPECT_EQ(0, AppendReportLogBox("lost %d", 3));
+    EXPECT_FALSE(m_Dir.Exists("Report_Game.txt"));   // "rt+" never recreates it
+    EXPECT_FALSE(m_Dir.Exists("EC_Game.txt"));       // the diagnostic copies went too
+    EXPECT_EQ(0u, m_Boxes->Count());
+}
+
+TEST_F(LogTest, FormattedLinesAreCutAtACharacterBoundary)
+{
+    std::string long600;
+    for (int i = 0; i < 600; ++i) long600 += "ア";   // 1200 bytes
+    EXPECT_EQ(IDOK, ErrorBoxF("%s", long600.c_str()));
+    EXPECT_EQ(1, AppendReportLogErr("x%s", long600.c_str()));
+    auto boxes = m_Boxes->Boxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(long600.substr(0, 1022), boxes[0].m_strText);   // 1023 would split a character
+    std::string line = Report();
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(1u + 511u * 3u + 1u, line.size());   // "x" + 511 characters (UTF-8) + "\n"
+    EXPECT_EQ(std::string::npos, line.find(U8(u8"\uFFFD")));
+    // The plain report line is not bounded.
+    std::string big(3000, 'b');
+    EXPECT_EQ(1, AppendReportLog("%s", big.c_str()));
+    EXPECT_NE(std::string::npos, Report().find(big + "\n"));
+}
+
+TEST_F(LogTest, BoxesGoThroughTheFullScreenHookWhenItTakesThem)
+{
+    m_Boxes->PushAnswer(IDYES);
+    EXPECT_EQ(IDYES, MesBox("続けますか？", "確認", MB_YESNO));
+    int hookCalls = 0;
+    bool fullScreen = true;
+    SetFullScreenBoxHook([&](const std::string& text, const std::string& caption, int type) -> std::optional<int> {
+        ++hookCalls;
+        EXPECT_EQ("エラー", caption);
+        EXPECT_EQ(MB_OK, type);
+        (void)text;
+        if (!fullScreen) return std::nullopt;
+        return IDOK;
+    });
+    EXPECT_EQ(IDOK, ErrorBox("full screen"));
+    fullScreen = false;
+    EXPECT_EQ(IDOK, ErrorBox("windowed"));
+    EXPECT_EQ(2, hookCalls);
+    auto boxes = m_Boxes->Boxes();
+    ASSERT_EQ(2u, boxes.size());   // the yes/no box and the windowed one
+    EXPECT_EQ("windowed", boxes[1].m_strText);
+}
+
+TEST_F(LogTest, DebugBoxOnlyWhenEnabledAndOutOfMemoryCloses)
+{
+    SetErrorLog(1, "EC_Game.txt");
+    EXPECT_EQ(IDOK, DebugBoxF("v=%d", 5));
+    OutOfMemoryError();
+    auto boxes = m_Boxes->Boxes();
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("v=5", boxes[0].m_strText);
+    EXPECT_EQ("メモリが不足しています！", boxes[1].m_strText);
+    EXPECT_EQ("エラー", boxes[1].m_strCaption);
+    EXPECT_TRUE(IsFatalCloseRequested());
+}
+
+TEST(MessageBoxDefault, AnswersCautiously)
+{
+    SetMessageBoxBackend(nullptr);
+    EXPECT_EQ(IDOK, DefaultBoxAnswer(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(IDNO, DefaultBoxAnswer(MB_YESNO));
+    EXPECT_EQ(IDCANCEL, DefaultBoxAnswer(MB_OKCANCEL));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(IDNO, ShowMessageBox("終了しますか？", "確認", MB_YESNO));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find(U8(u8"終了しますか？")));
+}
+
+} // namespace tv
