@@ -1,0 +1,66 @@
+#include "platform/gfx/pixel_buffer.h"
+
+#include <algorithm>
+
+namespace tv::gfx {
+
+namespace {
+// Largest side the devices accept; keeps width * height * 4 far below size_t limits.
+constexpr int kMaxSide = 16384;
+}
+
+bool cPixelBuffer::Allocate(int width, int height, ePixelFormat format)
+{
+    const int bpp = BytesPerPixel(format);
+    m_vData.clear();
+    m_nWidth = m_nHeight = m_nPitch = m_nBytesPerPixel = 0;
+    m_eFormat = ePixelFormat::Unknown;
+    if (bpp == 0 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    // Rows aligned to 4 bytes, as the surfaces of the desktop platform were.
+    const int pitch = (width * bpp + 3) & ~3;
+    m_vData.assign(static_cast<size_t>(pitch) * height, 0);
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nPitch = pitch;
+    m_nBytesPerPixel = bpp;
+    m_eFormat = format;
+    return true;
+}
+
+uint32_t cPixelBuffer::Get(int x, int y) const
+{
+    if (!Contains(x, y)) return 0;
+    return LoadPixel(Row(y) + static_cast<size_t>(x) * m_nBytesPerPixel, m_nBytesPerPixel);
+}
+
+void cPixelBuffer::Set(int x, int y, uint32_t value)
+{
+    if (!Contains(x, y)) return;
+    StorePixel(Row(y) + static_cast<size_t>(x) * m_nBytesPerPixel, m_nBytesPerPixel, value);
+}
+
+void cPixelBuffer::Fill(int x, int y, int w, int h, uint32_t value)
+{
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + w, m_nWidth));
+    const int y1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + h, m_nHeight));
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int j = y0; j < y1; ++j) {
+        uint8_t* p = Row(j) + static_cast<size_t>(x0) * m_nBytesPerPixel;
+        if (m_nBytesPerPixel == 4) {
+            uint32_t* q = reinterpret_cast<uint32_t*>(p);
+            std::fill(q, q + (x1 - x0), value);
+        } else {
+            for (int i = x0; i < x1; ++i, p += m_nBytesPerPixel) StorePixel(p, m_nBytesPerPixel, value);
+        }
+    }
+}
+
+bool cPixelBuffer::CopyFrom(const cPixelBuffer& other)
+{
+    if (other.m_nWidth != m_nWidth || other.m_nHeight != m_nHeight || other.m_eFormat != m_eFormat) return false;
+    m_vData = other.m_vData;
+    return true;
+}
+
+} // namespace tv::gfx

@@ -1,0 +1,49 @@
+#pragma once
+// A rectangle of pixels in one format, rows of `Pitch()` bytes. The storage of every
+// texture, render target and surface of both software devices.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/pixel_format.h"
+
+namespace tv::gfx {
+
+class cPixelBuffer {
+public:
+    cPixelBuffer() = default;
+    // Zero-filled. Returns false (and stays empty) for a bad size or format.
+    bool Allocate(int width, int height, ePixelFormat format);
+
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    int Pitch() const { return m_nPitch; }
+    ePixelFormat Format() const { return m_eFormat; }
+    int Bpp() const { return m_nBytesPerPixel; }
+    bool Empty() const { return m_vData.empty(); }
+
+    uint8_t* Row(int y) { return m_vData.data() + static_cast<size_t>(y) * m_nPitch; }
+    const uint8_t* Row(int y) const { return m_vData.data() + static_cast<size_t>(y) * m_nPitch; }
+    uint8_t* Bits() { return m_vData.data(); }
+    const uint8_t* Bits() const { return m_vData.data(); }
+
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
+    // Raw stored values; out-of-range reads give 0 and writes do nothing.
+    uint32_t Get(int x, int y) const;
+    void Set(int x, int y, uint32_t value);
+    // Raw value written to every pixel of the rectangle, clipped to the buffer.
+    void Fill(int x, int y, int w, int h, uint32_t value);
+
+    // Same size and format: copies every byte.
+    bool CopyFrom(const cPixelBuffer& other);
+
+private:
+    std::vector<uint8_t> m_vData;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nPitch = 0;
+    int m_nBytesPerPixel = 0;
+    ePixelFormat m_eFormat = ePixelFormat::Unknown;
+};
+
+} // namespace tv::gfx

@@ -1,0 +1,306 @@
+#include "platform/gfx/quad_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tv::gfx {
+
+namespace {
+
+inline uint32_t Mul8(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
+
+inline uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+
+inline uint32_t PickArg(uint32_t arg, uint32_t texel, uint32_t diffuse, uint32_t factor)
+{
+    switch (arg & 0xF) {
+    case kTaTexture: return texel;
+    case kTaTFactor: return factor;
+    default: return diffuse;   // diffuse, and "current", which is the diffuse colour at stage 0
+    }
+}
+
+inline uint32_t ApplyOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t factorAlpha)
+{
+    switch (op) {
+    case kTopSelectArg1: return a1;
+    case kTopSelectArg2: return a2;
+    case kTopModulate: return Mul8(a1, a2);
+    case kTopModulate2x: return std::min<uint32_t>(255, Mul8(a1, a2) * 2);
+    case kTopModulate4x: return std::min<uint32_t>(255, Mul8(a1, a2) * 4);
+    case kTopAdd: return std::min<uint32_t>(255, a1 + a2);
+    case kTopSubtract: return a1 > a2 ? a1 - a2 : 0;
+    case kTopBlendFactorAlpha: return (a1 * factorAlpha + a2 * (255 - factorAlpha) + 127) / 255;
+    default: return a1;
+    }
+}
+
+inline int64_t FloorDiv(int64_t a, int64_t b)
+{
+    if (b < 0) { a = -a; b = -b; }
+    int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+
+inline int Wrap(int64_t i, int size)
+{
+    int64_t m = i % size;
+    if (m < 0) m += size;
+    return static_cast<int>(m);
+}
+
+inline bool NearInt(double d) { return std::fabs(d - std::nearbyint(d)) < 1e-4; }
+
+inline uint32_t SampleTexel(const cPixelBuffer& tex, int x, int y)
+{
+    return UnpackToArgb(tex.Format(), LoadPixel(tex.Row(y) + static_cast<size_t>(x) * tex.Bpp(), tex.Bpp()));
+}
+
+// Writes one stage result into the target, blended or not.
+class cTargetWriter {
+public:
+    cTargetWriter(cPixelBuffer& target, bool blend)
+        : m_Target(target), m_eFormat(target.Format()), m_nBpp(target.Bpp()), m_bBlend(blend) {}
+
+    void Put(int x, int y, uint32_t argb)
+    {
+        uint8_t* p = m_Target.Row(y) + static_cast<size_t>(x) * m_nBpp;
+        if (m_bBlend) {
+            const uint32_t a = argb >> 24;
+            if (a == 0) return;   // leaves every channel as it was
+            if (a != 255) argb = BlendSrcAlpha(argb, UnpackToArgb(m_eFormat, LoadPixel(p, m_nBpp)));
+        }
+        StorePixel(p, m_nBpp, PackArgb(m_eFormat, argb));
+    }
+
+private:
+    cPixelBuffer& m_Target;
+    ePixelFormat m_eFormat;
+    int m_nBpp;
+    bool m_bBlend;
+};
+
+// True when stage 0 hands the texel through unchanged for this vertex colour.
+bool StagePassesTexel(const cStageState& s, uint32_t diffuse)
+{
+    if (diffuse != 0xFFFFFFFF) return false;
+    const bool colorArgsTexDiffuse = s.m_uColorArg1 == kTaTexture && (s.m_uColorArg2 == kTaDiffuse || s.m_uColorArg2 == kTaCurrent);
+    const bool alphaArgsTexDiffuse = s.m_uAlphaArg1 == kTaTexture && (s.m_uAlphaArg2 == kTaDiffuse || s.m_uAlphaArg2 == kTaCurrent);
+    const bool color = (s.m_uColorOp == kTopSelectArg1 && s.m_uColorArg1 == kTaTexture) ||
+                       (s.m_uColorOp == kTopModulate && colorArgsTexDiffuse);
+    const bool alpha = (s.m_uAlphaOp == kTopSelectArg1 && s.m_uAlphaArg1 == kTaTexture) ||
+                       (s.m_uAlphaOp == kTopModulate && alphaArgsTexDiffuse);
+    return color && alpha;
+}
+
+// Texel index along one axis of an axis-aligned quad, for each covered pixel.
+void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int texSize, int first, int count,
+                std::vector<int>& out)
+{
+    out.resize(count);
+    if (texSize <= 0) { std::fill(out.begin(), out.end(), 0); return; }
+    const double spanPix = edgeB - edgeA;
+    const double ta = coordA * texSize, tb = coordB * texSize;
+    if (NearInt(edgeA + 0.5) && NearInt(edgeB + 0.5) && NearInt(ta) && NearInt(tb)) {
+        // Whole pixels and whole texels: exact integer rule.
+        const int64_t start = static_cast<int64_t>(std::nearbyint(edgeA + 0.5));
+        const int64_t w = static_cast<int64_t>(std::nearbyint(spanPix));
+        const int64_t s0 = static_cast<int64_t>(std::nearbyint(ta));
+        const int64_t sw = static_cast<int64_t>(std::nearbyint(tb)) - s0;
+        for (int i = 0; i < count; ++i) {
+            const int64_t k = first + i - start;
+            out[i] = Wrap(s0 + FloorDiv((2 * k + 1) * sw, 2 * w), texSize);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double t = (first + i - edgeA) / spanPix;
+        const double c = (coordA + t * (coordB - coordA)) * texSize;
+        out[i] = Wrap(static_cast<int64_t>(std::floor(c)), texSize);
+    }
+}
+
+bool IsAxisAligned(const cQuadVertex* v)
+{
+    return v[1].m_fX == v[0].m_fX && v[3].m_fX == v[2].m_fX && v[2].m_fY == v[0].m_fY && v[3].m_fY == v[1].m_fY &&
+           v[1].m_fU == v[0].m_fU && v[3].m_fU == v[2].m_fU && v[2].m_fV == v[0].m_fV && v[3].m_fV == v[1].m_fV &&
+           v[1].m_dwDiffuse == v[0].m_dwDiffuse && v[2].m_dwDiffuse == v[0].m_dwDiffuse &&
+           v[3].m_dwDiffuse == v[0].m_dwDiffuse && v[0].m_fX != v[2].m_fX && v[0].m_fY != v[1].m_fY;
+}
+
+// First and one-past-last pixel centre inside [lo, hi) (left/top edge inclusive).
+void CoveredRange(double a, double b, int limit, int& first, int& last)
+{
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    first = static_cast<int>(std::max(0.0, std::ceil(lo)));
+    last = static_cast<int>(std::min<double>(limit, std::ceil(hi)));
+}
+
+void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
+                     bool blend)
+{
+    int x0, x1, y0, y1;
+    CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
+    CoveredRange(v[0].m_fY, v[1].m_fY, target.Height(), y0, y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    std::vector<int> cols, rows;
+    const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
+    AxisTexels(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, cols);
+    AxisTexels(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, rows);
+
+    const uint32_t diffuse = v[0].m_dwDiffuse;
+    const bool passTexel = StagePassesTexel(stage, diffuse);
+    const uint32_t white = CombineStage(stage, 0xFFFFFFFF, diffuse);
+    cTargetWriter writer(target, blend);
+
+    // The common sprite case: 32-bit texels onto a 32-bit target, texel passed through.
+    if (tex && passTexel && tex->Bpp() == 4 && target.Bpp() == 4) {
+        const bool texX8 = tex->Format() == ePixelFormat::X8R8G8B8;
+        const bool dstX8 = target.Format() == ePixelFormat::X8R8G8B8;
+        for (int j = y0; j < y1; ++j) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
+            uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j));
+            for (int i = x0; i < x1; ++i) {
+                uint32_t s = src[cols[i - x0]];
+                if (texX8) s |= 0xFF000000u;
+                const uint32_t a = s >> 24;
+                if (blend) {
+                    if (a == 0) continue;
+                    if (a != 255) s = BlendSrcAlpha(s, dstX8 ? (dst[i] | 0xFF000000u) : dst[i]);
+                }
+                dst[i] = dstX8 ? (s | 0xFF000000u) : s;
+            }
+        }
+        return;
+    }
+    for (int j = y0; j < y1; ++j) {
+        const int ty = rows[j - y0];
+        for (int i = x0; i < x1; ++i) {
+            uint32_t out;
+            if (!tex) {
+                out = white;
+            } else {
+                const uint32_t texel = SampleTexel(*tex, cols[i - x0], ty);
+                out = passTexel ? texel : CombineStage(stage, texel, diffuse);
+            }
+            writer.Put(i, j, out);
+        }
+    }
+}
+
+struct cPoint {
+    double x, y;
+};
+
+inline double Edge(const cQuadVertex& a, const cQuadVertex& b, double px, double py)
+{
+    return (static_cast<double>(b.m_fX) - a.m_fX) * (py - a.m_fY) - (static_cast<double>(b.m_fY) - a.m_fY) * (px - a.m_fX);
+}
+
+// Top or left edge of a triangle of positive area (y grows downwards).
+inline bool TopLeft(const cQuadVertex& a, const cQuadVertex& b)
+{
+    const double dx = static_cast<double>(b.m_fX) - a.m_fX, dy = static_cast<double>(b.m_fY) - a.m_fY;
+    return (dy == 0 && dx > 0) || dy < 0;
+}
+
+inline uint32_t LerpColor(uint32_t c0, uint32_t c1, uint32_t c2, double l0, double l1, double l2)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double v = Channel(c0, shift) * l0 + Channel(c1, shift) * l1 + Channel(c2, shift) * l2;
+        const int iv = std::clamp(static_cast<int>(std::floor(v + 0.5)), 0, 255);
+        out |= static_cast<uint32_t>(iv) << shift;
+    }
+    return out;
+}
+
+void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVertex c, const cPixelBuffer* tex,
+                  const cStageState& stage, bool blend)
+{
+    double area = Edge(a, b, c.m_fX, c.m_fY);
+    if (area == 0 || !std::isfinite(area)) return;
+    if (area < 0) { std::swap(b, c); area = -area; }
+    const double minX = std::min({a.m_fX, b.m_fX, c.m_fX}), maxX = std::max({a.m_fX, b.m_fX, c.m_fX});
+    const double minY = std::min({a.m_fY, b.m_fY, c.m_fY}), maxY = std::max({a.m_fY, b.m_fY, c.m_fY});
+    const int x0 = static_cast<int>(std::max(0.0, std::ceil(minX)));
+    const int x1 = static_cast<int>(std::min<double>(target.Width() - 1, std::floor(maxX)));
+    const int y0 = static_cast<int>(std::max(0.0, std::ceil(minY)));
+    const int y1 = static_cast<int>(std::min<double>(target.Height() - 1, std::floor(maxY)));
+    const bool tl0 = TopLeft(b, c), tl1 = TopLeft(c, a), tl2 = TopLeft(a, b);
+    const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
+    cTargetWriter writer(target, blend);
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            const double w0 = Edge(b, c, px, py), w1 = Edge(c, a, px, py), w2 = Edge(a, b, px, py);
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
+            const double l0 = w0 / area, l1 = w1 / area, l2 = w2 / area;
+            const uint32_t diffuse = LerpColor(a.m_dwDiffuse, b.m_dwDiffuse, c.m_dwDiffuse, l0, l1, l2);
+            uint32_t texel = 0xFFFFFFFF;
+            if (tex) {
+                const double u = (a.m_fU * l0 + b.m_fU * l1 + c.m_fU * l2) * texW;
+                const double v = (a.m_fV * l0 + b.m_fV * l1 + c.m_fV * l2) * texH;
+                texel = SampleTexel(*tex, Wrap(static_cast<int64_t>(std::floor(u)), texW),
+                                    Wrap(static_cast<int64_t>(std::floor(v)), texH));
+            }
+            writer.Put(px, py, CombineStage(stage, texel, diffuse));
+        }
+    }
+}
+
+} // namespace
+
+uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse)
+{
+    const uint32_t factor = stage.m_dwTextureFactor;
+    const uint32_t factorAlpha = factor >> 24;
+    uint32_t rgb;
+    uint32_t alpha;
+    if (stage.m_uColorOp == kTopDisable) {
+        // A disabled stage 0 passes the vertex colour, alpha included.
+        return diffuse;
+    }
+    const uint32_t c1 = PickArg(stage.m_uColorArg1, texel, diffuse, factor);
+    const uint32_t c2 = PickArg(stage.m_uColorArg2, texel, diffuse, factor);
+    rgb = (ApplyOp(stage.m_uColorOp, Channel(c1, 16), Channel(c2, 16), factorAlpha) << 16) |
+          (ApplyOp(stage.m_uColorOp, Channel(c1, 8), Channel(c2, 8), factorAlpha) << 8) |
+          ApplyOp(stage.m_uColorOp, Channel(c1, 0), Channel(c2, 0), factorAlpha);
+    if (stage.m_uAlphaOp == kTopDisable) {
+        alpha = diffuse >> 24;
+    } else {
+        const uint32_t a1 = PickArg(stage.m_uAlphaArg1, texel, diffuse, factor) >> 24;
+        const uint32_t a2 = PickArg(stage.m_uAlphaArg2, texel, diffuse, factor) >> 24;
+        alpha = ApplyOp(stage.m_uAlphaOp, a1, a2, factorAlpha);
+    }
+    return (alpha << 24) | rgb;
+}
+
+uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst)
+{
+    const uint32_t a = src >> 24, ia = 255 - a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((Channel(src, shift) * a + Channel(dst, shift) * ia + 127) / 255) << shift;
+    return out;
+}
+
+void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
+                   const cStageState& stage, bool alphaBlend)
+{
+    if (target.Empty() || target.Format() == ePixelFormat::P8) return;
+    if (texture && texture->Empty()) texture = nullptr;
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(vertices[i].m_fX) || !std::isfinite(vertices[i].m_fY)) return;
+    if (IsAxisAligned(vertices)) {
+        DrawAxisAligned(target, vertices, texture, stage, alphaBlend);
+        return;
+    }
+    // Triangle strip: (0, 1, 2) and (2, 1, 3).
+    DrawTriangle(target, vertices[0], vertices[1], vertices[2], texture, stage, alphaBlend);
+    DrawTriangle(target, vertices[2], vertices[1], vertices[3], texture, stage, alphaBlend);
+}
+
+} // namespace tv::gfx

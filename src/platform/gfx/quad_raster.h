@@ -1,0 +1,66 @@
+#pragma once
+// The pixel pipeline of the render device: one pre-transformed, textured quad drawn into
+// a pixel buffer through texture stage 0 and source-alpha blending.
+//
+// Geometry: four vertices in triangle-strip order (top-left, bottom-left, top-right,
+// bottom-right for an upright quad). Pixel (px, py) is sampled at its centre, which is
+// at (px, py) in vertex space, so a quad whose edges lie at x - 0.5 .. x + w - 0.5
+// covers exactly the columns x .. x + w - 1; points on an edge belong to the quad on a
+// top or left edge only.
+// Sampling: point sampling with wrap. For an axis-aligned quad with whole-pixel edges
+// and whole-texel coordinates, column k of the quad reads texel
+// srcX + floor((2k + 1) * srcW / (2w)) (srcW may be negative: mirrored), rows likewise.
+#include <cstdint>
+
+#include "platform/gfx/pixel_buffer.h"
+
+namespace tv::gfx {
+
+struct cQuadVertex {
+    float m_fX = 0, m_fY = 0, m_fZ = 0, m_fRhw = 1;
+    uint32_t m_dwDiffuse = 0xFFFFFFFF;
+    float m_fU = 0, m_fV = 0;
+};
+static_assert(sizeof(cQuadVertex) == 28);
+
+// Texture stage operations and arguments, numbered as the drawing code stores them.
+enum eTextureOp : uint32_t {
+    kTopDisable = 1,
+    kTopSelectArg1 = 2,
+    kTopSelectArg2 = 3,
+    kTopModulate = 4,
+    kTopModulate2x = 5,
+    kTopModulate4x = 6,
+    kTopAdd = 7,
+    kTopSubtract = 10,
+    kTopBlendFactorAlpha = 14,
+};
+enum eTextureArg : uint32_t {
+    kTaDiffuse = 0,
+    kTaCurrent = 1,
+    kTaTexture = 2,
+    kTaTFactor = 3,
+};
+
+struct cStageState {
+    uint32_t m_uColorOp = kTopModulate;
+    uint32_t m_uColorArg1 = kTaTexture;
+    uint32_t m_uColorArg2 = kTaCurrent;
+    uint32_t m_uAlphaOp = kTopSelectArg1;
+    uint32_t m_uAlphaArg1 = kTaTexture;
+    uint32_t m_uAlphaArg2 = kTaCurrent;
+    uint32_t m_dwTextureFactor = 0xFFFFFFFF;
+};
+
+// The colour stage 0 gives for one pixel (ARGB8): texel (white without a texture),
+// interpolated vertex colour, stage state. Exposed for tests of the operation table.
+uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse);
+// (s * a + d * (255 - a) + 127) / 255 on all four channels, a = source alpha.
+uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst);
+
+// Draws the quad. texture may be null (samples white). alphaBlend off writes the stage
+// result as it is.
+void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
+                   const cStageState& stage, bool alphaBlend);
+
+} // namespace tv::gfx

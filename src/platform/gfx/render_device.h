@@ -1,0 +1,205 @@
+#pragma once
+// The render device: a software device with textures, render targets and pre-transformed
+// textured quads, the drawing model the Direct3D back end of the graphics layer was
+// written for. Deterministic and pixel-exact (see quad_raster.h for the pixel rules).
+//
+// Objects are created by the device and handed out as plain pointers; the owner gives
+// each back with Release. The device never loses itself or runs out of memory: tests
+// inject both (InjectDeviceLost, FaultsFor...).
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/gfx/gfx_types.h"
+#include "platform/gfx/pixel_buffer.h"
+#include "platform/gfx/quad_raster.h"
+
+namespace tv::gfx {
+
+enum class ePool : uint8_t { Default, Managed, SystemMem };
+enum eUsage : uint32_t { kUsageNone = 0, kUsageRenderTarget = 1, kUsageDynamic = 2 };
+
+class cTexture;
+
+// One level of pixels: a texture's level 0, the back buffer or an off-screen plain surface.
+class cRenderSurface {
+public:
+    int Width() const { return m_Pixels.Width(); }
+    int Height() const { return m_Pixels.Height(); }
+    ePixelFormat Format() const { return m_Pixels.Format(); }
+    ePool Pool() const { return m_ePool; }
+    bool IsRenderTarget() const { return m_bRenderTarget; }
+    cTexture* Texture() const { return m_pTexture; }
+
+    // Processor access to the whole surface. Render targets in the default pool cannot be
+    // locked (read them back with GetRenderTargetData); the back buffer can.
+    GfxResult Lock(uint8_t*& bits, int& pitch);
+    GfxResult Unlock();
+    bool IsLocked() const { return m_bLocked; }
+
+    cPixelBuffer& Pixels() { return m_Pixels; }
+    const cPixelBuffer& Pixels() const { return m_Pixels; }
+
+private:
+    friend class cRenderDevice;
+    friend class cTexture;
+    cPixelBuffer m_Pixels;
+    ePool m_ePool = ePool::SystemMem;
+    bool m_bRenderTarget = false;
+    bool m_bLockable = true;
+    bool m_bLocked = false;
+    cTexture* m_pTexture = nullptr;
+};
+
+class cTexture {
+public:
+    cRenderSurface* Level0() { return &m_Level0; }
+    int Width() const { return m_Level0.Width(); }
+    int Height() const { return m_Level0.Height(); }
+    ePixelFormat Format() const { return m_Level0.Format(); }
+    uint32_t Usage() const { return m_uUsage; }
+    ePool Pool() const { return m_Level0.Pool(); }
+
+private:
+    friend class cRenderDevice;
+    cRenderSurface m_Level0;
+    uint32_t m_uUsage = 0;
+};
+
+// Four-vertex slots for quads.
+class cVertexBuffer {
+public:
+    int Capacity() const { return static_cast<int>(m_vVertices.size()); }
+    // Copies count vertices to position first; false when they do not fit.
+    bool Write(int first, const cQuadVertex* vertices, int count);
+    const cQuadVertex* Data() const { return m_vVertices.data(); }
+
+private:
+    friend class cRenderDevice;
+    std::vector<cQuadVertex> m_vVertices;
+};
+
+struct cDeviceCaps {
+    bool m_bPow2 = false;            // texture sides must be powers of two
+    bool m_bSquareOnly = false;      // textures must be square
+    bool m_bDynamicTextures = true;
+    bool m_bAlphaFullscreenFlipOrDiscard = true;
+    int m_nMaxTextureWidth = 4096;
+    int m_nMaxTextureHeight = 4096;
+};
+
+struct cPresentParams {
+    int m_nBackBufferWidth = 640;
+    int m_nBackBufferHeight = 480;
+    ePixelFormat m_eBackBufferFormat = ePixelFormat::X8R8G8B8;
+    int m_nBackBufferCount = 1;
+    bool m_bWindowed = true;
+    bool m_bLockableBackBuffer = true;
+    bool m_bSwapDiscard = true;
+    int m_nRefreshRateHz = 0;        // full screen asks 60; the display mode is never changed
+    bool m_bVSync = false;           // presentation waits for the vertical blank
+};
+
+// The fixed states the drawing code sets once.
+struct cFixedStates {
+    bool m_bCullNone = true;
+    bool m_bZEnable = false;
+    bool m_bAlphaBlend = true;       // source alpha / inverse source alpha, the only blend
+    bool m_bColorVertex = true;
+    bool m_bPointWrap[2] = {true, true};
+};
+
+class cRenderDevice {
+public:
+    static GfxResult Create(const cPresentParams& params, const cDeviceCaps& caps,
+                            std::unique_ptr<cRenderDevice>& out);
+    ~cRenderDevice();
+
+    const cDeviceCaps& Caps() const { return m_Caps; }
+    const cPresentParams& Params() const { return m_Params; }
+
+    // Loss and reset.
+    GfxResult TestCooperativeLevel();
+    // Succeeds only when no default-pool object is alive, as the drawing code expects.
+    GfxResult Reset(const cPresentParams& params);
+    GfxResult Present();
+
+    cRenderSurface* BackBuffer() { return &m_BackBuffer; }
+
+    GfxResult CreateTexture(int width, int height, uint32_t usage, ePixelFormat format, ePool pool, cTexture*& out);
+    GfxResult CreateOffscreenPlainSurface(int width, int height, ePixelFormat format, ePool pool, cRenderSurface*& out);
+    GfxResult CreateVertexBuffer(int vertices, cVertexBuffer*& out);
+    void Release(cTexture* texture);
+    void Release(cRenderSurface* surface);   // off-screen plain surfaces only
+    void Release(cVertexBuffer* buffer);
+
+    GfxResult GetRenderTargetData(cRenderSurface* renderTarget, cRenderSurface* systemCopy);
+    GfxResult UpdateSurface(cRenderSurface* source, cRenderSurface* destination);
+
+    GfxResult SetRenderTarget(cRenderSurface* surface);
+    cRenderSurface* RenderTarget() const { return m_pTarget; }
+    // Fills each rectangle (clipped to the target; none = the whole target) with the colour
+    // converted to the target's format.
+    GfxResult Clear(const cGfxRect* rects, int count, uint32_t argb);
+
+    GfxResult BeginScene();
+    GfxResult EndScene();
+    bool InScene() const { return m_bInScene; }
+
+    void SetFixedStates(const cFixedStates& states) { m_Fixed = states; }
+    const cFixedStates& FixedStates() const { return m_Fixed; }
+    void SetTexture(cTexture* texture) { m_pTexture = texture; }
+    void SetStage(const cStageState& stage) { m_Stage = stage; }
+    cStageState& Stage() { return m_Stage; }
+
+    // DrawPrimitive(triangle strip, first, 2): the four vertices from `first`. Outside a
+    // scene nothing is drawn (invalid call); on a lost device nothing is drawn (success).
+    GfxResult DrawQuad(const cVertexBuffer* buffer, int first);
+    GfxResult DrawQuad(const cQuadVertex vertices[4]);
+
+    GfxResult SetDialogBoxMode(bool on);
+
+    // Fault injection for tests. After InjectDeviceLost the device answers lost for
+    // `lostPolls` calls of TestCooperativeLevel, then not-reset until Reset.
+    void InjectDeviceLost(int lostPolls = 0);
+    bool IsLost() const { return m_bLost; }
+    cFaultPlan& FaultsForDefaultPool() { return m_DefaultPoolFaults; }   // textures and surfaces
+    cFaultPlan& FaultsForManagedPool() { return m_ManagedPoolFaults; }
+    cFaultPlan& FaultsForSystemPool() { return m_SystemPoolFaults; }
+    cFaultPlan& FaultsForVertexBuffers() { return m_VertexBufferFaults; }
+    int LiveDefaultPoolObjects() const { return m_nDefaultPoolObjects; }
+    int LiveObjects() const { return static_cast<int>(m_Textures.size() + m_Surfaces.size() + m_Buffers.size()); }
+    int PresentCount() const { return m_nPresents; }
+
+private:
+    cRenderDevice() = default;
+    bool AllocateBackBuffer();
+    cFaultPlan& FaultsFor(ePool pool);
+    void DrawResolved(const cQuadVertex vertices[4]);
+
+    cDeviceCaps m_Caps;
+    cPresentParams m_Params;
+    cRenderSurface m_BackBuffer;
+    cRenderSurface* m_pTarget = nullptr;
+    cTexture* m_pTexture = nullptr;
+    cStageState m_Stage;
+    cFixedStates m_Fixed;
+    bool m_bInScene = false;
+    bool m_bLost = false;
+    int m_nLostPolls = 0;
+    int m_nDefaultPoolObjects = 0;
+    int m_nPresents = 0;
+    std::set<cTexture*> m_Textures;
+    std::set<cRenderSurface*> m_Surfaces;
+    std::set<cVertexBuffer*> m_Buffers;
+    cPixelBuffer m_Snapshot;
+    std::vector<uint32_t> m_vFrame;
+    cFaultPlan m_DefaultPoolFaults, m_ManagedPoolFaults, m_SystemPoolFaults, m_VertexBufferFaults;
+};
+
+// The finished frame of a pixel buffer as ARGB for the presenter (palette: 256 ARGB
+// entries for P8 buffers).
+void ConvertToArgb(const cPixelBuffer& pixels, const uint32_t* palette, std::vector<uint32_t>& out);
+
+} // namespace tv::gfx
