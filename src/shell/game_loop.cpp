@@ -1,0 +1,39 @@
+#include "shell/game_loop.h"
+
+#include "platform/thread_context.h"
+#include "platform/window_messages.h"
+#include "shell/close_request.h"
+#include "shell/fault_guard.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/scene_manager.h"
+
+namespace tv {
+
+uint32_t GameLoop(void*)
+{
+    for (;;) {
+        ThreadMessage msg;
+        if (PeekThreadMessage(msg, true)) {
+            if (msg.message == WM_QUIT) {
+                WriteErrorLogF("GameLoop WM_QUIT!");
+                return 1;
+            }
+            continue;   // the start-up WM_APP and every other message are dropped
+        }
+        if (StopRequested()) return 1;
+        if (g_bActive.load() == 0) {
+            SleepOrStop(1);
+            continue;
+        }
+        int result = 0;
+        bool clean = RunGuarded("GameLoop", [&] { result = g_SceneManager.Update(); });
+        if (!clean) return 1;   // the guard asked for the close
+        if (result == 0) {
+            RequestClose(true);
+            return 1;
+        }
+    }
+}
+
+} // namespace tv

@@ -1,0 +1,197 @@
+#include "shell/scene_manager.h"
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+
+#include "platform/thread_context.h"
+#include "platform/window_messages.h"
+#include "shell/fault_guard.h"
+#include "shell/log.h"
+#include "shell/timers.h"
+
+namespace tv {
+
+cSceneManager g_SceneManager;
+std::atomic<cPlaySceneBase*> g_pPlayScene{nullptr};
+std::atomic<int32_t> g_Fps{0};
+std::atomic<uint32_t> g_FrameTime{0};
+
+namespace {
+std::mutex s_FactoryMutex;
+SceneFactory s_Factories[SCENE_TYPE_COUNT];
+
+SceneFactory FactoryOf(int32_t type)
+{
+    std::lock_guard<std::mutex> lock(s_FactoryMutex);
+    return s_Factories[type];
+}
+} // namespace
+
+void SetSceneFactory(int32_t type, SceneFactory factory)
+{
+    if (type < 0 || type >= SCENE_TYPE_COUNT) return;
+    std::lock_guard<std::mutex> lock(s_FactoryMutex);
+    s_Factories[type] = std::move(factory);
+}
+
+void ClearSceneFactories()
+{
+    std::lock_guard<std::mutex> lock(s_FactoryMutex);
+    for (auto& factory : s_Factories) factory = nullptr;
+}
+
+cSceneManager::~cSceneManager() { DeleteAllScenes(); }
+
+cScene** cSceneManager::SlotOfType(int32_t type)
+{
+    switch (type) {
+    case SCENE_TITLE: return &m_pTitle;
+    case SCENE_WORLD_MAP: return &m_pWorldMap;
+    case SCENE_MAP_MENU: return &m_pMapMenu;
+    case SCENE_STAGE_SELECT: return &m_pStageSelect;
+    case SCENE_OPTION: return &m_pOption;
+    default: return nullptr;   // the play screen has a slot of its own type
+    }
+}
+
+cScene* cSceneManager::SceneOfType(int32_t type) const
+{
+    switch (type) {
+    case SCENE_TITLE: return m_pTitle;
+    case SCENE_WORLD_MAP: return m_pWorldMap;
+    case SCENE_MAP_MENU: return m_pMapMenu;
+    case SCENE_STAGE_SELECT: return m_pStageSelect;
+    case SCENE_PLAY: return m_pPlay;
+    case SCENE_OPTION: return m_pOption;
+    default: return nullptr;
+    }
+}
+
+void cSceneManager::ChangeScene(int32_t type)
+{
+    for (int32_t t = 0; t < SCENE_TYPE_COUNT; ++t) {
+        if (t == type) continue;
+        if (t == SCENE_PLAY) {
+            if (m_pPlay) {
+                g_pPlayScene.store(nullptr);
+                delete m_pPlay;
+                m_pPlay = nullptr;
+            }
+            continue;
+        }
+        cScene** slot = SlotOfType(t);
+        delete *slot;
+        *slot = nullptr;
+    }
+    if (type < 0 || type >= SCENE_TYPE_COUNT) return;
+    if (SceneOfType(type)) return;
+
+    SceneFactory factory = FactoryOf(type);
+    if (!factory) return;   // no screen of this type is built into the program
+    cScene* scene = nullptr;
+    try {
+        scene = factory();
+    } catch (const std::bad_alloc&) {
+        OutOfMemoryError();
+        return;
+    }
+    if (!scene) return;
+    if (type == SCENE_PLAY) {
+        auto* play = dynamic_cast<cPlaySceneBase*>(scene);
+        if (!play) {
+            delete scene;
+            FatalErrorLogF("play screen factory made no play screen");
+            return;
+        }
+        m_pPlay = play;
+        g_pPlayScene.store(play);
+    } else {
+        *SlotOfType(type) = scene;
+    }
+}
+
+void cSceneManager::DeleteAllScenes()
+{
+    g_pPlayScene.store(nullptr);
+    delete m_pTitle;
+    m_pTitle = nullptr;
+    delete m_pWorldMap;
+    m_pWorldMap = nullptr;
+    delete m_pMapMenu;
+    m_pMapMenu = nullptr;
+    delete m_pStageSelect;
+    m_pStageSelect = nullptr;
+    delete m_pOption;
+    m_pOption = nullptr;
+    delete m_pPlay;
+    m_pPlay = nullptr;
+}
+
+void cSceneManager::WaitFrame()
+{
+    if (m_Hooks.fnWaitFrame) m_Hooks.fnWaitFrame();
+}
+
+bool cSceneManager::RestoreLostSurfaces()
+{
+    return m_Hooks.fnRestoreLostSurfaces ? m_Hooks.fnRestoreLostSurfaces() : true;
+}
+
+void cSceneManager::UpdateInput()
+{
+    if (m_Hooks.fnUpdateInput) m_Hooks.fnUpdateInput();
+}
+
+void cSceneManager::Present()
+{
+    bool presented = m_Hooks.fnPresent ? m_Hooks.fnPresent() : true;
+    bool windowed = m_Hooks.fnIsWindowed ? m_Hooks.fnIsWindowed() : true;
+    // In full screen the device is restored on re-activation instead.
+    if (!presented && windowed) SendToUi(WMU_RESTORE, 0, 0);
+}
+
+int cSceneManager::Update()
+{
+    WaitFrame();
+    StartStopwatch();
+    if (!RestoreLostSurfaces()) return 0;
+    UpdateInput();
+
+    int32_t current = m_nCurrent.load();
+    RunGuarded("cSceneManager::ChangeScene", [&] { ChangeScene(current); });
+    if (cScene* scene = SceneOfType(current)) {
+        RunGuarded("cScene::Update", [scene] { scene->Update(); });
+    }
+
+    g_Fps.store(CountFps());
+    g_FrameTime.store(FrameTimeElapsed());
+    if (m_pPlay) m_pPlay->m_nFpsDisplay = g_Fps.load();
+
+    int showFps = m_Hooks.fnShowFps ? m_Hooks.fnShowFps() : 0;
+    if (showFps != 0) {
+        m_FrameTimes[m_nRingPos] = g_FrameTime.load();
+        if (++m_nRingPos >= 16) {
+            m_nRingPos = 0;
+            uint32_t sum = 0;
+            for (uint32_t t : m_FrameTimes) sum += t;
+            m_uAvgFrameTime = sum >> 4;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "FPS%2d(%2d)", static_cast<int>(g_Fps.load()),
+                      static_cast<int>(m_uAvgFrameTime));
+        if (m_Hooks.fnDrawFps) m_Hooks.fnDrawFps(text, showFps);
+    }
+    Present();
+    return 1;
+}
+
+void cSceneManager::RequestBgm(int32_t index, int32_t flag, int32_t channel)
+{
+    if (index != 0 && flag != 0 && index == m_nLastBgmIndex && m_byLastBgmFlag != 0) return;
+    m_nLastBgmIndex = index;
+    m_byLastBgmFlag = static_cast<uint8_t>(flag);
+    SendToUi(WMU_BGM, static_cast<uintptr_t>(channel), 0);
+}
+
+} // namespace tv

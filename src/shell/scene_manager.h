@@ -1,0 +1,87 @@
+#pragma once
+// The scene manager owns the screen objects, switches between them and runs one
+// frame per call of Update on the thread that drives the game.
+//
+// The services a frame uses from other subsystems (pacing, input, surface
+// recovery, the frame-rate text, the present) are hooks, so that the frame runs
+// before those subsystems exist and tests can count what a frame does. Screens are
+// made by a factory per type; a type without a factory has no screen.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "shell/scene.h"
+
+namespace tv {
+
+struct sFrameHooks {
+    std::function<void()> fnWaitFrame;              // pacing before the frame
+    std::function<bool()> fnRestoreLostSurfaces;    // false: the frame cannot run
+    std::function<void()> fnUpdateInput;            // poll input device 0
+    std::function<void(const char* text, int showFps)> fnDrawFps;
+    std::function<bool()> fnPresent;                // false: the device needs a restore
+    std::function<int()> fnShowFps;                 // System.ini ShowFps
+    std::function<bool()> fnIsWindowed;             // a failed present asks for a restore only in a window
+};
+
+using SceneFactory = std::function<cScene*()>;
+
+class cSceneManager {
+public:
+    cSceneManager() = default;
+    ~cSceneManager();
+    cSceneManager(const cSceneManager&) = delete;
+    cSceneManager& operator=(const cSceneManager&) = delete;
+
+    // One frame. 1 to go on, 0 when the frame could not run (the caller closes).
+    int Update();
+    // Make the screen of type the only one that exists.
+    void ChangeScene(int32_t type);
+    // End of frame.
+    void Present();
+    void UpdateInput();
+    bool RestoreLostSurfaces();
+    void WaitFrame();
+    // Music for a menu screen unless the same looping request is still in force.
+    void RequestBgm(int32_t index, int32_t flag, int32_t channel);
+    // Deletes every screen (shut-down).
+    void DeleteAllScenes();
+
+    cScene* SceneOfType(int32_t type) const;
+    // The screen objects, one pointer per type; note the stored order of options
+    // before play.
+    cScene* m_pTitle = nullptr;
+    cScene* m_pWorldMap = nullptr;
+    cScene* m_pMapMenu = nullptr;
+    cScene* m_pStageSelect = nullptr;
+    cScene* m_pOption = nullptr;
+    cPlaySceneBase* m_pPlay = nullptr;
+
+    std::atomic<int32_t> m_nCurrent{0};    // read by the UI thread at close
+    int32_t m_nRequested = 0;
+    int32_t m_nPrevious = 0;
+    std::atomic<int32_t> m_nFrameRate{0};
+    int32_t m_nFadeSpeed = 0;
+    int32_t m_nLastBgmIndex = 0;
+    uint8_t m_byLastBgmFlag = 0;
+    uint32_t m_uAvgFrameTime = 0;
+    uint32_t m_FrameTimes[16] = {};
+    int32_t m_nRingPos = 0;
+
+    sFrameHooks m_Hooks;
+
+private:
+    cScene** SlotOfType(int32_t type);
+};
+
+extern cSceneManager g_SceneManager;
+// The live play screen; cleared when the play screen is deleted.
+extern std::atomic<cPlaySceneBase*> g_pPlayScene;
+extern std::atomic<int32_t> g_Fps;        // frames counted in the last whole second
+extern std::atomic<uint32_t> g_FrameTime; // ms of the last frame up to its present
+
+// Screen factories by type (0..5). An empty factory removes the type's one.
+void SetSceneFactory(int32_t type, SceneFactory factory);
+void ClearSceneFactories();
+
+} // namespace tv

@@ -1,0 +1,123 @@
+#include "shell/startup_min.h"
+
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/host_path.h"
+#include "platform/presenter.h"
+#include "platform/thread_context.h"
+#include "platform/window.h"
+#include "shell/close_request.h"
+#include "shell/helpers.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/scene_manager.h"
+#include "shell/system_ini.h"
+#include "shell/system_ini_keys.h"
+#include "shell/timers.h"
+#include "shell/window_pos.h"
+#include "shell/wnd_proc_services.h"
+
+namespace tv {
+
+std::string g_CommandLineStage;
+std::atomic<uint64_t> g_uFramesPresented{0};
+
+namespace {
+// Placement values no real window has: the saved placement is ignored then.
+constexpr int32_t kMaxClientExtent = 16384;
+
+bool IsSanePlacement(const cWindowPos& pos)
+{
+    return pos.m_nWidth > 0 && pos.m_nHeight > 0 && pos.m_nWidth <= kMaxClientExtent &&
+           pos.m_nHeight <= kMaxClientExtent && (pos.m_nZoomed == 0 || pos.m_nZoomed == 1);
+}
+
+// Restores the saved placement in a window mode; true when the window is to be shown
+// maximised.
+bool RestoreWindowPlacement(cPlatformWindow& window)
+{
+    if (g_SystemIni.nWindowMode == 0) return false;
+    cWindowPos saved;
+    if (!saved.LoadFromFile("user_data\\Window.dat") || !IsSanePlacement(saved)) return false;
+    g_WindowPos.Set(saved.m_nX, saved.m_nY, saved.m_nWidth, saved.m_nHeight, saved.m_nZoomed);
+    window.SetPos(saved.m_nX, saved.m_nY);
+    if (g_SystemIni.nWindowMode == 2) window.SetClientSize(saved.m_nWidth, saved.m_nHeight);
+    return saved.m_nZoomed != 0;
+}
+
+void InstallFrameHooks()
+{
+    sFrameHooks& hooks = g_SceneManager.m_Hooks;
+    hooks.fnPresent = PresentClearedFrame;
+    hooks.fnShowFps = [] { return static_cast<int>(g_SystemIni.nShowFps); };
+    hooks.fnIsWindowed = [] { return g_bWindowed.load() != 0; };
+}
+} // namespace
+
+bool PresentClearedFrame()
+{
+    int fps = g_SceneManager.m_nFrameRate.load();
+    while (!FrameLimiter(fps, true)) {
+        if (StopRequested()) return true;
+        ClockSleepMs(1);
+    }
+    static thread_local std::vector<uint32_t> s_Cleared(kPresentWidth * kPresentHeight, 0xFF000000u);
+    cPresenter* presenter = GetPresenter();
+    if (!presenter) return true;
+    bool ok = presenter->PresentFrame(s_Cleared.data(), kPresentWidth, kPresentHeight, kPresentWidth);
+    if (ok) g_uFramesPresented.fetch_add(1);
+    return ok;
+}
+
+bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter)
+{
+    SeedRandom(TimeGetTime());
+    g_CommandLineStage = commandLineStage;
+    // The data folders and the project data are made and read here by the full start-up.
+    CreateGameDirectory("user_data");
+
+    ReadSystemIni(g_SystemIni, DefaultIniKeys());
+    if (!commandLineStage.empty()) g_SystemIni.strFreeStage = commandLineStage;
+
+    g_SceneManager.m_nFrameRate = 60;
+    g_SceneManager.m_nFadeSpeed = 10;
+    g_bWindowed = g_SystemIni.nWindowMode != 0 ? 1 : 0;
+    UiServices().fnWindowMode = [] { return static_cast<int>(g_SystemIni.nWindowMode); };
+    UiServices().fnEnglish = [] { return static_cast<int>(g_SystemIni.nEnglish); };
+    if (IsCloseRequested()) return false;
+
+    g_MainWindow.Init();
+    SetScreenExtentProvider([&window] {
+        sWindowRect usable = window.UsableRect();
+        return ScreenExtent{usable.Width(), usable.Height()};
+    });
+    SetPresenter(&presenter);
+    window.SetResizable(g_SystemIni.nWindowMode == 2);
+    window.SetFullScreen(g_bWindowed == 0);
+    presenter.SetFullScreen(g_bWindowed == 0);
+    // Vertical sync only on a display that already runs at 60 Hz; the frame limiter
+    // paces otherwise. The display mode is never changed.
+    presenter.SetVSync(g_SystemIni.nVSync != 0 && presenter.RefreshRateHz() == 60);
+    // The graphics start-up (DDInit) goes here.
+
+    bool maximised = RestoreWindowPlacement(window);
+    window.Show(maximised);
+    // A window manager that sends no focus event must not leave the game idle.
+    g_bActive = 1;
+    // Pictures, fonts, input, options, music, sounds, world map, common palette and
+    // the stage start follow here in the full start-up.
+    InstallFrameHooks();
+    return !IsCloseRequested();
+}
+
+void ShutDown()
+{
+    g_SceneManager.DeleteAllScenes();
+    SetPresenter(nullptr);
+    SetClosePoster(nullptr);
+    SetScreenExtentProvider(nullptr);
+    SetUiWakeCallback(nullptr);
+}
+
+} // namespace tv

@@ -1,0 +1,211 @@
+#include "shell/win_main.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/host_path.h"
+#include "platform/instance_lock.h"
+#include "platform/presenter.h"
+#include "platform/thread_context.h"
+#include "platform/window.h"
+#include "platform/window_messages.h"
+#include "shell/app_version.h"
+#include "shell/close_request.h"
+#include "shell/game_loop.h"
+#include "shell/helpers.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/startup_min.h"
+#include "shell/thread.h"
+
+namespace tv {
+namespace {
+volatile sig_atomic_t s_nCloseSignal = 0;
+
+extern "C" void OnCloseSignal(int) { s_nCloseSignal = 1; }
+
+bool TakeCloseSignal()
+{
+    if (s_nCloseSignal == 0) return false;
+    s_nCloseSignal = 0;
+    return true;
+}
+
+// The answer to a second start: ask the running copy to close and wait for its
+// lock, or give up. true when this copy holds the lock afterwards.
+bool TakeOverFromRunningCopy(cInstanceLock& lock, const std::string& lockPath,
+                             const std::string& root)
+{
+    int answer = MesBox("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you "
+                        "like to restart the game?",
+                        "二重起動", MB_YESNO);
+    if (answer != IDYES) return false;
+    eAskCloseResult asked = AskRunningCopyToClose(lockPath, root);
+    if (asked == eAskCloseResult::Asked || asked == eAskCloseResult::NoHolder) {
+        if (lock.AcquireWithin(lockPath, root, kRunningCopyCloseBoundMs) ==
+            cInstanceLock::eResult::Acquired)
+            return true;
+    }
+    AppendReportLogErr("running copy did not close (%d)", static_cast<int>(asked));
+    MesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
+    return false;
+}
+
+// The UI message loop: window events, the workers' sends, posted messages and the
+// newest frame, until the quit of the main window.
+int RunUiLoop(cPlatformWindow& window, const sLaunchOptions& options)
+{
+    std::vector<sWindowEvent> events;
+    bool selfClosed = false;
+    for (;;) {
+        if (TakeCloseSignal()) RequestClose(true);
+        events.clear();
+        if (window.Exists()) window.PollEvents(events);
+        for (const sWindowEvent& e : events) g_MainWindow.Dispatch(e.uMessage, e.wParam, e.lParam);
+        bool busy = !events.empty();
+        busy |= ServeUiSends() > 0;
+        ThreadMessage msg;
+        while (PeekThreadMessage(msg, true)) {
+            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            DispatchThreadMessage(msg);
+            busy = true;
+        }
+        if (window.Exists()) window.ServeFrames();
+        g_MainWindow.ServeDeferredClose();
+        if (!selfClosed && options.nFrames > 0 &&
+            g_uFramesPresented.load() >= static_cast<uint64_t>(options.nFrames)) {
+            selfClosed = true;
+            RequestClose(true);
+        }
+        if (!busy && window.Exists()) window.WaitEvents(g_bActive.load() ? 5 : 50);
+    }
+}
+} // namespace
+
+bool ParseLaunchOptions(int argc, const char* const* argv, sLaunchOptions& out, std::string& error)
+{
+    out = sLaunchOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (std::strcmp(arg, "--game-dir") == 0) {
+            const char* v = value(arg);
+            if (!v) return false;
+            out.strGameDir = v;
+        } else if (std::strcmp(arg, "--headless") == 0) {
+            out.bHeadless = true;
+        } else if (std::strcmp(arg, "--from-editor") == 0) {
+            out.bFromEditor = true;
+        } else if (std::strcmp(arg, "--frames") == 0) {
+            const char* v = value(arg);
+            if (!v) return false;
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (end == v || *end != '\0' || n < 0 || n > 100000000) {
+                error = std::string("--frames takes a count, not \"") + v + "\"";
+                return false;
+            }
+            out.nFrames = static_cast<int>(n);
+        } else if (arg[0] == '-' && arg[1] == '-') {
+            error = std::string("unknown option ") + arg;
+            return false;
+        } else if (out.strStageFile.empty()) {
+            out.strStageFile = arg;
+        }
+    }
+    return true;
+}
+
+void InstallCloseSignals()
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnCloseSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+void RaiseCloseSignalForTest() { s_nCloseSignal = 1; }
+
+int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter)
+{
+    if (!options.strGameDir.empty()) {
+        if (chdir(options.strGameDir.c_str()) != 0) {
+            std::fprintf(stderr, "trelvane: cannot enter the game folder %s: %s\n",
+                         options.strGameDir.c_str(), std::strerror(errno));
+            return 0;
+        }
+    }
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return 0;
+    SetGameRoot(cwd);
+
+    SetErrorLog(0, "EC_Game.txt");
+    std::string reportPath = "Report_Game.txt";
+    ToAbsolutePath(reportPath);
+    if (!OpenReportLog(reportPath)) return 0;
+    AppendReportLog("App : ver %s", g_AppVersionText);
+    // The system report is written here once it exists.
+    g_bFromEditor = options.bFromEditor ? 1 : 0;
+
+    cInstanceLock lock;
+    std::string root = CanonicalFolder(cwd);
+    std::string lockPath = InstanceLockPath(root);
+    switch (lock.TryAcquire(lockPath, root)) {
+    case cInstanceLock::eResult::Acquired: break;
+    case cInstanceLock::eResult::HeldElsewhere:
+        if (!TakeOverFromRunningCopy(lock, lockPath, root)) return 0;
+        break;
+    case cInstanceLock::eResult::Error:
+        // Without a lock file the check cannot be made; one copy more is the lesser harm.
+        AppendReportLogErr("instance lock %s could not be taken", lockPath.c_str());
+        break;
+    }
+
+    if (!g_MainWindow.Create(&window)) {
+        ErrorBox("ウインドウが生成出来ません！");
+        return 0;
+    }
+    g_MainWindow.CentreOnDesktop();
+    if (g_bFromEditor) g_MainWindow.NotifyEditorStart();
+
+    if (TakeCloseSignal()) RequestClose(true);
+    if (!StartUp(options.strStageFile, window, presenter)) {
+        if (!g_MainWindow.IsDestroyed()) g_MainWindow.Destroy();
+        ShutDown();
+        if (g_bFromEditor) g_MainWindow.NotifyEditor(0);
+        return 0;
+    }
+
+    g_bStarted = 1;
+    if (thGame.Start(GameLoop, nullptr) == 0) {
+        AppendReportLogErr("thGame could not be started");
+        ErrorBox("ゲームスレッドを開始できません！");
+        g_MainWindow.Destroy();
+        ShutDown();
+        return 0;
+    }
+    // The game thread's queue exists before it runs, so one post is enough.
+    thGame.Post(WM_APP, 0, 0);
+
+    int code = RunUiLoop(window, options);
+
+    // Every worker is stopped by the close; this only makes sure of it.
+    JoinAllThreadsForShutdown();
+    ShutDown();
+    return code;
+}
+
+} // namespace tv

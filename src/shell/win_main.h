@@ -1,0 +1,36 @@
+#pragma once
+// The program's run on the UI thread: logs, one running copy, the hidden main
+// window, start-up, the game thread, the UI message loop until the window is gone,
+// and the orderly shut-down.
+#include <cstdint>
+#include <string>
+
+namespace tv {
+
+class cPlatformWindow;
+class cPresenter;
+
+struct sLaunchOptions {
+    std::string strGameDir;     // --game-dir DIR; empty: the working directory
+    std::string strStageFile;   // the first argument that is not an option
+    bool bHeadless = false;     // --headless
+    bool bFromEditor = false;   // --from-editor: started for test play
+    int nFrames = 0;            // --frames N: close by itself after N frames (0: never)
+};
+
+// false with a message in error for an option that is unknown or lacks its value.
+bool ParseLaunchOptions(int argc, const char* const* argv, sLaunchOptions& out, std::string& error);
+
+// The whole run. Returns 0 on every early exit and the exit code of the final quit
+// otherwise. The window and presenter are the platform's (SDL or headless).
+int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter);
+
+// SIGTERM and SIGINT become a close of the main window (no question asked).
+void InstallCloseSignals();
+// Tests: as if one of those signals had arrived.
+void RaiseCloseSignalForTest();
+
+// Bound on waiting for a running copy to close after the player asked for it.
+constexpr uint32_t kRunningCopyCloseBoundMs = 5000;
+
+} // namespace tv

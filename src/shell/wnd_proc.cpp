@@ -1,0 +1,323 @@
+#include "shell/wnd_proc.h"
+
+#include <new>
+#include <string>
+
+#include "platform/thread_context.h"
+#include "platform/window_messages.h"
+#include "shell/checked_access.h"
+#include "shell/close_request.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/scene_manager.h"
+#include "shell/thread.h"
+#include "shell/window_pos.h"
+#include "shell/wnd_proc_services.h"
+
+namespace tv {
+
+std::atomic<int32_t> g_NameDialogDone{0};
+std::atomic<int32_t> g_DialogDone{0};
+std::atomic<int32_t> g_DialogResult{0};
+std::string g_StagePath;
+
+namespace {
+sUiServices s_Services;
+sStageBgmFields s_StageBgm;
+
+bool IsDirect3D() { return s_Services.fnIsDirect3D ? s_Services.fnIsDirect3D() : true; }
+int WindowMode() { return s_Services.fnWindowMode ? s_Services.fnWindowMode() : 1; }
+bool English() { return s_Services.fnEnglish && s_Services.fnEnglish() != 0; }
+
+void DialogMode(bool on)
+{
+    if (s_Services.fnDialogMode) s_Services.fnDialogMode(on);
+}
+
+// The common frame of every dialog request: the display lets the dialog show, the
+// workers are held while it is open, and a dialog object that cannot be made counts
+// as a cancelled dialog.
+int RunDialogFrame(const std::function<int()>& run)
+{
+    DialogMode(true);
+    SuspendWorkerThreads();
+    int result = 0;
+    if (run) {
+        try {
+            result = run();
+        } catch (const std::bad_alloc&) {
+            OutOfMemoryError();
+            result = 0;
+        }
+    }
+    DialogMode(false);
+    ResumeWorkerThreads();
+    return result;
+}
+
+// A failed load or save after the dialog ends the program; its result is 0, so
+// that no requester takes the failure for a success.
+void FinishFileRequest(int chosen, bool handled)
+{
+    if (chosen == 0) {
+        g_DialogResult = 0;
+    } else if (!handled) {
+        g_DialogResult = 0;
+        RequestClose(true);
+    } else {
+        g_DialogResult = 1;
+    }
+    g_DialogDone = 1;
+}
+
+intptr_t OnNameEntry(uintptr_t, intptr_t)
+{
+    RunDialogFrame(s_Services.fnRunNameDialog);
+    g_NameDialogDone = 1;
+    return 0;
+}
+
+intptr_t OnOpenStage(uintptr_t, intptr_t)
+{
+    std::string path;
+    int chosen = RunDialogFrame(s_Services.fnRunFileDialog
+                                    ? std::function<int()>([&] { return s_Services.fnRunFileDialog(0, path); })
+                                    : std::function<int()>());
+    bool handled = chosen != 0 && s_Services.fnLoadStageForFreePlay &&
+                   s_Services.fnLoadStageForFreePlay(path);
+    FinishFileRequest(chosen, handled);
+    return 0;
+}
+
+intptr_t OnOpenReplay(uintptr_t, intptr_t)
+{
+    std::string path;
+    int chosen = RunDialogFrame(s_Services.fnRunFileDialog
+                                    ? std::function<int()>([&] { return s_Services.fnRunFileDialog(1, path); })
+                                    : std::function<int()>());
+    bool handled = chosen != 0 && s_Services.fnLoadReplay && s_Services.fnLoadReplay(path);
+    if (handled) g_StagePath = path;
+    FinishFileRequest(chosen, handled);
+    return 0;
+}
+
+intptr_t OnSaveReplay(uintptr_t wParam, intptr_t)
+{
+    std::string path = s_Services.fnDefaultReplayName ? s_Services.fnDefaultReplayName() : "";
+    int chosen = RunDialogFrame(s_Services.fnRunFileDialog
+                                    ? std::function<int()>([&] { return s_Services.fnRunFileDialog(2, path); })
+                                    : std::function<int()>());
+    int which = wParam == 0 ? 0 : 1;
+    bool handled = chosen != 0 && s_Services.fnSaveReplay && s_Services.fnSaveReplay(which, path);
+    FinishFileRequest(chosen, handled);
+    return 0;
+}
+
+intptr_t OnPlaySound(uintptr_t wParam, intptr_t)
+{
+    if (s_Services.fnPlaySound) s_Services.fnPlaySound(static_cast<int>(wParam));
+    return 0;
+}
+
+intptr_t OnBgm(uintptr_t wParam, intptr_t lParam)
+{
+    cBgmPort* bgm = s_Services.pBgm.get();
+    if (!bgm) return 0;   // no music manager in this run
+    sMusicTables& tables = s_Services.music;
+    if (wParam <= 3) {
+        int channel = static_cast<int>(wParam);
+        int32_t n = CheckedAt(tables.vScreenMusic, channel);
+        if (n == 0) {
+            bgm->StopAll();
+            return 0;
+        }
+        const sBgmEntry& entry = CheckedAt(tables.vMusic, n);
+        bgm->SetFile(channel, entry.strFile, entry.nVolume);
+        bgm->Play(0, channel, CheckedAt(tables.vLoopFlags, channel), 0, 1);
+    } else if (wParam == 4) {
+        int32_t index = static_cast<int32_t>(lParam);
+        s_StageBgm.m_nStageBgm = index;
+        const sBgmEntry& entry = CheckedAt(tables.vMusic, index);
+        bgm->SetFile(4, entry.strFile, entry.nVolume);
+        if (index == 0) {
+            bgm->StopAll();
+        } else {
+            bgm->Play(0, 4, s_StageBgm.m_bStageBgmLoop.load(), 0, 1);
+        }
+    }
+    return 0;
+}
+
+intptr_t OnRestore(uintptr_t, intptr_t)
+{
+    if (s_Services.fnRestoreDevice) s_Services.fnRestoreDevice();
+    return 0;
+}
+
+using PrivateHandler = intptr_t (*)(uintptr_t wParam, intptr_t lParam);
+// Indexed by message - WMU_NAMEENTRY.
+constexpr PrivateHandler kPrivateHandlers[] = {
+    OnNameEntry, OnOpenStage, OnOpenReplay, OnSaveReplay, OnPlaySound, OnBgm,
+};
+} // namespace
+
+sUiServices& UiServices() { return s_Services; }
+sStageBgmFields& StageBgmFields() { return s_StageBgm; }
+
+void ResetUiServicesForTest()
+{
+    s_Services = sUiServices{};
+    s_StageBgm.m_nStageBgm = 0;
+    s_StageBgm.m_bStageBgmLoop = 0;
+    g_NameDialogDone = 0;
+    g_DialogDone = 0;
+    g_DialogResult = 0;
+    g_StagePath.clear();
+}
+
+intptr_t ServePrivateMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == WMU_RESTORE) return OnRestore(wParam, lParam);
+    if (message >= WMU_NAMEENTRY && message < WMU_NAMEENTRY + std::size(kPrivateHandlers))
+        return kPrivateHandlers[message - WMU_NAMEENTRY](wParam, lParam);
+    return 0;
+}
+
+bool ConfirmQuit(bool english)
+{
+    int answer = english ? MesBox("Would you like to quit?\n", "End confirmation", MB_YESNO)
+                         : MesBox("終了しますか？\n", "終了確認", MB_YESNO);
+    return answer == IDYES;
+}
+
+intptr_t cMainWindow::WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case WM_CREATE: return 0;
+    case WM_DESTROY: return OnDestroy();
+    case WM_MOVE: return OnMove();
+    case WM_SIZE: return OnSize(wParam);
+    case WM_PAINT: return 0;   // the platform shows the latest frame again by itself
+    case WM_CLOSE: return OnClose();
+    case WM_ACTIVATEAPP: return OnActivateApp(wParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_COMMAND:
+    case WM_PALETTECHANGED:
+    case WM_QUERYNEWPALETTE:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_GETMINMAXINFO: return 0;
+    default: break;
+    }
+    if (message == WMU_RESTORE || (message >= WMU_NAMEENTRY && message <= WMU_BGM))
+        return ServePrivateMessage(message, wParam, lParam);
+    return 0;
+}
+
+intptr_t cMainWindow::OnDestroy()
+{
+    WriteErrorLog("WM_DESTROY");
+    g_hWnd.store(nullptr);
+    if (g_bFromEditor) NotifyEditor(1);
+    PostQuitToCurrent(0);
+    return 0;
+}
+
+intptr_t cMainWindow::OnMove()
+{
+    if (m_pPlatform) g_rcClientScreen = m_pPlatform->ClientRectOnScreen();
+    return 0;
+}
+
+intptr_t cMainWindow::OnSize(uintptr_t wParam)
+{
+    if (wParam != SIZE_MINIMIZED && m_pPlatform) {
+        sWindowRect client = m_pPlatform->ClientRectOnScreen();
+        m_nClientWidth = client.Width();
+        m_nClientHeight = client.Height();
+    }
+    return 0;
+}
+
+intptr_t cMainWindow::OnActivateApp(uintptr_t wParam)
+{
+    if (g_bActive == 0 && wParam != 0 && IsDirect3D() && g_bWindowed == 0)
+        ServePrivateMessage(WMU_RESTORE, 0, 0);
+    g_bActive = wParam != 0 ? 1 : 0;
+    return 0;
+}
+
+intptr_t cMainWindow::OnKeyDown(uintptr_t wParam)
+{
+    if (wParam == VK_ESCAPE) PostToUi(WM_CLOSE, 0, 0);
+    return 0;
+}
+
+void cMainWindow::SaveWindowPlacement()
+{
+    if (WindowMode() == 0 || g_bStarted == 0 || !m_pPlatform || m_pPlatform->IsMinimised()) return;
+    if (s_Services.fnSaveWindowPos) {
+        s_Services.fnSaveWindowPos();
+        return;
+    }
+    sWindowRect frame = m_pPlatform->FrameRect();
+    g_WindowPos.Set(frame.nLeft, frame.nTop, m_nClientWidth, m_nClientHeight,
+                    m_pPlatform->IsMaximised() ? 1 : 0);
+    if (!g_WindowPos.SaveToFile("user_data\\Window.dat"))
+        AppendReportLogErr("user_data\\Window.dat could not be written");
+}
+
+intptr_t cMainWindow::OnClose()
+{
+    if (m_bDestroyed) return 0;
+    // A close that arrives while a worker's request is being served would stop the
+    // worker under its own service; it runs once the service has returned.
+    if (IsServingWorkerRequest()) {
+        m_bCloseDeferred = true;
+        return 0;
+    }
+    // An error path, a stopped game loop or an answered confirmation never asks.
+    bool fatal = IsFatalCloseRequested() || (g_bStarted != 0 && !thGame.IsAlive());
+    if (!fatal && !m_bQuitConfirmed && g_bFromEditor == 0 && g_bWindowed == 1 &&
+        g_SceneManager.m_nCurrent.load() != SCENE_TITLE) {
+        SuspendWorkerThreads();
+        bool yes = ConfirmQuit(English());
+        ResumeWorkerThreads();
+        if (!yes) return 0;
+        m_bQuitConfirmed = true;
+    }
+
+    SaveWindowPlacement();
+
+    cPlaySceneBase* play = g_pPlayScene.load();
+    if (thPause.HasHandle() && play && !m_bHandedOff) {
+        // The nested frame loop ends first; the game thread then finds the quit flag
+        // and closes again, and that close stops everything.
+        WriteErrorLog("WM_CLOSE thPause.m_hThread");
+        play->m_bQuit = true;
+        thPause.PostQuit();
+        MarkHandedOff();
+        return 0;
+    }
+    CloseForGood();
+    return 0;
+}
+
+void cMainWindow::CloseForGood()
+{
+    // No worker may wait on the UI thread from here on: pending and later sends fail.
+    BeginUiClosing();
+    WriteErrorLog("WM_CLOSE 成功！");
+    if (s_Services.pBgm) s_Services.pBgm->StopAll();
+    thLoad.Exit();
+    thPause.Exit();
+    thRanking.Exit();
+    WriteErrorLog("thPause.Exit()");
+    thGame.Exit();
+    WriteErrorLog("thGame.Exit()");
+    m_bHandedOff = false;
+    Destroy();
+}
+
+} // namespace tv
