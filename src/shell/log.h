@@ -10,7 +10,11 @@
 
 namespace tv {
 
-// Report log.
+// Report log. The Err, Box and error-box variants format into at most 1023 bytes (cut
+// at a character boundary) and write the text as it is, so a '%' in a name reaches the
+// log unchanged. When the report log no longer exists (deleted while running) the line
+// is lost, and so are the diagnostic copy and the box of the Err and Box variants.
+// The Box variant shows its box after the line is written and the log lock released.
 int OpenReportLog(const std::string& path);                 // "wt" then close; remembers the path
 int AppendReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int AppendReportLogErr(const char* format, ...) __attribute__((format(printf, 1, 2)));
