@@ -185,8 +185,12 @@ std::optional<std::string> Resolve(const std::string& gamePath, bool forWrite)
     if (forWrite) {
         if (split.m_bRooted) return std::nullopt;
         if (!split.m_Parts.empty() && IsDriveLetter(split.m_Parts[0])) return std::nullopt;
-        for (const std::string& part : split.m_Parts)
+        bool named = false;   // a write needs a name, not the game folder itself
+        for (const std::string& part : split.m_Parts) {
             if (part == "..") return std::nullopt;
+            if (part != ".") named = true;
+        }
+        if (!named) return std::nullopt;
     }
     std::string cur = split.m_bRooted ? "/" : RootCopy();
     bool missing = false;   // once a component is missing, nothing below it exists

@@ -67,7 +67,7 @@ TEST_F(HostPathTest, SeveralMatchesPreferExactThenSortedOrder)
 
 TEST_F(HostPathTest, WritePathsStayInsideTheGameFolder)
 {
-    const char* refused[] = {"..\\x", "a\\..\\b", "a/../../b", "\\x", "/etc/passwd", "C:\\x", "c:x", ".."};
+    const char* refused[] = {"", ".", ".\\", "..\\x", "a\\..\\b", "a/../../b", "\\x", "/etc/passwd", "C:\\x", "c:x", ".."};
     for (const char* path : refused) EXPECT_FALSE(HostPathForWrite(path).has_value()) << path;
     EXPECT_EQ(Host("a/b"), HostPathForWrite("a\\.\\b").value());
     std::filesystem::create_directories(m_Dir.Path() / "User_Data");
