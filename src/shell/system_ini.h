@@ -27,6 +27,8 @@ struct SystemIniSettings {
     int32_t nEnglish = 0;
     int32_t nMidiDirectMusic = 0;
     std::string strFreeStage;       // at most g_FreeStageMaxLength characters
+
+    bool operator==(const SystemIniSettings&) const = default;
 };
 
 inline constexpr size_t g_FreeStageMinLength = 2;

@@ -67,6 +67,7 @@ cNode SampleTree()
 TEST_F(RecordFileTest, SaveAndLoadWholeFile)
 {
     cNode tree = SampleTree();
+    ASSERT_TRUE(CreateGameDirectory("user"));
     ASSERT_TRUE(tree.SaveToFile("user\\Tree.dat"));
     EXPECT_EQ(ToString(WriteAtCurrent(tree)), m_Dir.ReadFile("user/Tree.dat"));
 
