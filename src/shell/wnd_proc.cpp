@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/scene_manager.h"
 #include "shell/thread.h"
+#include "shell/ui_call.h"
 #include "shell/window_pos.h"
 #include "shell/wnd_proc_services.h"
 
@@ -210,6 +211,7 @@ intptr_t cMainWindow::WndProc(uint32_t message, uintptr_t wParam, intptr_t lPara
     case WM_GETMINMAXINFO: return 0;
     default: break;
     }
+    if (message == WMU_UICALL) return ServeUiCall(wParam);
     if (message == WMU_RESTORE || (message >= WMU_NAMEENTRY && message <= WMU_BGM))
         return ServePrivateMessage(message, wParam, lParam);
     return 0;

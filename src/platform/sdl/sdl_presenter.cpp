@@ -1,0 +1,177 @@
+#include "platform/sdl/sdl_presenter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>   // the chrono durations; <chrono> does not build under CP932
+
+#include "platform/clock.h"
+#include "platform/thread_context.h"
+
+namespace tv {
+
+cSdlPresenter::cSdlPresenter(std::function<void()> wake)
+    : m_fnWake(std::move(wake)),
+      m_vShown(static_cast<size_t>(kPresentWidth) * kPresentHeight, 0xFF000000u),
+      m_vMailbox(static_cast<size_t>(kPresentWidth) * kPresentHeight, 0xFF000000u)
+{
+}
+
+cSdlPresenter::~cSdlPresenter() { Detach(); }
+
+bool cSdlPresenter::Attach(SDL_Window* window, SDL_Renderer* renderer)
+{
+    Detach();
+    m_pWindow = window;
+    m_pRenderer = renderer;
+    m_pTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kPresentWidth, kPresentHeight);
+    if (!m_pTexture) {
+        m_pWindow = nullptr;
+        m_pRenderer = nullptr;
+        return false;
+    }
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) m_nRefreshHz = mode.refresh_rate;
+    m_bAttached = true;
+    return true;
+}
+
+void cSdlPresenter::Detach()
+{
+    m_bAttached = false;
+    if (m_pTexture) SDL_DestroyTexture(m_pTexture);
+    m_pTexture = nullptr;
+    m_pRenderer = nullptr;
+    m_pWindow = nullptr;
+    m_Cond.notify_all();
+}
+
+SDL_Rect cSdlPresenter::FrameDestination(int width, int height, eScale scale)
+{
+    SDL_Rect r{0, 0, kPresentWidth, kPresentHeight};
+    if (width <= 0 || height <= 0) return r;
+    int factor = std::min(width / kPresentWidth, height / kPresentHeight);
+    if (scale == eScale::Integer && factor >= 1) {
+        r.w = kPresentWidth * factor;
+        r.h = kPresentHeight * factor;
+    } else if (static_cast<int64_t>(width) * kPresentHeight <= static_cast<int64_t>(height) * kPresentWidth) {
+        r.w = width;
+        r.h = static_cast<int>(static_cast<int64_t>(width) * kPresentHeight / kPresentWidth);
+    } else {
+        r.h = height;
+        r.w = static_cast<int>(static_cast<int64_t>(height) * kPresentWidth / kPresentHeight);
+    }
+    r.x = (width - r.w) / 2;
+    r.y = (height - r.h) / 2;
+    return r;
+}
+
+void cSdlPresenter::Render()
+{
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(m_pRenderer, &w, &h) != 0) return;
+    SDL_Rect dest = FrameDestination(w, h, m_eScale);
+    SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_pRenderer);
+    SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dest);
+    SDL_RenderPresent(m_pRenderer);
+}
+
+void cSdlPresenter::ServeUi(bool redraw)
+{
+    if (!m_pRenderer) return;
+    if (m_bVSyncApplied != m_bVSync) {
+        m_bVSyncApplied = m_bVSync.load();
+        SDL_RenderSetVSync(m_pRenderer, m_bVSyncApplied ? 1 : 0);
+    }
+    if (m_bFullScreenApplied != m_bFullScreen) {
+        m_bFullScreenApplied = m_bFullScreen.load();
+        SDL_SetWindowFullscreen(m_pWindow, m_bFullScreenApplied ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    if (m_bMinimizeRequest.exchange(false)) SDL_MinimizeWindow(m_pWindow);
+    SDL_ShowCursor(m_bCursor ? SDL_ENABLE : SDL_DISABLE);
+
+    uint64_t seq = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_uPostedSeq != m_uShownSeq.load()) {
+            m_vShown.swap(m_vMailbox);
+            seq = m_uPostedSeq;
+        }
+    }
+    if (seq == 0 && !redraw) return;
+    if (seq != 0)
+        SDL_UpdateTexture(m_pTexture, nullptr, m_vShown.data(), kPresentWidth * static_cast<int>(sizeof(uint32_t)));
+    Render();
+    if (seq != 0) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_uShownSeq = seq;
+    }
+    m_Cond.notify_all();
+}
+
+bool cSdlPresenter::PresentFrame(const uint32_t* argb, int width, int height, int pitch)
+{
+    if (!argb || width <= 0 || height <= 0 || pitch < width) return false;
+    int w = std::min(width, kPresentWidth);
+    int h = std::min(height, kPresentHeight);
+    uint64_t seq;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (w != kPresentWidth || h != kPresentHeight)
+            std::fill(m_vMailbox.begin(), m_vMailbox.end(), 0xFF000000u);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&m_vMailbox[static_cast<size_t>(y) * kPresentWidth],
+                        argb + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                        static_cast<size_t>(w) * sizeof(uint32_t));
+        seq = ++m_uPostedSeq;
+    }
+    if (m_fnWake) m_fnWake();
+    if (!m_bVSync || !m_bAttached) return true;
+    // Wait for the UI thread's present of this frame: bounded, and never across a
+    // stop of this thread or the UI's closing, so shut-down cannot hang here.
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (uint32_t waited = 0; waited < kVSyncWaitBoundMs; waited += 5) {
+        if (m_uShownSeq.load() >= seq || !m_bAttached || StopRequested() || IsUiClosing()) break;
+        m_Cond.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+int cSdlPresenter::RefreshRateHz() { return m_nRefreshHz.load(); }
+
+void cSdlPresenter::ClientSize(int& width, int& height)
+{
+    width = kPresentWidth;
+    height = kPresentHeight;
+}
+
+void cSdlPresenter::SetVSync(bool on) { m_bVSync = on; }
+
+void cSdlPresenter::WaitForVerticalBlank()
+{
+    // The UI thread's present is what waits for the blank; a short sleep stands in.
+    if (m_bVSync) RealSleepMs(1);
+}
+
+bool cSdlPresenter::SetDialogMode(bool) { return true; }   // boxes show over a desktop full screen
+
+void cSdlPresenter::SetCursorVisible(bool visible) { m_bCursor = visible; }
+
+void cSdlPresenter::SetFullScreen(bool on)
+{
+    m_bFullScreen = on;
+    if (m_fnWake) m_fnWake();
+}
+
+bool cSdlPresenter::IsFullScreen() { return m_bFullScreen.load(); }
+
+void cSdlPresenter::Minimize()
+{
+    m_bMinimizeRequest = true;
+    if (m_fnWake) m_fnWake();
+}
+
+} // namespace tv

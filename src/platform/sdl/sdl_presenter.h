@@ -1,0 +1,82 @@
+#pragma once
+// The presenter on an SDL window. The game thread's PresentFrame copies the frame
+// into one mailbox (the newest frame wins) and wakes the UI thread; only the UI
+// thread touches the renderer: ServeUi uploads the newest frame into a streaming
+// texture and shows it scaled (integer steps when they fit, otherwise the largest
+// size with the frame's aspect), and shows the last frame again when the window was
+// exposed. With vertical sync on, PresentFrame waits until the UI thread has shown
+// that frame, bounded, and never past a stop or the UI's closing.
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/presenter.h"
+
+namespace tv {
+
+class cSdlPresenter final : public cPresenter {
+public:
+    enum class eScale { Integer, Aspect };
+
+    // wake: ends the UI thread's event wait (thread-safe).
+    explicit cSdlPresenter(std::function<void()> wake);
+    ~cSdlPresenter() override;
+
+    // UI thread: the window's renderer exists / is about to go.
+    bool Attach(SDL_Window* window, SDL_Renderer* renderer);
+    void Detach();
+    // UI thread: show the newest frame; with redraw, show the last one again too.
+    void ServeUi(bool redraw);
+
+    bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override;
+    int RefreshRateHz() override;
+    int DesktopDepth() override { return 32; }
+    void ClientSize(int& width, int& height) override;
+    void SetVSync(bool on) override;
+    void WaitForVerticalBlank() override;
+    bool SetDialogMode(bool on) override;
+    void SetCursorVisible(bool visible) override;
+    void SetFullScreen(bool on) override;
+    bool IsFullScreen() override;
+    void Minimize() override;
+
+    void SetScale(eScale scale) { m_eScale = scale; }
+    // The destination of the frame in a drawing area of width x height.
+    static SDL_Rect FrameDestination(int width, int height, eScale scale);
+
+    uint64_t ShownFrames() const { return m_uShownSeq.load(); }
+
+    // Bound of the vertical-sync wait for one frame.
+    static constexpr uint32_t kVSyncWaitBoundMs = 100;
+
+private:
+    void Render();
+
+    std::function<void()> m_fnWake;
+    SDL_Window* m_pWindow = nullptr;       // UI thread
+    SDL_Renderer* m_pRenderer = nullptr;   // UI thread
+    SDL_Texture* m_pTexture = nullptr;     // UI thread
+    std::vector<uint32_t> m_vShown;        // UI thread: the frame in the texture
+
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Cond;
+    std::vector<uint32_t> m_vMailbox;      // under m_Mutex
+    uint64_t m_uPostedSeq = 0;             // under m_Mutex
+    std::atomic<uint64_t> m_uShownSeq{0};
+    std::atomic<bool> m_bAttached{false};
+    std::atomic<bool> m_bVSync{false};
+    std::atomic<bool> m_bVSyncApplied{false};
+    std::atomic<bool> m_bFullScreen{false};
+    std::atomic<bool> m_bFullScreenApplied{false};
+    std::atomic<bool> m_bCursor{true};
+    std::atomic<bool> m_bMinimizeRequest{false};
+    std::atomic<int> m_nRefreshHz{0};
+    eScale m_eScale = eScale::Aspect;
+};
+
+} // namespace tv

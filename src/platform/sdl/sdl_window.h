@@ -1,0 +1,61 @@
+#pragma once
+// The main window on SDL: an SDL window with its renderer and the presenter that
+// shows the game's frames in it. SDL events become the window messages of
+// platform/window.h. Everything except Wake runs on the UI thread.
+#include <SDL.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/sdl/sdl_presenter.h"
+#include "platform/window.h"
+
+namespace tv {
+
+class cSdlWindow final : public cPlatformWindow {
+public:
+    cSdlWindow();
+    ~cSdlWindow() override;
+
+    // SDL's video subsystem; false (with SDL's reason in error) when it cannot start.
+    static bool InitVideo(std::string& error);
+
+    bool Create(int width, int height, int x, int y) override;
+    void Destroy() override;
+    bool Exists() const override { return m_pWindow != nullptr; }
+    void Show(bool maximised) override;
+    bool IsShown() const override;
+    void SetTitle(const std::string& sjisTitle) override;
+    void SetFullScreen(bool on) override;
+    void SetResizable(bool on) override;
+    void SetPos(int x, int y) override;
+    void SetClientSize(int width, int height) override;
+    sWindowRect FrameRect() const override;
+    sWindowRect ClientRectOnScreen() const override;
+    sWindowRect DesktopRect() const override;
+    sWindowRect UsableRect() const override;
+    bool IsMinimised() const override;
+    bool IsMaximised() const override;
+    void PollEvents(std::vector<sWindowEvent>& out) override;
+    void WaitEvents(uint32_t timeoutMs) override;
+    void Wake() override;
+    void ServeFrames() override;
+
+    cSdlPresenter& Presenter() { return *m_pPresenter; }
+    SDL_Window* Handle() const { return m_pWindow; }
+
+    // One SDL event as window messages (exposed for tests).
+    void TranslateEvent(const SDL_Event& event, std::vector<sWindowEvent>& out);
+
+private:
+    void Borders(int& top, int& left, int& bottom, int& right) const;
+
+    SDL_Window* m_pWindow = nullptr;
+    SDL_Renderer* m_pRenderer = nullptr;
+    std::unique_ptr<cSdlPresenter> m_pPresenter;
+    uint32_t m_uWakeEvent = 0;
+    std::atomic<bool> m_bWakePending{false};
+    bool m_bRedraw = false;
+};
+
+} // namespace tv
