@@ -14,7 +14,9 @@
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
 #include "shell/close_request.h"
+#include "shell/log.h"
 #include "shell/thread.h"
+#include "support/temp_dir.h"
 
 namespace tv {
 namespace {
@@ -417,6 +419,69 @@ TEST_F(ThreadTest, ExitCalledOnItsOwnThreadAsksAndReturns)
     ASSERT_TRUE(Eventually([&] { return returned.load(); }));
     th.WaitEnd();
     EXPECT_EQ(9u, th.ExitCode());
+}
+
+// The diagnostic lines of Exit, in their places.
+class ThreadLogTest : public test::cGameRootFixture {
+protected:
+    void SetUp() override
+    {
+        cGameRootFixture::SetUp();
+        ResetLogsForTest();
+        ResetMustHardExitForTest();
+        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+        SetErrorLog(1, "EC_Game.txt");
+    }
+    void TearDown() override
+    {
+        cThread::SetExitBoundsForTest(200, 2000);
+        ResetMustHardExitForTest();
+        ResetLogsForTest();
+        cGameRootFixture::TearDown();
+    }
+};
+
+TEST_F(ThreadLogTest, ExitWritesExitAToEInOrder)
+{
+    cThread th;
+    ASSERT_EQ(1, th.Start([] { return MessageLoop(nullptr); }));
+    th.Exit();
+    EXPECT_EQ("Exit A\nExit B\nExit C\nExit D\nExit E\n", m_Dir.ReadFile("EC_Game.txt"));
+    th.Exit();   // idle: no line
+    EXPECT_EQ("Exit A\nExit B\nExit C\nExit D\nExit E\n", m_Dir.ReadFile("EC_Game.txt"));
+}
+
+TEST_F(ThreadLogTest, AThreadThatDoesNotEndIsReported)
+{
+    cThread::SetExitBoundsForTest(5, 10);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    {
+        cThread th;
+        ASSERT_EQ(1, th.Start([release, finished] {
+            while (!release->load()) {
+            }
+            finished->store(true);
+            return 0u;
+        }));
+        th.Exit();
+    }
+    release->store(true);
+    ASSERT_TRUE(Eventually([&] { return finished->load(); }));
+    EXPECT_TRUE(MustHardExit());
+    const std::string diag = m_Dir.ReadFile("EC_Game.txt");
+    const size_t a = diag.find("Exit A\nExit B\nExit C\n");
+    const size_t d = diag.find("Exit D\nExit E\n");
+    const size_t still = diag.find("still runs");
+    const size_t hard = diag.find("must hard exit");
+    ASSERT_NE(std::string::npos, a);
+    ASSERT_NE(std::string::npos, d);
+    ASSERT_NE(std::string::npos, still);
+    ASSERT_NE(std::string::npos, hard);
+    EXPECT_LT(a, still);
+    EXPECT_LT(still, hard);
+    EXPECT_LT(hard, d);
+    EXPECT_NE(std::string::npos, m_Dir.ReadFile("Report_Game.txt").find("did not end"));
 }
 
 } // namespace
