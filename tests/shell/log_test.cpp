@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/headless/headless_message_box.h"
 #include "shell/close_request.h"
@@ -161,6 +164,29 @@ TEST_F(LogTest, DebugBoxOnlyWhenEnabledAndOutOfMemoryCloses)
     EXPECT_EQ("メモリが不足しています！", boxes[1].m_strText);
     EXPECT_EQ("エラー", boxes[1].m_strCaption);
     EXPECT_TRUE(IsFatalCloseRequested());
+}
+
+TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
+{
+    SetErrorLog(1, "EC_Game.txt");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) AppendReportLogErr("thread %d line %d ソフト表示", t, i);
+        });
+    for (auto& th : threads) th.join();
+    for (const std::string& text : {Report(), Diagnostic()}) {
+        std::istringstream in(text);
+        std::string line;
+        int count = 0;
+        while (std::getline(in, line)) {
+            ++count;
+            int t = -1, i = -1;
+            ASSERT_EQ(2, std::sscanf(line.c_str(), "thread %d line %d", &t, &i)) << line;
+            EXPECT_EQ("thread " + std::to_string(t) + " line " + std::to_string(i) + U8(u8" ソフト表示"), line);
+        }
+        EXPECT_EQ(200, count);
+    }
 }
 
 TEST(MessageBoxDefault, AnswersCautiously)
