@@ -128,6 +128,22 @@ void cSceneManager::DeleteAllScenes()
     m_pPlay = nullptr;
 }
 
+void cSceneManager::ResetForTest()
+{
+    DeleteAllScenes();
+    m_nCurrent = 0;
+    m_nRequested = 0;
+    m_nPrevious = 0;
+    m_nFrameRate = 0;
+    m_nFadeSpeed = 0;
+    m_nLastBgmIndex = 0;
+    m_byLastBgmFlag = 0;
+    m_uAvgFrameTime = 0;
+    for (uint32_t& t : m_FrameTimes) t = 0;
+    m_nRingPos = 0;
+    m_Hooks = sFrameHooks{};
+}
+
 void cSceneManager::WaitFrame()
 {
     if (m_Hooks.fnWaitFrame) m_Hooks.fnWaitFrame();

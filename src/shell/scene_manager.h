@@ -48,6 +48,8 @@ public:
     void DeleteAllScenes();
 
     cScene* SceneOfType(int32_t type) const;
+    // Tests: every screen deleted, every field and hook back to the start state.
+    void ResetForTest();
     // The screen objects, one pointer per type; note the stored order of options
     // before play.
     cScene* m_pTitle = nullptr;
