@@ -35,7 +35,7 @@ constexpr uint32_t WM_PALETTECHANGED = 0x0311;
 constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_APP = 0x8000;
 
-// Private messages of the main window (Part 1.103): requests of the worker threads
+// Private messages of the main window: requests of the worker threads
 // that the UI thread serves.
 constexpr uint32_t WMU_NAMEENTRY = 0x401;   // the ranking name-entry dialog
 constexpr uint32_t WMU_OPENSTAGE = 0x402;   // the file dialog in stage mode, then the load

@@ -1,5 +1,5 @@
 #pragma once
-// Thread objects (Part 1.105): thGame, thPause, thRanking and thLoad.
+// Thread objects: thGame, thPause, thRanking and thLoad.
 //
 // A cThread runs its procedure on a fresh std::thread per Start, with a ThreadContext
 // (platform/thread_context.h) made before the thread runs. There is no suspension or
@@ -47,7 +47,7 @@ public:
     // One hold less (never below 0). Always true.
     bool Resume();
 
-    // Forced stop (Part 1.105, Exit A..E): clear the holds, post the quit, set the stop
+    // Forced stop (Exit A..E): clear the holds, post the quit, set the stop
     // flag, wait in 1 ms rounds; a thread still alive after the rounds gets a second,
     // longer bound, then is left running (detached) and the process must hard exit.
     void Exit();
