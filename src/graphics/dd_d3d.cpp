@@ -1,0 +1,301 @@
+// The render-device back end: set-up, fixed states, texture sizes, the scene bracket,
+// render targets, the virtual back buffer and the end of frame.
+#include <algorithm>
+#include <cstdio>
+
+#include "graphics/dd.h"
+#include "graphics/dd_surface.h"
+#include "platform/clock.h"
+#include "platform/presenter.h"
+#include "shell/log.h"
+#include "shell/timers.h"
+
+namespace tv {
+
+namespace {
+
+bool DefaultPacer(int fps) { return FrameLimiter(fps); }
+bool (*g_pfnFramePacer)(int) = DefaultPacer;
+
+constexpr DDCOLORFORMAT kLayout1555{10, 5, 0, 15, 31, 31, 31, 1};
+constexpr DDCOLORFORMAT kLayout8888{16, 8, 0, 24, 255, 255, 255, 255};
+constexpr DDCOLORFORMAT kLayout565{11, 5, 0, 16, 31, 63, 31, 0};
+
+} // namespace
+
+void DDSetFramePacer(bool (*pacer)(int fps))
+{
+    g_pfnFramePacer = pacer ? pacer : DefaultPacer;
+}
+
+int DDInitD3D(const void* /*hWnd*/, int nWidth, int nHeight, int nBpp, int /*nBackBufferMode*/)
+{
+    delete lpDTCon;
+    lpDTCon = new DTCONDATA();
+    lpDTCon->dwColorOp = 4;
+    lpDTCon->dwAlphaOp = 4;
+    cPresenter* presenter = GetPresenter();
+
+    // The display mode is never changed: vertical sync is kept only when the display
+    // already runs at 60 Hz; otherwise the frame limiter paces.
+    if (g_bDDVSync) {
+        const int hz = presenter ? presenter->RefreshRateHz() : 0;
+        AppendReportLogErr("RefreshRate : %d", hz);
+        if (hz != 60) {
+            g_bDDVSync = 0;
+            AppendReportLogErr("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
+        }
+    }
+
+    lpDTCon->nAdapter = 0;
+    lpDTCon->DeviceType = 1;
+    lpDTCon->Caps = g_DDDeviceCaps;
+    lpDTCon->bPow2 = lpDTCon->Caps.m_bPow2;
+    lpDTCon->bSquareOnly = lpDTCon->Caps.m_bSquareOnly;
+    lpDTCon->bDynamicTextures = lpDTCon->Caps.m_bDynamicTextures;
+
+    if (nBpp == 32) {
+        lpDTCon->fmtBack = gfx::ePixelFormat::X8R8G8B8;
+        lpDTCon->fmtTexture = gfx::ePixelFormat::A8R8G8B8;
+        g_ColorFormat = kLayout8888;
+    } else if (nBpp == 16) {
+        lpDTCon->fmtBack = g_bDDWindow ? gfx::ePixelFormat::A1R5G5B5 : gfx::ePixelFormat::R5G6B5;
+        lpDTCon->fmtTexture = gfx::ePixelFormat::A1R5G5B5;
+        g_ColorFormat = kLayout1555;
+        g_BackColorFormat = g_bDDWindow ? kLayout1555 : kLayout565;
+    } else {
+        WriteErrorLogF("Direct3D : %d bit color is not supported", nBpp);
+        return 0;
+    }
+
+    gfx::cPresentParams params;
+    params.m_nBackBufferWidth = g_bDDWindow ? 0 : nWidth;
+    params.m_nBackBufferHeight = g_bDDWindow ? 0 : nHeight;
+    params.m_eBackBufferFormat = lpDTCon->fmtBack;
+    params.m_nBackBufferCount = 1;
+    params.m_bWindowed = g_bDDWindow != 0;
+    params.m_bLockableBackBuffer = true;
+    params.m_bSwapDiscard = lpDTCon->Caps.m_bAlphaFullscreenFlipOrDiscard;
+    params.m_nRefreshRateHz = g_bDDWindow ? 0 : 60;
+    params.m_bVSync = g_bDDVSync != 0;
+    if (presenter) presenter->SetFullScreen(!g_bDDWindow);
+
+    std::unique_ptr<gfx::cRenderDevice> device;
+    if (gfx::cRenderDevice::Create(params, lpDTCon->Caps, device) != gfx::kGfxOk) {
+        WriteErrorLog("CreateDevice Err");
+        return 0;
+    }
+    AppendReportLogErr("Device HAL-HARD");
+    AppendReportLogErr("%s", gfx::FormatName(lpDTCon->fmtBack));
+    delete lpDevice;
+    lpDevice = device.release();
+    lpDTCon->pp = lpDevice->Params();
+    lpDTCon->fmtAdapter = lpDTCon->pp.m_eBackBufferFormat;
+
+    DDSetRenderStates();
+    DDResetDiffuse();
+    DDResetColorOp();
+    DDResetAlphaOp();
+
+    DDSURFACEDATA* back = &g_sdBackBuffer;
+    DDAllocSurfaceParts(back);
+    back->nWidth = back->nTexWidth = nWidth;
+    back->nHeight = back->nTexHeight = nHeight;
+    back->nDDMemory = 0;
+    back->lpDT->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
+    std::snprintf(back->szName, sizeof back->szName, "%s", "BackBuffer");
+    back->lpDT->bColorKey = 0;
+    back->lpDT->bRenderTarget = 1;
+    if (const int r = lpDevice->CreateVertexBuffer(4, back->lpDT->lpVB); r != gfx::kGfxOk) {
+        AppendReportLogErr("Back CreateVertexBuffer Err %x", static_cast<unsigned>(r));
+        return 0;
+    }
+    back->lpDT->lpSurface = lpDevice->BackBuffer();
+    back->lpDT->Desc = {back->lpDT->lpSurface->Width(), back->lpDT->lpSurface->Height(),
+                        back->lpDT->lpSurface->Format()};
+    back->lpDT->nIndex = 0;
+    lpDTCon->nSurfaceCount = 1;
+    lpDTCon->nFontCount = 0;
+
+    DDAllocSurfaceParts(&g_sdVirBackBuffer);
+    DDUseVirBackBuffer(0);
+    lpDTCon->bCopyingVir = 0;
+    DDCreateSurface(&g_sdVirBackBuffer, back->nWidth, back->nHeight, 0, 0, 0, 0, 0);
+    std::snprintf(g_sdVirBackBuffer.szName, sizeof g_sdVirBackBuffer.szName, "%s", "VirBackBuffer");
+    DDCreateSurface(&g_sdWorkSD, back->nWidth, back->nHeight, 0, 0, 0, 0, 0);
+    std::snprintf(g_sdWorkSD.szName, sizeof g_sdWorkSD.szName, "%s", "WorkSD");
+
+    if (!g_bDDWindow && presenter) presenter->SetCursorVisible(false);
+    return 1;
+}
+
+void DDSetRenderStates()
+{
+    if (!lpDevice) return;
+    gfx::cFixedStates states;
+    states.m_bCullNone = true;
+    states.m_bZEnable = false;
+    states.m_bAlphaBlend = true;
+    states.m_bColorVertex = true;
+    states.m_bPointWrap[0] = states.m_bPointWrap[1] = true;
+    lpDevice->SetFixedStates(states);
+}
+
+void DDAdjustTextureSize(int& w, int& h)
+{
+    if (!lpDTCon) return;
+    auto nextPow2 = [](int v) {
+        if (v <= 0 || (v & (v - 1)) == 0) return v;
+        int top = 1;
+        while (top <= v / 2) top <<= 1;
+        return top * 2;
+    };
+    if (lpDTCon->bPow2) {
+        w = nextPow2(w);
+        h = nextPow2(h);
+    }
+    if (lpDTCon->bSquareOnly) {
+        if (w < h) w = h;
+        else h = w;
+    }
+}
+
+int DDCheckTextureSize(int w, int h)
+{
+    if (!lpDTCon) return 1;
+    int ok = 1;
+    if (w > lpDTCon->Caps.m_nMaxTextureWidth) {
+        AppendReportLogErr("このビデオカードでは横幅%dを超える画像はサポートされていません！", lpDTCon->Caps.m_nMaxTextureWidth);
+        ok = 0;
+    }
+    if (h > lpDTCon->Caps.m_nMaxTextureHeight) {
+        AppendReportLogErr("このビデオカードでは縦幅%dを超える画像はサポートされていません！", lpDTCon->Caps.m_nMaxTextureHeight);
+        ok = 0;
+    }
+    return ok;
+}
+
+int DDBeginScene()
+{
+    if (!lpDevice || !lpDTCon) return 0;
+    if (!lpDTCon->bInScene) {
+        if (const int r = lpDevice->BeginScene(); r != gfx::kGfxOk) {
+            AppendReportLogErr("BeginScene Err %x", static_cast<unsigned>(r));
+            return 0;
+        }
+        lpDTCon->bInScene = 1;
+    }
+    return 1;
+}
+
+void DDEndScene()
+{
+    if (!lpDevice || !lpDTCon || !lpDTCon->bInScene) return;
+    lpDevice->EndScene();
+    lpDTCon->bInScene = 0;
+}
+
+int DDSetRenderTarget(int /*reserved*/, DDSURFACEDATA* lpSD)
+{
+    if (!lpDevice || !lpSD || !lpSD->lpDT || !lpSD->lpDT->bRenderTarget || !lpSD->lpDT->lpSurface) return 0;
+    if (const int r = lpDevice->SetRenderTarget(lpSD->lpDT->lpSurface); r != gfx::kGfxOk) {
+        AppendReportLogErr("SetRenderTarget Err %x (%s)", static_cast<unsigned>(r), lpSD->szFileName);
+        return 0;
+    }
+    return 1;
+}
+
+void DDUseVirBackBuffer(int bOn)
+{
+    if (!lpDTCon) return;
+    if (lpDTCon->bVirBackBuffer && !bOn && g_sdVirBackBuffer.lpDT && g_sdVirBackBuffer.lpDT->lpSurface)
+        DDCopyVirBackBuffer(&g_sdBackBuffer, &g_sdVirBackBuffer);
+    lpDTCon->bVirBackBuffer = bOn;
+    // The device rests on the target that drawing for the back buffer goes to.
+    lpDTCon->lpRestTarget = bOn ? &g_sdVirBackBuffer : &g_sdBackBuffer;
+    if (lpDTCon->lpRestTarget->lpDT && lpDTCon->lpRestTarget->lpDT->lpSurface)
+        DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+}
+
+int DDRedirectBackBuffer(DDSURFACEDATA*& lpSD)
+{
+    if (lpDTCon && lpDTCon->bVirBackBuffer && lpSD == &g_sdBackBuffer) {
+        lpSD = &g_sdVirBackBuffer;
+        return 1;
+    }
+    return 0;
+}
+
+void DDSetDiffuse(uint32_t argb) { if (lpDTCon) lpDTCon->dwDiffuse = argb; }
+void DDResetDiffuse() { if (lpDTCon) lpDTCon->dwDiffuse = 0xFFFFFFFF; }
+void DDSetColorOp(uint32_t op) { if (lpDTCon) lpDTCon->dwColorOp = op; }
+void DDResetColorOp() { if (lpDTCon) lpDTCon->dwColorOp = D3DTOP_MODULATE; }
+void DDSetAlphaOp(uint32_t op) { if (lpDTCon) lpDTCon->dwAlphaOp = op; }
+void DDResetAlphaOp() { if (lpDTCon) lpDTCon->dwAlphaOp = D3DTOP_SELECTARG1; }
+
+void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,
+                   int srcW, int srcH, int dwFlags)
+{
+    if (!lpDevice || !lpDTCon || !lpDstSD || !lpSrcSD || !lpDstSD->lpDT || !lpSrcSD->lpDT || !lpSrcSD->lpDT->lpVB)
+        return;
+    const float tw = static_cast<float>(lpSrcSD->nTexWidth > 0 ? lpSrcSD->nTexWidth : 1);
+    const float th = static_cast<float>(lpSrcSD->nTexHeight > 0 ? lpSrcSD->nTexHeight : 1);
+    const float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x + w - 0.5f, y1 = y + h - 0.5f;
+    const float u0 = srcX / tw, v0 = srcY / th, u1 = (srcX + srcW) / tw, v1 = (srcY + srcH) / th;
+    const uint32_t c = lpDTCon->dwDiffuse;
+    const gfx::cQuadVertex quad[4] = {
+        {x0, y0, 0, 1, c, u0, v0}, {x0, y1, 0, 1, c, u0, v1}, {x1, y0, 0, 1, c, u1, v0}, {x1, y1, 0, 1, c, u1, v1}};
+    if (!lpSrcSD->lpDT->lpVB->Write(0, quad, 4)) return;
+    if (!DDBeginScene()) return;
+    if (!DDSetRenderTarget(0, lpDstSD)) return;
+    if (dwFlags == 0 && lpSrcSD->lpDT->bColorKey) {
+        // A copy without the key leaves the transparent colour where the source is
+        // transparent. The clear takes a colour, which the device converts to the target.
+        const uint32_t value = lpDstSD == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
+        const gfx::cGfxRect rect{x, y, x + w, y + h};
+        lpDevice->Clear(&rect, 1, value);
+    }
+    gfx::cStageState& stage = lpDevice->Stage();
+    stage.m_uColorOp = lpDTCon->dwColorOp;
+    stage.m_uColorArg1 = gfx::kTaTexture;
+    stage.m_uColorArg2 = gfx::kTaDiffuse;
+    stage.m_uAlphaOp = lpDTCon->dwAlphaOp;
+    stage.m_uAlphaArg1 = gfx::kTaTexture;
+    stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+    lpDevice->SetTexture(lpSrcSD->lpDT->lpTexture);
+    lpDevice->DrawQuad(lpSrcSD->lpDT->lpVB, 0);
+    if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+}
+
+void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD)
+{
+    if (!lpDTCon || !lpSrcSD) return;
+    lpDTCon->bCopyingVir = 1;
+    DDSetAlphaOp(D3DTOP_DISABLE);
+    // While copying, the destination is the back buffer and the source its virtual twin.
+    (void)lpDstSD;
+    DDSURFACEDATA* src = &g_sdVirBackBuffer;
+    const int w = src->nWidth, h = src->nHeight;
+    const int cw = std::min(w, g_sdBackBuffer.nWidth), ch = std::min(h, g_sdBackBuffer.nHeight);
+    if (cw > 0 && ch > 0) DTDrawQuadNow(&g_sdBackBuffer, 0, 0, cw, ch, src, 0, 0, cw, ch, 0);
+    DDResetAlphaOp();
+    lpDTCon->bCopyingVir = 0;
+}
+
+int DDFlip(int nFps)
+{
+    if (!lpDTCon || !lpDevice) return 1;
+    if (lpDTCon->bVirBackBuffer) DDCopyVirBackBuffer(&g_sdBackBuffer, &g_sdVirBackBuffer);
+    if (!g_bDDVSync) {
+        while (!g_pfnFramePacer(nFps)) ClockSleepMs(1);
+    }
+    DDEndScene();
+    const int r = lpDevice->Present();
+    if (r == gfx::kGfxDeviceLost) {
+        if (!g_bDDWindow && GetPresenter()) GetPresenter()->Minimize();
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace tv
