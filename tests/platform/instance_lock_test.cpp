@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "../support/temp_dir.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+
+namespace tv {
+namespace {
+
+class InstanceLock : public ::testing::Test {
+protected:
+    std::string LockPath() const { return m_Dir / "game.lock"; }
+    std::string Root() const { return CanonicalFolder(m_Dir.Path().string()); }
+
+    // A copy of this program (a forked child) that holds the lock for root until
+    // it is signalled.
+    pid_t StartHolder(const std::string& root)
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            cInstanceLock lock;
+            if (lock.TryAcquire(LockPath(), root) != cInstanceLock::eResult::Acquired) _exit(3);
+            for (int i = 0; i < 10000; ++i) usleep(1000);   // bounded: ten seconds
+            _exit(4);
+        }
+        cInstanceLock probe;
+        for (int i = 0; i < 5000; ++i) {
+            if (probe.TryAcquire(LockPath(), Root()) == cInstanceLock::eResult::HeldElsewhere) break;
+            probe.Release();
+            RealSleepMs(1);
+        }
+        return pid;
+    }
+
+    test::cTempDir m_Dir;
+};
+
+TEST_F(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases)
+{
+    cInstanceLock first;
+    cInstanceLock second;
+    ASSERT_EQ(cInstanceLock::eResult::Acquired, first.TryAcquire(LockPath(), Root()));
+    EXPECT_EQ(cInstanceLock::eResult::HeldElsewhere, second.TryAcquire(LockPath(), Root()));
+    pid_t pid = 0;
+    std::string root;
+    ASSERT_TRUE(cInstanceLock::ReadHolder(LockPath(), pid, root));
+    EXPECT_EQ(getpid(), pid);
+    EXPECT_EQ(Root(), root);
+    first.Release();
+    EXPECT_EQ(cInstanceLock::eResult::Acquired, second.TryAcquire(LockPath(), Root()));
+}
+
+TEST_F(InstanceLock, PathIsPerGameFolder)
+{
+    test::cTempDir other;
+    EXPECT_NE(InstanceLockPath(m_Dir.Path().string()), InstanceLockPath(other.Path().string()));
+    EXPECT_EQ(InstanceLockPath(m_Dir.Path().string()), InstanceLockPath(m_Dir.Path().string() + "/."));
+}
+
+TEST_F(InstanceLock, RunningCopyIsAskedToCloseAndItsLockComesFree)
+{
+    pid_t holder = StartHolder(Root());
+    ASSERT_GT(holder, 0);
+    EXPECT_EQ(eAskCloseResult::Asked, AskRunningCopyToClose(LockPath(), Root()));
+    cInstanceLock lock;
+    EXPECT_EQ(cInstanceLock::eResult::Acquired, lock.AcquireWithin(LockPath(), Root(), 5000));
+    int status = 0;
+    ASSERT_EQ(holder, waitpid(holder, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
+TEST_F(InstanceLock, CopyOfAnotherGameFolderIsNotAsked)
+{
+    pid_t holder = StartHolder("/somewhere/else");
+    ASSERT_GT(holder, 0);
+    EXPECT_EQ(eAskCloseResult::NotThisProgram, AskRunningCopyToClose(LockPath(), Root()));
+    EXPECT_EQ(0, kill(holder, 0));   // still running
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+}
+
+TEST_F(InstanceLock, ProcessThatIsNotThisProgramIsNeverSignalled)
+{
+    pid_t other = fork();
+    if (other == 0) {
+        execl("/bin/sleep", "sleep", "10", static_cast<char*>(nullptr));
+        _exit(5);
+    }
+    ASSERT_GT(other, 0);
+    RealSleepMs(50);   // let it become sleep
+    std::ofstream(LockPath()) << other << "\n" << Root() << "\n";
+    EXPECT_EQ(eAskCloseResult::NotThisProgram, AskRunningCopyToClose(LockPath(), Root()));
+    EXPECT_EQ(0, kill(other, 0));
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+
+TEST_F(InstanceLock, UnreadableRecordsMeanNoHolder)
+{
+    for (const char* text : {"", "abc\n/x\n", "0\n/x\n", "-5\n/x\n", "99999999999\n/x\n", "123"}) {
+        std::ofstream(LockPath(), std::ios::trunc) << text;
+        EXPECT_EQ(eAskCloseResult::NoHolder, AskRunningCopyToClose(LockPath(), Root())) << text;
+    }
+}
+
+} // namespace
+} // namespace tv
