@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "../support/temp_dir.h"
+#include "platform/headless/headless_presenter.h"
+#include "platform/headless/headless_window.h"
+#include "platform/instance_lock.h"
+#include "scene_fixture.h"
+#include "shell/startup_min.h"
+#include "shell/win_main.h"
+
+namespace tv {
+namespace {
+
+std::mutex g_TimesMutex;
+std::vector<uint64_t> g_FrameTimes;
+
+// A screen that notes the clock at each of its frames.
+class cClockScene : public cPlaySceneBase {
+public:
+    cClockScene() { m_StateTable = {Note}; }
+    void Update() override { RunStates(); }
+    static void Note(cScene*)
+    {
+        std::lock_guard<std::mutex> lock(g_TimesMutex);
+        g_FrameTimes.push_back(NowMs64());
+    }
+};
+
+class HeadlessRun : public test::cShellFixture {
+protected:
+    void SetUp() override
+    {
+        cShellFixture::SetUp();
+        ASSERT_NE(nullptr, getcwd(m_szCwd, sizeof m_szCwd));
+        m_Options.strGameDir = m_Dir.Path().string();
+        g_uFramesPresented = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_TimesMutex);
+            g_FrameTimes.clear();
+        }
+        SetSceneFactory(SCENE_TITLE, [] { return new cClockScene; });
+        SetSceneFactory(SCENE_PLAY, [] { return new cClockScene; });
+        SetClock(&m_Clock);
+    }
+    void TearDown() override
+    {
+        m_bDone = true;
+        if (m_Helper.joinable()) m_Helper.join();
+        ASSERT_EQ(0, chdir(m_szCwd));
+        SetGameRoot(m_szCwd);
+        cShellFixture::TearDown();
+    }
+    // From another thread: once n frames were presented, do what.
+    void AfterFrames(uint64_t n, std::function<void()> what)
+    {
+        m_Helper = std::thread([this, n, what] {
+            for (int i = 0; i < 20000 && !m_bDone; ++i) {
+                if (g_uFramesPresented.load() >= n) {
+                    what();
+                    return;
+                }
+                RealSleepMs(1);
+            }
+        });
+    }
+    int Run()
+    {
+        int code = WinMain(m_Options, m_Window, m_Presenter);
+        m_bDone = true;
+        return code;
+    }
+    void WriteWindowMode() { m_Dir.WriteFile("System.ini", "WindowMode=1\nExit\n"); }
+    std::vector<int32_t> WindowDat()
+    {
+        std::string bytes = m_Dir.ReadFile("user_data/Window.dat");
+        std::vector<int32_t> v(bytes.size() / 4);
+        std::memcpy(v.data(), bytes.data(), v.size() * 4);
+        return v;
+    }
+
+    char m_szCwd[4096] = {};
+    test::cTempDir m_Dir;
+    cVirtualClock m_Clock{5000};
+    cHeadlessWindow m_Window;
+    cHeadlessPresenter m_Presenter;
+    sLaunchOptions m_Options;
+    std::atomic<bool> m_bDone{false};
+    std::thread m_Helper;
+};
+
+TEST_F(HeadlessRun, RunsAtSixtyFramesASecondAndEndsInOrderOnEscape)
+{
+    WriteWindowMode();
+    AfterFrames(120, [this] { m_Window.PressKey(VK_ESCAPE); });
+    EXPECT_EQ(0, Run());
+
+    EXPECT_GE(m_Presenter.FrameCount(), 120);
+    EXPECT_TRUE(m_pBoxes->Captions().empty());
+    std::vector<uint64_t> times;
+    {
+        std::lock_guard<std::mutex> lock(g_TimesMutex);
+        times = g_FrameTimes;
+    }
+    ASSERT_GE(times.size(), 120u);
+    // The limiter spaces frames 1000 / 60 ms apart and restarts its window from the
+    // clock after 60 frames, when one frame goes at once.
+    int immediate = 0;
+    for (size_t i = 2; i < 120; ++i) {
+        uint64_t gap = times[i] - times[i - 1];
+        EXPECT_TRUE(gap == 0 || gap == 16 || gap == 17) << "frame " << i << " after " << gap << " ms";
+        immediate += gap == 0;
+    }
+    EXPECT_LE(immediate, 2);
+    EXPECT_NEAR(1000.0, static_cast<double>(times[61] - times[1]), 17.0);
+
+    EXPECT_FALSE(thGame.HasHandle());
+    EXPECT_EQ(nullptr, g_hWnd.load());
+    EXPECT_EQ(0u, m_Dir.ReadFile("Report_Game.txt").find("App : ver 870\n"));
+    // Centred on the 1920 x 1080 desktop, saved at the close.
+    EXPECT_EQ((std::vector<int32_t>{870, 5, 640, 300, 640, 480, 0, 0}), WindowDat());
+    cInstanceLock lock;   // the lock went with the run
+    std::string root = CanonicalFolder(m_Dir.Path().string());
+    EXPECT_EQ(cInstanceLock::eResult::Acquired, lock.TryAcquire(InstanceLockPath(root), root));
+}
+
+TEST_F(HeadlessRun, EscapeDuringPlayAsksAndNoKeepsPlaying)
+{
+    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    WriteWindowMode();
+    m_pBoxes->Answer(IDNO);
+    m_pBoxes->Answer(IDYES);
+    AfterFrames(10, [this] {
+        m_Window.PressKey(VK_ESCAPE);
+        for (int i = 0; i < 5000 && m_pBoxes->Captions().size() < 1; ++i) RealSleepMs(1);
+        uint64_t seen = g_uFramesPresented.load();
+        for (int i = 0; i < 5000 && g_uFramesPresented.load() < seen + 10; ++i) RealSleepMs(1);
+        m_Window.PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ((std::vector<std::string>{"終了確認", "終了確認"}), m_pBoxes->Captions());
+    EXPECT_GE(m_Presenter.FrameCount(), 20);
+    EXPECT_FALSE(thGame.HasHandle());
+}
+
+TEST_F(HeadlessRun, TerminationSignalClosesWithoutAsking)
+{
+    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    WriteWindowMode();
+    AfterFrames(5, [] { RaiseCloseSignalForTest(); });
+    EXPECT_EQ(0, Run());
+    EXPECT_TRUE(m_pBoxes->Captions().empty());
+    EXPECT_FALSE(thGame.HasHandle());
+}
+
+TEST_F(HeadlessRun, CloseDuringStartUpEndsBeforeAFrame)
+{
+    RaiseCloseSignalForTest();
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ(0, m_Presenter.FrameCount());
+    EXPECT_FALSE(thGame.HasHandle());
+    EXPECT_FALSE(m_Window.Exists());
+}
+
+TEST_F(HeadlessRun, FramesOptionClosesByItself)
+{
+    m_Options.nFrames = 30;
+    EXPECT_EQ(0, Run());
+    EXPECT_GE(m_Presenter.FrameCount(), 30);
+}
+
+TEST_F(HeadlessRun, SecondCopyAnsweredNoStopsBeforeTheWindow)
+{
+    std::string root = CanonicalFolder(m_Dir.Path().string());
+    cInstanceLock running;
+    ASSERT_EQ(cInstanceLock::eResult::Acquired, running.TryAcquire(InstanceLockPath(root), root));
+    m_pBoxes->Answer(IDNO);
+    EXPECT_EQ(0, Run());
+    ASSERT_EQ(1u, m_pBoxes->Captions().size());
+    EXPECT_EQ("二重起動", m_pBoxes->Captions()[0]);
+    EXPECT_EQ("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to "
+              "restart the game?",
+              m_pBoxes->Texts()[0]);
+    EXPECT_FALSE(m_Window.Exists());
+}
+
+TEST_F(HeadlessRun, RunningCopyThatCannotBeAskedIsReportedAndNothingStarts)
+{
+    // The lock's record names a process that is not another copy (this test).
+    std::string root = CanonicalFolder(m_Dir.Path().string());
+    cInstanceLock running;
+    ASSERT_EQ(cInstanceLock::eResult::Acquired, running.TryAcquire(InstanceLockPath(root), root));
+    m_pBoxes->Answer(IDYES);
+    EXPECT_EQ(0, Run());
+    ASSERT_EQ(2u, m_pBoxes->Texts().size());
+    EXPECT_EQ("プログラムの終了に失敗しました。", m_pBoxes->Texts()[1]);
+    EXPECT_FALSE(m_Window.Exists());
+}
+
+TEST_F(HeadlessRun, WindowThatCannotBeMadeIsReported)
+{
+    m_Window.SetCreateFails(true);
+    EXPECT_EQ(0, Run());
+    ASSERT_EQ(1u, m_pBoxes->Texts().size());
+    EXPECT_EQ("ウインドウが生成出来ません！", m_pBoxes->Texts()[0]);
+    EXPECT_EQ("エラー", m_pBoxes->Captions()[0]);
+}
+
+TEST_F(HeadlessRun, SavedPlacementIsClampedOrIgnoredWhenUnusable)
+{
+    auto dat = [](std::vector<int32_t> v) {
+        return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 4);
+    };
+    struct sCase {
+        const char* name;
+        std::string bytes;
+        int32_t x, y;
+    } cases[] = {
+        {"clamped", dat({870, 5, -50, 100000, 640, 480, 0, 0}), 0, 1040},
+        {"kept", dat({870, 5, 10, 20, 640, 480, 0, 0}), 10, 20},
+        {"short", dat({870, 5, 10}), 640, 300},
+        {"newer", dat({871, 5, 10, 20, 640, 480, 0, 0}), 640, 300},
+        {"absurd size", dat({870, 5, 10, 20, -4, 100000, 0, 0}), 640, 300},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        m_bDone = false;
+        SetUp();
+        WriteWindowMode();
+        m_Dir.WriteFile("user_data/Window.dat", c.bytes);
+        m_Options.nFrames = 3;
+        EXPECT_EQ(0, Run());
+        std::vector<int32_t> saved = WindowDat();
+        ASSERT_EQ(8u, saved.size());
+        EXPECT_EQ(c.x, saved[2]);
+        EXPECT_EQ(c.y, saved[3]);
+    }
+}
+
+TEST(LaunchOptions, ParsesTheOptionsAndTheStageFile)
+{
+    const char* argv[] = {"trelvane", "--game-dir", "/g", "--headless", "--from-editor",
+                          "--frames", "12", "stage.stg4", "other"};
+    sLaunchOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseLaunchOptions(9, argv, o, error));
+    EXPECT_EQ("/g", o.strGameDir);
+    EXPECT_TRUE(o.bHeadless);
+    EXPECT_TRUE(o.bFromEditor);
+    EXPECT_EQ(12, o.nFrames);
+    EXPECT_EQ("stage.stg4", o.strStageFile);
+
+    const char* bad[][3] = {{"trelvane", "--game-dir", nullptr},
+                            {"trelvane", "--frames", "x"},
+                            {"trelvane", "--bogus", nullptr}};
+    for (auto& args : bad) {
+        int argc = args[2] ? 3 : 2;
+        EXPECT_FALSE(ParseLaunchOptions(argc, args, o, error)) << args[1];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
+} // namespace tv
