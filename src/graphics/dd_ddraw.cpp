@@ -119,6 +119,10 @@ void DDGetPixelFormat(DDCOLORFORMAT* lpFormat)
     int* shifts[3] = {&lpFormat->nRShift, &lpFormat->nGShift, &lpFormat->nBShift};
     int* outMasks[3] = {&lpFormat->nRMask, &lpFormat->nGMask, &lpFormat->nBMask};
     for (int c = 0; c < 3; ++c) {
+        // Counted from 0 each time: a second start for another mode must not add its
+        // shifts to the first one's.
+        *shifts[c] = 0;
+        *outMasks[c] = 0;
         for (int bit = 0; bit < f.m_nBitCount; ++bit) {
             if (masks[c] & (1u << bit)) {
                 *outMasks[c] = static_cast<int>(masks[c] >> bit);
