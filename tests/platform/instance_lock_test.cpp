@@ -30,10 +30,11 @@ protected:
             for (int i = 0; i < 10000; ++i) usleep(1000);   // bounded: ten seconds
             _exit(4);
         }
-        cInstanceLock probe;
+        // Held, and its record written (the holder writes it just after locking).
         for (int i = 0; i < 5000; ++i) {
-            if (probe.TryAcquire(LockPath(), Root()) == cInstanceLock::eResult::HeldElsewhere) break;
-            probe.Release();
+            pid_t recorded = 0;
+            std::string root;
+            if (cInstanceLock::ReadHolder(LockPath(), recorded, root) && recorded == pid) break;
             RealSleepMs(1);
         }
         return pid;
