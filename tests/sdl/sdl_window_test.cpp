@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "../support/temp_dir.h"
+#include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/window_messages.h"
+#include "shell/scene_fixture.h"
+#include "shell/startup_min.h"
+#include "shell/win_main.h"
+
+namespace tv {
+namespace {
+
+class SdlDummy : public test::cShellFixture {
+protected:
+    void SetUp() override
+    {
+        cShellFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(cSdlWindow::InitVideo(error)) << error;
+    }
+};
+
+TEST_F(SdlDummy, RunStartsPresentsAndEndsOnEscape)
+{
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    test::cTempDir dir;
+    dir.WriteFile("System.ini", "WindowMode=1\nExit\n");
+    sLaunchOptions options;
+    options.strGameDir = dir.Path().string();
+    g_uFramesPresented = 0;
+    cSdlWindow window;
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        for (int i = 0; i < 10000 && !done; ++i) {
+            if (g_uFramesPresented.load() >= 30 && window.Presenter().ShownFrames() > 0) {
+                SDL_Event e;
+                SDL_zero(e);
+                e.type = SDL_KEYDOWN;
+                e.key.windowID = SDL_GetWindowID(window.Handle());
+                e.key.keysym.sym = SDLK_ESCAPE;
+                e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                SDL_PushEvent(&e);
+                return;
+            }
+            RealSleepMs(1);
+        }
+    });
+    int code = WinMain(options, window, window.Presenter());
+    done = true;
+    helper.join();
+    ASSERT_EQ(0, chdir(cwd));
+    SetGameRoot(cwd);
+    EXPECT_EQ(0, code);
+    EXPECT_GE(g_uFramesPresented.load(), 30u);
+    EXPECT_GT(window.Presenter().ShownFrames(), 0u);
+    EXPECT_FALSE(thGame.HasHandle());
+    EXPECT_FALSE(window.Exists());
+    EXPECT_EQ(32u, dir.ReadFile("user_data/Window.dat").size());
+}
+
+TEST_F(SdlDummy, WindowEventsBecomeWindowMessages)
+{
+    cSdlWindow window;
+    ASSERT_TRUE(window.Create(640, 480, 100, 100));
+    uint32_t id = SDL_GetWindowID(window.Handle());
+    struct sCase {
+        uint8_t event;
+        std::vector<sWindowEvent> messages;
+    } cases[] = {
+        {SDL_WINDOWEVENT_CLOSE, {{WM_CLOSE, 0, 0}}},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, {{WM_ACTIVATEAPP, 1, 0}}},
+        {SDL_WINDOWEVENT_FOCUS_LOST, {{WM_ACTIVATEAPP, 0, 0}}},
+        {SDL_WINDOWEVENT_MINIMIZED, {{WM_SIZE, SIZE_MINIMIZED, 0}, {WM_ACTIVATEAPP, 0, 0}}},
+        {SDL_WINDOWEVENT_RESTORED, {{WM_SIZE, SIZE_RESTORED, 0}, {WM_ACTIVATEAPP, 1, 0}}},
+        {SDL_WINDOWEVENT_MOVED, {{WM_MOVE, 0, 0}}},
+        {SDL_WINDOWEVENT_EXPOSED, {{WM_PAINT, 0, 0}}},
+    };
+    for (const sCase& c : cases) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = c.event;
+        std::vector<sWindowEvent> out;
+        window.TranslateEvent(e, out);
+        ASSERT_EQ(c.messages.size(), out.size()) << int(c.event);
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(c.messages[i].uMessage, out[i].uMessage) << int(c.event);
+            EXPECT_EQ(c.messages[i].wParam, out[i].wParam) << int(c.event);
+        }
+    }
+    SDL_Event key;
+    SDL_zero(key);
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = id;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    std::vector<sWindowEvent> out;
+    window.TranslateEvent(key, out);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(WM_KEYDOWN, out[0].uMessage);
+    EXPECT_EQ(VK_ESCAPE, out[0].wParam);
+    SDL_Event quit;
+    SDL_zero(quit);
+    quit.type = SDL_QUIT;
+    out.clear();
+    window.TranslateEvent(quit, out);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(WM_CLOSE, out[0].uMessage);
+}
+
+TEST(SdlPresenterScale, FrameFitsTheDrawingArea)
+{
+    using eScale = cSdlPresenter::eScale;
+    struct sCase {
+        int w, h;
+        eScale scale;
+        SDL_Rect expected;
+    } cases[] = {
+        {640, 480, eScale::Aspect, {0, 0, 640, 480}},
+        {1920, 1080, eScale::Aspect, {240, 0, 1440, 1080}},
+        {1920, 1080, eScale::Integer, {320, 60, 1280, 960}},
+        {600, 400, eScale::Integer, {33, 0, 533, 400}},   // too small for a whole step
+        {1280, 1200, eScale::Aspect, {0, 120, 1280, 960}},
+    };
+    for (const sCase& c : cases) {
+        SDL_Rect r = cSdlPresenter::FrameDestination(c.w, c.h, c.scale);
+        EXPECT_EQ(c.expected.x, r.x) << c.w << "x" << c.h;
+        EXPECT_EQ(c.expected.y, r.y) << c.w << "x" << c.h;
+        EXPECT_EQ(c.expected.w, r.w) << c.w << "x" << c.h;
+        EXPECT_EQ(c.expected.h, r.h) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(SdlDummy, VSyncPresentWaitsForTheUiOnlyWithinItsBound)
+{
+    cSdlWindow window;
+    ASSERT_TRUE(window.Create(640, 480, 100, 100));
+    window.Presenter().SetVSync(true);
+    std::vector<uint32_t> frame(640 * 480, 0xFF112233u);
+    std::atomic<bool> returned{false};
+    std::thread game([&] {
+        window.Presenter().PresentFrame(frame.data(), 640, 480, 640);
+        returned = true;
+    });
+    // Nobody serves the UI: the present gives up after its bound.
+    for (int i = 0; i < 3000 && !returned; ++i) RealSleepMs(1);
+    EXPECT_TRUE(returned);
+    game.join();
+    window.ServeFrames();
+    EXPECT_EQ(1u, window.Presenter().ShownFrames());
+}
+
+TEST_F(SdlDummy, BoxFromAWorkerIsShownByTheUiThreadOrAnsweredCautiously)
+{
+    cSdlMessageBoxBackend boxes([] { return static_cast<SDL_Window*>(nullptr); });
+    std::atomic<int> answer{-1};
+    std::thread worker([&] { answer = boxes.Show("text", "caption", MB_YESNO); });
+    for (int i = 0; i < 3000 && answer < 0; ++i) {
+        ServeUiSends();   // the dummy driver cannot show it: the cautious answer
+        RealSleepMs(1);
+    }
+    worker.join();
+    EXPECT_EQ(IDNO, answer.load());
+}
+
+} // namespace
+} // namespace tv
