@@ -145,7 +145,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
         if (chdir(options.strGameDir.c_str()) != 0) {
             std::fprintf(stderr, "trelvane: cannot enter the game folder %s: %s\n",
                          options.strGameDir.c_str(), std::strerror(errno));
-            return 0;
+            return 1;
         }
     }
     char cwd[4096];

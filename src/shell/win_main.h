@@ -21,8 +21,9 @@ struct sLaunchOptions {
 // false with a message in error for an option that is unknown or lacks its value.
 bool ParseLaunchOptions(int argc, const char* const* argv, sLaunchOptions& out, std::string& error);
 
-// The whole run. Returns 0 on every early exit and the exit code of the final quit
-// otherwise. The window and presenter are the platform's (SDL or headless).
+// The whole run. Returns 0 on every early exit (1 when the game folder cannot be
+// entered) and the exit code of the final quit otherwise. The window and presenter
+// are the platform's (SDL or headless).
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter);
 
 // SIGTERM and SIGINT become a close of the main window (no question asked).
