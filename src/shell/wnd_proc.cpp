@@ -259,10 +259,6 @@ intptr_t cMainWindow::OnKeyDown(uintptr_t wParam)
 void cMainWindow::SaveWindowPlacement()
 {
     if (WindowMode() == 0 || g_bStarted == 0 || !m_pPlatform || m_pPlatform->IsMinimised()) return;
-    if (s_Services.fnSaveWindowPos) {
-        s_Services.fnSaveWindowPos();
-        return;
-    }
     sWindowRect frame = m_pPlatform->FrameRect();
     g_WindowPos.Set(frame.nLeft, frame.nTop, m_nClientWidth, m_nClientHeight,
                     m_pPlatform->IsMaximised() ? 1 : 0);

@@ -67,7 +67,6 @@ struct sUiServices {
     std::function<bool()> fnIsDirect3D;
     std::function<int()> fnWindowMode;     // System.ini WindowMode (0 full screen)
     std::function<int()> fnEnglish;        // System.ini English
-    std::function<void()> fnSaveWindowPos; // overrides the Window.dat writer (tests)
 };
 
 // The installed services (UI thread). Tests and start-up fill it.
