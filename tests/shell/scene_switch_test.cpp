@@ -99,7 +99,9 @@ TEST_F(SceneSwitch, RequestTakesEffectAtTheStartOfTheNextFrame)
     EXPECT_EQ(nullptr, g_SceneManager.m_pTitle);
     ASSERT_NE(nullptr, g_SceneManager.m_pMapMenu);
     for (int t = 0; t < SCENE_TYPE_COUNT; ++t)
-        if (t != SCENE_MAP_MENU) EXPECT_EQ(nullptr, g_SceneManager.SceneOfType(t)) << t;
+        if (t != SCENE_MAP_MENU) {
+            EXPECT_EQ(nullptr, g_SceneManager.SceneOfType(t)) << t;
+        }
 }
 
 TEST_F(SceneSwitch, PlayAskingForPlayKeepsTheObjectAndRunsInitAgain)
@@ -252,7 +254,9 @@ TEST_F(SceneSwitch, RequestBgmSendsUnlessTheSameLoopingMusicIsInForce)
         g_SceneManager.RequestBgm(c.index, c.flag, 1);
         EXPECT_EQ(c.sends ? 1u : 0u, channels.size())
             << c.lastIndex << "/" << c.lastFlag << " then " << c.index << "/" << c.flag;
-        if (!channels.empty()) EXPECT_EQ(1u, channels[0]);
+        if (!channels.empty()) {
+            EXPECT_EQ(1u, channels[0]);
+        }
         EXPECT_EQ(c.index, g_SceneManager.m_nLastBgmIndex);
     }
 }

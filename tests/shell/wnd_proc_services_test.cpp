@@ -133,7 +133,9 @@ TEST_F(UiServicesTest, FileRequestsReportTheirOutcome)
         EXPECT_EQ(c.chosen ? 4u : 3u, log.size());
         if (c.message == WMU_SAVEREPLAY) {
             EXPECT_EQ("dialog2:def.rpl4_870", log[1]);
-            if (c.chosen) EXPECT_EQ(c.wParam ? "save1" : "save0", log[3]);
+            if (c.chosen) {
+                EXPECT_EQ(c.wParam ? "save1" : "save0", log[3]);
+            }
         }
     }
 }
