@@ -71,6 +71,11 @@ void FinishFileRequest(int chosen, bool handled)
     g_DialogDone = 1;
 }
 
+int RunFileDialog(int mode, std::string& path)
+{
+    return RunDialogFrame([&] { return s_Services.fnRunFileDialog ? s_Services.fnRunFileDialog(mode, path) : 0; });
+}
+
 intptr_t OnNameEntry(uintptr_t, intptr_t)
 {
     RunDialogFrame(s_Services.fnRunNameDialog);
@@ -81,9 +86,7 @@ intptr_t OnNameEntry(uintptr_t, intptr_t)
 intptr_t OnOpenStage(uintptr_t, intptr_t)
 {
     std::string path;
-    int chosen = RunDialogFrame(s_Services.fnRunFileDialog
-                                    ? std::function<int()>([&] { return s_Services.fnRunFileDialog(0, path); })
-                                    : std::function<int()>());
+    int chosen = RunFileDialog(0, path);
     bool handled = chosen != 0 && s_Services.fnLoadStageForFreePlay &&
                    s_Services.fnLoadStageForFreePlay(path);
     FinishFileRequest(chosen, handled);
@@ -93,9 +96,7 @@ intptr_t OnOpenStage(uintptr_t, intptr_t)
 intptr_t OnOpenReplay(uintptr_t, intptr_t)
 {
     std::string path;
-    int chosen = RunDialogFrame(s_Services.fnRunFileDialog
-                                    ? std::function<int()>([&] { return s_Services.fnRunFileDialog(1, path); })
-                                    : std::function<int()>());
+    int chosen = RunFileDialog(1, path);
     bool handled = chosen != 0 && s_Services.fnLoadReplay && s_Services.fnLoadReplay(path);
     if (handled) g_StagePath = path;
     FinishFileRequest(chosen, handled);
@@ -105,9 +106,7 @@ intptr_t OnOpenReplay(uintptr_t, intptr_t)
 intptr_t OnSaveReplay(uintptr_t wParam, intptr_t)
 {
     std::string path = s_Services.fnDefaultReplayName ? s_Services.fnDefaultReplayName() : "";
-    int chosen = RunDialogFrame(s_Services.fnRunFileDialog
-                                    ? std::function<int()>([&] { return s_Services.fnRunFileDialog(2, path); })
-                                    : std::function<int()>());
+    int chosen = RunFileDialog(2, path);
     int which = wParam == 0 ? 0 : 1;
     bool handled = chosen != 0 && s_Services.fnSaveReplay && s_Services.fnSaveReplay(which, path);
     FinishFileRequest(chosen, handled);
