@@ -280,16 +280,21 @@ GfxResult cBlitDevice::BltFast(cBlitSurface* dst, int x, int y, cBlitSurface* sr
             continue;
         }
         const uint32_t lo = src->m_uKeyLow, hi = src->m_uKeyHigh;
+        // Keyed when lo <= v <= hi, as one unsigned compare (no key when hi < lo).
+        const uint32_t span = hi >= lo ? hi - lo : 0;
+        const bool noKey = hi < lo;
+        if (noKey) {
+            std::copy(srow, srow + rowBytes, drow);
+            continue;
+        }
         if (bpp == 4) {
             const uint32_t* sp = reinterpret_cast<const uint32_t*>(srow);
             uint32_t* dp = reinterpret_cast<uint32_t*>(drow);
-            for (int i = 0; i < s.Width(); ++i)
-                if (sp[i] < lo || sp[i] > hi) dp[i] = sp[i];
+            for (int i = 0; i < s.Width(); ++i) dp[i] = (sp[i] - lo) <= span ? dp[i] : sp[i];
         } else if (bpp == 2) {
             const uint16_t* sp = reinterpret_cast<const uint16_t*>(srow);
             uint16_t* dp = reinterpret_cast<uint16_t*>(drow);
-            for (int i = 0; i < s.Width(); ++i)
-                if (sp[i] < lo || sp[i] > hi) dp[i] = sp[i];
+            for (int i = 0; i < s.Width(); ++i) dp[i] = static_cast<uint32_t>(sp[i] - lo) <= span ? dp[i] : sp[i];
         } else {
             for (int i = 0; i < s.Width(); ++i)
                 if (srow[i] < lo || srow[i] > hi) drow[i] = srow[i];

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tv::gfx {
 
 namespace {
@@ -34,6 +38,31 @@ inline uint32_t ApplyOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t factorAl
     case kTopBlendFactorAlpha: return (a1 * factorAlpha + a2 * (255 - factorAlpha) + 127) / 255;
     default: return a1;
     }
+}
+
+inline uint32_t Combine(const cStageState& stage, uint32_t texel, uint32_t diffuse)
+{
+    const uint32_t factor = stage.m_dwTextureFactor;
+    const uint32_t factorAlpha = factor >> 24;
+    uint32_t rgb;
+    uint32_t alpha;
+    if (stage.m_uColorOp == kTopDisable) {
+        // A disabled stage 0 passes the vertex colour, alpha included.
+        return diffuse;
+    }
+    const uint32_t c1 = PickArg(stage.m_uColorArg1, texel, diffuse, factor);
+    const uint32_t c2 = PickArg(stage.m_uColorArg2, texel, diffuse, factor);
+    rgb = (ApplyOp(stage.m_uColorOp, Channel(c1, 16), Channel(c2, 16), factorAlpha) << 16) |
+          (ApplyOp(stage.m_uColorOp, Channel(c1, 8), Channel(c2, 8), factorAlpha) << 8) |
+          ApplyOp(stage.m_uColorOp, Channel(c1, 0), Channel(c2, 0), factorAlpha);
+    if (stage.m_uAlphaOp == kTopDisable) {
+        alpha = diffuse >> 24;
+    } else {
+        const uint32_t a1 = PickArg(stage.m_uAlphaArg1, texel, diffuse, factor) >> 24;
+        const uint32_t a2 = PickArg(stage.m_uAlphaArg2, texel, diffuse, factor) >> 24;
+        alpha = ApplyOp(stage.m_uAlphaOp, a1, a2, factorAlpha);
+    }
+    return (alpha << 24) | rgb;
 }
 
 inline int64_t FloorDiv(int64_t a, int64_t b)
@@ -122,6 +151,35 @@ void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int te
     }
 }
 
+// dst[i] = blend(src[i] | texMask over dst[i] | dstMask) | dstMask, exactly as
+// BlendSrcAlpha; four pixels at a time in 16-bit lanes where SSE2 is there
+// (t = s * a + d * (255 - a) + 127 never exceeds 65152).
+void BlendRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t dstMask)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127), c1 = _mm_set1_epi16(1);
+    const __m128i tm = _mm_set1_epi32(static_cast<int>(texMask)), dm = _mm_set1_epi32(static_cast<int>(dstMask));
+    auto half = [&](__m128i s16, __m128i d16) {
+        __m128i a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i ia = _mm_sub_epi16(c255, a);
+        __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, ia)), c127);
+        t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, c1), _mm_srli_epi16(t, 8)), 8);
+        return t;
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), tm);
+        const __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), dm);
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), dm));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = BlendSrcAlpha(src[i] | texMask, dst[i] | dstMask) | dstMask;
+}
+
 bool IsAxisAligned(const cQuadVertex* v)
 {
     return v[1].m_fX == v[0].m_fX && v[3].m_fX == v[2].m_fX && v[2].m_fY == v[0].m_fY && v[3].m_fY == v[1].m_fY &&
@@ -152,25 +210,47 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
 
     const uint32_t diffuse = v[0].m_dwDiffuse;
     const bool passTexel = StagePassesTexel(stage, diffuse);
-    const uint32_t white = CombineStage(stage, 0xFFFFFFFF, diffuse);
+    const uint32_t white = Combine(stage, 0xFFFFFFFF, diffuse);
     cTargetWriter writer(target, blend);
 
     // The common sprite case: 32-bit texels onto a 32-bit target, texel passed through.
+    // Blending needs no branches: alpha 0 gives the target back and alpha 255 the
+    // texel, exactly, so the loops stay simple enough to vectorise.
     if (tex && passTexel && tex->Bpp() == 4 && target.Bpp() == 4) {
-        const bool texX8 = tex->Format() == ePixelFormat::X8R8G8B8;
+        const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
+        const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
+        const int n = x1 - x0;
+        bool contiguous = true;
+        for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+        for (int j = y0; j < y1; ++j) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
+            uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
+            if (contiguous) {
+                const uint32_t* sp = src + cols[0];
+                if (blend) {
+                    BlendRow32(dst, sp, n, texMask, dstMask);
+                } else {
+                    for (int i = 0; i < n; ++i) dst[i] = sp[i] | texMask | dstMask;
+                }
+            } else if (blend) {
+                for (int i = 0; i < n; ++i) dst[i] = BlendSrcAlpha(src[cols[i]] | texMask, dst[i] | dstMask) | dstMask;
+            } else {
+                for (int i = 0; i < n; ++i) dst[i] = src[cols[i]] | texMask | dstMask;
+            }
+        }
+        return;
+    }
+    // Any stage with 32-bit texels onto a 32-bit target.
+    if (tex && tex->Bpp() == 4 && target.Bpp() == 4) {
+        const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const bool dstX8 = target.Format() == ePixelFormat::X8R8G8B8;
         for (int j = y0; j < y1; ++j) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
             uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j));
+            const uint32_t dstMask = dstX8 ? 0xFF000000u : 0;
             for (int i = x0; i < x1; ++i) {
-                uint32_t s = src[cols[i - x0]];
-                if (texX8) s |= 0xFF000000u;
-                const uint32_t a = s >> 24;
-                if (blend) {
-                    if (a == 0) continue;
-                    if (a != 255) s = BlendSrcAlpha(s, dstX8 ? (dst[i] | 0xFF000000u) : dst[i]);
-                }
-                dst[i] = dstX8 ? (s | 0xFF000000u) : s;
+                const uint32_t s = Combine(stage, src[cols[i - x0]] | texMask, diffuse);
+                dst[i] = (blend ? BlendSrcAlpha(s, dst[i] | dstMask) : s) | dstMask;
             }
         }
         return;
@@ -183,7 +263,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
                 out = white;
             } else {
                 const uint32_t texel = SampleTexel(*tex, cols[i - x0], ty);
-                out = passTexel ? texel : CombineStage(stage, texel, diffuse);
+                out = passTexel ? texel : Combine(stage, texel, diffuse);
             }
             writer.Put(i, j, out);
         }
@@ -246,7 +326,7 @@ void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVerte
                 texel = SampleTexel(*tex, Wrap(static_cast<int64_t>(std::floor(u)), texW),
                                     Wrap(static_cast<int64_t>(std::floor(v)), texH));
             }
-            writer.Put(px, py, CombineStage(stage, texel, diffuse));
+            writer.Put(px, py, Combine(stage, texel, diffuse));
         }
     }
 }
@@ -255,36 +335,7 @@ void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVerte
 
 uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse)
 {
-    const uint32_t factor = stage.m_dwTextureFactor;
-    const uint32_t factorAlpha = factor >> 24;
-    uint32_t rgb;
-    uint32_t alpha;
-    if (stage.m_uColorOp == kTopDisable) {
-        // A disabled stage 0 passes the vertex colour, alpha included.
-        return diffuse;
-    }
-    const uint32_t c1 = PickArg(stage.m_uColorArg1, texel, diffuse, factor);
-    const uint32_t c2 = PickArg(stage.m_uColorArg2, texel, diffuse, factor);
-    rgb = (ApplyOp(stage.m_uColorOp, Channel(c1, 16), Channel(c2, 16), factorAlpha) << 16) |
-          (ApplyOp(stage.m_uColorOp, Channel(c1, 8), Channel(c2, 8), factorAlpha) << 8) |
-          ApplyOp(stage.m_uColorOp, Channel(c1, 0), Channel(c2, 0), factorAlpha);
-    if (stage.m_uAlphaOp == kTopDisable) {
-        alpha = diffuse >> 24;
-    } else {
-        const uint32_t a1 = PickArg(stage.m_uAlphaArg1, texel, diffuse, factor) >> 24;
-        const uint32_t a2 = PickArg(stage.m_uAlphaArg2, texel, diffuse, factor) >> 24;
-        alpha = ApplyOp(stage.m_uAlphaOp, a1, a2, factorAlpha);
-    }
-    return (alpha << 24) | rgb;
-}
-
-uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst)
-{
-    const uint32_t a = src >> 24, ia = 255 - a;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((Channel(src, shift) * a + Channel(dst, shift) * ia + 127) / 255) << shift;
-    return out;
+    return Combine(stage, texel, diffuse);
 }
 
 void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,

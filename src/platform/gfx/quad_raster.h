@@ -55,8 +55,17 @@ struct cStageState {
 // The colour stage 0 gives for one pixel (ARGB8): texel (white without a texture),
 // interpolated vertex colour, stage state. Exposed for tests of the operation table.
 uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse);
-// (s * a + d * (255 - a) + 127) / 255 on all four channels, a = source alpha.
-uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst);
+// (s * a + d * (255 - a) + 127) / 255 on all four channels, a = source alpha. Two
+// channels at a time; t / 255 == (t + 1 + (t >> 8)) >> 8 holds for every t below 65535.
+inline uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst)
+{
+    const uint32_t a = src >> 24, ia = 255 - a;
+    uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia + 0x7F007Fu;
+    rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t ag = ((src >> 8) & 0xFF00FFu) * a + ((dst >> 8) & 0xFF00FFu) * ia + 0x7F007Fu;
+    ag = (ag + 0x10001u + ((ag >> 8) & 0xFF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
 
 // Draws the quad. texture may be null (samples white). alphaBlend off writes the stage
 // result as it is.

@@ -126,6 +126,10 @@ TEST(BlitDevice, StretchKeyFillAndFastBlit)
     ASSERT_EQ(dev->BltFast(dst, 3, 1, src, &s, 0), kGfxOk);
     EXPECT_EQ(dst->Pixels().Get(5, 1), 7u) << "without the key flag the key colour is copied";
     EXPECT_EQ(dev->BltFast(dst, 4, 1, src, &s, 0), kGfxInvalidCall) << "a fast blit has no clipping";
+    dst->Pixels().Fill(0, 1, 8, 1, 1);
+    ASSERT_EQ(dev->BltFast(dst, 0, 1, src, &s, kBltFastSrcColorKey), kGfxOk);
+    const uint32_t keyed[6] = {100, 101, 1, 103, 104, 1};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(dst->Pixels().Get(k, 1), keyed[k]) << k;
     dev->LoseSurfaces();
     EXPECT_EQ(dev->Blt(dst, &d, src, &s, 0), kGfxSurfaceLost);
     EXPECT_EQ(dst->Restore(), kGfxOk);

@@ -67,8 +67,24 @@ TEST(StageOps, OperationTable)
     }
 }
 
+uint32_t ReferenceBlend(uint32_t s, uint32_t d)
+{
+    const uint32_t a = s >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) / 255) << shift;
+    return out;
+}
+
 TEST(StageOps, BlendRoundsOnEveryChannel)
 {
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t s = 0; s < 256; ++s)
+            for (uint32_t d = 0; d < 256; d += 3) {
+                const uint32_t src = a << 24 | s << 16 | (255 - s) << 8 | (s ^ d);
+                const uint32_t dst = d << 24 | d << 16 | s << 8 | (d ^ 0x5A);
+                ASSERT_EQ(BlendSrcAlpha(src, dst), ReferenceBlend(src, dst)) << a << " " << s << " " << d;
+            }
     // (s * a + d * (255 - a) + 127) / 255, alpha included
     EXPECT_EQ(BlendSrcAlpha(0x80FF0000, 0xFF0000FF), 0xBF80007Fu);
     EXPECT_EQ(BlendSrcAlpha(0x00FFFFFF, 0x12345678), 0x12345678u);
@@ -158,6 +174,29 @@ TEST(QuadSampling, BlendOnSixteenBitAndX8Targets)
         RasterizeQuad(target, v, &half, cStageState{}, true);
         EXPECT_EQ(target.Get(0, 0), c.after) << FormatName(c.format);
     }
+}
+
+TEST(QuadSampling, WideBlendedRowsMatchThePerPixelRule)
+{
+    // Long rows take the four-pixels-at-a-time path; odd widths end on single pixels.
+    cPixelBuffer tex, target, expected;
+    tex.Allocate(67, 3, ePixelFormat::A8R8G8B8);
+    target.Allocate(67, 3, ePixelFormat::A8R8G8B8);
+    uint32_t seed = 7;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return seed; };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 67; ++x) {
+            tex.Set(x, y, next());
+            target.Set(x, y, next());
+        }
+    expected = target;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 67; ++x) expected.Set(x, y, ReferenceBlend(tex.Get(x, y), target.Get(x, y)));
+    cQuadVertex v[4];
+    Quad(v, 0, 0, 67, 3, 0, 0, 1, 1);
+    RasterizeQuad(target, v, &tex, cStageState{}, true);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 67; ++x) ASSERT_EQ(target.Get(x, y), expected.Get(x, y)) << x << "," << y;
 }
 
 TEST(QuadRaster, AdjacentRotatedHalvesCoverEachPixelOnce)

@@ -1,0 +1,81 @@
+// Speed of the two software devices on full-screen work: a 640 x 480 colour-keyed blit
+// and a 640 x 480 alpha-blended quad, the heaviest draws of a frame.
+#include <benchmark/benchmark.h>
+
+#include "platform/gfx/blit_device.h"
+#include "platform/gfx/render_device.h"
+
+namespace {
+
+using namespace tv::gfx;
+
+void KeyedBlit(benchmark::State& state, int depth)
+{
+    std::unique_ptr<cBlitDevice> dev;
+    cBlitDevice::Create(depth, dev);
+    cBlitSurface *src = nullptr, *dst = nullptr;
+    dev->CreateSurface(640, 480, false, src);
+    dev->CreateSurface(640, 480, false, dst);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) src->Pixels().Set(x, y, ((x / 8 + y / 8) % 3 == 0) ? 0 : (x * 7 + y) & 0xFFFF);
+    src->SetColorKey(0, 0);
+    for (auto _ : state) {
+        dev->BltFast(dst, 0, 0, src, nullptr, kBltFastSrcColorKey);
+        benchmark::DoNotOptimize(dst->Pixels().Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+
+void StretchedKeyedBlit(benchmark::State& state)
+{
+    std::unique_ptr<cBlitDevice> dev;
+    cBlitDevice::Create(32, dev);
+    cBlitSurface *src = nullptr, *dst = nullptr;
+    dev->CreateSurface(320, 240, false, src);
+    dev->CreateSurface(640, 480, false, dst);
+    src->SetColorKey(0, 0);
+    const cGfxRect whole{0, 0, 640, 480};
+    for (auto _ : state) {
+        dev->Blt(dst, &whole, src, nullptr, kBltKeySrc);
+        benchmark::DoNotOptimize(dst->Pixels().Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+
+void BlendedQuad(benchmark::State& state, ePixelFormat backFormat, ePixelFormat textureFormat, uint32_t diffuse)
+{
+    cPresentParams params;
+    params.m_eBackBufferFormat = backFormat;
+    std::unique_ptr<cRenderDevice> dev;
+    cRenderDevice::Create(params, cDeviceCaps{}, dev);
+    cTexture* tex = nullptr;
+    dev->CreateTexture(1024, 512, kUsageNone, textureFormat, ePool::Managed, tex);
+    cPixelBuffer& px = tex->Level0()->Pixels();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) px.Set(x, y, PackArgb(textureFormat, MakeArgb((x + y) & 0xFF, x & 0xFF, y & 0xFF, 0x40)));
+    dev->SetTexture(tex);
+    const float u = 640.0f / 1024, v = 480.0f / 512;
+    const cQuadVertex quad[4] = {{-0.5f, -0.5f, 0, 1, diffuse, 0, 0}, {-0.5f, 479.5f, 0, 1, diffuse, 0, v},
+                                 {639.5f, -0.5f, 0, 1, diffuse, u, 0}, {639.5f, 479.5f, 0, 1, diffuse, u, v}};
+    dev->BeginScene();
+    for (auto _ : state) {
+        dev->DrawQuad(quad);
+        benchmark::DoNotOptimize(dev->BackBuffer()->Pixels().Bits());
+    }
+    dev->EndScene();
+    state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(KeyedBlit, depth32, 32)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(KeyedBlit, depth16, 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StretchedKeyedBlit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlendedQuad, argb_on_x8, ePixelFormat::X8R8G8B8, ePixelFormat::A8R8G8B8, 0xFFFFFFFFu)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlendedQuad, argb_tinted_on_x8, ePixelFormat::X8R8G8B8, ePixelFormat::A8R8G8B8, 0x80FF8040u)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlendedQuad, a1r5g5b5_on_r5g6b5, ePixelFormat::R5G6B5, ePixelFormat::A1R5G5B5, 0xFFFFFFFFu)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
