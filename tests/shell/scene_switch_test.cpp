@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/window_messages.h"
 #include "scene_fixture.h"
+#include "shell/game_loop.h"
 
 namespace tv {
 namespace {
@@ -259,6 +261,32 @@ TEST_F(SceneSwitch, RequestBgmSendsUnlessTheSameLoopingMusicIsInForce)
         }
         EXPECT_EQ(c.index, g_SceneManager.m_nLastBgmIndex);
     }
+}
+
+} // namespace
+} // namespace tv
+
+namespace tv {
+namespace {
+
+TEST_F(SceneSwitch, GameLoopIdlesWhileInactiveAndAFrameThatCannotRunClosesFatally)
+{
+    std::atomic<int> frames{0};
+    std::atomic<bool> canRun{true};
+    g_SceneManager.m_Hooks.fnRestoreLostSurfaces = [&] {
+        ++frames;
+        return canRun.load();
+    };
+    g_bActive = 0;
+    ASSERT_EQ(1, thGame.Start(GameLoop, nullptr));
+    RealSleepMs(30);
+    EXPECT_EQ(0, frames.load());
+    canRun = false;
+    g_bActive = 1;
+    for (int i = 0; i < 3000 && thGame.IsAlive(); ++i) RealSleepMs(1);
+    EXPECT_FALSE(thGame.IsAlive());
+    EXPECT_EQ(1, frames.load());
+    EXPECT_TRUE(IsFatalCloseRequested());
 }
 
 } // namespace
