@@ -150,7 +150,8 @@ TEST_F(DDSurfaceTest, AliasesMissingAndHostileFiles)
     DDSURFACEDATA sd{};
     EXPECT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\missing.bmp", 1, 32, 0, 0, nullptr, 0, 0, 0, 0), DDERR_LOADIMAGE);
     DDFreeSurface(&sd);
-    m_Dir.WriteFile("bmp/bad.bmp", std::string("BM\x10\0\0\0\0\0\0\0\xFF\xFF\0\0(\0\0\0", 20));
+    static const char kBad[] = "BM\x10\0\0\0\0\0\0\0\xFF\xFF\0\0(\0\0\0";   // offset far past the end
+    m_Dir.WriteFile("bmp/bad.bmp", std::string(kBad, sizeof kBad - 1));
     EXPECT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\bad.bmp", 1, 32, 0, 0, nullptr, 0, 0, 0, 0), DDERR_LOADIMAGE);
     DDFreeSurface(&sd);
     EXPECT_FALSE(DDLogSurfaceError(DDERR_LOADIMAGE));
