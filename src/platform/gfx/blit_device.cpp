@@ -1,6 +1,7 @@
 #include "platform/gfx/blit_device.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/render_device.h"
 #include "platform/presenter.h"
@@ -238,16 +239,29 @@ GfxResult cBlitDevice::Blt(cBlitSurface* dst, const cGfxRect* dstRect, cBlitSurf
     if (src == dst) { copy = sp; from = &copy; }
     const int x0 = std::max(d.m_nLeft, vis.m_nLeft), x1 = std::min(d.m_nRight, vis.m_nRight);
     const int y0 = std::max(d.m_nTop, vis.m_nTop), y1 = std::min(d.m_nBottom, vis.m_nBottom);
+    if (x0 >= x1 || y0 >= y1) return kGfxOk;
+    // Source column of each destination column: srcX + floor(k * srcW / w).
+    std::vector<int> cols(x1 - x0);
+    for (int x = x0; x < x1; ++x)
+        cols[x - x0] = s.m_nLeft + static_cast<int>(static_cast<int64_t>(x - d.m_nLeft) * sw / w);
+    const uint32_t lo = src->m_uKeyLow, hi = src->m_uKeyHigh;
     for (int y = y0; y < y1; ++y) {
         const int j = y - d.m_nTop;
         const int sy = s.m_nTop + static_cast<int>(static_cast<int64_t>(j) * sh / h);
         const uint8_t* srow = from->Row(sy);
         uint8_t* drow = dp.Row(y);
+        if (bpp == 4) {
+            const uint32_t* sp = reinterpret_cast<const uint32_t*>(srow);
+            uint32_t* out = reinterpret_cast<uint32_t*>(drow) + x0;
+            for (int i = 0; i < x1 - x0; ++i) {
+                const uint32_t v = sp[cols[i]];
+                if (!keyed || v < lo || v > hi) out[i] = v;
+            }
+            continue;
+        }
         for (int x = x0; x < x1; ++x) {
-            const int k = x - d.m_nLeft;
-            const int sx = s.m_nLeft + static_cast<int>(static_cast<int64_t>(k) * sw / w);
-            const uint32_t v = LoadPixel(srow + static_cast<size_t>(sx) * bpp, bpp);
-            if (keyed && v >= src->m_uKeyLow && v <= src->m_uKeyHigh) continue;
+            const uint32_t v = LoadPixel(srow + static_cast<size_t>(cols[x - x0]) * bpp, bpp);
+            if (keyed && v >= lo && v <= hi) continue;
             StorePixel(drow + static_cast<size_t>(x) * bpp, bpp, v);
         }
     }

@@ -180,6 +180,55 @@ void BlendRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uin
     for (; i < n; ++i) dst[i] = BlendSrcAlpha(src[i] | texMask, dst[i] | dstMask) | dstMask;
 }
 
+// out[i] = MODULATE(texel, colour) per channel, (t * c + 127) / 255, with the alpha
+// channel multiplied by 255 (kept) when the alpha stage selects the texel.
+void ModulateRow32(uint32_t* out, const uint32_t* src, int n, uint32_t texMask, uint32_t colour)
+{
+    int i = 0;
+    const uint32_t cb = colour & 0xFF, cg = (colour >> 8) & 0xFF, cr = (colour >> 16) & 0xFF, ca = colour >> 24;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c127 = _mm_set1_epi16(127), c1 = _mm_set1_epi16(1);
+    const __m128i mul = _mm_set_epi16(static_cast<short>(ca), static_cast<short>(cr), static_cast<short>(cg),
+                                      static_cast<short>(cb), static_cast<short>(ca), static_cast<short>(cr),
+                                      static_cast<short>(cg), static_cast<short>(cb));
+    const __m128i tm = _mm_set1_epi32(static_cast<int>(texMask));
+    auto half = [&](__m128i t16) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(t16, mul), c127);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, c1), _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), tm);
+        const __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero)), half(_mm_unpackhi_epi8(s, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t t = src[i] | texMask;
+        out[i] = (Mul8(t >> 24, ca) << 24) | (Mul8((t >> 16) & 0xFF, cr) << 16) | (Mul8((t >> 8) & 0xFF, cg) << 8) |
+                 Mul8(t & 0xFF, cb);
+    }
+}
+
+// Stage 0 as "texel times vertex colour": colour MODULATE(TEXTURE, DIFFUSE) and alpha
+// either SELECTARG1(TEXTURE) or MODULATE(TEXTURE, DIFFUSE). The colour to modulate by
+// comes out in `colour` (alpha 255 when the alpha stage selects the texel).
+bool StageModulatesTexel(const cStageState& s, uint32_t diffuse, uint32_t& colour)
+{
+    const bool argsTD = s.m_uColorArg1 == kTaTexture && (s.m_uColorArg2 == kTaDiffuse || s.m_uColorArg2 == kTaCurrent);
+    if (s.m_uColorOp != kTopModulate || !argsTD) return false;
+    if (s.m_uAlphaOp == kTopSelectArg1 && s.m_uAlphaArg1 == kTaTexture) {
+        colour = diffuse | 0xFF000000u;
+        return true;
+    }
+    if (s.m_uAlphaOp == kTopModulate && s.m_uAlphaArg1 == kTaTexture &&
+        (s.m_uAlphaArg2 == kTaDiffuse || s.m_uAlphaArg2 == kTaCurrent)) {
+        colour = diffuse;
+        return true;
+    }
+    return false;
+}
+
 bool IsAxisAligned(const cQuadVertex* v)
 {
     return v[1].m_fX == v[0].m_fX && v[3].m_fX == v[2].m_fX && v[2].m_fY == v[0].m_fY && v[3].m_fY == v[1].m_fY &&
@@ -236,6 +285,42 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
                 for (int i = 0; i < n; ++i) dst[i] = BlendSrcAlpha(src[cols[i]] | texMask, dst[i] | dstMask) | dstMask;
             } else {
                 for (int i = 0; i < n; ++i) dst[i] = src[cols[i]] | texMask | dstMask;
+            }
+        }
+        return;
+    }
+    // Tinted or faded sprites: texel times a constant vertex colour, then blended.
+    uint32_t modColour = 0;
+    if (tex && tex->Bpp() == 4 && target.Bpp() == 4 && StageModulatesTexel(stage, diffuse, modColour)) {
+        const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
+        const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
+        const int n = x1 - x0;
+        std::vector<uint32_t> gathered(n), row(n);
+        for (int j = y0; j < y1; ++j) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
+            for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
+            ModulateRow32(row.data(), gathered.data(), n, texMask, modColour);
+            uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
+            if (blend) BlendRow32(dst, row.data(), n, 0, dstMask);
+            else for (int i = 0; i < n; ++i) dst[i] = row[i] | dstMask;
+        }
+        return;
+    }
+    // 1-bit-alpha texels onto a 16-bit target: a texel is either skipped or stored.
+    if (tex && passTexel && tex->Format() == ePixelFormat::A1R5G5B5 && target.Bpp() == 2) {
+        const bool to565 = target.Format() == ePixelFormat::R5G6B5;
+        for (int j = y0; j < y1; ++j) {
+            const uint16_t* src = reinterpret_cast<const uint16_t*>(tex->Row(rows[j - y0]));
+            uint16_t* dst = reinterpret_cast<uint16_t*>(target.Row(j));
+            for (int i = x0; i < x1; ++i) {
+                const uint32_t t = src[cols[i - x0]];
+                if (blend && !(t & 0x8000)) continue;
+                uint32_t v = t;
+                if (to565) {
+                    const uint32_t g5 = (t >> 5) & 31;
+                    v = (((t >> 10) & 31) << 11) | (((g5 << 1) | (g5 >> 4)) << 5) | (t & 31);
+                }
+                dst[i] = static_cast<uint16_t>(v);
             }
         }
         return;

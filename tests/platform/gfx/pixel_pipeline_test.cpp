@@ -199,6 +199,58 @@ TEST(QuadSampling, WideBlendedRowsMatchThePerPixelRule)
         for (int x = 0; x < 67; ++x) ASSERT_EQ(target.Get(x, y), expected.Get(x, y)) << x << "," << y;
 }
 
+TEST(QuadSampling, EveryFormatAndStageFollowsThePerPixelRule)
+{
+    // The rasterizer has shortcuts for common cases; each must give what the plain rule
+    // gives: sample, stage 0, blend on the widened target, narrow.
+    struct Case { ePixelFormat tex, dst; uint32_t colorOp, alphaOp, diffuse; bool blend; };
+    const Case cases[] = {
+        {ePixelFormat::A8R8G8B8, ePixelFormat::X8R8G8B8, kTopModulate, kTopSelectArg1, 0xFFFFFFFF, true},
+        {ePixelFormat::A8R8G8B8, ePixelFormat::A8R8G8B8, kTopModulate, kTopModulate, 0x80FF8040, true},
+        {ePixelFormat::A8R8G8B8, ePixelFormat::X8R8G8B8, kTopModulate, kTopSelectArg1, 0x40204080, true},
+        {ePixelFormat::X8R8G8B8, ePixelFormat::A8R8G8B8, kTopModulate, kTopModulate, 0x7F7F7F7F, false},
+        {ePixelFormat::A8R8G8B8, ePixelFormat::X8R8G8B8, kTopAdd, kTopDisable, 0x80303030, true},
+        {ePixelFormat::A8R8G8B8, ePixelFormat::R5G6B5, kTopSubtract, kTopModulate, 0xC0102030, true},
+        {ePixelFormat::A1R5G5B5, ePixelFormat::R5G6B5, kTopModulate, kTopSelectArg1, 0xFFFFFFFF, true},
+        {ePixelFormat::A1R5G5B5, ePixelFormat::A1R5G5B5, kTopModulate, kTopSelectArg1, 0xFFFFFFFF, true},
+        {ePixelFormat::A1R5G5B5, ePixelFormat::R5G6B5, kTopSelectArg1, kTopSelectArg1, 0xFFFFFFFF, false},
+        {ePixelFormat::A1R5G5B5, ePixelFormat::X8R8G8B8, kTopModulate, kTopModulate, 0x80808080, true},
+        {ePixelFormat::R5G6B5, ePixelFormat::A1R5G5B5, kTopBlendFactorAlpha, kTopSelectArg1, 0xFFFFFFFF, true},
+    };
+    uint32_t seed = 99;
+    auto next = [&] { seed = seed * 1103515245u + 12345u; return seed >> 3; };
+    for (const Case& c : cases) {
+        cPixelBuffer tex, target;
+        tex.Allocate(37, 2, c.tex);
+        target.Allocate(37, 2, c.dst);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 37; ++x) {
+                tex.Set(x, y, PackArgb(c.tex, next()));
+                target.Set(x, y, PackArgb(c.dst, next()));
+            }
+        cStageState stage;
+        stage.m_uColorOp = c.colorOp;
+        stage.m_uAlphaOp = c.alphaOp;
+        stage.m_uColorArg2 = stage.m_uAlphaArg2 = kTaDiffuse;
+        stage.m_dwTextureFactor = 0x60FFFFFF;
+        cPixelBuffer expected = target;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const uint32_t s = CombineStage(stage, UnpackToArgb(c.tex, tex.Get(x, y)), c.diffuse);
+                const uint32_t d = UnpackToArgb(c.dst, target.Get(x, y));
+                expected.Set(x, y, PackArgb(c.dst, c.blend ? ReferenceBlend(s, d) : s));
+            }
+        cQuadVertex v[4];
+        Quad(v, 0, 0, 37, 2, 0, 0, 1, 1, c.diffuse);
+        RasterizeQuad(target, v, &tex, stage, c.blend);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ(target.Get(x, y), expected.Get(x, y))
+                    << FormatName(c.tex) << " on " << FormatName(c.dst) << " ops " << c.colorOp << "/" << c.alphaOp
+                    << " at " << x << "," << y;
+    }
+}
+
 TEST(QuadRaster, AdjacentRotatedHalvesCoverEachPixelOnce)
 {
     // A diamond's two triangles share a diagonal; unblended writes of one value show a
