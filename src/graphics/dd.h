@@ -190,7 +190,8 @@ int DDSetTransmit(const char* fileName);
 int DDMesBox(const std::string& text, const std::string& caption, int type);
 int DDDialogMode(int bOn);
 bool DDLogInitError(int code);
-void GetVideoMemoryMB(int& total, int& free);
+// Free and total video memory in MB.
+void GetVideoMemoryMB(int& free, int& total);
 
 // Render-device back end.
 int DDInitD3D(const void* hWnd, int nWidth, int nHeight, int nBpp, int nBackBufferMode);

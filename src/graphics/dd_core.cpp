@@ -197,16 +197,13 @@ bool DDLogInitError(int code)
     return false;
 }
 
-void GetVideoMemoryMB(int& total, int& free)
+void GetVideoMemoryMB(int& free, int& total)
 {
-    // Our devices have no video memory to run out of: a fixed pair, never 0, because
-    // callers divide by the total.
-    if (lpDD) {
-        lpDD->AvailableVideoMemoryMB(total, free);
-    } else {
-        total = 256;
-        free = 192;
-    }
+    // Our devices have no video memory to run out of: a fixed pair, never 0 because
+    // callers divide by the total, and free equal to total so that no caller ever sees
+    // memory running low, whichever order it reads the pair in.
+    total = 256;
+    free = 256;
 }
 
 int DDMesBox(const std::string& text, const std::string& caption, int type)

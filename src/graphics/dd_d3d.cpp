@@ -30,7 +30,8 @@ void DDSetFramePacer(bool (*pacer)(int fps))
 
 int DDInitD3D(const void* /*hWnd*/, int nWidth, int nHeight, int nBpp, int /*nBackBufferMode*/)
 {
-    delete lpDTCon;
+    // A device left from an earlier start would leave records pointing into it.
+    if (lpDevice || lpDTCon) DDRelease();
     lpDTCon = new DTCONDATA();
     lpDTCon->dwColorOp = 4;
     lpDTCon->dwAlphaOp = 4;

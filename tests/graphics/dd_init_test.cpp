@@ -110,6 +110,18 @@ TEST_F(DDInitTest, EachFlipPresentsTheFinishedFrame)
     EXPECT_EQ(frame[60 * 640 + 40], 0xFF0000A5u);
 }
 
+TEST_F(DDInitTest, ASecondStartReplacesTheFirstDevice)
+{
+    ASSERT_TRUE(Start(1, 32, 1));
+    DDSURFACEDATA sd{};
+    ASSERT_TRUE(DDCreateSurface(&sd, 8, 8, 0, 0, 0, 0, 0));
+    DDFreeSurface(&sd);
+    ASSERT_TRUE(Start(1, 16, 1));
+    EXPECT_EQ(lpDevice->BackBuffer()->Format(), ePixelFormat::A1R5G5B5);
+    EXPECT_EQ(g_SurfaceList.size(), 2u);   // VirBackBuffer and WorkSD of the new device only
+    EXPECT_EQ(DDFlip(60), 1);
+}
+
 TEST_F(DDInitTest, ALostDeviceMinimisesTheFullScreenWindow)
 {
     ASSERT_TRUE(Start(1, 32, 0));
@@ -144,10 +156,10 @@ TEST_F(DDInitTest, BlitDeviceLayoutsAndTheFlipChain)
     ASSERT_TRUE(Start(0, 32, 1));
     EXPECT_TRUE(SameLayout(g_ColorFormat, DDCOLORFORMAT{16, 8, 0, 0, 255, 255, 255, 0}));
     EXPECT_NE(lpDDClipper, nullptr);
-    int total = 0, free = 0;
-    GetVideoMemoryMB(total, free);
+    int free = 0, total = 0;
+    GetVideoMemoryMB(free, total);
     EXPECT_GT(total, 0);
-    EXPECT_LE(free, total);
+    EXPECT_EQ(free * 100 / total, 100);
 }
 
 } // namespace

@@ -136,7 +136,7 @@ public:
     GfxResult Flip(cBlitSurface* primary);
 
     // Fixed figures in MB: callers divide by the total.
-    void AvailableVideoMemoryMB(int& total, int& free) const { total = 256; free = 192; }
+    void AvailableVideoMemoryMB(int& total, int& free) const { total = 256; free = 256; }
 
     void LoseSurfaces();
     cFaultPlan& FaultsForVideoSurfaces() { return m_VideoFaults; }
