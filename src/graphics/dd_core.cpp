@@ -140,8 +140,6 @@ void DDRelease()
             ShowMessageBox("解放漏れがあります", "DirectDraw", 0x10);
         delete lpDD;
         lpDD = nullptr;
-        delete lpDDCon;
-        lpDDCon = nullptr;
     }
     if (lpDevice) {
         ReleaseSlots();
@@ -150,9 +148,12 @@ void DDRelease()
         DDReleaseSurface(&g_sdBackBuffer);
         delete lpDevice;
         lpDevice = nullptr;
-        delete lpDTCon;
-        lpDTCon = nullptr;
     }
+    // The state records go even when a set-up failed before its device existed.
+    delete lpDDCon;
+    lpDDCon = nullptr;
+    delete lpDTCon;
+    lpDTCon = nullptr;
     g_SurfaceList.clear();
     g_bDDReady = 0;
 }
