@@ -115,6 +115,9 @@ TEST_F(DDSurfaceTest, MemoryKindsAndTheirFallbacks)
     EXPECT_EQ(Texel(rt, 0, 0), kMagenta) << "starts with the transparent colour, opaque";
     ASSERT_TRUE(DDCreateSurface(&sys, 16, 8, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
     EXPECT_FALSE(sys.lpDT->bRenderTarget);
+    gfx::cRenderSurface* before = lpDevice->RenderTarget();
+    EXPECT_EQ(DDSetRenderTarget(0, &sys), 0);
+    EXPECT_EQ(lpDevice->RenderTarget(), before);
     EXPECT_EQ(sys.lpDT->lpTexture->Pool(), gfx::ePool::SystemMem);
     ASSERT_TRUE(DDCreateSurface(&nort, 16, 8, 0, 0, DTMEMORYTYPE_VIDEO_NORT, 0, 0));
     EXPECT_EQ(nort.lpDT->nMemoryType, DTMEMORYTYPE_VIDEO_RT);
@@ -154,6 +157,9 @@ TEST_F(DDSurfaceTest, AliasesMissingAndHostileFiles)
     m_Dir.WriteFile("bmp/bad.bmp", std::string(kBad, sizeof kBad - 1));
     EXPECT_EQ(DDCreateSurfaceFromFile(&sd, "bmp\\bad.bmp", 1, 32, 0, 0, nullptr, 0, 0, 0, 0), DDERR_LOADIMAGE);
     DDFreeSurface(&sd);
+    int tooLarge = 7;
+    EXPECT_EQ(DDCheckBitmapSize(tooLarge, "bmp\\missing.bmp", 640, 480), 1);
+    EXPECT_EQ(tooLarge, 7) << "the render device takes any size";
     EXPECT_FALSE(DDLogSurfaceError(DDERR_LOADIMAGE));
     EXPECT_TRUE(DDLogSurfaceError(0));
 }
