@@ -273,7 +273,8 @@ void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD)
     if (!lpDTCon || !lpSrcSD) return;
     lpDTCon->bCopyingVir = 1;
     DDSetAlphaOp(D3DTOP_DISABLE);
-    // While copying, the destination is the back buffer and the source its virtual twin.
+    // While copying, the destination is the back buffer and the source its virtual twin,
+    // whatever was passed.
     (void)lpDstSD;
     DDSURFACEDATA* src = &g_sdVirBackBuffer;
     const int w = src->nWidth, h = src->nHeight;

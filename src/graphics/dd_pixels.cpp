@@ -147,12 +147,9 @@ uint32_t PalNumToRGB(uint32_t dwPalNum)
 
 void DDFillRectPal(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, uint32_t dwPalNum)
 {
-    if (!lpSD) return;
-    if (lpDTCon) {
-        DDFillRectColor(lpSD, x, y, nWidth, nHeight, PalNumToRGB(dwPalNum));
-        return;
-    }
-    DDFillRectColor(lpSD, x, y, nWidth, nHeight, PalNumToRGB(dwPalNum));
+    // Both back ends: the palette number's pixel value (0 and the error line above 255
+    // under the render device), then the colour fill.
+    if (lpSD) DDFillRectColor(lpSD, x, y, nWidth, nHeight, PalNumToRGB(dwPalNum));
 }
 
 void DDFillPal(DDSURFACEDATA* lpSD, uint32_t dwPalNum)

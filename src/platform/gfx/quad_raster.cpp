@@ -355,10 +355,6 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     }
 }
 
-struct cPoint {
-    double x, y;
-};
-
 inline double Edge(const cQuadVertex& a, const cQuadVertex& b, double px, double py)
 {
     return (static_cast<double>(b.m_fX) - a.m_fX) * (py - a.m_fY) - (static_cast<double>(b.m_fY) - a.m_fY) * (px - a.m_fX);
