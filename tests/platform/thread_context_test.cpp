@@ -10,19 +10,12 @@
 #include "platform/headless/headless_ui_loop.h"
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
+#include "support/eventually.h"
 
 namespace tv {
 namespace {
 
-// Polls pred for up to ms of real time; no test waits without a bound.
-bool Eventually(const std::function<bool()>& pred, int ms = 5000)
-{
-    for (int i = 0; i < ms; ++i) {
-        if (pred()) return true;
-        RealSleepMs(1);
-    }
-    return pred();
-}
+using test::Eventually;
 
 class ThreadContextTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "platform/host_path.h"
 #include "platform/message_box.h"
 #include "records/default_data.h"
+#include "support/logged_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tv::test {
@@ -16,19 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DefaultDataTest : public cGameRootFixture {
+class DefaultDataTest : public test::cLoggedGameRootFixture {
 protected:
-    void SetUp() override
-    {
-        cGameRootFixture::SetUp();
-        m_pBoxes = std::make_shared<cScriptedMessageBox>();
-        SetMessageBoxBackend(m_pBoxes);
-    }
-    void TearDown() override
-    {
-        SetMessageBoxBackend(nullptr);
-        cGameRootFixture::TearDown();
-    }
     void MakeDefault()
     {
         m_Dir.WriteFile("default/System.dat", "sys");
@@ -36,15 +26,15 @@ protected:
         fs::create_directories(m_Dir.Path() / "default/stg4/old_ver");
         InvalidatePathCache();
     }
-    // Only the root's own entries: a failed copy must leave nothing beside them.
+    // The root's own entries but the fixture's log: a failed copy must leave nothing beside them.
     std::set<std::string> RootEntries() const
     {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_Dir.Path())) names.insert(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(m_Dir.Path())) {
+            if (entry.path().filename() != "Report_Game.txt") names.insert(entry.path().filename());
+        }
         return names;
     }
-
-    std::shared_ptr<cScriptedMessageBox> m_pBoxes;
 };
 
 TEST_F(DefaultDataTest, ExistingDataFolderNeedsNoQuestion)

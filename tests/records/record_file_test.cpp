@@ -14,6 +14,7 @@
 #include "records/test_records.h"
 #include "shell/log.h"
 #include "shell/window_pos.h"
+#include "support/logged_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tv::test {
@@ -30,27 +31,13 @@ public:
     }
 };
 
-class RecordFileTest : public cGameRootFixture {
+class RecordFileTest : public test::cLoggedGameRootFixture {
 protected:
-    void SetUp() override
-    {
-        cGameRootFixture::SetUp();
-        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
-        m_pBoxes = std::make_shared<cScriptedMessageBox>();
-        SetMessageBoxBackend(m_pBoxes);
-    }
-    void TearDown() override
-    {
-        SetMessageBoxBackend(nullptr);
-        cGameRootFixture::TearDown();
-    }
     void Write(const std::string& rel, const Bytes& bytes)
     {
         m_Dir.WriteFile(rel, ToString(bytes));
         InvalidatePathCache();
     }
-
-    std::shared_ptr<cScriptedMessageBox> m_pBoxes;
 };
 
 cNode SampleTree()

@@ -9,35 +9,16 @@
 #include "platform/headless/headless_message_box.h"
 #include "shell/close_request.h"
 #include "shell/log.h"
+#include "support/logged_fixture.h"
 #include "support/temp_dir.h"
 #include "support/u8.h"
 
 namespace tv {
 using test::U8;
 
-class LogTest : public test::cGameRootFixture {
+class LogTest : public test::cLoggedGameRootFixture {
 protected:
-    void SetUp() override
-    {
-        cGameRootFixture::SetUp();
-        ResetLogsForTest();
-        ResetCloseRequestsForTest();
-        m_Boxes = std::make_shared<cScriptedMessageBox>();
-        SetMessageBoxBackend(m_Boxes);
-        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
-    }
-    void TearDown() override
-    {
-        SetMessageBoxBackend(nullptr);
-        SetFullScreenBoxHook(nullptr);
-        ResetLogsForTest();
-        ResetCloseRequestsForTest();
-        cGameRootFixture::TearDown();
-    }
-    std::string Report() const { return m_Dir.ReadFile("Report_Game.txt"); }
     std::string Diagnostic() const { return m_Dir.ReadFile("EC_Game.txt"); }
-
-    std::shared_ptr<cScriptedMessageBox> m_Boxes;
 };
 
 TEST_F(LogTest, ReportLogStartsEmptyAndTakesUtf8Lines)
@@ -60,7 +41,7 @@ TEST_F(LogTest, DisabledDiagnosticLogIsSilentButFatalStillCloses)
     EXPECT_EQ(0, DebugBoxF("debug %d", 1));
     EXPECT_EQ(1, AppendReportLogErr("report %d", 2));   // the report part still works
     EXPECT_FALSE(m_Dir.Exists("EC_Game.txt"));
-    EXPECT_EQ(0u, m_Boxes->Count());
+    EXPECT_EQ(0u, m_pBoxes->Count());
     EXPECT_FALSE(IsCloseRequested());
     FatalErrorLogF("%s", "thrown text");
     EXPECT_TRUE(IsFatalCloseRequested());
@@ -91,7 +72,7 @@ TEST_F(LogTest, TextsWithPercentSignsReachLogAndBoxUnchanged)
     const std::string utf8 = U8(u8"bmp\\a%d%s.bmp の読み込みに失敗しました！") + "\n";
     EXPECT_EQ(utf8, Report());
     EXPECT_EQ(utf8, Diagnostic());
-    auto boxes = m_Boxes->Boxes();
+    auto boxes = m_pBoxes->Boxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(sjis, boxes[0].m_strText);
     EXPECT_EQ("エラー", boxes[0].m_strCaption);
@@ -108,7 +89,7 @@ TEST_F(LogTest, DeletedReportLogSilencesReportErrAndBoxVariants)
     EXPECT_EQ(0, AppendReportLogBox("lost %d", 3));
     EXPECT_FALSE(m_Dir.Exists("Report_Game.txt"));   // "rt+" never recreates it
     EXPECT_FALSE(m_Dir.Exists("EC_Game.txt"));       // the diagnostic copies went too
-    EXPECT_EQ(0u, m_Boxes->Count());
+    EXPECT_EQ(0u, m_pBoxes->Count());
 }
 
 TEST_F(LogTest, FormattedLinesAreCutAtACharacterBoundary)
@@ -117,7 +98,7 @@ TEST_F(LogTest, FormattedLinesAreCutAtACharacterBoundary)
     for (int i = 0; i < 600; ++i) long600 += "ア";   // 1200 bytes
     EXPECT_EQ(IDOK, ErrorBoxF("%s", long600.c_str()));
     EXPECT_EQ(1, AppendReportLogErr("x%s", long600.c_str()));
-    auto boxes = m_Boxes->Boxes();
+    auto boxes = m_pBoxes->Boxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(long600.substr(0, 1022), boxes[0].m_strText);   // 1023 would split a character
     std::string line = Report();
@@ -132,7 +113,7 @@ TEST_F(LogTest, FormattedLinesAreCutAtACharacterBoundary)
 
 TEST_F(LogTest, BoxesGoThroughTheFullScreenHookWhenItTakesThem)
 {
-    m_Boxes->PushAnswer(IDYES);
+    m_pBoxes->PushAnswer(IDYES);
     EXPECT_EQ(IDYES, MesBox("続けますか？", "確認", MB_YESNO));
     int hookCalls = 0;
     bool fullScreen = true;
@@ -148,7 +129,7 @@ TEST_F(LogTest, BoxesGoThroughTheFullScreenHookWhenItTakesThem)
     fullScreen = false;
     EXPECT_EQ(IDOK, ErrorBox("windowed"));
     EXPECT_EQ(2, hookCalls);
-    auto boxes = m_Boxes->Boxes();
+    auto boxes = m_pBoxes->Boxes();
     ASSERT_EQ(2u, boxes.size());   // the yes/no box and the windowed one
     EXPECT_EQ("windowed", boxes[1].m_strText);
 }
@@ -158,7 +139,7 @@ TEST_F(LogTest, DebugBoxOnlyWhenEnabledAndOutOfMemoryCloses)
     SetErrorLog(1, "EC_Game.txt");
     EXPECT_EQ(IDOK, DebugBoxF("v=%d", 5));
     OutOfMemoryError();
-    auto boxes = m_Boxes->Boxes();
+    auto boxes = m_pBoxes->Boxes();
     ASSERT_EQ(2u, boxes.size());
     EXPECT_EQ("v=5", boxes[0].m_strText);
     EXPECT_EQ("メモリが不足しています！", boxes[1].m_strText);

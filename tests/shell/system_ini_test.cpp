@@ -9,6 +9,7 @@
 #include "shell/close_request.h"
 #include "shell/log.h"
 #include "shell/system_ini.h"
+#include "support/logged_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tv::test {
@@ -137,22 +138,7 @@ TEST(SystemIni, ShortKeyListIsACheckedAccessFailure)
     ResetCloseRequestsForTest();
 }
 
-class SystemIniFileTest : public cGameRootFixture {
-protected:
-    void SetUp() override
-    {
-        cGameRootFixture::SetUp();
-        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
-        m_pBoxes = std::make_shared<cScriptedMessageBox>();
-        SetMessageBoxBackend(m_pBoxes);
-    }
-    void TearDown() override
-    {
-        SetMessageBoxBackend(nullptr);
-        cGameRootFixture::TearDown();
-    }
-    std::shared_ptr<cScriptedMessageBox> m_pBoxes;
-};
+class SystemIniFileTest : public test::cLoggedGameRootFixture {};
 
 TEST_F(SystemIniFileTest, ReadFileOrFallBackToDefaultsWithMessage)
 {

@@ -17,18 +17,12 @@
 #include "shell/log.h"
 #include "shell/thread.h"
 #include "support/temp_dir.h"
+#include "support/eventually.h"
 
 namespace tv {
 namespace {
 
-bool Eventually(const std::function<bool()>& pred, int ms = 5000)
-{
-    for (int i = 0; i < ms; ++i) {
-        if (pred()) return true;
-        RealSleepMs(1);
-    }
-    return pred();
-}
+using test::Eventually;
 
 uint64_t RealNow()
 {
