@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "graphics/dd.h"
 #include "platform/clock.h"
 #include "platform/host_path.h"
 #include "platform/presenter.h"
@@ -46,10 +47,52 @@ bool RestoreWindowPlacement(cPlatformWindow& window)
     return saved.m_nZoomed != 0;
 }
 
+// The render back end paces and presents in DDFlip; the blit back end's own present
+// is not built yet, so it shows the cleared frame the same way as before DDInit.
+bool PresentFrame()
+{
+    if (!g_bD3D) return PresentClearedFrame();
+    bool ok = DDFlip(g_SceneManager.m_nFrameRate.load()) != 0;
+    if (ok) g_uFramesPresented.fetch_add(1);
+    return ok;
+}
+
+// The graphics start: the render back end first, the blit back end when it fails.
+// The picture slots join here once they exist.
+bool StartGraphics(cPlatformWindow& window, cPresenter& presenter)
+{
+    int bD3D = g_SystemIni.nDirect3D != 0 ? 1 : 0;
+    // A window takes the desktop's depth, which is always 32 here.
+    int bpp = g_SystemIni.nBpp != 0 ? g_SystemIni.nBpp : 32;
+    g_SystemIni.nBpp = bpp;
+    // Vertical sync only on a display that already runs at 60 Hz; the frame limiter
+    // paces otherwise. The display mode is never changed.
+    int vsync = g_SystemIni.nVSync != 0 && presenter.RefreshRateHz() == 60 ? 1 : 0;
+    if (!bD3D && g_bWindowed) vsync = 0;
+    presenter.SetVSync(vsync != 0);
+    auto init = [&](int d3d) {
+        return DDInit(d3d, &window, 640, 480, bpp, vsync, g_bWindowed.load(), 1, 60, vsync, nullptr, nullptr, 0, 0);
+    };
+    if (!init(bD3D)) {
+        if (!bD3D) {
+            WriteErrorLog("DDInit失敗");
+            return false;
+        }
+        DDRelease();
+        g_SystemIni.nDirect3D = 0;
+        if (!init(0)) {
+            WriteErrorLog("DDInit失敗");
+            return false;
+        }
+    }
+    WriteErrorLog("DDInit成功");
+    return true;
+}
+
 void InstallFrameHooks()
 {
     sFrameHooks& hooks = g_SceneManager.m_Hooks;
-    hooks.fnPresent = PresentClearedFrame;
+    hooks.fnPresent = PresentFrame;
     hooks.fnShowFps = [] { return static_cast<int>(g_SystemIni.nShowFps); };
     hooks.fnIsWindowed = [] { return g_bWindowed.load() != 0; };
 }
@@ -96,10 +139,7 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     window.SetResizable(g_SystemIni.nWindowMode == 2);
     window.SetFullScreen(g_bWindowed == 0);
     presenter.SetFullScreen(g_bWindowed == 0);
-    // Vertical sync only on a display that already runs at 60 Hz; the frame limiter
-    // paces otherwise. The display mode is never changed.
-    presenter.SetVSync(g_SystemIni.nVSync != 0 && presenter.RefreshRateHz() == 60);
-    // The graphics start-up (DDInit) goes here.
+    if (!StartGraphics(window, presenter)) return false;
 
     bool maximised = RestoreWindowPlacement(window);
     window.Show(maximised);
@@ -114,6 +154,7 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
 void ShutDown()
 {
     g_SceneManager.DeleteAllScenes();
+    DDRelease();
     SetPresenter(nullptr);
     SetClosePoster(nullptr);
     SetScreenExtentProvider(nullptr);

@@ -1,9 +1,33 @@
 #include "platform/headless/headless_presenter.h"
 
+#include "platform/clock.h"
+#include "platform/thread_context.h"
+
 namespace tv {
+
+void cHeadlessPresenter::WaitForVerticalBlank()
+{
+    int hz;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        hz = m_nRefreshHz;
+    }
+    if (hz <= 0) return;
+    // The next blank strictly after now: blank n falls at ceil(n * 1000 / hz) ms.
+    const uint64_t now = NowMs64();
+    const uint64_t n = now * static_cast<uint64_t>(hz) / 1000 + 1;
+    const uint64_t due = (n * 1000 + static_cast<uint64_t>(hz) - 1) / static_cast<uint64_t>(hz);
+    while (NowMs64() < due && !StopRequested()) ClockSleepMs(1);
+}
 
 bool cHeadlessPresenter::PresentFrame(const uint32_t* argb, int width, int height, int pitch)
 {
+    bool vsync;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        vsync = m_bVSync;
+    }
+    if (vsync) WaitForVerticalBlank();
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_bPresentFails) return false;
     if (!argb || width <= 0 || height <= 0 || pitch < width) return false;

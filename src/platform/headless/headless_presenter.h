@@ -1,7 +1,9 @@
 #pragma once
 // A presenter without a display: keeps the last presented frame and counts the frames so
 // tests and headless runs can read them back. Its display facts (refresh rate, whether a
-// present succeeds, whether dialog mode can be entered) are settable.
+// present succeeds, whether dialog mode can be entered) are settable. Its vertical blank
+// falls every 1000/refresh ms of the program clock, so a run with vertical sync is paced
+// as on a real display, on the virtual clock as well.
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -17,7 +19,7 @@ public:
     int DesktopDepth() override { return 32; }
     void ClientSize(int& width, int& height) override;
     void SetVSync(bool on) override;
-    void WaitForVerticalBlank() override {}
+    void WaitForVerticalBlank() override;
     bool SetDialogMode(bool on) override;
     void SetCursorVisible(bool visible) override;
     void SetFullScreen(bool on) override;
