@@ -1,0 +1,101 @@
+#include "graphics/anim_pattern.h"
+
+#include "shell/checked_access.h"
+
+namespace tv {
+
+void cAnimPattern::SetTable(const int* const* lists)
+{
+    if (!lists) return;
+    Clear();
+    size_t count = 0;
+    while (lists[count]) ++count;
+    m_vTable.resize(count);
+    for (size_t j = 0; j < count; ++j) {
+        const int* triples = lists[j];
+        size_t n = 0;
+        while (triples[n * 3] >= 0) ++n;
+        AnimStepTable& steps = m_vTable[j];
+        steps.resize(n + 1);
+        for (size_t i = 0; i <= n; ++i) {
+            steps[i].nFrame = triples[i * 3];
+            steps[i].nDuration = triples[i * 3 + 1];
+            steps[i].bNoBreak = static_cast<uint8_t>(triples[i * 3 + 2]);
+        }
+    }
+}
+
+void cAnimPattern::SetTable(const std::vector<AnimStepTable>& tables)
+{
+    Clear();
+    m_vTable = tables;
+}
+
+AnimStep* cAnimPattern::Current()
+{
+    if (m_vTable.empty()) return nullptr;
+    AnimStepTable& steps = CheckedAt(m_vTable, m_nAnim);
+    if (steps.empty()) return nullptr;
+    return &CheckedAt(steps, m_nStep);
+}
+
+int cAnimPattern::SetAnim(int nAnim, int bForce)
+{
+    if (!bForce) {
+        const AnimStep* step = Current();
+        if (step && step->bNoBreak) return 0;
+    }
+    m_nStep = 0;
+    m_nAnim = nAnim;
+    m_nTick = 0;
+    return 1;
+}
+
+int cAnimPattern::ChangeAnim(int nAnim, int bForce)
+{
+    if (nAnim == m_nAnim) return 1;
+    return SetAnim(nAnim, bForce);
+}
+
+int cAnimPattern::Step()
+{
+    if (m_vTable.empty()) return 0;
+    AnimStepTable& steps = CheckedAt(m_vTable, m_nAnim);
+    if (steps.empty()) return 0;
+    const AnimStep& current = CheckedAt(steps, m_nStep);
+
+    ++m_nTick;
+    if (m_nTick >= current.nDuration) {
+        m_nTick = 0;
+        // An animation that ends in a code other than hold, loop or jump (the end
+        // marker, or a table of nothing but a code) stays on its last step rather
+        // than running past the table.
+        if (static_cast<size_t>(m_nStep) + 1 < steps.size()) ++m_nStep;
+        const AnimStep& reached = CheckedAt(steps, m_nStep);
+        switch (reached.nFrame) {
+        case ANIMCODE_JUMP: SetAnim(reached.nDuration, 1); break;
+        case ANIMCODE_LOOP: m_nStep = 0; break;
+        case ANIMCODE_HOLD:
+            if (m_nStep > 0) --m_nStep;
+            break;
+        default: break;
+        }
+    }
+    return GetFrame();
+}
+
+int cAnimPattern::GetFrame()
+{
+    const AnimStep* step = Current();
+    return step ? step->nFrame : 0;
+}
+
+void cAnimPattern::Clear()
+{
+    m_vTable.clear();
+    m_nAnim = 0;
+    m_nStep = 0;
+    m_nTick = 0;
+}
+
+} // namespace tv

@@ -1,0 +1,61 @@
+#pragma once
+// Plays frame sequences for the moving objects of play: a table of animations, each
+// a list of steps that show a frame for a number of ticks and end with a control
+// code. Pure logic; the owner draws whatever frame Step answers.
+#include <cstdint>
+#include <vector>
+
+namespace tv {
+
+// Control codes in AnimStep::nFrame.
+inline constexpr int ANIMCODE_HOLD = -1;   // back to the step before, stay there
+inline constexpr int ANIMCODE_LOOP = -2;   // back to step 0
+inline constexpr int ANIMCODE_JUMP = -3;   // start animation nDuration (forced)
+inline constexpr int ANIMCODE_END = -4;    // answered as the frame; the owner ends
+
+struct AnimStep {
+    int nFrame = 0;     // frame number, or a control code when negative
+    int nDuration = 0;  // ticks to show the frame; the target animation for a jump
+    int bNoBreak = 0;   // non-zero: only a forced start may replace the animation
+
+    bool operator==(const AnimStep&) const = default;
+};
+
+using AnimStepTable = std::vector<AnimStep>;
+
+class cAnimPattern {
+public:
+    // lists: null-terminated array of pointers, each at triples {frame, duration,
+    // flag} ended by the first triple with a negative frame (which becomes the last
+    // step). A null lists does nothing.
+    void SetTable(const int* const* lists);
+    // The same from tables already built (the database's step tables).
+    void SetTable(const std::vector<AnimStepTable>& tables);
+
+    // 1 when started, 0 when refused because the current step may not be broken.
+    int SetAnim(int nAnim, int bForce);
+    // 1 when nAnim is already current (not restarted) or was started, else 0.
+    int ChangeAnim(int nAnim, int bForce);
+    // Advances one tick and answers the frame to show (0 with an empty table).
+    int Step();
+    // The current step's frame (0 with an empty table or animation).
+    int GetFrame();
+    void Clear();
+
+    int Anim() const { return m_nAnim; }
+    int StepIndex() const { return m_nStep; }
+    int Tick() const { return m_nTick; }
+    const std::vector<AnimStepTable>& Table() const { return m_vTable; }
+
+private:
+    // The current step, or null when the table or the current animation is empty.
+    // An animation or step number outside the table goes through checked access.
+    AnimStep* Current();
+
+    std::vector<AnimStepTable> m_vTable;
+    int m_nAnim = 0;
+    int m_nStep = 0;
+    int m_nTick = 0;
+};
+
+} // namespace tv
