@@ -35,4 +35,11 @@ public:
 cMixer* GetMixer();
 void SetMixer(cMixer* mixer);
 
+// The program's mixer implementation: a bounded command queue from any thread to the
+// audio thread, at most kMaxMixerSources playing at once, float mixing clipped to
+// 16 bits. Sources that leave the mix are released on the next command's thread, never
+// on the audio thread.
+constexpr int kMaxMixerSources = 512;
+std::unique_ptr<cMixer> MakeMixer();
+
 } // namespace tv

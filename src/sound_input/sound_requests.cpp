@@ -1,0 +1,42 @@
+// The sound requests of the game code and their service on the UI thread.
+#include "platform/thread_context.h"
+#include "platform/window_messages.h"
+#include "shell/checked_access.h"
+#include "shell/wnd_proc_services.h"
+#include "sound_input/input.h"
+#include "sound_input/sound.h"
+
+namespace tv {
+
+void PlaySystemSound(int n)
+{
+    SendToUi(WMU_PLAYSOUND, static_cast<uintptr_t>(n), 0);
+}
+
+void PlayUserSound(int n)
+{
+    const uint32_t index = static_cast<uint32_t>(n) & 0xFFFFu;
+    if (index == 0) return;
+    SendToUi(WMU_PLAYSOUND, index + kUserSoundBase, 0);
+}
+
+void PlayCursorSound(uint16_t dir, int axes, int n)
+{
+    if (g_SoundTable.empty()) return;
+    if ((axes & 1) && (dir & (kDirLeft | kDirRight))) DSPlay(CheckedAt(g_SoundTable, n), 0);
+    if ((axes & 2) && (dir & (kDirUp | kDirDown))) DSPlay(CheckedAt(g_SoundTable, n), 0);
+}
+
+void ServePlaySound(int index)
+{
+    // No table (sound never started) is silence, not a failed access.
+    if (g_SoundTable.empty()) return;
+    DSPlay(CheckedAt(g_SoundTable, index), 0);
+}
+
+void InstallSoundService()
+{
+    UiServices().fnPlaySound = ServePlaySound;
+}
+
+} // namespace tv
