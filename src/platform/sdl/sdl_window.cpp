@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_input.h"
 
 #include "platform/sjis.h"
 #include "platform/window_messages.h"
@@ -190,6 +191,7 @@ void cSdlWindow::PollEvents(std::vector<sWindowEvent>& out)
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == m_uWakeEvent) continue;
+        SdlInputFeedEvent(e);
         TranslateEvent(e, out);
     }
 }
