@@ -1,0 +1,127 @@
+#include "platform/audio/fluid_synth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/audio/mixer.h"
+#include "shell/log.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int kScratchFrames = 512;
+
+std::mutex s_SharedMutex;
+std::unique_ptr<cFluidSynth> s_pShared;
+bool s_bSharedTried = false;
+
+} // namespace
+
+std::string FindSoundFont()
+{
+    static const char* const kCandidates[] = {
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/soundfonts/FluidR3_GM.sf2",
+        "/usr/share/soundfonts/default.sf2",
+    };
+    for (const char* path : kCandidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return {};
+}
+
+std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont)
+{
+    if (soundFont.empty()) {
+        WriteErrorLog("MIDI: no SoundFont found");
+        return nullptr;
+    }
+    std::unique_ptr<cFluidSynth> synth(new cFluidSynth);
+    synth->m_pSettings = new_fluid_settings();
+    if (!synth->m_pSettings) return nullptr;
+    fluid_settings_setnum(synth->m_pSettings, "synth.sample-rate", kMixRate);
+    fluid_settings_setint(synth->m_pSettings, "synth.cpu-cores", 1);
+    synth->m_pSynth = new_fluid_synth(synth->m_pSettings);
+    if (!synth->m_pSynth) {
+        WriteErrorLog("MIDI: the synthesizer cannot be created");
+        return nullptr;
+    }
+    if (fluid_synth_sfload(synth->m_pSynth, soundFont.c_str(), 1) == FLUID_FAILED) {
+        WriteErrorLogF("MIDI: SoundFont %s cannot be loaded", soundFont.c_str());
+        return nullptr;
+    }
+    synth->m_Scratch.resize(kScratchFrames * 2);
+    return synth;
+}
+
+cFluidSynth::~cFluidSynth()
+{
+    if (m_pSynth) delete_fluid_synth(m_pSynth);
+    if (m_pSettings) delete_fluid_settings(m_pSettings);
+}
+
+void cFluidSynth::ShortMessage(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    int ch = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(m_pSynth, ch, data1 & 0x7F); break;
+    case 0x90: fluid_synth_noteon(m_pSynth, ch, data1 & 0x7F, data2 & 0x7F); break;
+    case 0xA0: fluid_synth_key_pressure(m_pSynth, ch, data1 & 0x7F, data2 & 0x7F); break;
+    case 0xB0: fluid_synth_cc(m_pSynth, ch, data1 & 0x7F, data2 & 0x7F); break;
+    case 0xC0: fluid_synth_program_change(m_pSynth, ch, data1 & 0x7F); break;
+    case 0xD0: fluid_synth_channel_pressure(m_pSynth, ch, data1 & 0x7F); break;
+    case 0xE0: fluid_synth_pitch_bend(m_pSynth, ch, ((data2 & 0x7F) << 7) | (data1 & 0x7F)); break;
+    default: break;
+    }
+}
+
+void cFluidSynth::SysEx(const uint8_t* data, size_t length)
+{
+    if (length > 0 && data[length - 1] == 0xF7) --length;
+    if (length == 0 || length > 0x7FFFFFFF) return;
+    fluid_synth_sysex(m_pSynth, reinterpret_cast<const char*>(data), static_cast<int>(length),
+                      nullptr, nullptr, nullptr, 0);
+}
+
+void cFluidSynth::Reset()
+{
+    for (int ch = 0; ch < 16; ++ch) fluid_synth_all_sounds_off(m_pSynth, ch);
+    fluid_synth_system_reset(m_pSynth);
+}
+
+void cFluidSynth::Render(float* stereo, int frames, float gain)
+{
+    while (frames > 0) {
+        int n = std::min(frames, kScratchFrames);
+        float* buf = m_Scratch.data();
+        fluid_synth_write_float(m_pSynth, n, buf, 0, 2, buf, 1, 2);
+        for (int i = 0; i < n * 2; ++i) stereo[i] += buf[i] * gain;
+        stereo += n * 2;
+        frames -= n;
+    }
+}
+
+cFluidSynth* SharedFluidSynth()
+{
+    std::lock_guard<std::mutex> lock(s_SharedMutex);
+    if (!s_bSharedTried) {
+        s_bSharedTried = true;
+        s_pShared = cFluidSynth::Create(FindSoundFont());
+    }
+    return s_pShared.get();
+}
+
+void ReleaseSharedFluidSynth()
+{
+    std::lock_guard<std::mutex> lock(s_SharedMutex);
+    s_pShared.reset();
+    s_bSharedTried = false;
+}
+
+} // namespace tv
