@@ -1,0 +1,568 @@
+// Fonts: creation, the grid layout, direct glyphs, atlases, symbols, boxes and extents.
+#include "graphics/font.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "graphics/text.h"
+#include "shell/close_request.h"
+#include "shell/log.h"
+
+namespace tv {
+
+FONTINFO g_FontInfo[FONT_COUNT];
+Font g_Fonts[FONT_COUNT];
+std::list<Font*> g_FontList;
+DDSURFACEDATA g_NumberSurfaces[FONT_COUNT];
+
+namespace {
+
+constexpr const char* kProportionalGothic = "ＭＳ Ｐゴシック";
+
+// Registered in this order when a full atlas is made (duplicates included).
+constexpr const char* kFullAtlasChars =
+    "０１２３４５６７８９ー～、。．！？「」（）｛｝・…※→↑↓←＋－＝○●×ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴ"
+    "ＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚあいうえおかきくけこさしすせそたちつてとなに"
+    "ぬねのはひふへほまみむめもやゆよらりるれろわをんがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽぁぃぅぇ"
+    "ぉっゃゅょアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンガギ"
+    "グゲゴザジズゼゾダヂヅデトバビブベボヴパピプペポァィゥェォッャュョ□■☆★％＆＜＞：";
+
+void SetInfo(FONTINFO& info, const char* face, int width, int height, int sx, int sy, int fast)
+{
+    CopyTextBounded(info.szFaceName, sizeof info.szFaceName, face);
+    info.nWidth = width;
+    info.nHeight = height;
+    info.nSpaceX = sx;
+    info.nSpaceY = sy;
+    info.nPalColor = 241;
+    info.nWindowSlot = 45;
+    info.nFrameSize = 1;
+    info.nFrameColor = 240;
+    info.nSymbolSlot = 50;
+    info.nFastFont = fast;
+}
+
+bool HasPicture(const DDSURFACEDATA* sd)
+{
+    if (!sd) return false;
+    if (lpDTCon) {
+        const DDSURFACEDATA* r = sd->lpAlias ? sd->lpAlias : sd;
+        return r->lpDT && r->lpDT->lpTexture;
+    }
+    return sd->lpDDraw && sd->lpDDraw->lpSurface;
+}
+
+DDSURFACEDATA* SlotRecord(int slot)
+{
+    return slot >= 0 && slot < SURFACE_SLOT_COUNT ? &g_SurfaceSlots[slot] : nullptr;
+}
+
+// The window picture at (x, y) with the colour key, then a frame of thickness t round it.
+void FramedBox(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int t, int palColor)
+{
+    if (src) DDBltFast(dst, x, y, w, h, src, 0, 0, 1);
+    const int fx = x - t, fy = y - t, fw = w + 2 * t, fh = h + 2 * t;
+    if (t <= 0) return;
+    DDFillRectPal(dst, fx, fy, fw, t, palColor);
+    DDFillRectPal(dst, fx, fy + fh - t, fw, t, palColor);
+    DDFillRectPal(dst, fx, fy, t, fh, palColor);
+    DDFillRectPal(dst, fx + fw - t, fy, t, fh, palColor);
+}
+
+std::string FormatV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+} // namespace
+
+void InitFontInfo()
+{
+    SetInfo(g_FontInfo[0], "ＭＳ ゴシック", 0, 9, 10, 10, 2);
+    SetInfo(g_FontInfo[1], "ＭＳ ゴシック", 0, 16, 16, 16, 2);
+    SetInfo(g_FontInfo[2], "ＭＳ ゴシック", 0, 30, 32, 32, 0);
+}
+
+// ---- atlases ----
+
+FastFont::FastFont(int nKind, int nCellW, int nCellH, int nCols, int nRows)
+    : m_nKind(nKind), m_nCellW(nCellW), m_nCellH(nCellH), m_nCols(nCols), m_nRows(nRows), m_nCapacity(nCols * nRows)
+{
+    if (!DDCreateSurface(&m_sd, nCols * nCellW, nRows * nCellH, 1, 0, 0, 0, 0))
+        WriteErrorLogF("FastFont DDCreateSurface Err %d x %d", nCols * nCellW, nRows * nCellH);
+}
+
+FastFont::~FastFont() { DDFreeSurface(&m_sd); }
+
+int FastFont::AddChar(const char* code)
+{
+    if (!code || m_nCount >= m_nCapacity) return 0;
+    FASTFONTCHAR ch{};
+    ch.szCode[0] = code[0];
+    ch.szCode[1] = code[0] ? code[1] : 0;
+    ch.nCell = m_nCount;
+    ch.nX = (m_nCount % m_nCols) * m_nCellW;
+    ch.nY = (m_nCount / m_nCols) * m_nCellH;
+    m_Chars.push_back(ch);
+    ++m_nCount;
+    return 1;
+}
+
+const FASTFONTCHAR* FastFont::Find(const char* code) const
+{
+    for (const FASTFONTCHAR& ch : m_Chars)
+        if (ch.szCode[0] == code[0] && ch.szCode[1] == code[1]) return &ch;
+    return nullptr;
+}
+
+void FastFont::DrawHalf(DDSURFACEDATA* lpDstSD, int x, int y, uint8_t c, int dwFlags)
+{
+    DDBltFast(lpDstSD, x, y, m_nCellW, m_nCellH, &m_sd, (c % m_nCols) * m_nCellW, (c / m_nCols) * m_nCellH, dwFlags);
+}
+
+int FastFont::DrawFull(DDSURFACEDATA* lpDstSD, int x, int y, const char* code, int dwFlags)
+{
+    const FASTFONTCHAR* ch = Find(code);
+    if (!ch) return 0;
+    DDBltFast(lpDstSD, x, y, m_nCellW, m_nCellH, &m_sd, ch->nX, ch->nY, dwFlags);
+    return 1;
+}
+
+// ---- the canvas text is drawn into ----
+
+// Glyphs are written straight into the target's pixels, as the devices' own text
+// drawing would: the pixel buffer and the raw value of the text colour in its format.
+struct Font::cCanvas {
+    gfx::cPixelBuffer* m_pPixels = nullptr;
+    uint32_t m_uValue = 0;
+};
+
+bool Font::OpenCanvas(DDSURFACEDATA*& lpSD, cCanvas& canvas) const
+{
+    if (!lpSD) return false;
+    if (lpDTCon) {
+        DDResolveAlias(lpSD);
+        DDRedirectBackBuffer(lpSD);
+        DTDATA* dt = lpSD->lpDT;
+        if (!lpDevice || !dt || !dt->lpSurface || lpDevice->IsLost()) return false;
+        if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT && !DDBeginScene()) return false;
+        canvas.m_pPixels = &dt->lpSurface->Pixels();
+        canvas.m_uValue = gfx::PackArgb(dt->lpSurface->Format(), m_dwColor);
+        return true;
+    }
+    if (!lpSD->lpDDraw || !lpSD->lpDDraw->lpSurface || lpSD->lpDDraw->lpSurface->IsLost()) return false;
+    canvas.m_pPixels = &lpSD->lpDDraw->lpSurface->Pixels();
+    canvas.m_uValue = PalNumToRGB(static_cast<uint32_t>(m_nPalColor));
+    return true;
+}
+
+// ---- creation ----
+
+Font::~Font() = default;
+
+void Font::FreeAtlases()
+{
+    m_lpFastFont_Half.reset();
+    m_lpFastFont_FullAdd.reset();
+}
+
+void Font::Create(const char* face, int nWidth, int nHeight, int nSpaceX, int nSpaceY, int nPalColor,
+                  DDSURFACEDATA* lpWindowSD, int nFrameSize, int nFrameColor, DDSURFACEDATA* lpSymbolSD, int nFastFont)
+{
+    m_lpFaceName = face ? face : "";
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    m_nSpaceX = nSpaceX;
+    m_nSpaceY = nSpaceY;
+    m_nPalColor = std::clamp(nPalColor, 0, 255);
+    const DDPALENTRY& e = g_PalTable[m_nPalColor];
+    if (lpDTCon) {
+        m_dwColor = 0xFF000000u | (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
+    } else if (g_nDDBpp == 16) {
+        const auto scale = [](uint32_t v, int mask) { return mask > 0 ? v * 255 / static_cast<uint32_t>(mask) : v; };
+        m_dwColor = scale(e.peRed, g_ColorFormat.nRMask) | (scale(e.peGreen, g_ColorFormat.nGMask) << 8) |
+                    (scale(e.peBlue, g_ColorFormat.nBMask) << 16);
+    } else {
+        m_dwColor = e.peRed | (static_cast<uint32_t>(e.peGreen) << 8) | (static_cast<uint32_t>(e.peBlue) << 16);
+    }
+    m_lpWindowSD = lpWindowSD;
+    m_nFrameSize = nFrameSize;
+    m_nFrameColor = nFrameColor;
+    m_lpSymbolSD = lpSymbolSD;
+    m_bSymbol = lpSymbolSD ? 1 : 0;
+
+    m_pFace = gfx::FontEngine().OpenFace(m_lpFaceName, nHeight, nWidth);
+    if (!m_pFace) WriteErrorLogF("Font Err : no installed font for %s (%d)", m_lpFaceName, nHeight);
+
+    if (lpDTCon) m_nIndex = lpDTCon->nFontCount++;
+    else if (lpDDCon) m_nIndex = lpDDCon->nFontCount++;
+    g_FontList.push_back(this);
+
+    m_bFastFont = nFastFont;
+    if (!nFastFont) {
+        FreeAtlases();
+        return;
+    }
+    if (nSpaceX == 0 || nSpaceY == 0) {
+        WriteErrorLog("※フォントクラスで文字間が未設定！");
+        m_bFastFont = 0;   // a font without a grid cannot use cells: it draws directly
+        return;
+    }
+    FreeAtlases();
+    m_lpFastFont_Half = std::make_unique<FastFont>(0, nSpaceX, nSpaceY, 16, 16);
+    int cols, rows;
+    if (lpDTCon) {
+        cols = std::min(1024 / nSpaceX, 32);
+        rows = std::min(1024 / nSpaceY, 32);
+    } else {
+        cols = std::min(g_nDDWidth / nSpaceX, 32);
+        rows = std::min(g_nDDHeight / nSpaceY, 30);
+    }
+    m_lpFastFont_FullAdd = std::make_unique<FastFont>(1, nSpaceX, nSpaceY, std::max(cols, 1), std::max(rows, 1));
+    RenderHalfAtlas();
+    RenderFullAtlas(0);
+}
+
+void Font::Release()
+{
+    FreeAtlases();
+    m_pFace.reset();
+}
+
+// ---- glyphs ----
+
+int Font::BracketOffset(const char* bytes, int len) const
+{
+    if (m_bCenter || !m_lpFaceName || std::strcmp(m_lpFaceName, kProportionalGothic) != 0) return 0;
+    const std::string_view ch(bytes, static_cast<size_t>(len));
+    static const char* const kWide[] = {"（", "）", "｛", "｝"};
+    if (len == 2) {
+        for (const char* w : kWide)
+            if (ch == w) return m_nSpaceX >> 2;
+        return 0;
+    }
+    return ch == "(" || ch == ")" || ch == "{" || ch == "}" ? m_nSpaceX >> 2 : 0;
+}
+
+void Font::DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len)
+{
+    if (!m_pFace || !canvas.m_pPixels) return;
+    const std::string_view ch(bytes, static_cast<size_t>(len));
+    int x, y;
+    if (m_bCenter) {
+        int w = 0, h = 0;
+        m_pFace->Measure(ch, w, h);
+        x = gx + (m_nSpaceX >> 1) - (w >> 1);
+        y = gy + (m_nSpaceY >> 1) - (h >> 1);
+    } else if (len == 1) {
+        x = gx + (m_nSpaceX >> 3);
+        y = gy + (m_nSpaceY >> 4) - 1;
+    } else {
+        x = gx;
+        y = gy;
+    }
+    m_pFace->Draw(*canvas.m_pPixels, x, y, ch, canvas.m_uValue);
+}
+
+void Font::RenderFullGlyph(const FASTFONTCHAR& ch)
+{
+    FastFont& atlas = *m_lpFastFont_FullAdd;
+    DDSURFACEDATA* sd = &atlas.m_sd;
+    cCanvas canvas;
+    if (!m_pFace || !OpenCanvas(sd, canvas)) return;
+    if (lpDTCon) {
+        // The render device's new cells keep the glyph at the cell's corner.
+        m_pFace->Draw(*canvas.m_pPixels, ch.nX, ch.nY, std::string_view(ch.szCode, 2), canvas.m_uValue);
+    } else {
+        DrawChars(canvas, ch.nX, ch.nY, ch.szCode, 2);
+    }
+}
+
+void Font::RenderHalfAtlas()
+{
+    if (!m_lpFastFont_Half) return;
+    FastFont& atlas = *m_lpFastFont_Half;
+    DDFillRectPal(&atlas.m_sd, 0, 0, atlas.m_sd.nWidth, atlas.m_sd.nHeight, 0);
+    DDSURFACEDATA* sd = &atlas.m_sd;
+    cCanvas canvas;
+    if (!OpenCanvas(sd, canvas)) return;
+    // Each byte from 16 on in its own cell, drawn as a single-byte glyph; drawing the
+    // rows as one text would pair lead bytes with their neighbours and shift the cells.
+    for (int c = 16; c < 256; ++c) {
+        if (c == ' ' || c == '\n') continue;
+        const char b = static_cast<char>(c);
+        DrawChars(canvas, (c % atlas.m_nCols) * atlas.m_nCellW, (c / atlas.m_nCols) * atlas.m_nCellH, &b, 1);
+    }
+}
+
+void Font::RenderFullAtlas(int bRestore)
+{
+    if (!m_lpFastFont_FullAdd) return;
+    FastFont& atlas = *m_lpFastFont_FullAdd;
+    if (!bRestore) {
+        for (const char* p = kFullAtlasChars; p[0] && p[1]; p += 2)
+            if (!atlas.AddChar(p)) break;
+    }
+    DDFillRectPal(&atlas.m_sd, 0, 0, atlas.m_sd.nWidth, atlas.m_sd.nHeight, 0);
+    DDSURFACEDATA* sd = &atlas.m_sd;
+    cCanvas canvas;
+    if (!OpenCanvas(sd, canvas)) return;
+    for (const FASTFONTCHAR& ch : atlas.m_Chars) {
+        if (std::string_view(ch.szCode, 2) == "　") continue;
+        DrawChars(canvas, ch.nX, ch.nY, ch.szCode, 2);
+    }
+}
+
+// ---- layout ----
+
+void Font::LayoutGrid(DDSURFACEDATA* lpDstSD, cCanvas& canvas, int x, int y, const char* text)
+{
+    DDBeginBatch(1);
+    const bool symbols = m_bSymbol && SymbolReady();
+    int px = 0, py = 0;
+    for (const char* p = text; *p;) {
+        if (IsDBCS(p)) {
+            if (std::string_view(p, 2) != "　") {
+                const int offset = BracketOffset(p, 2);
+                if (m_bFastFont && m_lpFastFont_FullAdd) {
+                    FastFont& atlas = *m_lpFastFont_FullAdd;
+                    if (!atlas.DrawFull(lpDstSD, x + px, y + py, p, 1)) {
+                        if (atlas.AddChar(p)) {
+                            RenderFullGlyph(atlas.m_Chars.back());
+                            atlas.DrawFull(lpDstSD, x + px, y + py, p, 1);
+                        } else {
+                            DrawChars(canvas, x + px, y + py, p, 2);
+                        }
+                    }
+                } else {
+                    DrawChars(canvas, x + px + offset, y + py, p, 2);
+                }
+            }
+            px += m_nSpaceX;
+            p += 2;
+            continue;
+        }
+        const uint8_t c = static_cast<uint8_t>(*p);
+        if (c == '\n') {
+            px = 0;
+            py += m_nSpaceY;
+        } else if (c == ' ' || (c >= 'a' && c <= 'z' && symbols)) {
+            px += m_nSpaceX;
+        } else {
+            if (m_bFastFont && m_lpFastFont_Half) m_lpFastFont_Half->DrawHalf(lpDstSD, x + px, y + py, c, 1);
+            else DrawChars(canvas, x + px + BracketOffset(p, 1), y + py, p, 1);
+            px += m_nSpaceX;
+        }
+        ++p;
+    }
+    DDEndBatch();
+}
+
+void Font::LayoutFree(cCanvas& canvas, int x, int y, const char* text)
+{
+    if (!m_pFace) return;
+    for (const char* p = text;;) {
+        const int len = LineLength(p);
+        m_pFace->Draw(*canvas.m_pPixels, x, y, std::string_view(p, static_cast<size_t>(len)), canvas.m_uValue);
+        y += m_nSpaceY;
+        if (p[len] == 0) break;
+        p += len + 1;
+    }
+}
+
+bool Font::SymbolReady() const { return HasPicture(m_lpSymbolSD); }
+
+void Font::DrawSymbols(DDSURFACEDATA* lpDstSD, int x, int y, const char* text)
+{
+    if (!m_bSymbol || !SymbolReady() || m_nSpaceX == 0) return;
+    DDBeginBatch(0);
+    int px = 0, py = 0;
+    for (const char* p = text; *p;) {
+        if (IsDBCS(p)) {
+            px += m_nSpaceX;
+            p += 2;
+            continue;
+        }
+        const char c = *p++;
+        if (c == '\n') {
+            px = 0;
+            py += m_nSpaceY;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z')
+            DDBltFast(lpDstSD, x + px, y + py, m_nSpaceX, m_nSpaceY, m_lpSymbolSD, (c - 'a') * m_nSpaceX, 0, 1);
+        px += m_nSpaceX;
+    }
+    DDEndBatch();
+}
+
+int Font::Draw(DDSURFACEDATA* lpDstSD, int x, int y, const char* text)
+{
+    if (!lpDstSD || !text) return 0;
+    DDSURFACEDATA* target = lpDstSD;
+    cCanvas canvas;
+    if (!OpenCanvas(target, canvas)) return 0;
+    if (m_nSpaceX) LayoutGrid(target, canvas, x, y, text);
+    else LayoutFree(canvas, x, y, text);
+    DrawSymbols(target, x, y, text);
+    return 1;
+}
+
+// ---- extents and boxes ----
+
+void Font::GetFastTextExtent(const char* text, int& w, int& h) const
+{
+    w = 0;
+    int lines = 1;
+    const char* p = text ? text : "";
+    for (;;) {
+        const int len = LineLength(p);
+        // Counted in place: a line of any length is measured whole.
+        int count = 0;
+        for (int i = 0; i < len;) {
+            const bool dbcs = i + 1 < len && IsDBCS(p + i);
+            i += dbcs ? 2 : 1;
+            ++count;
+        }
+        w = std::max(w, count * m_nSpaceX);
+        if (p[len] == 0) break;
+        ++lines;
+        p += len + 1;
+    }
+    h = lines * m_nSpaceY;
+}
+
+void Font::GetTextExtent(const char* text, int& w, int& h)
+{
+    w = 0;
+    int lines = 1;
+    const char* p = text ? text : "";
+    for (;;) {
+        const int len = LineLength(p);
+        int lw = 0, lh = 0;
+        if (m_pFace) m_pFace->Measure(std::string_view(p, static_cast<size_t>(len)), lw, lh);
+        w = std::max(w, lw);
+        if (p[len] == 0) break;
+        ++lines;
+        p += len + 1;
+    }
+    h = lines * m_nSpaceY;
+}
+
+void Font::DrawWindow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h)
+{
+    const int pw = m_lpWindowSD ? m_lpWindowSD->nWidth : 0;
+    const int ph = m_lpWindowSD ? m_lpWindowSD->nHeight : 0;
+    if (x == TEXT_CENTER) x = (pw >> 1) - (w >> 1);
+    if (y == TEXT_CENTER) y = (ph >> 1) - (h >> 1);
+    FramedBox(lpDstSD, x, y, w, h, m_lpWindowSD, m_nFrameSize, m_nFrameColor);
+}
+
+void Font::DrawCentered(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, const char* text, int margin)
+{
+    if (!text) text = "";
+    if (w == 0 || h == 0) {
+        int tw = 0, th = 0;
+        if (m_nSpaceX) GetFastTextExtent(text, tw, th);
+        else GetTextExtent(text, tw, th);
+        if (w == 0) w = margin + tw;
+        if (h == 0) h = th;
+    }
+    const int pw = m_lpWindowSD ? m_lpWindowSD->nWidth : 0;
+    const int ph = m_lpWindowSD ? m_lpWindowSD->nHeight : 0;
+    if (x == TEXT_CENTER) x = (pw >> 1) - (w >> 1);
+    if (y == TEXT_CENTER) y = (ph >> 1) - (h >> 1);
+    FramedBox(lpDstSD, x, y, w, h, m_lpWindowSD, m_nFrameSize, m_nFrameColor);
+    Draw(lpDstSD, x + margin, y, text);
+}
+
+// ---- restore ----
+
+void Font::Restore()
+{
+    FastFont* atlases[2] = {m_lpFastFont_Half.get(), m_lpFastFont_FullAdd.get()};
+    if (lpDTCon) {
+        if (atlases[0] && atlases[0]->m_sd.bLost) {
+            RenderHalfAtlas();
+            atlases[0]->m_sd.bLost = 0;
+        }
+        if (atlases[1] && atlases[1]->m_sd.bLost) {
+            RenderFullAtlas(1);
+            atlases[1]->m_sd.bLost = 0;
+        }
+        return;
+    }
+    for (FastFont* a : atlases) {
+        if (!a || !a->m_sd.lpDDraw || !a->m_sd.lpDDraw->lpSurface) continue;
+        if (a->m_sd.lpDDraw->lpSurface->IsLost()) a->m_sd.lpDDraw->lpSurface->Restore();
+    }
+    if (atlases[0]) RenderHalfAtlas();
+    if (atlases[1]) RenderFullAtlas(1);
+}
+
+// ---- free functions ----
+
+int CreateFonts(Font* fonts, FONTINFO* infos, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const FONTINFO& f = infos[i];
+        fonts[i].Create(f.szFaceName, f.nWidth, f.nHeight, f.nSpaceX, f.nSpaceY, f.nPalColor, SlotRecord(f.nWindowSlot),
+                        f.nFrameSize, f.nFrameColor, SlotRecord(f.nSymbolSlot), f.nFastFont);
+    }
+    return 1;
+}
+
+int FontPrintf(Font& font, DDSURFACEDATA* lpDstSD, int x, int y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatV(format, args);
+    va_end(args);
+    char buffer[256];
+    CopyTextBounded(buffer, sizeof buffer, text.c_str());
+    return font.Draw(lpDstSD, x, y, buffer);
+}
+
+void FontPrintfCentered(Font& font, DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatV(format, args);
+    va_end(args);
+    char buffer[512];
+    CopyTextBounded(buffer, sizeof buffer, text.c_str());
+    font.DrawCentered(lpDstSD, x, y, w, h, buffer, 0);
+}
+
+void RenderNumberSurface(DDSURFACEDATA* lpSD, Font& font)
+{
+    if (!lpSD) return;
+    DDFillRectPal(lpSD, 0, 0, lpSD->nWidth, lpSD->nHeight, 0);
+    font.Draw(lpSD, 0, 0, "0123456789");
+}
+
+int CreateNumberSurfaces(DDSURFACEDATA* sds, DDSURFACEINFO* infos, int n, Font* fonts, FONTINFO* fontInfos)
+{
+    for (int i = 0; i < n; ++i) {
+        const DDSURFACEINFO& info = infos[i];
+        if (!DDCreateSurface(&sds[i], 10 * fontInfos[i].nSpaceX, fontInfos[i].nSpaceY, info.bColorKey, info.nDDMemory,
+                             info.nD3DMemory, info.bAlias, 0))
+            continue;
+        RenderNumberSurface(&sds[i], fonts[i]);
+    }
+    return 1;
+}
+
+} // namespace tv

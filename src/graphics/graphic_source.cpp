@@ -1,0 +1,145 @@
+// The graphic-source mapping of blocks, characters, items, 30-cell sheets and project
+// bitmaps onto the picture slots.
+#include "graphics/graphic_source.h"
+
+#include "graphics/slots.h"
+
+namespace tv {
+
+std::vector<DDSURFACEDATA> g_CharaExcSurfaces;
+cCharaBmpCells (*g_pfnCharaBmpCells)(int n) = nullptr;
+
+namespace {
+
+DDSURFACEDATA* Slot(int s) { return &g_SurfaceSlots[s]; }
+
+DDSURFACEDATA* CharaExc(int i)
+{
+    return i >= 0 && static_cast<size_t>(i) < g_CharaExcSurfaces.size() ? &g_CharaExcSurfaces[i] : nullptr;
+}
+
+void SetNormal(GRAPHICSOURCE& r, int vid, int sys)
+{
+    r.lpVidNormal = Slot(vid);
+    r.lpSysNormal = Slot(sys);
+}
+
+void SetMirror(GRAPHICSOURCE& r, int vid, int sys)
+{
+    r.lpVidMirror = Slot(vid);
+    r.lpSysMirror = Slot(sys);
+}
+
+int FloorDiv(int a, int b) { return a / b; }
+int Mod(int a, int b) { return a % b; }
+
+void Block(GRAPHICSOURCE& r, int n)
+{
+    SetNormal(r, 2, 3);
+    SetMirror(r, 2, 3);
+    r.nSrcX = 32 * FloorDiv(n, 15);
+    r.nSrcY = 32 * Mod(n, 15);
+}
+
+void Chara(GRAPHICSOURCE& r, int mode, int n, int frame, int facing, int extra)
+{
+    const int sheet = FloorDiv(n, 15);
+    r.nSrcY = 32 * Mod(n, 15);
+    const int base = 4 + 2 * sheet;
+    if (mode == 1) {
+        SetNormal(r, base + facing, base + facing + 18);
+        SetMirror(r, base + 1 - facing, base + 1 - facing + 18);
+        r.nSrcX = 32 * (frame + extra);
+    } else if (frame >= 20) {
+        SetNormal(r, base + 1, base + 1 + 18);
+        r.nSrcX = 32 * (frame - 20);
+    } else {
+        SetNormal(r, base, base + 18);
+        r.nSrcX = 32 * frame;
+    }
+    const DDSURFACEDATA* pic = r.lpVidNormal;
+    if (r.nSrcY < 0 || r.nSrcY >= pic->nHeight || r.nSrcX < 0 || r.nSrcX >= pic->nWidth) {
+        SetNormal(r, 4, 22);
+        r.nSrcX = 0;
+        r.nSrcY = 0;
+    }
+}
+
+void Item(GRAPHICSOURCE& r, int mode, int n, int extra)
+{
+    SetNormal(r, 40, 41);
+    SetMirror(r, 40, 41);
+    r.nSrcX = 64 * FloorDiv(n, 15) + (mode == 2 ? 32 * extra : 0);
+    r.nSrcY = 32 * Mod(n, 15);
+}
+
+void Sheet30(GRAPHICSOURCE& r, int mode, int n, int facing)
+{
+    r.nSrcX = 64 * FloorDiv(n, 30);
+    r.nSrcY = 32 * Mod(n, 30);
+    if (mode == 1) {
+        SetNormal(r, 63 + facing, 63 + facing);
+        SetMirror(r, 64 - facing, 64 - facing);
+    } else {
+        SetNormal(r, 63, 63);
+    }
+}
+
+void CharaBmp(GRAPHICSOURCE& r, int mode, int n, int frame, int facing, int extra)
+{
+    int i = 4 * (n - 1);
+    if (mode == 1) {
+        i += facing;
+        frame += extra;
+        const int m = 4 * (n - 1) + (1 - facing);
+        r.lpVidMirror = CharaExc(m);
+        r.lpSysMirror = CharaExc(m + 2);
+    }
+    r.lpVidNormal = CharaExc(i);
+    r.lpSysNormal = CharaExc(i + 2);
+    const cCharaBmpCells cells = g_pfnCharaBmpCells ? g_pfnCharaBmpCells(n) : cCharaBmpCells{};
+    if (cells.m_bCellSizeSet && cells.m_nCellSizeBl > 0 && cells.m_nCellSizeBl <= 16) {
+        const int m = cells.m_nCellSizeBl;
+        const int perRow = 16 / m;
+        r.bCellSizeSet = cells.m_bCellSizeSet;
+        r.byCellUnits = static_cast<uint8_t>(m);
+        r.nSrcX = Mod(frame, perRow) * 32 * m;
+        r.nSrcY = FloorDiv(frame, perRow) * 32 * m;
+    } else {
+        r.nSrcX = 32 * Mod(frame, 16);
+        r.nSrcY = 32 * FloorDiv(frame, 16);
+    }
+}
+
+} // namespace
+
+void GetGraphicSource(GRAPHICSOURCE* lpSource, int nMode, int nKind, int n, int nFrame, const int* lpOwnerFacing,
+                      int nExtra)
+{
+    if (!lpSource) return;
+    GRAPHICSOURCE& r = *lpSource;
+    r.bCellSizeSet = 0;
+    r.byCellUnits = 1;
+    const int facing = nMode == 1 && lpOwnerFacing && *lpOwnerFacing == 1 ? 1 : 0;
+    switch (nKind) {
+    case GRAPHIC_BLOCK: Block(r, n); break;
+    case GRAPHIC_CHARA:
+        // Numbers beyond the nine sheets would leave the slot table: the first cell.
+        if (n < 0 || n >= 9 * 15) {
+            SetNormal(r, 4, 22);
+            r.nSrcX = r.nSrcY = 0;
+        } else {
+            Chara(r, nMode, n, nFrame, facing, nExtra);
+        }
+        break;
+    case GRAPHIC_ITEM: Item(r, nMode, n, nExtra); break;
+    case GRAPHIC_SHEET30: Sheet30(r, nMode, n, facing); break;
+    case GRAPHIC_CHARABMP: CharaBmp(r, nMode, n, nFrame, facing, nExtra); break;
+    default: break;
+    }
+    const bool video = !lpDTCon && g_bDDVideoStretch;
+    r.lpNormal = video ? r.lpVidNormal : r.lpSysNormal;
+    r.lpMirror = video ? r.lpVidMirror : r.lpSysMirror;
+}
+
+} // namespace tv
