@@ -1,0 +1,156 @@
+#include "records/block_def.h"
+
+#include <algorithm>
+#include <array>
+
+#include "records/palette_refs.h"
+#include "records/record_lists.h"
+
+namespace tv {
+
+void cBlockDef::Fields(cFieldVisitor& v, uint32_t)
+{
+    v.U8(m_byInheritSource);
+    v.I16(m_wInheritIndex);
+    v.U8(m_byCondMode);
+    v.U8(m_byCondLatch);
+    v.I16(m_wGraphicIndex);
+    v.U8(m_byGraphicKind);
+    v.I16(m_wGraphicFrame);
+    v.U8(m_byFront);
+    v.U8(m_byHidden);
+    v.U8(m_byMarkShow);
+    v.I16(m_wMark);
+    v.U8(m_byHit);
+    v.I8(m_byPassGroup);
+    v.U8(m_byFloorEffect);
+    v.I32(m_nFloorValue);
+    v.U8(m_byItemSource);
+    v.I16(m_wItemIndex);
+    v.U8(m_byNoSummon);
+    v.Str(m_strName);
+}
+
+void cBlockDef::SetDefaults()
+{
+    Clear();
+    m_byHit = 1;
+    m_vInheritFlags.assign(g_BlockInheritGroups, 0);
+    m_byPassGroup = -1;
+    m_wGraphicIndex = 0;
+}
+
+int16_t MigrateShotChipGraphic(uint32_t fileVersion, uint8_t graphicKind, int16_t graphicIndex)
+{
+    if (fileVersion >= 219 || graphicKind != 3) return graphicIndex;
+    const int32_t moved = graphicIndex + 1;
+    return static_cast<int16_t>(moved > 119 ? 119 : moved);
+}
+
+bool ReadCondList(cRecordReader& reader, std::vector<cCond>& conds)
+{
+    return LoadRecordListRefill(reader, conds);
+}
+
+void cBlockDef::Load(cRecordReader& reader)
+{
+    LoadBody(reader);
+    reader.ReadBytes(&m_wX, 2);
+    reader.ReadBytes(&m_wY, 2);
+    LoadPlainList(reader, m_vInheritFlags);
+    ReadCondList(reader, m_vConds);
+    if (!reader.Ok()) return;
+    m_wGraphicIndex = MigrateShotChipGraphic(reader.Version(), m_byGraphicKind, m_wGraphicIndex);
+    ApplyInheritance();
+    Validate();
+}
+
+void cBlockDef::Save(cRecordWriter& writer)
+{
+    Validate();
+    SaveBody(writer);
+    writer.WriteBytes(&m_wX, 2);
+    writer.WriteBytes(&m_wY, 2);
+    SavePlainList(writer, m_vInheritFlags);
+    SaveRecordList(writer, m_vConds);
+}
+
+namespace {
+
+using BlockGroupCopy = void (*)(cBlockDef&, const cBlockDef&);
+
+// One copy per inheritance group; the position is the number of its switch.
+const std::array<BlockGroupCopy, g_BlockInheritGroups> g_BlockGroupCopies = {{
+    [](cBlockDef& d, const cBlockDef& s) { d.m_strName = s.m_strName; },
+    [](cBlockDef& d, const cBlockDef& s) {
+        d.m_vConds = s.m_vConds;
+        d.m_byCondMode = s.m_byCondMode;
+        d.m_byCondLatch = s.m_byCondLatch;
+    },
+    [](cBlockDef& d, const cBlockDef& s) {
+        d.m_byGraphicKind = s.m_byGraphicKind;
+        d.m_wGraphicIndex = s.m_wGraphicIndex;
+        d.m_wGraphicFrame = s.m_wGraphicFrame;
+    },
+    [](cBlockDef& d, const cBlockDef& s) { d.m_byFront = s.m_byFront; },
+    [](cBlockDef& d, const cBlockDef& s) { d.m_byHidden = s.m_byHidden; },
+    [](cBlockDef& d, const cBlockDef& s) {
+        d.m_byMarkShow = s.m_byMarkShow;
+        d.m_wMark = s.m_wMark;
+    },
+    [](cBlockDef& d, const cBlockDef& s) { d.m_byHit = s.m_byHit; },
+    [](cBlockDef& d, const cBlockDef& s) { d.m_byPassGroup = s.m_byPassGroup; },
+    [](cBlockDef& d, const cBlockDef& s) {
+        d.m_byFloorEffect = s.m_byFloorEffect;
+        d.m_nFloorValue = s.m_nFloorValue;
+    },
+    [](cBlockDef& d, const cBlockDef& s) {
+        d.m_byItemSource = s.m_byItemSource;
+        d.m_wItemIndex = s.m_wItemIndex;
+    },
+    [](cBlockDef& d, const cBlockDef& s) { d.m_byNoSummon = s.m_byNoSummon; },
+}};
+
+} // namespace
+
+void cBlockDef::ApplyInheritance()
+{
+    if (m_wInheritIndex == 0 || m_byInheritSource == PALETTE_NONE) return;
+    // Any other palette number names the definition itself: nothing changes.
+    if (!IsPaletteNumber(m_byInheritSource)) return;
+    const cPaletteLists lists = PaletteLists(m_byInheritSource);
+    if (!lists.pBlocks || !IndexInRange(m_wInheritIndex, lists.pBlocks->size())) {
+        m_byInheritSource = PALETTE_NONE;
+        return;
+    }
+    const cBlockDef& source = (*lists.pBlocks)[static_cast<size_t>(m_wInheritIndex)];
+    if (&source == this) return;
+    const size_t groups = std::min(m_vInheritFlags.size(), g_BlockGroupCopies.size());
+    for (size_t i = 0; i < groups; ++i) {
+        if (m_vInheritFlags[i]) g_BlockGroupCopies[i](*this, source);
+    }
+}
+
+void cBlockDef::Validate()
+{
+    if (IsPaletteNumber(m_byInheritSource) &&
+        !IndexInRange(m_wInheritIndex, PaletteBlockCount(m_byInheritSource))) {
+        m_byInheritSource = PALETTE_NONE;
+        m_wInheritIndex = 0;
+    }
+    if (m_wGraphicIndex == 0) {
+        m_byHit = 0;
+        m_byNoSummon = 0;
+    }
+}
+
+void cBlockDef::ValidateItemRef()
+{
+    if (IsPaletteNumber(m_byItemSource) &&
+        !IndexInRange(m_wItemIndex, PaletteItemCount(m_byItemSource))) {
+        m_byItemSource = PALETTE_NONE;
+        m_wItemIndex = 0;
+    }
+}
+
+} // namespace tv

@@ -1,0 +1,97 @@
+#include "records/common_palette.h"
+
+#include <algorithm>
+
+#include "records/data_paths.h"
+#include "records/palette_refs.h"
+#include "records/record_lists.h"
+#include "shell/log.h"
+
+namespace tv {
+
+cCommonPalette g_CommonPalette;
+
+void cCommonPalette::Fields(cFieldVisitor&, uint32_t) {}
+
+namespace {
+
+cPaletteLists ListsOf(cCommonPalette& palette)
+{
+    return {&palette.m_vBlocks, &palette.m_vCharas, &palette.m_vItems};
+}
+
+template <class List>
+void ClearInheritFlags(List& list)
+{
+    for (auto& entry : list) std::fill(entry.m_vInheritFlags.begin(), entry.m_vInheritFlags.end(), 0);
+}
+
+template <class List>
+void FillToTwo(List& list)
+{
+    if (list.size() < 2) list.resize(2);
+}
+
+} // namespace
+
+void cCommonPalette::Load(cRecordReader& reader)
+{
+    LoadBody(reader);
+    cPaletteScope scope(PALETTE_COMMON, ListsOf(*this));
+    if (!LoadPaletteList(reader, m_vBlocks, g_MinBlockDefBytes) ||
+        !LoadPaletteList(reader, m_vCharas, g_MinCharaDefBytes) ||
+        !LoadPaletteList(reader, m_vItems, g_MinItemDefBytes)) {
+        return;
+    }
+
+    // Entry 0 keeps its position words, conditions, flows and commands.
+    if (!m_vBlocks.empty()) m_vBlocks[0].SetDefaults();
+    if (!m_vCharas.empty()) m_vCharas[0].SetDefaults();
+    if (!m_vItems.empty()) m_vItems[0].SetDefaults();
+
+    // Common entries never inherit again after this load.
+    ClearInheritFlags(m_vBlocks);
+    ClearInheritFlags(m_vCharas);
+    ClearInheritFlags(m_vItems);
+
+    Normalise();
+}
+
+void cCommonPalette::Save(cRecordWriter& writer)
+{
+    Normalise();
+    SaveBody(writer);
+    SaveRecordList(writer, m_vBlocks);
+    SaveRecordList(writer, m_vCharas);
+    SaveRecordList(writer, m_vItems);
+}
+
+void cCommonPalette::Normalise()
+{
+    cPaletteScope scope(PALETTE_COMMON, ListsOf(*this));
+    FillToTwo(m_vBlocks);
+    FillToTwo(m_vCharas);
+    FillToTwo(m_vItems);
+    for (cBlockDef& block : m_vBlocks) {
+        block.Validate();
+        block.ValidateItemRef();
+    }
+    for (cCharaDef& chara : m_vCharas) {
+        chara.Validate();
+        chara.ValidatePalette();
+    }
+    for (cItemDef& item : m_vItems) {
+        item.Validate();
+        item.ValidatePalette();
+    }
+}
+
+bool LoadCommonPalette()
+{
+    const std::string& path = g_DataPaths[DATAPATH_COMMON_PALETTE];
+    if (g_CommonPalette.LoadFromFile(path)) return true;
+    AppendReportLogBox("%s のロードに失敗！", path.c_str());
+    return false;
+}
+
+} // namespace tv
