@@ -11,6 +11,7 @@
 #include "shell/close_request.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
+#include "shell/system_report.h"
 #include "shell/main_window.h"
 #include "shell/scene_manager.h"
 #include "shell/system_ini.h"
@@ -86,6 +87,7 @@ bool StartGraphics(cPlatformWindow& window, cPresenter& presenter)
         }
     }
     WriteErrorLog("DDInit成功");
+    WriteVideoReport(1);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "shell/game_loop.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
+#include "shell/system_report.h"
 #include "shell/main_window.h"
 #include "shell/startup_min.h"
 #include "shell/thread.h"
@@ -158,7 +159,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     ToAbsolutePath(reportPath);
     if (!OpenReportLog(reportPath)) return 0;
     AppendReportLog("App : ver %s", g_AppVersionText);
-    // The system report is written here once it exists.
+    WriteSystemReport();
     g_bFromEditor = options.bFromEditor ? 1 : 0;
 
     cInstanceLock lock;
