@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "sound_input/midi_stream_player.h"
+#include "sound_input/midi_stream_source.h"
+#include "sound_input/music_libraries.h"
+#include "midi_test_out.h"
+#include "smf_test_util.h"
+#include "support/logged_fixture.h"
+
+namespace tv::test {
+namespace {
+
+using Msg = cRecordingMidiOut::sMsg;
+
+std::shared_ptr<const std::vector<uint8_t>> ImageOf(const Bytes& file)
+{
+    cSmfData smf;
+    EXPECT_TRUE(smf.Parse(file));
+    return std::make_shared<const std::vector<uint8_t>>(smf.Image());
+}
+
+// Renders frames in blocks; answers whether the source stayed in the mixer.
+bool RenderFrames(cMidiStreamSource& source, int frames, int block = 512)
+{
+    std::vector<float> buf(static_cast<size_t>(block) * 2);
+    bool alive = true;
+    while (frames > 0) {
+        int n = std::min(block, frames);
+        alive = source.Render(buf.data(), n) && alive;
+        frames -= n;
+    }
+    return alive;
+}
+
+TEST(MidiSequencerTest, EventFramesFollowDivisionTempoAndSmpteTime)
+{
+    const Bytes tempo250 = {0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};    // 250000 us per quarter
+    const Bytes tempo1s = {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};     // 1000000 us per quarter
+    struct sCase {
+        const char* what;
+        uint16_t division;
+        Bytes events;            // ends with a note on 0x91 whose time is checked
+        uint64_t frame;
+    } const cases[] = {
+        {"default tempo", 480, Cat({Vlq(480), {0x91, 0x40, 0x40}}), 22050},
+        {"tempo at the start", 96, Cat({{0x00}, tempo1s, Vlq(96), {0x91, 0x40, 0x40}}), 44100},
+        {"tempo change halfway", 480, Cat({Vlq(480), tempo250, Vlq(480), {0x91, 0x40, 0x40}}), 33075},
+        {"text between notes", 480,
+         Cat({{0x00, 0x90, 0x3C, 0x40}, Vlq(240), {0xFF, 0x01, 0x01, 'x'}, Vlq(240), {0x91, 0x40, 0x40}}), 22050},
+        {"25 fps x 40 ticks, tempo ignored", 0xE728, Cat({{0x00}, tempo250, Vlq(500), {0x91, 0x40, 0x40}}), 22050},
+        {"long delta", 1, Cat({Vlq(20), {0x91, 0x40, 0x40}}), 441000},
+    };
+    for (const sCase& c : cases) {
+        for (int block : {512, 1000, 44100}) {
+            cRecordingMidiOut out;
+            cMidiStreamSource source(ImageOf(Smf(0, c.division, {Cat({c.events, kEnd0})})), &out);
+            source.Play();
+            RenderFrames(source, static_cast<int>(c.frame) + 2000, block);
+            auto note = std::find_if(out.m_Msgs.begin(), out.m_Msgs.end(),
+                                     [](const Msg& m) { return m.byStatus == 0x91; });
+            ASSERT_NE(out.m_Msgs.end(), note) << c.what;
+            EXPECT_EQ(c.frame, note->qwFrame) << c.what << " block " << block;
+        }
+    }
+}
+
+// A note from tick 0 to 100 and the end at 200, at 480 ticks per quarter note and
+// the default tempo: the note off at frame 4593, the end at frame 9187.
+Bytes ShortPiece()
+{
+    return Smf(0, 480, {Cat({{0x00, 0x90, 0x3C, 0x64}, Vlq(100), {0x80, 0x3C, 0x00}, Vlq(100), kEndOfTrack})});
+}
+
+TEST(MidiStreamSourceTest, APieceShorterThanABlockStopsAtItsEndOrLoops)
+{
+    cRecordingMidiOut once;
+    cMidiStreamSource a(ImageOf(ShortPiece()), &once);
+    a.Play();
+    EXPECT_TRUE(RenderFrames(a, 30000, 16384));
+    EXPECT_EQ(cMidiStreamSource::kStopped, a.State());
+    EXPECT_EQ((std::vector<Msg>{{0, 0x90, 0x3C, 0x64}, {4593, 0x80, 0x3C, 0x00}}), once.m_Msgs);
+    EXPECT_EQ(9187u, once.m_qwFrames);   // nothing rendered after the end
+
+    cRecordingMidiOut looped;
+    cMidiStreamSource b(ImageOf(ShortPiece()), &looped);
+    b.SetLoop(true);
+    b.Play();
+    RenderFrames(b, 30000, 16384);
+    EXPECT_EQ(cMidiStreamSource::kPlaying, b.State());
+    std::vector<uint64_t> ons;
+    for (const Msg& m : looped.m_Msgs)
+        if (m.byStatus == 0x90) ons.push_back(m.qwFrame);
+    EXPECT_EQ((std::vector<uint64_t>{0, 9187, 18374, 27561}), ons);
+    EXPECT_EQ(30000u, looped.m_qwFrames);
+    EXPECT_EQ(3, looped.m_nResets);   // every note off at each end
+}
+
+TEST(MidiStreamSourceTest, PauseKeepsThePositionAndStopReturnsToTheStart)
+{
+    cRecordingMidiOut out;
+    cMidiStreamSource s(ImageOf(ShortPiece()), &out);
+    s.Play();
+    RenderFrames(s, 3000);
+    s.Pause();
+    EXPECT_EQ(cMidiStreamSource::kPaused, s.State());
+    RenderFrames(s, 5000);
+    EXPECT_EQ(3000u, out.m_qwFrames);   // a paused piece renders nothing
+    s.Play();
+    RenderFrames(s, 2000);
+    ASSERT_EQ(2u, out.m_Msgs.size());
+    EXPECT_EQ((Msg{4593, 0x80, 0x3C, 0x00}), out.m_Msgs[1]);
+
+    s.Stop();
+    s.Play();
+    RenderFrames(s, 100);
+    EXPECT_EQ(1, out.m_nResets);
+    ASSERT_EQ(3u, out.m_Msgs.size());
+    EXPECT_EQ((Msg{5000, 0x90, 0x3C, 0x64}), out.m_Msgs[2]);   // the first note again
+
+    s.Pause();   // a stopped piece does not pause
+    s.Stop();
+    EXPECT_EQ(cMidiStreamSource::kStopped, s.State());
+    s.Retire();
+    std::vector<float> buf(64);
+    EXPECT_FALSE(s.Render(buf.data(), 32));
+}
+
+TEST(MidiStreamSourceTest, AZeroLengthLoopingPieceCannotSpin)
+{
+    cRecordingMidiOut out;
+    cMidiStreamSource s(ImageOf(Smf(0, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, kEnd0})})), &out);
+    s.SetLoop(true);
+    s.Play();
+    RenderFrames(s, 2048);
+    EXPECT_EQ(2048u, out.m_qwFrames);
+    EXPECT_LE(out.m_Msgs.size(), 8u);   // about once per block, not endlessly
+}
+
+class MidiPlayersTest : public cLoggedGameRootFixture {
+protected:
+    void SetUp() override
+    {
+        cLoggedGameRootFixture::SetUp();
+        Bytes piece = ShortPiece();
+        m_Dir.WriteFile("bgm/Map.mid", std::string(piece.begin(), piece.end()));
+    }
+    cRecordingMidiOut m_Out;
+};
+
+TEST_F(MidiPlayersTest, ListPlaysOnlyLowerCaseMidNamesAndReplacesItsPlayer)
+{
+    cMidiPlayerList list;
+    list.SetOutputForTest(&m_Out);
+    list.Resize(1);
+    EXPECT_EQ(0, list.Play(0, "bgm\\Map.MID", 1));
+    EXPECT_EQ(nullptr, list.At(0));
+    ASSERT_EQ(1, list.Play(0, "bgm\\Map.mid", 1));
+    cMidiStreamPlayer* first = list.At(0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(cMidiStreamSource::kPlaying, first->State());
+    EXPECT_TRUE(first->LoopPlay());
+    list.StopAll(1);
+    EXPECT_EQ(cMidiStreamSource::kPaused, first->State());
+    list.StopAll(0);
+    EXPECT_EQ(cMidiStreamSource::kStopped, first->State());
+
+    EXPECT_EQ(0, list.Play(0, "bgm\\None.mid", 0));   // the old player is gone either way
+    EXPECT_EQ(nullptr, list.At(0));
+    EXPECT_NE(std::string::npos, Report().find("None.mid"));
+    EXPECT_EQ(0, list.Play(3, "bgm\\Map.mid", 0));     // no such slot: reported, nothing made
+}
+
+TEST_F(MidiPlayersTest, LibraryBindingSetsTheMasterVolumeAndPausesBeforeANewPiece)
+{
+    cMidiLibrary& library = cMidiLibrary::Instance();
+    library.SetOutputForTest(&m_Out);
+    cGgsPlayer player;
+    ASSERT_EQ(1, player.Open(0));
+    EXPECT_EQ(0, player.Play(0, "bgm\\Map.MID", 1, 100));
+    ASSERT_EQ(1, player.Play(0, "bgm\\Map.mid", 1, 50));
+    EXPECT_EQ(-64, player.MasterVolume());   // trunc(50 x 1.27) - 127
+    EXPECT_EQ(cMidiStreamSource::kPlaying, library.PlayerStatus());
+    std::vector<float> buf(2);
+    library.Source()->Render(buf.data(), 1);
+    EXPECT_FLOAT_EQ(63.0f / 127.0f, buf[0]);
+    ASSERT_EQ(1, player.Play(0, "bgm\\Map.mid", 0, 100));
+    EXPECT_EQ(0, player.MasterVolume());
+    player.Stop(1);
+    EXPECT_EQ(cMidiStreamSource::kPaused, library.PlayerStatus());
+    player.Stop(0);
+    EXPECT_EQ(cMidiStreamSource::kStopped, library.PlayerStatus());
+    EXPECT_EQ(0, player.Play(0, "bgm\\None.mid", 0, 100));
+    FreeGgsLibrary();
+    EXPECT_EQ(nullptr, library.Source());
+    library.SetOutputForTest(nullptr);
+}
+
+} // namespace
+} // namespace tv::test
