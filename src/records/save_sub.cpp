@@ -8,6 +8,25 @@ constexpr uint32_t kClearKeyVersion = 759;
 
 } // namespace
 
+void cCharaStatusSave::Fields(cFieldVisitor& v, uint32_t)
+{
+    for (int32_t& value : m_nCarried) v.I32(value);
+}
+
+void cCharaStatusSave::Load(cRecordReader& reader)
+{
+    LoadBody(reader);
+    if (!reader.Ok()) return;
+    cNestGuard nest(reader);
+    if (nest.Entered()) m_Def.Load(reader);
+}
+
+void cCharaStatusSave::Save(cRecordWriter& writer)
+{
+    SaveBody(writer);
+    m_Def.Save(writer);
+}
+
 void cStageClearRec::Fields(cFieldVisitor& v, uint32_t version)
 {
     if (version >= kClearKeyVersion) {

@@ -55,5 +55,42 @@ TEST(SaveSubTest, CurrentClearRecordAndPairRoundTrip)
     EXPECT_EQ(cByteBuilder().U32(870).U32(2).I32(5).I32(-6).U32(0).Get(), WriteAtCurrent(pair));
 }
 
+TEST(SaveSubTest, StatusSlotIsFiveValuesThenTheDefinition)
+{
+    cCharaStatusSave slot;
+    for (int i = 0; i < 5; ++i) slot.m_nCarried[i] = 10 * (i + 1);
+    slot.m_Def.m_strName = "hero";
+    slot.m_Def.m_nMaxHp = 42;
+    const Bytes bytes = WriteAtCurrent(slot);
+
+    Bytes expected = cByteBuilder().U32(870).U32(5).I32(10).I32(20).I32(30).I32(40).I32(50).U32(0).Get();
+    const Bytes def = WriteAtCurrent(slot.m_Def);
+    expected.insert(expected.end(), def.begin() + 4, def.end());
+    EXPECT_EQ(expected, bytes);
+
+    cRecordReader reader = cRecordReader::FromBytes(bytes);
+    cCharaStatusSave back;
+    back.Load(reader);
+    ASSERT_TRUE(reader.Ok());
+    EXPECT_EQ(0u, reader.Remaining());
+    EXPECT_EQ(30, back.m_nCarried[2]);
+    EXPECT_EQ("hero", back.m_Def.m_strName);
+    EXPECT_EQ(42, back.m_Def.m_nMaxHp);
+    EXPECT_EQ(bytes, WriteAtCurrent(back));
+}
+
+TEST(SaveSubTest, TruncatedStatusSlotFails)
+{
+    cCharaStatusSave slot;
+    const Bytes bytes = WriteAtCurrent(slot);
+    for (size_t length = 4; length < bytes.size(); ++length) {
+        SCOPED_TRACE(length);
+        cRecordReader reader = cRecordReader::FromBytes(Bytes(bytes.begin(), bytes.begin() + length));
+        cCharaStatusSave back;
+        back.Load(reader);
+        EXPECT_FALSE(reader.Ok());
+    }
+}
+
 } // namespace
 } // namespace tv::test
