@@ -59,6 +59,8 @@ void cCommonPalette::Load(cRecordReader& reader)
 
 void cCommonPalette::Save(cRecordWriter& writer)
 {
+    // Each entry validates itself again as it is written: against this palette.
+    cPaletteScope scope(PALETTE_COMMON, ListsOf(*this));
     Normalise();
     SaveBody(writer);
     SaveRecordList(writer, m_vBlocks);
