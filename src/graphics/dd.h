@@ -204,6 +204,8 @@ int DDSetRenderTarget(int reserved, DDSURFACEDATA* lpSD);
 void DDUseVirBackBuffer(int bOn);
 int DDRedirectBackBuffer(DDSURFACEDATA*& lpSD);
 void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD);
+// End of frame: the render device paces and presents; under the blit device it
+// presents through DDPresentBlitDevice (dd_ddraw_present.h).
 int DDFlip(int nFps);
 void DDSetDiffuse(uint32_t argb);
 void DDResetDiffuse();
@@ -225,3 +227,7 @@ void DDGetPixelFormat(DDCOLORFORMAT* lpFormat);
 uint16_t DDPalToRGB16(const DDPALENTRY* lpEntry);
 
 } // namespace tv
+
+// Blits and batches, lost-device recovery.
+#include "graphics/dd_blt.h"
+#include "graphics/dd_restore.h"

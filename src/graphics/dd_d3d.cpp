@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphics/dd.h"
+#include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_surface.h"
 #include "platform/clock.h"
 #include "platform/presenter.h"
@@ -286,7 +287,7 @@ void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD)
 
 int DDFlip(int nFps)
 {
-    if (!lpDTCon || !lpDevice) return 1;
+    if (!lpDTCon || !lpDevice) return lpDD ? DDPresentBlitDevice() : 1;
     if (lpDTCon->bVirBackBuffer) DDCopyVirBackBuffer(&g_sdBackBuffer, &g_sdVirBackBuffer);
     if (!g_bDDVSync) {
         while (!g_pfnFramePacer(nFps)) ClockSleepMs(1);

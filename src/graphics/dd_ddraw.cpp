@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "graphics/dd.h"
+#include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_surface.h"
 #include "platform/presenter.h"
 #include "shell/log.h"
@@ -95,6 +96,7 @@ int DDInitWindow(const void* /*hWnd*/)
         return 4;
     }
     SetSurfaceRecord(&g_sdPrimary, "Primary", primary, 0);
+    g_rcDDClient = gfx::cGfxRect{0, 0, w, h};
     if (!DDCreateSurface(&g_sdBackBuffer, w, h, 0, 0, 0, 0, 0)) return 4;
     std::snprintf(g_sdBackBuffer.szName, sizeof g_sdBackBuffer.szName, "%s", "BackBuffer");
     if (!DDCreateSurface(&g_sdFadeWork, w, h, 0, 1, 0, 0, 0)) return 4;

@@ -48,12 +48,18 @@ bool RestoreWindowPlacement(cPlatformWindow& window)
     return saved.m_nZoomed != 0;
 }
 
-// The render back end paces and presents in DDFlip; the blit back end's own present
-// is not built yet, so it shows the cleared frame the same way as before DDInit.
+// The render back end paces and presents in DDFlip. The blit back end is paced here,
+// before its present, until the frame loop's own wait takes that over.
 bool PresentFrame()
 {
-    if (!g_bD3D) return PresentClearedFrame();
-    bool ok = DDFlip(g_SceneManager.m_nFrameRate.load()) != 0;
+    const int fps = g_SceneManager.m_nFrameRate.load();
+    if (!g_bD3D && !g_SceneManager.m_Hooks.fnWaitFrame) {
+        while (!FrameLimiter(fps, true)) {
+            if (StopRequested()) return true;
+            ClockSleepMs(1);
+        }
+    }
+    bool ok = DDFlip(fps) != 0;
     if (ok) g_uFramesPresented.fetch_add(1);
     return ok;
 }

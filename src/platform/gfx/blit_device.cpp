@@ -334,7 +334,9 @@ GfxResult cBlitDevice::Flip(cBlitSurface* primary)
 
 void cBlitDevice::LoseSurfaces()
 {
-    for (cBlitSurface* s : m_Surfaces) s->m_bLost = true;
+    // A switch-away takes video memory only; system-memory surfaces keep their pixels.
+    for (cBlitSurface* s : m_Surfaces)
+        if (!s->m_bSystemMemory) s->m_bLost = true;
 }
 
 void cBlitDevice::PresentPrimary(cBlitSurface* primary)

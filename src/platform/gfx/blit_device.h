@@ -138,6 +138,7 @@ public:
     // Fixed figures in MB: callers divide by the total.
     void AvailableVideoMemoryMB(int& total, int& free) const { total = 256; free = 256; }
 
+    // Loses every video-memory surface (a switch-away); system memory is kept.
     void LoseSurfaces();
     cFaultPlan& FaultsForVideoSurfaces() { return m_VideoFaults; }
     cFaultPlan& FaultsForSystemSurfaces() { return m_SystemFaults; }

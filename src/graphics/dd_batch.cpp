@@ -1,0 +1,281 @@
+// Sprite batches and the fill batch of the render device. A batch queues blits and
+// draws them when it ends: sorted (when asked) so that the sprites of each registered
+// picture come together after the ungrouped ones, then in runs of equal state, each run
+// from one vertex buffer with one texture binding.
+#include <algorithm>
+#include <iterator>
+
+#include "graphics/dd_blt.h"
+#include "graphics/dd_surface.h"
+#include "shell/log.h"
+
+namespace tv {
+
+DDBATCHLIST g_BatchList;
+DDFILLBATCH g_FillBatch;
+
+namespace {
+
+constexpr int kGroupKeyStep = 100000;
+
+void SetCurrentToLast()
+{
+    g_BatchList.nCount = static_cast<int>(g_BatchList.lBatches.size());
+    g_BatchList.nCurrent = g_BatchList.nCount - 1;
+    g_BatchList.lpCurrent = g_BatchList.lBatches.empty() ? nullptr : &g_BatchList.lBatches.back();
+}
+
+DDBATCH* SortingBatch()
+{
+    DDBATCH* b = g_BatchList.lpCurrent;
+    return lpDTCon && b && b->bEnabled && b->bSort ? b : nullptr;
+}
+
+void QuadOf(gfx::cQuadVertex out[4], const DDBATCHITEM& it)
+{
+    const DDSURFACEDATA* src = it.lpSrcSD;
+    const float tw = static_cast<float>(src->nTexWidth > 0 ? src->nTexWidth : 1);
+    const float th = static_cast<float>(src->nTexHeight > 0 ? src->nTexHeight : 1);
+    const float x0 = it.x - 0.5f, y0 = it.y - 0.5f, x1 = it.x + it.nWidth - 0.5f, y1 = it.y + it.nHeight - 0.5f;
+    const float u0 = it.srcX / tw, v0 = it.srcY / th;
+    const float u1 = (it.srcX + it.srcWidth) / tw, v1 = (it.srcY + it.srcHeight) / th;
+    const uint32_t c = it.dwDiffuse;
+    out[0] = {x0, y0, 0, 1, c, u0, v0};
+    out[1] = {x0, y1, 0, 1, c, u0, v1};
+    out[2] = {x1, y0, 0, 1, c, u1, v0};
+    out[3] = {x1, y1, 0, 1, c, u1, v1};
+}
+
+bool SameRun(const DDBATCHITEM& a, const DDBATCHITEM& b)
+{
+    return a.lpSrcSD == b.lpSrcSD && a.lpDstSD == b.lpDstSD && a.dwFlags == b.dwFlags && a.dwDiffuse == b.dwDiffuse &&
+           a.dwColorOp == b.dwColorOp && a.dwAlphaOp == b.dwAlphaOp && a.nReserved == b.nReserved;
+}
+
+// One vertex buffer holding the run's quads; null (and the message) when it cannot be made.
+gfx::cVertexBuffer* RunBuffer(const std::vector<gfx::cQuadVertex>& vertices)
+{
+    gfx::cVertexBuffer* vb = nullptr;
+    if (lpDevice->CreateVertexBuffer(static_cast<int>(vertices.size()), vb) != gfx::kGfxOk || !vb) {
+        AppendReportLog("CreateVertexBuffer Err");
+        return nullptr;
+    }
+    vb->Write(0, vertices.data(), static_cast<int>(vertices.size()));
+    return vb;
+}
+
+void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
+{
+    batch.lpVertexData.resize(4 * n);
+    for (size_t k = 0; k < n; ++k) QuadOf(&batch.lpVertexData[4 * k], first[k]);
+    batch.lpVB = RunBuffer(batch.lpVertexData);
+    if (!batch.lpVB) return;
+    DDSURFACEDATA* dst = first->lpDstSD;
+    DDSURFACEDATA* src = first->lpSrcSD;
+    if (DDBeginScene() && DDSetRenderTarget(0, dst)) {
+        if (first->dwFlags == 0 && src->lpDT->bColorKey) {
+            const uint32_t value = dst == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
+            for (size_t k = 0; k < n; ++k) {
+                const gfx::cGfxRect r{first[k].x, first[k].y, first[k].x + first[k].nWidth, first[k].y + first[k].nHeight};
+                lpDevice->Clear(&r, 1, value);
+            }
+        }
+        gfx::cStageState& stage = lpDevice->Stage();
+        stage.m_uColorOp = first->dwColorOp;
+        stage.m_uColorArg1 = gfx::kTaTexture;
+        stage.m_uColorArg2 = gfx::kTaDiffuse;
+        stage.m_uAlphaOp = first->dwAlphaOp;
+        stage.m_uAlphaArg1 = gfx::kTaTexture;
+        stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+        lpDevice->SetTexture(src->lpDT->lpTexture);
+        for (size_t k = 0; k < n; ++k) lpDevice->DrawQuad(batch.lpVB, static_cast<int>(4 * k));
+        if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+    }
+    lpDevice->Release(batch.lpVB);
+    batch.lpVB = nullptr;
+}
+
+bool AppendFill(DDSURFACEDATA* lpSD, int x, int y, int w, int h, uint32_t color)
+{
+    if (!lpDTCon || !g_FillBatch.bOpen) return false;
+    g_FillBatch.vFills.push_back(DDFILLRECT{lpSD, x, y, w, h, color});
+    return true;
+}
+
+void ReleaseFillBuffers()
+{
+    if (g_FillBatch.lpVB && lpDevice) lpDevice->Release(g_FillBatch.lpVB);
+    g_FillBatch.lpVB = nullptr;
+    g_FillBatch.lpVertexData.clear();
+}
+
+void DrawFillRun(const DDFILLRECT* first, size_t n)
+{
+    std::vector<gfx::cQuadVertex>& v = g_FillBatch.lpVertexData;
+    v.resize(4 * n);
+    for (size_t k = 0; k < n; ++k) {
+        const DDFILLRECT& f = first[k];
+        const float x0 = f.x - 0.5f, y0 = f.y - 0.5f, x1 = f.x + f.nWidth - 0.5f, y1 = f.y + f.nHeight - 0.5f;
+        const float w = static_cast<float>(f.nWidth), h = static_cast<float>(f.nHeight);
+        v[4 * k + 0] = {x0, y0, 0, 1, f.dwColor, 0, 0};
+        v[4 * k + 1] = {x0, y1, 0, 1, f.dwColor, 0, h};
+        v[4 * k + 2] = {x1, y0, 0, 1, f.dwColor, w, 0};
+        v[4 * k + 3] = {x1, y1, 0, 1, f.dwColor, w, h};
+    }
+    g_FillBatch.lpVB = RunBuffer(v);
+    if (!g_FillBatch.lpVB) return;
+    if (DDBeginScene() && DDSetRenderTarget(0, first->lpDstSD)) {
+        gfx::cStageState& stage = lpDevice->Stage();
+        stage.m_uColorOp = gfx::kTopSelectArg2;
+        stage.m_uColorArg2 = gfx::kTaDiffuse;
+        stage.m_uAlphaOp = gfx::kTopDisable;
+        // The work surface's texture is bound; the colour comes from the vertices alone.
+        lpDevice->SetTexture(g_sdWorkSD.lpDT ? g_sdWorkSD.lpDT->lpTexture : nullptr);
+        for (size_t k = 0; k < n; ++k) lpDevice->DrawQuad(g_FillBatch.lpVB, static_cast<int>(4 * k));
+        if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+    }
+    ReleaseFillBuffers();
+}
+
+} // namespace
+
+void DDBeginBatch(int bSort)
+{
+    if (!lpDTCon) return;
+    if (g_BatchList.nCount >= kDDMaxBatches) {
+        // Refused: its DDEndBatch must end nothing rather than the batch below.
+        ++g_BatchList.nOverflow;
+        return;
+    }
+    DDBATCH batch;
+    batch.bSort = bSort;
+    g_BatchList.lBatches.push_back(std::move(batch));
+    SetCurrentToLast();
+}
+
+void DDSuspendBatch()
+{
+    if (lpDTCon && g_BatchList.lpCurrent) g_BatchList.lpCurrent->bEnabled = 0;
+}
+
+void DDResumeBatch()
+{
+    if (lpDTCon && g_BatchList.lpCurrent) g_BatchList.lpCurrent->bEnabled = 1;
+}
+
+static void AddGroup(DDSURFACEDATA* lpSrcSD, int bByPos, int srcX, int srcY)
+{
+    DDBATCH* b = SortingBatch();
+    if (!b || !lpSrcSD) return;
+    DDResolveAlias(lpSrcSD);
+    for (const DDBATCHGROUP& g : b->vGroups) {
+        if (g.lpSrcSD != lpSrcSD) continue;
+        if (!(bByPos && g.bByPos) || (g.srcX == srcX && g.srcY == srcY)) return;
+    }
+    const int base = kGroupKeyStep * (static_cast<int>(b->vGroups.size()) + 1);
+    b->vGroups.push_back(DDBATCHGROUP{lpSrcSD, bByPos, srcX, srcY, base});
+}
+
+void DDAddBatchGroup(DDSURFACEDATA* lpSrcSD) { AddGroup(lpSrcSD, 0, 0, 0); }
+void DDAddBatchGroupAt(DDSURFACEDATA* lpSrcSD, int srcX, int srcY) { AddGroup(lpSrcSD, 1, srcX, srcY); }
+
+bool DDQueueBatchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD,
+                     int srcX, int srcY, int srcWidth, int srcHeight, int dwFlags)
+{
+    DDBATCH* b = g_BatchList.lpCurrent;
+    if (!lpDTCon || !b || !b->bEnabled) return false;
+    DDBATCHITEM it{};
+    it.lpDstSD = lpDstSD;
+    it.lpSrcSD = lpSrcSD;
+    it.x = x; it.y = y; it.nWidth = nWidth; it.nHeight = nHeight;
+    it.srcX = srcX; it.srcY = srcY; it.srcWidth = srcWidth; it.srcHeight = srcHeight;
+    it.dwFlags = dwFlags;
+    it.dwDiffuse = lpDTCon->dwDiffuse;
+    it.dwColorOp = lpDTCon->dwColorOp;
+    it.dwAlphaOp = lpDTCon->dwAlphaOp;
+    bool keyed = false;
+    if (b->bSort) {
+        // A picture's later sprites join its first one.
+        for (const DDBATCHITEM& q : b->vItems) {
+            if (q.lpSrcSD != lpSrcSD || (q.bByPos && (q.srcX != srcX || q.srcY != srcY))) continue;
+            it.nKey = q.nKey;
+            it.bByPos = q.bByPos;
+            keyed = true;
+            break;
+        }
+    }
+    if (!keyed) {
+        it.nKey = b->nSequence++;
+        for (const DDBATCHGROUP& g : b->vGroups) {
+            if (g.lpSrcSD != lpSrcSD) continue;
+            if (g.bByPos) {
+                if (g.srcX != srcX || g.srcY != srcY) continue;
+                it.bByPos = 1;
+            }
+            it.nKey += g.nKeyBase;
+        }
+    }
+    it.nIndex = static_cast<int>(b->vItems.size());
+    b->vItems.push_back(it);
+    return true;
+}
+
+void DDEndBatch()
+{
+    if (!lpDTCon) return;
+    if (g_BatchList.nOverflow > 0) {
+        --g_BatchList.nOverflow;
+        return;
+    }
+    DDBATCH* b = g_BatchList.lpCurrent;
+    if (!b) return;
+    std::vector<DDBATCHITEM>& items = b->vItems;
+    if (!items.empty() && lpDevice) {
+        if (b->bSort)
+            std::sort(items.begin(), items.end(), [](const DDBATCHITEM& a, const DDBATCHITEM& c) {
+                return a.nKey != c.nKey ? a.nKey < c.nKey : a.nIndex < c.nIndex;
+            });
+        for (size_t i = 0; i < items.size();) {
+            size_t j = i + 1;
+            while (j < items.size() && SameRun(items[i], items[j])) ++j;
+            DrawRun(*b, &items[i], j - i);
+            i = j;
+        }
+    }
+    g_BatchList.lBatches.pop_back();
+    SetCurrentToLast();
+}
+
+void DDBeginFillBatch()
+{
+    if (!lpDTCon) return;
+    g_pfnFillBatchAppend = AppendFill;
+    g_FillBatch.bOpen = 1;
+    ReleaseFillBuffers();
+    g_FillBatch.vFills.clear();
+}
+
+void DDEndFillBatch()
+{
+    if (!lpDTCon) return;
+    std::vector<DDFILLRECT> fills;
+    fills.swap(g_FillBatch.vFills);
+    g_FillBatch.bOpen = 0;
+    if (lpDevice) {
+        for (size_t i = 0; i < fills.size();) {
+            size_t j = i + 1;
+            while (j < fills.size() && fills[j].lpDstSD == fills[i].lpDstSD) ++j;
+            DrawFillRun(&fills[i], j - i);
+            i = j;
+        }
+    }
+}
+
+void DDResetBatchesForTest()
+{
+    g_BatchList = DDBATCHLIST{};
+    ReleaseFillBuffers();
+    g_FillBatch = DDFILLBATCH{};
+}
+
+} // namespace tv
