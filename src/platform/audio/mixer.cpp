@@ -130,7 +130,7 @@ void cSoftMixer::Pull(int16_t* stereo, int frames)
             else Retire(i);
         }
         for (int i = 0; i < n * kMixChannels; ++i) {
-            float v = mix[i] * 32767.0f;
+            float v = mix[i] * 32768.0f;   // a 16-bit sound at full volume comes out unchanged
             if (!(v > -32768.0f)) v = -32768.0f;   // also catches NaN
             if (v > 32767.0f) v = 32767.0f;
             stereo[i] = static_cast<int16_t>(std::lrint(v));
