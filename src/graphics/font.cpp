@@ -170,7 +170,8 @@ bool Font::OpenCanvas(DDSURFACEDATA*& lpSD, cCanvas& canvas) const
 
 // ---- creation ----
 
-Font::~Font() = default;
+// A font that ends leaves the recovery list, so a later restore never reaches it.
+Font::~Font() { g_FontList.remove(this); }
 
 void Font::FreeAtlases()
 {

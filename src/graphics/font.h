@@ -124,6 +124,7 @@ private:
 };
 
 extern Font g_Fonts[FONT_COUNT];
+// Every created font, for the recoveries (a destroyed font removes itself).
 extern std::list<Font*> g_FontList;
 extern DDSURFACEDATA g_NumberSurfaces[FONT_COUNT];
 
