@@ -257,7 +257,7 @@ int Font::BracketOffset(const char* bytes, int len) const
     return ch == "(" || ch == ")" || ch == "{" || ch == "}" ? m_nSpaceX >> 2 : 0;
 }
 
-void Font::DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len)
+void Font::DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len, const gfx::cGfxRect* clip)
 {
     if (!m_pFace || !canvas.m_pPixels) return;
     const std::string_view ch(bytes, static_cast<size_t>(len));
@@ -274,7 +274,24 @@ void Font::DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len
         x = gx;
         y = gy;
     }
-    m_pFace->Draw(*canvas.m_pPixels, x, y, ch, canvas.m_uValue);
+    if (!clip) {
+        m_pFace->Draw(*canvas.m_pPixels, x, y, ch, canvas.m_uValue);
+        return;
+    }
+    // An atlas cell keeps its own glyph only: a glyph reaching past the cell would leave
+    // stray pixels under a neighbouring character.
+    gfx::cPixelBuffer& cell = m_CellBuffer;
+    const int cw = clip->Width(), chh = clip->Height();
+    if (cell.Width() != cw || cell.Height() != chh || cell.Format() != canvas.m_pPixels->Format()) {
+        if (!cell.Allocate(cw, chh, canvas.m_pPixels->Format())) return;
+    } else {
+        cell.Fill(0, 0, cw, chh, 0);
+    }
+    m_pFace->Draw(cell, x - clip->m_nLeft, y - clip->m_nTop, ch, canvas.m_uValue);
+    for (int j = 0; j < chh; ++j)
+        for (int i = 0; i < cw; ++i)
+            if (canvas.m_uValue != 0 && cell.Get(i, j) == canvas.m_uValue)
+                canvas.m_pPixels->Set(clip->m_nLeft + i, clip->m_nTop + j, canvas.m_uValue);
 }
 
 void Font::RenderFullGlyph(const FASTFONTCHAR& ch)
@@ -283,12 +300,12 @@ void Font::RenderFullGlyph(const FASTFONTCHAR& ch)
     DDSURFACEDATA* sd = &atlas.m_sd;
     cCanvas canvas;
     if (!m_pFace || !OpenCanvas(sd, canvas)) return;
-    if (lpDTCon) {
-        // The render device's new cells keep the glyph at the cell's corner.
-        m_pFace->Draw(*canvas.m_pPixels, ch.nX, ch.nY, std::string_view(ch.szCode, 2), canvas.m_uValue);
-    } else {
-        DrawChars(canvas, ch.nX, ch.nY, ch.szCode, 2);
-    }
+    const gfx::cGfxRect clip{ch.nX, ch.nY, ch.nX + atlas.m_nCellW, ch.nY + atlas.m_nCellH};
+    // The render device's new cells keep the glyph at the cell's corner, uncentred.
+    const int center = m_bCenter;
+    if (lpDTCon) m_bCenter = 0;
+    DrawChars(canvas, ch.nX, ch.nY, ch.szCode, 2, &clip);
+    m_bCenter = center;
 }
 
 void Font::RenderHalfAtlas()
@@ -304,7 +321,9 @@ void Font::RenderHalfAtlas()
     for (int c = 16; c < 256; ++c) {
         if (c == ' ' || c == '\n') continue;
         const char b = static_cast<char>(c);
-        DrawChars(canvas, (c % atlas.m_nCols) * atlas.m_nCellW, (c / atlas.m_nCols) * atlas.m_nCellH, &b, 1);
+        const int cx = (c % atlas.m_nCols) * atlas.m_nCellW, cy = (c / atlas.m_nCols) * atlas.m_nCellH;
+        const gfx::cGfxRect clip{cx, cy, cx + atlas.m_nCellW, cy + atlas.m_nCellH};
+        DrawChars(canvas, cx, cy, &b, 1, &clip);
     }
 }
 
@@ -322,7 +341,8 @@ void Font::RenderFullAtlas(int bRestore)
     if (!OpenCanvas(sd, canvas)) return;
     for (const FASTFONTCHAR& ch : atlas.m_Chars) {
         if (std::string_view(ch.szCode, 2) == "　") continue;
-        DrawChars(canvas, ch.nX, ch.nY, ch.szCode, 2);
+        const gfx::cGfxRect clip{ch.nX, ch.nY, ch.nX + atlas.m_nCellW, ch.nY + atlas.m_nCellH};
+        DrawChars(canvas, ch.nX, ch.nY, ch.szCode, 2, &clip);
     }
 }
 

@@ -113,7 +113,7 @@ public:
 private:
     struct cCanvas;
     bool OpenCanvas(DDSURFACEDATA*& lpSD, cCanvas& canvas) const;
-    void DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len);
+    void DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len, const gfx::cGfxRect* clip = nullptr);
     void LayoutGrid(DDSURFACEDATA* lpDstSD, cCanvas& canvas, int x, int y, const char* text);
     void LayoutFree(cCanvas& canvas, int x, int y, const char* text);
     void DrawSymbols(DDSURFACEDATA* lpDstSD, int x, int y, const char* text);
@@ -121,6 +121,8 @@ private:
     void FreeAtlases();
     bool SymbolReady() const;
     int BracketOffset(const char* bytes, int len) const;
+
+    gfx::cPixelBuffer m_CellBuffer;   // one atlas cell while it is drawn
 };
 
 extern Font g_Fonts[FONT_COUNT];
