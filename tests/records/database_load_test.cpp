@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,6 @@ TEST_F(DatabaseLoadTest, MissingFileStopsTheLoadAndIsNamed)
 {
     cDatabase source = Sample();
     WriteAll(source);
-    m_Dir.WriteFile("data/database/Effect.dat", "");
     std::filesystem::remove(m_Dir.Path() / "data/database/Effect.dat");
     InvalidatePathCache();
 
