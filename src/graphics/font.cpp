@@ -586,4 +586,42 @@ int CreateNumberSurfaces(DDSURFACEDATA* sds, DDSURFACEINFO* infos, int n, Font* 
     return 1;
 }
 
+void DDBmpFontText(DDSURFACEDATA* lpDstSD, int x, int y, int cellW, int cellH, DDSURFACEDATA* lpFontSD,
+                   const char* text)
+{
+    if (!lpDstSD || !lpFontSD || !text || cellW <= 0 || cellH <= 0) return;
+    DDBeginBatch(0);
+    int offset = 0;
+    for (const char* p = text; *p; ++p) {
+        const uint8_t b = static_cast<uint8_t>(*p);
+        if (b == '\n') {
+            y += cellH;
+            offset = 0;
+            continue;
+        }
+        int row = b >> 4;
+        if (b >= 0xA6 && b <= 0xBF) row -= 10;
+        else if (b >= 0xC0 && b <= 0xDD) row -= 4;
+        DDBltFast(lpDstSD, x + offset, y, cellW, cellH, lpFontSD, (b & 15) * cellW, row * cellH, 1);
+        offset += cellW;
+        if (offset >= g_nDDWidth) {
+            offset = 0;
+            y += cellH;
+        }
+    }
+    DDEndBatch();
+}
+
+void DDBmpFontPrintf(DDSURFACEDATA* lpDstSD, int x, int y, int cellW, int cellH, DDSURFACEDATA* lpFontSD,
+                     const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatV(format, args);
+    va_end(args);
+    char buffer[256];
+    CopyTextBounded(buffer, sizeof buffer, text.c_str());
+    DDBmpFontText(lpDstSD, x, y, cellW, cellH, lpFontSD, buffer);
+}
+
 } // namespace tv

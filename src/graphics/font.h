@@ -144,4 +144,13 @@ void FontPrintfCentered(Font& font, DDSURFACEDATA* lpDstSD, int x, int y, int w,
 int CreateNumberSurfaces(DDSURFACEDATA* sds, DDSURFACEINFO* infos, int n, Font* fonts, FONTINFO* fontInfos);
 void RenderNumberSurface(DDSURFACEDATA* lpSD, Font& font);
 
+// Text from a bitmap-font picture of 16 columns of cellW x cellH cells (the frame-rate
+// overlay): byte b from column b & 15, row b >> 4 (the katakana rows folded onto 0..1
+// and 8..9); wraps at the screen width.
+void DDBmpFontText(DDSURFACEDATA* lpDstSD, int x, int y, int cellW, int cellH, DDSURFACEDATA* lpFontSD,
+                   const char* text);
+// Formats into 256 bytes (cut at a character boundary).
+void DDBmpFontPrintf(DDSURFACEDATA* lpDstSD, int x, int y, int cellW, int cellH, DDSURFACEDATA* lpFontSD,
+                     const char* format, ...) __attribute__((format(printf, 7, 8)));
+
 } // namespace tv

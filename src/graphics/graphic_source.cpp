@@ -2,6 +2,7 @@
 // bitmaps onto the picture slots.
 #include "graphics/graphic_source.h"
 
+#include "graphics/dd_blt.h"
 #include "graphics/slots.h"
 
 namespace tv {
@@ -140,6 +141,29 @@ void GetGraphicSource(GRAPHICSOURCE* lpSource, int nMode, int nKind, int n, int 
     const bool video = !lpDTCon && g_bDDVideoStretch;
     r.lpNormal = video ? r.lpVidNormal : r.lpSysNormal;
     r.lpMirror = video ? r.lpVidMirror : r.lpSysMirror;
+}
+
+void DrawIcon16(DDSURFACEDATA* lpDstSD, int x, int y, int nKind, int n, int nFrame)
+{
+    if (!lpDstSD || n < 0) return;
+    switch (nKind) {
+    case GRAPHIC_BLOCK: DDBlt(lpDstSD, x, y, 16, 16, Slot(3), 32 * (n / 15), 32 * (n % 15), 32, 32, 1); break;
+    case GRAPHIC_CHARA:
+        if (n < 9 * 15) DDBlt(lpDstSD, x, y, 16, 16, Slot(22 + 2 * (n / 15)), 32 * nFrame, 32 * (n % 15), 32, 32, 1);
+        break;
+    case GRAPHIC_ITEM: DDBltFast(lpDstSD, x, y, 16, 16, Slot(42), 32 * (n / 15), 16 * (n % 15), 1); break;
+    case GRAPHIC_SHEET30: DDBlt(lpDstSD, x, y, 16, 16, Slot(63), 64 * (n / 30), 32 * (n % 30), 32, 32, 1); break;
+    case GRAPHIC_CHARABMP: {
+        DDSURFACEDATA* sd = CharaExc(4 * n - 2);
+        if (!sd) break;
+        GRAPHICSOURCE src;
+        GetGraphicSource(&src, 0, GRAPHIC_CHARABMP, n, nFrame, nullptr, 0);
+        const int size = 32 * src.byCellUnits;
+        DDBlt(lpDstSD, x, y, 16, 16, sd, src.nSrcX, src.nSrcY, size, size, 1);
+        break;
+    }
+    default: break;
+    }
 }
 
 } // namespace tv

@@ -46,4 +46,8 @@ extern cCharaBmpCells (*g_pfnCharaBmpCells)(int n);
 void GetGraphicSource(GRAPHICSOURCE* lpSource, int nMode, int nKind, int n, int nFrame, const int* lpOwnerFacing,
                       int nExtra);
 
+// The graphic scaled to 16 x 16 at (x, y), colour-keyed; unknown kinds and numbers
+// outside the sheets draw nothing.
+void DrawIcon16(DDSURFACEDATA* lpDstSD, int x, int y, int nKind, int n, int nFrame);
+
 } // namespace tv

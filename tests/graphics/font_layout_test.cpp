@@ -218,5 +218,29 @@ TEST_F(FontLayoutTest, DigitImagesHoldTheTenDigits)
     for (DDSURFACEDATA& d : digits) DDFreeSurface(&d);
 }
 
+TEST_F(FontLayoutTest, BitmapFontRowsAndWrapping)
+{
+    // A 32 x 28 picture of 2 x 2 cells, cell (col, row) holding index row * 16 + col + 1.
+    DDSURFACEDATA* picture = Surface(32, 28);
+    for (int row = 0; row < 14; ++row)
+        for (int col = 0; col < 16; ++col) DDFillRectPal(picture, col * 2, row * 2, 2, 2, row * 16 + col + 1);
+    DDSURFACEDATA* sd = Surface(4, 4);
+    struct Case { uint8_t byte; int col, row; };
+    const Case cases[] = {{'A', 1, 4}, {0xA0, 0, 10}, {0xA5, 5, 10}, {0xA6, 6, 0}, {0xBF, 15, 1},
+                          {0xC0, 0, 8}, {0xDD, 13, 9}, {0xDE, 14, 13}, {0xDF, 15, 13}};
+    for (const Case& c : cases) {
+        const char text[2] = {static_cast<char>(c.byte), 0};
+        DDBmpFontText(sd, 0, 0, 2, 2, picture, text);
+        EXPECT_EQ(sd->lpDDraw->lpSurface->Pixels().Get(1, 1), static_cast<uint32_t>(c.row * 16 + c.col + 1)) << int(c.byte);
+    }
+    // "\n" starts a new line; reaching the screen width wraps.
+    DDFillRectPal(sd, 0, 0, 4, 4, 0);
+    DDBmpFontText(sd, 0, 0, 2, 2, picture, "A\nB");
+    EXPECT_EQ(sd->lpDDraw->lpSurface->Pixels().Get(0, 2), 4u * 16 + 2 + 1);
+    DDFillRectPal(sd, 0, 0, 4, 4, 0);
+    DDBmpFontText(sd, 0, 0, 2, 2, picture, std::string(321, 'C').c_str());
+    EXPECT_EQ(sd->lpDDraw->lpSurface->Pixels().Get(0, 2), 4u * 16 + 3 + 1) << "the 321st cell starts line two";
+}
+
 } // namespace
 } // namespace tv::test

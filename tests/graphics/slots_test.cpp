@@ -281,3 +281,38 @@ TEST_F(GraphicSourceTest, VideoStretchUnderTheBlitDeviceDrawsFromTheVideoSet)
 
 } // namespace
 } // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST_F(SlotLoadTest, IconsOfBlocksAndItems)
+{
+    ASSERT_TRUE(StartSlots(0, 8));
+    // Block chip 16 lies at (32, 32) of the system copy; item icon 16 at (32, 16) of the
+    // small item icons.
+    ASSERT_TRUE(DDCreateSurface(&g_SurfaceSlots[3], 64, 480, 1, 1, 0, 0, 0));
+    DDFillRectPal(&g_SurfaceSlots[3], 32, 32, 32, 32, 5);
+    ASSERT_TRUE(DDCreateSurface(&g_SurfaceSlots[42], 64, 240, 1, 1, 0, 0, 0));
+    DDFillRectPal(&g_SurfaceSlots[42], 32, 16, 16, 16, 6);
+    DDSURFACEDATA dst{};
+    ASSERT_TRUE(DDCreateSurface(&dst, 20, 20, 1, 1, 0, 0, 0));
+    const gfx::cPixelBuffer& px = dst.lpDDraw->lpSurface->Pixels();
+    DrawIcon16(&dst, 1, 1, 0, 16, 0);
+    EXPECT_EQ(px.Get(1, 1), 5u);
+    EXPECT_EQ(px.Get(16, 16), 5u);
+    EXPECT_EQ(px.Get(17, 17), 0u) << "scaled to 16 x 16";
+    DrawIcon16(&dst, 2, 2, 2, 16, 0);
+    EXPECT_EQ(px.Get(2, 2), 6u);
+    EXPECT_EQ(px.Get(17, 17), 6u);
+    EXPECT_EQ(px.Get(18, 18), 0u);
+    DDFillRectPal(&dst, 0, 0, 20, 20, 0);
+    DrawIcon16(&dst, 0, 0, 7, 0, 0);
+    DrawIcon16(&dst, 0, 0, 1, 200, 0);
+    DrawIcon16(&dst, 0, 0, 4, 3, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(px.Get(x, y), 0u) << "unknown kinds and numbers draw nothing";
+    DDFreeSurface(&dst);
+}
+
+} // namespace
+} // namespace tv::test
