@@ -144,7 +144,10 @@ TEST_F(OggPlayerTest, BindingAnswersForPlayableAndUnplayableFiles)
     ASSERT_EQ(1, vox.Load());
     ASSERT_EQ(1, vox.CreatePlayers(1));
     EXPECT_EQ(0, vox.Play(0, "", 1, 100));
+    EXPECT_EQ(1, vox.Play(0, "bgm\\Tone.ogg", 1, 50));
+    EXPECT_FLOAT_EQ(0.5f, vox.Player(0)->Volume());
     EXPECT_EQ(1, vox.Play(0, "bgm\\Tone.ogg", 1, 100));
+    EXPECT_FLOAT_EQ(1.0f, vox.Player(0)->Volume());   // not the last piece's volume
     EXPECT_EQ(0, vox.Playing());
     EXPECT_TRUE(vox.Player(0)->IsPlaying());
     EXPECT_EQ(0, vox.Play(0, "bgm\\None.ogg", 1, 100));

@@ -182,6 +182,10 @@ void cOggPlayer::Reset()
     Stop();
     m_pFile.reset();
     m_strName.clear();
+    // A reset player plays at full volume once: the next piece must not inherit the
+    // volume of the last one.
+    m_fVolume = 1.0f;
+    m_nLoops = 0;
 }
 
 bool cOggPlayer::Load(const std::string& gamePath)

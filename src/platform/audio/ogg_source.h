@@ -49,13 +49,14 @@ public:
     cOggPlayer(const cOggPlayer&) = delete;
     cOggPlayer& operator=(const cOggPlayer&) = delete;
 
-    void Reset();                                  // stops and forgets the file
+    void Reset();                                  // stops, forgets the file, full volume, once
     bool Load(const std::string& gamePath);        // false (and a diagnostic line) when unreadable
     void SetLoopCount(int count) { m_nLoops = count; }   // repeats after the first pass; kOggLoopForever
     void SetVolume(float volume);                  // 1.0 full
     bool Play();                                   // from the start of the loaded file
     void Stop();
     bool IsPlaying() const;
+    float Volume() const { return m_fVolume; }
 
     // The source of the piece that plays (null when none); tests render it directly.
     std::shared_ptr<cOggSource> Source() const { return m_pSource; }
