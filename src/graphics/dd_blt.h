@@ -81,6 +81,11 @@ int DDBltBlend(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DD
 int DDBltStretchBlend(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD,
                       int srcX, int srcY, int srcWidth, int srcHeight, int dwFlags, const int* lpBlend);
 
+// Card flip at frame nTime: nDir 0 narrows sideways, 1 vertically (other values draw
+// nothing); the chosen picture's srcW x srcH is scaled into the narrowed rectangle.
+int DDBltFlip(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA* lpSrc1SD, int src1X, int src1Y,
+              DDSURFACEDATA* lpSrc2SD, int src2X, int src2Y, int srcW, int srcH, int dwFlags, int nTime, int nDir);
+
 // Turns a rectangle of an alias record's mirrored cells into the mirrored rectangle of
 // the record it stands for (render device only).
 void DDWrapRect(DDSURFACEDATA* lpSrcSD, int& srcX, int& srcY, int& srcWidth, int& srcHeight);

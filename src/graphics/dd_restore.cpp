@@ -4,15 +4,21 @@
 #include <cstring>
 
 #include "graphics/dd_surface.h"
+#include "graphics/font.h"
 #include "shell/log.h"
 
 namespace tv {
 
-void (*g_pfnDDFontsLost)() = nullptr;
-void (*g_pfnDDFontsRestore)() = nullptr;
 const DDPALENTRY* (*g_pfnDDOutputPalette)() = nullptr;
 
 namespace {
+
+// The fonts draw their atlases again.
+void RestoreFonts()
+{
+    for (Font* font : g_FontList)
+        if (font) font->Restore();
+}
 
 bool IsEmptySurface(const DDSURFACEDATA* lpSD)
 {
@@ -73,7 +79,6 @@ int DDRestoreSurface()
     WriteErrorLog("Restore In");
     DDEndScene();
     ReleaseVideoTextures();
-    if (g_pfnDDFontsLost) g_pfnDDFontsLost();
     if (g_sdBackBuffer.lpDT) g_sdBackBuffer.lpDT->lpSurface = nullptr;
     if (state != gfx::kGfxDeviceNotReset) {
         WriteErrorLog("復旧失敗…リセット可能な状態ではありません…");
@@ -84,7 +89,7 @@ int DDRestoreSurface()
     DDSetRenderStates();
     if (g_sdBackBuffer.lpDT) g_sdBackBuffer.lpDT->lpSurface = lpDevice->BackBuffer();
     RecreateTextures();
-    if (g_pfnDDFontsRestore) g_pfnDDFontsRestore();
+    RestoreFonts();
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
     WriteErrorLog("Restore Out");
     return 1;
@@ -121,7 +126,7 @@ bool DDRestore()
             lpDDPal->SetEntries(0, 256, entries);
         }
     }
-    if (g_pfnDDFontsRestore) g_pfnDDFontsRestore();
+    RestoreFonts();
     return true;
 }
 

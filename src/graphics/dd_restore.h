@@ -25,10 +25,6 @@ bool RestoreSurfaceData(DDSURFACEDATA* lpSD);
 bool RestoreSurface(std::vector<DDSURFACEDATA>& vSD);
 bool RestoreSurface(std::list<DDSURFACEDATA>& lSD);
 
-// Hooks of the fonts: told of the loss before the reset, restored after it (both
-// back ends). Null: no fonts.
-extern void (*g_pfnDDFontsLost)();
-extern void (*g_pfnDDFontsRestore)();
 // The palette the display showed (256 entries), set again after a loss at 8 bits;
 // null: the palette object kept its entries.
 extern const DDPALENTRY* (*g_pfnDDOutputPalette)();
