@@ -31,19 +31,21 @@ protected:
 
 TEST_F(MidiSynthTest, ANoteSoundsAndResetSilencesIt)
 {
-    m_pSynth->Reset();
+    // A synthesizer of its own: the shared one may still carry the reverb of another test.
+    std::unique_ptr<cFluidSynth> synth = cFluidSynth::Create(FindSoundFont());
+    ASSERT_NE(nullptr, synth);
     std::vector<float> quiet(4410 * 2, 0.0f);
-    m_pSynth->Render(quiet.data(), 4410, 1.0f);
+    synth->Render(quiet.data(), 4410, 1.0f);
     EXPECT_LT(Peak(quiet), 1e-4f);
 
-    m_pSynth->ShortMessage(0x90, 60, 100);
+    synth->ShortMessage(0x90, 60, 100);
     std::vector<float> note(13230 * 2, 0.0f);
-    m_pSynth->Render(note.data(), 13230, 1.0f);
+    synth->Render(note.data(), 13230, 1.0f);
     EXPECT_GT(Peak(note), 1e-2f);
 
-    m_pSynth->Reset();
+    synth->Reset();
     std::vector<float> after(22050 * 2, 0.0f);
-    m_pSynth->Render(after.data(), 22050, 1.0f);
+    synth->Render(after.data(), 22050, 1.0f);
     // Only the reverb's fading tail is left.
     EXPECT_LT(Peak(after, 11025 * 2), Peak(note) * 0.1f);
 }
