@@ -121,6 +121,7 @@ void cSoftMixer::ServeCommands()
 void cSoftMixer::Pull(int16_t* stereo, int frames)
 {
     ServeCommands();
+    if (stereo == nullptr) return;
     while (frames > 0) {
         int n = frames < kBlockFrames ? frames : kBlockFrames;
         float* mix = m_Mix.data();
