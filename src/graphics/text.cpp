@@ -43,7 +43,7 @@ void CopyTextBounded(char* dst, size_t size, const char* text)
     if (!dst || size == 0) return;
     const std::string_view src = text ? std::string_view(text) : std::string_view();
     const size_t n = SjisCutLength(src, size - 1);
-    std::memcpy(dst, src.data(), n);
+    if (n > 0) std::memcpy(dst, src.data(), n);
     dst[n] = 0;
 }
 

@@ -124,18 +124,18 @@ std::vector<std::string> FamiliesFor(const std::string& utf8Name)
     return families;
 }
 
-std::string MatchFontFile(const std::string& utf8Name)
+std::string MatchFontFile(FcConfig* config, const std::string& utf8Name)
 {
-    if (!FcInit()) return {};
+    if (!config) return {};
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return {};
     for (const std::string& family : FamiliesFor(utf8Name))
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string file;
     if (match) {
         FcChar8* path = nullptr;
@@ -148,10 +148,16 @@ std::string MatchFontFile(const std::string& utf8Name)
 
 class cFreeTypeEngine : public cFontEngine {
 public:
+    ~cFreeTypeEngine() override
+    {
+        if (m_pConfig) FcConfigDestroy(m_pConfig);
+    }
     std::unique_ptr<cFontFace> OpenFace(std::string_view sjisFaceName, int height, int width) override
     {
         if (height <= 0) return nullptr;
-        const std::string file = MatchFontFile(SjisToUtf8Lossy(sjisFaceName));
+        // A configuration of our own, released with the engine.
+        if (!m_pConfig) m_pConfig = FcInitLoadConfigAndFonts();
+        const std::string file = MatchFontFile(m_pConfig, SjisToUtf8Lossy(sjisFaceName));
         if (file.empty()) return nullptr;
         // One library per face: faces are used from one thread each, never shared.
         FT_Library library = nullptr;
@@ -170,6 +176,9 @@ public:
         }
         return std::make_unique<cFreeTypeFace>(library, face, height);
     }
+
+private:
+    FcConfig* m_pConfig = nullptr;
 };
 
 } // namespace
