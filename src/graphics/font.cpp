@@ -15,8 +15,9 @@
 namespace tv {
 
 FONTINFO g_FontInfo[FONT_COUNT];
-Font g_Fonts[FONT_COUNT];
+// Before the fonts: a font removes itself from the list when it ends.
 std::list<Font*> g_FontList;
+Font g_Fonts[FONT_COUNT];
 DDSURFACEDATA g_NumberSurfaces[FONT_COUNT];
 
 namespace {
@@ -104,7 +105,12 @@ FastFont::FastFont(int nKind, int nCellW, int nCellH, int nCols, int nRows)
         WriteErrorLogF("FastFont DDCreateSurface Err %d x %d", nCols * nCellW, nRows * nCellH);
 }
 
-FastFont::~FastFont() { DDFreeSurface(&m_sd); }
+// Once the drawing layer is released its device objects are gone with it; a font that
+// ends later (at exit) has nothing left to give back.
+FastFont::~FastFont()
+{
+    if (lpDevice || lpDD) DDFreeSurface(&m_sd);
+}
 
 int FastFont::AddChar(const char* code)
 {
@@ -223,6 +229,10 @@ void Font::Create(const char* face, int nWidth, int nHeight, int nSpaceX, int nS
     }
     FreeAtlases();
     m_lpFastFont_Half = std::make_unique<FastFont>(0, nSpaceX, nSpaceY, 16, 16);
+    if (!HasPicture(&m_lpFastFont_Half->m_sd)) {
+        AtlasFailed("m_lpFastFont_Half Err");
+        return;
+    }
     int cols, rows;
     if (lpDTCon) {
         cols = std::min(1024 / nSpaceX, 32);
@@ -232,8 +242,21 @@ void Font::Create(const char* face, int nWidth, int nHeight, int nSpaceX, int nS
         rows = std::min(g_nDDHeight / nSpaceY, 30);
     }
     m_lpFastFont_FullAdd = std::make_unique<FastFont>(1, nSpaceX, nSpaceY, std::max(cols, 1), std::max(rows, 1));
+    if (!HasPicture(&m_lpFastFont_FullAdd->m_sd)) {
+        AtlasFailed("m_lpFastFont_FullAdd Err");
+        return;
+    }
     RenderHalfAtlas();
     RenderFullAtlas(0);
+}
+
+// An atlas without its picture: the error, the fatal close, and direct drawing until then.
+void Font::AtlasFailed(const char* message)
+{
+    WriteErrorLog(message);
+    RequestClose(true);
+    FreeAtlases();
+    m_bFastFont = 0;
 }
 
 void Font::Release()

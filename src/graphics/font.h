@@ -119,6 +119,7 @@ private:
     void DrawSymbols(DDSURFACEDATA* lpDstSD, int x, int y, const char* text);
     void RenderFullGlyph(const FASTFONTCHAR& ch);
     void FreeAtlases();
+    void AtlasFailed(const char* message);
     bool SymbolReady() const;
     int BracketOffset(const char* bytes, int len) const;
 

@@ -128,5 +128,22 @@ TEST_F(FontAtlasTest, LostDeviceDrawsNothing)
     EXPECT_EQ(Texel(*sd, 1, 1), background);
 }
 
+TEST_F(FontAtlasTest, AtlasWithoutItsPictureClosesAndDrawsDirectly)
+{
+    ASSERT_TRUE(Start(1, 32, 1));
+    lpDevice->FaultsForDefaultPool() = gfx::cFaultPlan{1, gfx::kGfxInvalidCall};
+    Font font;
+    CreateFont(font, "ＭＳ ゴシック", nullptr, nullptr, 1);
+    EXPECT_FALSE(font.m_lpFastFont_Half);
+    EXPECT_EQ(font.m_bFastFont, 0);
+    EXPECT_TRUE(IsFatalCloseRequested());
+    g_PalTable[241] = DDPALENTRY{10, 20, 30, 0};
+    font.Create("ＭＳ ゴシック", 0, 4, 5, 6, 241, nullptr, 1, 240, nullptr, 0);
+    DDSURFACEDATA* sd = Surface(16, 8);
+    font.Draw(sd, 0, 0, "あ");
+    DDEndScene();
+    EXPECT_EQ(Texel(*sd, 0, 0), 0xFF0A141Eu) << "the text still appears";
+}
+
 } // namespace
 } // namespace tv::test
