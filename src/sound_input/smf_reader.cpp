@@ -1,5 +1,6 @@
 #include "sound_input/smf_reader.h"
 
+#include <algorithm>
 #include <queue>
 
 #include "platform/file_io.h"
