@@ -160,6 +160,15 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaceArray, const int* lpIndexList, int n
     return true;
 }
 
+void SetBackgroundSurfaceInfo(int i, const char* fileName)
+{
+    if (i < 0 || i >= 8) return;
+    DDSURFACEINFO& info = g_SurfaceInfo[55 + i];
+    CopyTextBounded(info.szFileName, sizeof info.szFileName, fileName);
+    if (info.szFileName[0]) DDCheckBitmapSize(info.nDDMemory, info.szFileName, 640, 480);
+    else if (!lpDTCon) info.nDDMemory = 0;
+}
+
 void SelectSurfaceSet()
 {
     const bool video = !lpDTCon && g_bDDVideoStretch;

@@ -42,6 +42,11 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaceArray, const int* lpIndexList, int n
 
 void SelectSurfaceSet();
 
+// Background i (0..7, slots 55 to 62) of the stage about to be played: its file name
+// (empty: the stage has none) and, under the blit device, system memory when the
+// picture is larger than the screen.
+void SetBackgroundSurfaceInfo(int i, const char* fileName);
+
 // Slot lists of the screens.
 struct cSlotList {
     const int* m_pSlots;

@@ -314,5 +314,40 @@ TEST_F(SlotLoadTest, IconsOfBlocksAndItems)
     DDFreeSurface(&dst);
 }
 
+TEST_F(SlotLoadTest, MirroredAliasDrawsTheMirroredCellOfItsPicture)
+{
+    WriteSheet("Character1.bmp");
+    ASSERT_TRUE(StartSlots(1, 32));
+    const int list[] = {4, 5};
+    ASSERT_TRUE(DDLoadSurfaces(g_SurfaceSlots, list, 2));
+    DDSURFACEDATA dst{};
+    ASSERT_TRUE(DDCreateSurface(&dst, 32, 32, 0, 0, 0, 0, 0));
+    DDBltFast(&dst, 0, 0, 32, 32, &g_SurfaceSlots[5], 32, 0, 0);
+    DDEndScene();
+    EXPECT_EQ(Texel(dst, 0, 0), 0xFF00FF00u) << "cell 1 mirrored: its green half first";
+    EXPECT_EQ(Texel(dst, 31, 0), 0xFFFF0000u);
+    DDFreeSurface(&dst);
+}
+
+TEST_F(SlotLoadTest, BackgroundsLargerThanTheScreenGoToSystemMemory)
+{
+    WritePicture("big.bmp", TrueColour(800, 16, 24, [](int, int) -> uint32_t { return 0x123456; }));
+    WritePicture("small.bmp", TrueColour(64, 16, 24, [](int, int) -> uint32_t { return 0x123456; }));
+    ASSERT_TRUE(StartSlots(0, 16));
+    SetBackgroundSurfaceInfo(0, "bmp\\big.bmp");
+    SetBackgroundSurfaceInfo(1, "bmp\\small.bmp");
+    SetBackgroundSurfaceInfo(2, "");
+    SetBackgroundSurfaceInfo(8, "bmp\\big.bmp");   // no ninth background: ignored
+    EXPECT_STREQ(g_SurfaceInfo[55].szFileName, "bmp\\big.bmp");
+    EXPECT_EQ(g_SurfaceInfo[55].nDDMemory, 1);
+    EXPECT_EQ(g_SurfaceInfo[56].nDDMemory, 0);
+    EXPECT_STREQ(g_SurfaceInfo[57].szFileName, "");
+    const cSlotList again = PlaySlots(true);
+    EXPECT_TRUE(DDLoadSurfaces(g_SurfaceSlots, again.m_pSlots, again.m_nCount)) << "missing backgrounds are optional";
+    EXPECT_EQ(g_SurfaceSlots[55].nWidth, 800);
+    EXPECT_EQ(g_SurfaceSlots[57].lpDDraw, nullptr);
+    EXPECT_EQ(m_pBoxes->Count(), 0u);
+}
+
 } // namespace
 } // namespace tv::test
