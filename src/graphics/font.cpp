@@ -224,7 +224,10 @@ void Font::Create(const char* face, int nWidth, int nHeight, int nSpaceX, int nS
     }
     if (nSpaceX == 0 || nSpaceY == 0) {
         WriteErrorLog("※フォントクラスで文字間が未設定！");
-        m_bFastFont = 0;   // a font without a grid cannot use cells: it draws directly
+        // A font without a grid cannot use cells (older ones would have another size):
+        // it draws directly.
+        FreeAtlases();
+        m_bFastFont = 0;
         return;
     }
     FreeAtlases();
