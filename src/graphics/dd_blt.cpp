@@ -18,7 +18,7 @@ namespace {
 // The source is clamped to [0, srcLimit) and the destination moves and shrinks with it,
 // so that every remaining destination pixel still shows the source pixel it showed
 // before. With clipDst the destination is also clamped to [0, dstLimit). keepMirror
-// keeps a mirrored span mirrored; otherwise it becomes the plain span it covers.
+// keeps a mirrored span mirrored; otherwise the span is left with nothing to draw.
 bool ClipAxis(int& p, int& n, int& s, int& sn, int srcLimit, int dstLimit, bool clipDst, bool keepMirror)
 {
     int64_t P = p, N = n, S = s, SN = sn;
@@ -65,7 +65,9 @@ bool ClipAxis(int& p, int& n, int& s, int& sn, int srcLimit, int dstLimit, bool 
             N = keepN;
         }
     }
-    if (N <= 0 || SN == 0 || ((SN < 0) != (sn < 0) && keepMirror)) return false;
+    // The blit device has no mirrored blits (its mirrored pictures are surfaces of their
+    // own): a span that lost its direction draws nothing.
+    if (N <= 0 || SN == 0 || (SN < 0) != (sn < 0)) return false;
     p = static_cast<int>(P);
     n = static_cast<int>(N);
     s = static_cast<int>(S);

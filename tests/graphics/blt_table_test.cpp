@@ -1,6 +1,7 @@
 // Blits on both back ends at every depth they take: copies, keyed copies, stretches,
 // mirrors and clipping, as one table of one-row surfaces. Where the render device's
-// sampling differs from the blit device's on purpose, the row names both results.
+// sampling differs from the blit device's on purpose, the row names both results; the
+// blit device has no mirrored blits (its mirrored pictures are surfaces of their own).
 #include "graphics/blt_fixture.h"
 
 namespace tv::test {
@@ -32,8 +33,8 @@ const BltCase kCases[] = {
     {"shrunk 4 to 2", 0, 2, 0, 4, 0, "BD......", "AT......"},
     {"stretched, source left of 0", 0, 8, -2, 4, 0, "....AABB", nullptr},
     {"stretched, destination left of 0", -2, 8, 0, 4, 0, "BBTTDD..", nullptr},
-    {"mirrored", 2, 4, 4, -4, 0, "..DTBA..", "..ABTD.."},
-    {"mirrored, keyed, partly", 0, 2, 3, -2, 1, ".B......", "B......."},
+    {"mirrored", 2, 4, 4, -4, 0, "..DTBA..", "........"},
+    {"mirrored, keyed, partly", 0, 2, 3, -2, 1, ".B......", "........"},
 };
 
 TEST_F(BltTableTest, EachBackEndAndDepthDrawsTheTable)
