@@ -27,7 +27,9 @@ TEST(FreeTypeEngine, OpensTheJapaneseFaceAndDrawsMonoGlyphs)
             const uint32_t v = px.Get(x, y);
             EXPECT_TRUE(v == 0 || v == 0xFF123456u) << "no smoothed pixels at " << x << "," << y;
             on += v != 0;
-            if (x < 2 || y < 2 || x >= 18) EXPECT_EQ(v, 0u) << x << "," << y;
+            if (x < 2 || y < 2 || x >= 18) {
+                EXPECT_EQ(v, 0u) << x << "," << y;
+            }
         }
     EXPECT_GT(on, 20);
 

@@ -58,7 +58,9 @@ TEST(SurfaceSlotTable, RowsOfEachGroup)
         const int a = SurfaceAliasOf(s);
         EXPECT_EQ(g_SurfaceInfo[s].bAlias, a >= 0 ? 1 : 0) << s;
         EXPECT_EQ(g_SurfaceSlots[s].lpAlias, a >= 0 ? &g_SurfaceSlots[a] : nullptr) << s;
-        if (a >= 0) EXPECT_STREQ(g_SurfaceInfo[s].szFileName, g_SurfaceInfo[a].szFileName) << s;
+        if (a >= 0) {
+            EXPECT_STREQ(g_SurfaceInfo[s].szFileName, g_SurfaceInfo[a].szFileName) << s;
+        }
     }
 }
 

@@ -126,7 +126,9 @@ TEST(KeyCondRecord, KeepsTheFileKeyCountAndItsBytes)
         cKeyCond key;
         ASSERT_TRUE(LoadFrom(key, file.Get()));
         ASSERT_EQ(key.m_vKeys.size(), n);
-        if (n > 2) EXPECT_EQ(key.m_vKeys[2], 2);
+        if (n > 2) {
+            EXPECT_EQ(key.m_vKeys[2], 2);
+        }
         EXPECT_EQ(key.m_byMirror, 1);
         EXPECT_EQ(key.m_wMaxFrames, 30);
         EXPECT_EQ(key.m_byMode, 2);

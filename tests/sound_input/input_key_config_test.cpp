@@ -21,7 +21,7 @@ std::string Bytes(const KeyConfig& k)
 TEST_F(KeyConfigFile, DefaultsAreTheArrowsAndZXCVASDF)
 {
     KeyConfig k;
-    std::memset(&k, 0x55, sizeof k);
+    std::memset(static_cast<void*>(&k), 0x55, sizeof k);
     DefaultKeyConfig(k);
     const int16_t codes[12] = {37, 39, 38, 40, 90, 88, 67, 86, 65, 83, 68, 70};
     for (int i = 0; i < 12; ++i) {

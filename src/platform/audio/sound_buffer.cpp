@@ -129,7 +129,7 @@ std::unique_ptr<cSoundBuffer> cSoundBuffer::Create(const sPcmFormat& format, con
     if (samples->uFrames == 0) return nullptr;
     samples->vFrames.resize(samples->uFrames * 2);
     for (size_t f = 0; f < samples->uFrames; ++f) {
-        float ch[2];
+        float ch[2] = {0.0f, 0.0f};
         for (int c = 0; c < format.nChannels; ++c) {
             const uint8_t* p = data + f * frameBytes + static_cast<size_t>(c) * bytesPerSample;
             ch[c] = format.nBits == 8 ? (static_cast<float>(p[0]) - 128.0f) / 128.0f
