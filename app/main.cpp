@@ -6,9 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/mixer.h"
 #include "platform/headless/headless_presenter.h"
 #include "platform/headless/headless_window.h"
 #include "platform/message_box.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "shell/main_window.h"
@@ -35,6 +38,11 @@ int main(int argc, char** argv)
     }
     tv::InstallCloseSignals();
 
+    // The mixer exists in every run, so sound requests work the same with or without
+    // a sound card; only an opened device makes it audible.
+    std::unique_ptr<tv::cMixer> mixer = tv::MakeMixer();
+    tv::SetMixer(mixer.get());
+
     int code = 0;
     if (options.bHeadless) {
         tv::cHeadlessWindow window;
@@ -47,6 +55,12 @@ int main(int argc, char** argv)
                          sdlError.c_str());
             return 1;
         }
+        tv::cSdlAudioDevice audio;
+        std::string audioError;
+        if (!audio.Open(*mixer, audioError)) {
+            std::fprintf(stderr, "trelvane: no sound (%s)\n", audioError.c_str());
+        }
+        tv::SdlInputInit();
         {
             tv::cSdlWindow window;
             tv::SetMessageBoxBackend(std::make_shared<tv::cSdlMessageBoxBackend>(
@@ -54,8 +68,11 @@ int main(int argc, char** argv)
             code = tv::WinMain(options, window, window.Presenter());
             tv::SetMessageBoxBackend(nullptr);
         }
+        tv::SdlInputShutdown();
+        audio.Close();
         SDL_Quit();
     }
     if (tv::MustHardExit()) tv::HardExit(code);
+    tv::SetMixer(nullptr);
     return code;
 }

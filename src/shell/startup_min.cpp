@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "graphics/dd.h"
+#include "graphics/dd_ddraw_present.h"
+#include "graphics/dd_restore.h"
 #include "platform/clock.h"
 #include "platform/host_path.h"
 #include "platform/presenter.h"
@@ -10,6 +12,8 @@
 #include "platform/window.h"
 #include "shell/close_request.h"
 #include "shell/helpers.h"
+#include "sound_input/input.h"
+#include "sound_input/key_config.h"
 #include "shell/log.h"
 #include "shell/system_report.h"
 #include "shell/main_window.h"
@@ -94,6 +98,8 @@ bool StartGraphics(cPlatformWindow& window, cPresenter& presenter)
     }
     WriteErrorLog("DDInit成功");
     WriteVideoReport(1);
+    DDChooseBltPresent(g_SceneManager.m_nFrameRate.load());
+    UiServices().fnRestoreDevice = [] { DDRestoreSurface(); };
     return true;
 }
 
@@ -101,6 +107,9 @@ void InstallFrameHooks()
 {
     sFrameHooks& hooks = g_SceneManager.m_Hooks;
     hooks.fnPresent = PresentFrame;
+    // The blit back end's own surfaces; the picture containers join with their owners.
+    hooks.fnRestoreLostSurfaces = [] { return lpDTCon != nullptr || DDRestore(); };
+    hooks.fnUpdateInput = [] { PollPlayerInput(g_PlayerInputs); };
     hooks.fnShowFps = [] { return static_cast<int>(g_SystemIni.nShowFps); };
     hooks.fnIsWindowed = [] { return g_bWindowed.load() != 0; };
 }
@@ -153,8 +162,10 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     window.Show(maximised);
     // A window manager that sends no focus event must not leave the game idle.
     g_bActive = 1;
-    // Pictures, fonts, input, options, music, sounds, world map, common palette and
-    // the stage start follow here in the full start-up.
+    StartUpPlayerInputs(g_PlayerInputs);
+    StartUpKeyConfig("user_data\\KeyConfig.dat");
+    // Pictures, fonts, options, music, sounds, world map, common palette and the stage
+    // start follow here in the full start-up.
     InstallFrameHooks();
     return !IsCloseRequested();
 }
