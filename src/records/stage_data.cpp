@@ -1,0 +1,462 @@
+#include "records/stage_data.h"
+
+#include <algorithm>
+
+#include "records/command_limits.h"
+#include "records/record_lists.h"
+
+namespace tv {
+
+cStageData g_PlayStage;
+cStageData g_LoadedStage;
+cCharaDef g_LoadedHeroDef;
+
+cStageData::cStageData()
+{
+    Reset();
+}
+
+void cStageData::Fields(cFieldVisitor& v, uint32_t version)
+{
+    v.Str(m_strStageText);
+    v.I32(m_nStageW);
+    v.I32(m_nStageExtra1);
+    v.I32(m_nStageExtra2);
+    v.I32(m_nStageH);
+    v.I32(m_bLimitLeft);
+    v.I32(m_bLimitRight);
+    v.I32(m_bLimitTop);
+    v.I32(m_bLimitBottom);
+    v.I32(m_nLimitLeft);
+    v.I32(m_nLimitRight);
+    v.I32(m_nLimitTop);
+    v.I32(m_nLimitBottom);
+    v.I32(m_nFps);
+    v.I32(m_bTimeLimit);
+    v.I32(m_nTimeLimit);
+    v.I32(m_nTimeWarning);
+    v.I32(m_bAutoScrollX);
+    v.I32(m_bAutoScrollY);
+    v.I32(m_nAutoScrollX);
+    v.I32(m_nAutoScrollY);
+    v.F64(m_dBaseGravity);
+    v.I32(m_nSpeedLevel);
+    v.I32(m_nAttackLevel);
+    v.I32(m_nBgm);
+    if (version >= 166) v.I32(m_nBgmValue);
+    if (version >= 199) v.I32(m_bBgmKeep);
+    v.I32(m_bLayers);
+    v.I32(m_bCarryIn);
+    v.I32(m_bCarryOut);
+    if (version >= 183) v.I32(m_bShowStatus);
+    if (version >= 184) v.I32(m_bQuickStageOver);
+    v.I32(m_bShowStartCaption);
+    if (version >= 225) v.I32(m_bShowStartMark);
+    v.I32(m_bShowClear);
+    v.I32(m_bShowGameOver);
+    const bool blockBoxes = version >= 200;
+    const bool flyAreas = version >= 155;
+    if (blockBoxes) {
+        v.I32(m_nHeroBlockW);
+        v.I32(m_nHeroBlockH);
+        v.I32(m_nHeroFlyBlockW);
+        v.I32(m_nHeroFlyBlockH);
+    }
+    v.I32(m_nHeroCharaW);
+    v.I32(m_nHeroCharaH);
+    if (flyAreas) {
+        v.I32(m_nHeroFlyCharaW);
+        v.I32(m_nHeroFlyCharaH);
+    }
+    v.I32(m_nHeroShotHitW);
+    v.I32(m_nHeroShotHitH);
+    v.I32(m_nHeroItemW);
+    v.I32(m_nHeroItemH);
+    if (blockBoxes) {
+        v.I32(m_bHeroBlockBottom);
+        v.I32(m_bHeroFlyBlockBottom);
+    }
+    if (flyAreas) {
+        v.I32(m_bHeroCharaBottom);
+        v.I32(m_bHeroFlyCharaBottom);
+    }
+    if (blockBoxes) v.I32(m_nShowBlockArea);
+    v.I32(m_nShowCharaArea);
+    v.I32(m_nShowShotArea);
+    v.I32(m_nShowItemArea);
+    if (blockBoxes) v.I32(m_nBlockAreaColor);
+    v.I32(m_nCharaAreaColor);
+    v.I32(m_nShotAreaColor);
+    v.I32(m_nItemAreaColor);
+    if (blockBoxes) {
+        v.I32(m_nCharaBlockW);
+        v.I32(m_nCharaBlockH);
+        v.I32(m_nCharaFlyBlockW);
+        v.I32(m_nCharaFlyBlockH);
+    }
+    v.I32(m_nCharaCharaW);
+    v.I32(m_nCharaCharaH);
+    if (flyAreas) {
+        v.I32(m_nCharaFlyCharaW);
+        v.I32(m_nCharaFlyCharaH);
+    }
+    v.I32(m_nCharaShotHitW);
+    v.I32(m_nCharaShotHitH);
+    if (blockBoxes) {
+        v.I32(m_bCharaBlockBottom);
+        v.I32(m_bCharaFlyBlockBottom);
+    }
+    if (flyAreas) {
+        v.I32(m_bCharaCharaBottom);
+        v.I32(m_bCharaFlyCharaBottom);
+    }
+    v.I32(m_nItemW);
+    v.I32(m_nItemH);
+    v.I32(m_nHeroShotW);
+    v.I32(m_nHeroShotH);
+    v.I32(m_nShotExtra1);
+    v.I32(m_nShotExtra2);
+    v.I32(m_nCharaShotW);
+    v.I32(m_nCharaShotH);
+    v.I32(m_nShotExtra3);
+    v.I32(m_nShotExtra4);
+    v.I32(m_nShotExtra5);
+    v.I32(m_nBoundX);
+    v.I32(m_nBoundY);
+    v.I32(m_nSubSteps);
+    v.F64(m_dSubSteps);
+    v.F64(m_dSubSteps2);
+    v.F64(m_dSpeedLimitFrame);
+    v.F64(m_dGravity);
+    v.F64(m_dSpeedLimit);
+    v.I32(m_nSubSteps8);
+    v.I32(m_bAttackActiveOnly);
+    v.I32(m_nHeroHitGap);
+    v.I32(m_nHeroInvincible);
+    v.I32(m_nCharaHitGap);
+    v.I32(m_nCharaInvincible);
+}
+
+void cStageData::Reset()
+{
+    Clear();
+    m_Blocks.clear();
+    m_Charas.clear();
+    m_Items.clear();
+    m_PaletteBlocks.resize(1);
+    m_PaletteCharas.resize(1);
+    m_PaletteItems.resize(1);
+
+    m_nFps = 60;
+    m_nTimeLimit = 200;
+    m_nTimeWarning = 20;
+    m_dBaseGravity = 0.4;
+    m_nSpeedLevel = 10;
+    m_bLayers = 1;
+    m_bShowStatus = 1;
+    m_bShowStartMark = 1;
+    m_bShowClear = 1;
+    m_bShowGameOver = 1;
+    m_bAttackActiveOnly = 1;
+    m_nHeroHitGap = 30;
+    m_nCharaHitGap = 30;
+
+    m_Backgrounds.clear();
+    ResizeStageBackgrounds(m_Backgrounds, 1);
+    m_Backgrounds[0].m_bFillColor = 1;
+    m_ResultLines.assign(5, 1);
+
+    m_OutChara.Set(0, 0, 0, 0, 0, 0, 0, 0);
+    m_OutBlockChara.Set(0, 0, 0, 0, 0, 0, 0, 0);
+    m_OutItem.Set(0, 0, 0, 0, 0, 0, 0, 0);
+    m_OutShotOwn.Set(1, 1, 1, 1, 0, 0, 0, 0);
+    m_OutShotOther.Set(1, 1, 1, 1, 10, 10, 10, 10);
+
+    SetDefaultSizes();
+    m_nShotExtra5 = 1;
+}
+
+void cStageData::SetDefaultSizes()
+{
+    m_nHeroBlockW = 16;
+    m_nHeroBlockH = 24;
+    m_nHeroFlyBlockW = 16;
+    m_nHeroFlyBlockH = 16;
+    m_nHeroCharaW = 16;
+    m_nHeroCharaH = 24;
+    m_nHeroFlyCharaW = 16;
+    m_nHeroFlyCharaH = 16;
+    m_nHeroShotHitW = 12;
+    m_nHeroShotHitH = 8;
+    m_nHeroItemW = 16;
+    m_nHeroItemH = 16;
+    m_bHeroBlockBottom = 1;
+    m_bHeroFlyBlockBottom = 0;
+    m_bHeroCharaBottom = 1;
+    m_bHeroFlyCharaBottom = 0;
+    m_nCharaBlockW = 16;
+    m_nCharaBlockH = 24;
+    m_nCharaFlyBlockW = 16;
+    m_nCharaFlyBlockH = 16;
+    m_nCharaCharaW = 12;
+    m_nCharaCharaH = 24;
+    m_nCharaFlyCharaW = 12;
+    m_nCharaFlyCharaH = 16;
+    m_nCharaShotHitW = 30;
+    m_nCharaShotHitH = 30;
+    m_bCharaBlockBottom = 1;
+    m_bCharaFlyBlockBottom = 0;
+    m_bCharaCharaBottom = 1;
+    m_bCharaFlyCharaBottom = 0;
+    m_nItemW = 28;
+    m_nItemH = 28;
+    m_nHeroShotW = 16;
+    m_nHeroShotH = 16;
+    m_nShotExtra1 = 16;
+    m_nShotExtra2 = 16;
+    m_nCharaShotW = 16;
+    m_nCharaShotH = 16;
+    m_nShotExtra3 = 16;
+    m_nShotExtra4 = 16;
+}
+
+cPaletteLists cStageData::StagePaletteLists()
+{
+    return {&m_PaletteBlocks, &m_PaletteCharas, &m_PaletteItems};
+}
+
+namespace {
+
+// A placement list: u32 n, then per element a u32 nobody reads and the definition.
+template <class List>
+bool LoadPlacements(cRecordReader& reader, List& list, size_t minBytes)
+{
+    const uint32_t count = reader.ReadU32();
+    if (!reader.CheckCount(count, 4 + minBytes)) return false;
+    list.clear();
+    list.resize(count);
+    for (auto& element : list) {
+        reader.ReadU32();
+        cNestGuard nest(reader);
+        if (!nest.Entered()) return false;
+        element.Load(reader);
+        if (!reader.Ok()) return false;
+    }
+    return true;
+}
+
+template <class List>
+void SavePlacements(cRecordWriter& writer, List& list)
+{
+    writer.WriteU32(static_cast<uint32_t>(list.size()));
+    for (auto& element : list) {
+        writer.WriteU32(0);
+        element.Save(writer);
+    }
+}
+
+bool LoadOutRule(cRecordReader& reader, cStageBlock& rule)
+{
+    cNestGuard nest(reader);
+    if (!nest.Entered()) return false;
+    rule.Load(reader);
+    return reader.Ok();
+}
+
+template <class List>
+void FillPaletteToTwo(List& list)
+{
+    while (list.size() < 2) {
+        list.emplace_back();
+        list.back().SetDefaults();
+    }
+}
+
+// Steps of a speed level: levels 11 .. 19 run level - 10 sub-steps.
+bool IsPlainLevel(int32_t level)
+{
+    return level <= 10 || level >= 20;
+}
+
+int32_t Times(int32_t factor, int32_t value)
+{
+    // Wraps like the stored 32-bit value would instead of overflowing.
+    return static_cast<int32_t>(static_cast<uint32_t>(factor) * static_cast<uint32_t>(value));
+}
+
+} // namespace
+
+void cStageData::Load(cRecordReader& reader)
+{
+    LoadBody(reader);
+    if (!LoadPlainList(reader, m_ResultLines)) return;
+    for (cStageBlock* rule : {&m_OutChara, &m_OutBlockChara, &m_OutItem, &m_OutShotOwn, &m_OutShotOther}) {
+        if (!LoadOutRule(reader, *rule)) return;
+    }
+    {
+        // Entries and placements inheriting from palette 2 see this stage's palette.
+        cPaletteScope scope(PALETTE_STAGE, StagePaletteLists());
+        if (!LoadPaletteList(reader, m_PaletteBlocks, g_MinBlockDefBytes) ||
+            !LoadPaletteList(reader, m_PaletteCharas, g_MinCharaDefBytes) ||
+            !LoadPaletteList(reader, m_PaletteItems, g_MinItemDefBytes)) {
+            return;
+        }
+        // Entry 0 is the reserved "none" entry, whatever the file holds for it.
+        if (!m_PaletteBlocks.empty()) m_PaletteBlocks[0].SetDefaults();
+        if (!m_PaletteCharas.empty()) m_PaletteCharas[0].SetDefaults();
+        if (!m_PaletteItems.empty()) m_PaletteItems[0].SetDefaults();
+        if (!LoadPlacements(reader, m_Blocks, g_MinBlockDefBytes) ||
+            !LoadPlacements(reader, m_Charas, g_MinCharaDefBytes) ||
+            !LoadPlacements(reader, m_Items, g_MinItemDefBytes)) {
+            return;
+        }
+    }
+    if (!ReadStageBackgrounds(m_Backgrounds, reader) || !ReadVarNames(m_VarNames, reader)) return;
+    // Its value is checked on the whole file before a stage is read.
+    if (reader.Version() >= g_StageTrailerVersion) reader.ReadU32();
+    if (!reader.Ok()) return;
+
+    if (reader.Version() < g_DataVersion) Migrate(reader.Version());
+    Normalise();
+}
+
+void cStageData::Migrate(uint32_t fileVersion)
+{
+    if (fileVersion < 155) {
+        m_nHeroFlyCharaW = m_nHeroCharaW;
+        m_nHeroFlyCharaH = m_nHeroCharaH;
+        m_nCharaFlyCharaW = m_nCharaCharaW;
+        m_nCharaFlyCharaH = m_nCharaCharaH;
+        m_bHeroCharaBottom = 0;
+        m_bHeroFlyCharaBottom = 0;
+        m_bCharaCharaBottom = 0;
+        m_bCharaFlyCharaBottom = 0;
+    }
+    if (fileVersion < 166) m_nBgmValue = 1;
+    if (fileVersion < 181) {
+        m_ResultLines.resize(5, 0);
+        m_ResultLines[3] = 0;
+        m_ResultLines[4] = 0;
+    }
+    if (fileVersion < 183) m_bShowStatus = 1;
+    if (fileVersion < 184) m_bQuickStageOver = 0;
+    if (fileVersion < 199) m_bBgmKeep = 0;
+    if (fileVersion < 200) {
+        m_nHeroBlockW = 16;
+        m_nHeroBlockH = 24;
+        m_nHeroFlyBlockW = 16;
+        m_nHeroFlyBlockH = 16;
+        m_bHeroBlockBottom = 1;
+        m_bHeroFlyBlockBottom = 0;
+        m_nShowBlockArea = 0;
+        m_nBlockAreaColor = 5;
+        m_nCharaBlockW = 16;
+        m_nCharaBlockH = 30;
+        m_nCharaFlyBlockW = 16;
+        m_nCharaFlyBlockH = 30;
+        m_bCharaBlockBottom = 1;
+        m_bCharaFlyBlockBottom = 1;
+    }
+    if (fileVersion < 225) m_bShowStartMark = 0;
+    if (fileVersion < 754) m_VarNames.resize(g_StageVarCount);
+}
+
+void cStageData::Save(cRecordWriter& writer)
+{
+    Normalise();
+    SaveParts(writer, *this);
+}
+
+void cStageData::SaveToOpenFile(cRecordWriter& writer, cStageData& settings)
+{
+    Normalise();
+    SaveParts(writer, settings);
+}
+
+void cStageData::SaveParts(cRecordWriter& writer, cStageData& settings)
+{
+    settings.SaveBody(writer);
+    SavePlainList(writer, settings.m_ResultLines);
+    settings.m_OutChara.Save(writer);
+    settings.m_OutBlockChara.Save(writer);
+    settings.m_OutItem.Save(writer);
+    settings.m_OutShotOwn.Save(writer);
+    settings.m_OutShotOther.Save(writer);
+    {
+        // Definitions validate themselves again as they are written.
+        cPaletteScope scope(PALETTE_STAGE, StagePaletteLists());
+        SaveRecordList(writer, m_PaletteBlocks);
+        SaveRecordList(writer, m_PaletteCharas);
+        SaveRecordList(writer, m_PaletteItems);
+        SavePlacements(writer, m_Blocks);
+        SavePlacements(writer, m_Charas);
+        SavePlacements(writer, m_Items);
+    }
+    SaveRecordList(writer, settings.m_Backgrounds);
+    SaveRecordList(writer, settings.m_VarNames);
+    if (writer.Version() >= g_StageTrailerVersion) writer.WriteU32(g_StageTrailer);
+}
+
+void cStageData::Normalise()
+{
+    // The screen shows 20 x 15 blocks.
+    m_nLimitLeft = std::min(m_nLimitLeft, m_nStageW - 20);
+    m_nLimitRight = std::min(m_nLimitRight, m_nStageW - 1);
+    m_nLimitTop = std::min(m_nLimitTop, m_nStageH - 15);
+    m_nLimitBottom = std::min(m_nLimitBottom, m_nStageH - 1);
+
+    SetSpeedLevel(m_nSpeedLevel);
+
+    if (const cCommandLimits* limits = GetCommandLimits()) {
+        if (!IndexInRange(m_nBgm, limits->DatabaseCount(DbList::Bgm))) m_nBgm = 0;
+    }
+
+    FillPaletteToTwo(m_PaletteBlocks);
+    FillPaletteToTwo(m_PaletteCharas);
+    FillPaletteToTwo(m_PaletteItems);
+
+    cPaletteScope scope(PALETTE_STAGE, StagePaletteLists());
+    for (std::vector<cBlockDef>* list : {&m_PaletteBlocks, &m_Blocks}) {
+        for (cBlockDef& block : *list) {
+            block.Validate();
+            block.ValidateItemRef();
+        }
+    }
+    for (std::vector<cCharaDef>* list : {&m_PaletteCharas, &m_Charas}) {
+        for (cCharaDef& chara : *list) {
+            chara.Validate();
+            chara.ValidatePalette();
+        }
+    }
+    for (std::vector<cItemDef>* list : {&m_PaletteItems, &m_Items}) {
+        for (cItemDef& item : *list) {
+            item.Validate();
+            item.ValidatePalette();
+        }
+    }
+}
+
+void cStageData::SetSpeedLevel(int32_t level)
+{
+    m_nSpeedLevel = level;
+    const bool plain = IsPlainLevel(level);
+    const int32_t steps = plain ? level : level - 10;
+    m_nSubSteps = steps;
+    m_dSubSteps = steps;
+    m_nFrames6 = Times(6, steps);
+    m_dSubSteps2 = static_cast<double>(steps) * steps;
+    m_dSpeedLimitFrame = plain ? 6.0 * steps : 60.0;
+    m_nSubSteps8 = Times(8, steps);
+    m_dSpeedLimit = m_dSpeedLimitFrame / steps;
+    m_dGravity = m_dBaseGravity / m_dSubSteps2;
+}
+
+int32_t cStageData::FindHero() const
+{
+    for (size_t i = 0; i < m_Charas.size(); ++i) {
+        if (m_Charas[i].m_wGraphicIndex != 0 && m_Charas[i].m_byKind == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace tv
