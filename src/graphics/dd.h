@@ -231,3 +231,8 @@ uint16_t DDPalToRGB16(const DDPALENTRY* lpEntry);
 // Blits and batches, lost-device recovery.
 #include "graphics/dd_blt.h"
 #include "graphics/dd_restore.h"
+
+// Drawing helpers and transitions; tinted, translucent and rotated blits.
+#include "graphics/dd_helpers.h"
+#include "graphics/dd_rotate.h"
+#include "graphics/dd_tint.h"
