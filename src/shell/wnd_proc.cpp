@@ -24,7 +24,6 @@ std::string g_StagePath;
 
 namespace {
 sUiServices s_Services;
-sStageBgmFields s_StageBgm;
 
 bool IsDirect3D() { return s_Services.fnIsDirect3D ? s_Services.fnIsDirect3D() : true; }
 int WindowMode() { return s_Services.fnWindowMode ? s_Services.fnWindowMode() : 1; }
@@ -136,13 +135,13 @@ intptr_t OnBgm(uintptr_t wParam, intptr_t lParam)
         bgm->Play(0, channel, CheckedAt(tables.vLoopFlags, channel), 0, 1);
     } else if (wParam == 4) {
         int32_t index = static_cast<int32_t>(lParam);
-        s_StageBgm.m_nStageBgm = index;
+        StageBgmFields().m_nStageBgm = index;
         const sBgmEntry& entry = CheckedAt(tables.vMusic, index);
         bgm->SetFile(4, entry.strFile, entry.nVolume);
         if (index == 0) {
             bgm->StopAll();
         } else {
-            bgm->Play(0, 4, s_StageBgm.m_bStageBgmLoop.load(), 0, 1);
+            bgm->Play(0, 4, StageBgmFields().m_bStageBgmLoop.load(), 0, 1);
         }
     }
     return 0;
@@ -162,13 +161,12 @@ constexpr PrivateHandler kPrivateHandlers[] = {
 } // namespace
 
 sUiServices& UiServices() { return s_Services; }
-sStageBgmFields& StageBgmFields() { return s_StageBgm; }
 
 void ResetUiServicesForTest()
 {
     s_Services = sUiServices{};
-    s_StageBgm.m_nStageBgm = 0;
-    s_StageBgm.m_bStageBgmLoop = 0;
+    StageBgmFields().m_nStageBgm = 0;
+    StageBgmFields().m_bStageBgmLoop = 0;
     g_NameDialogDone = 0;
     g_DialogDone = 0;
     g_DialogResult = 0;

@@ -36,14 +36,14 @@ struct sMusicTables {
     std::vector<sBgmEntry> vMusic;
 };
 
-// The stage music index and loop value of the last stage-music request. They are
-// fields of the save data (m_nStageBgm, m_bStageBgmLoop); this accessor stands for
-// the save data until it exists.
+// The stage music index and loop value of the last stage-music request: the save
+// data's m_nStageBgm and m_bStageBgmLoop (g_SaveData), reached atomically because
+// the request is served on the UI thread.
 struct sStageBgmFields {
-    std::atomic<int32_t> m_nStageBgm{0};
-    std::atomic<int32_t> m_bStageBgmLoop{0};
+    std::atomic_ref<int32_t> m_nStageBgm;
+    std::atomic_ref<int32_t> m_bStageBgmLoop;
 };
-sStageBgmFields& StageBgmFields();
+sStageBgmFields StageBgmFields();
 
 struct sUiServices {
     // Dialogs: each returns the dialog's result (0 cancelled). A thrown

@@ -1,0 +1,76 @@
+#pragma once
+// What the progress records read of the rest of the game: the system data's lives,
+// retry, carried-status and ranking-genre settings, the world map's size and start
+// cell, the game mode being played and the local clock. Start-up fills these from
+// the system data and the world map once they are loaded; until then they hold
+// the values of a game with default data.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tv {
+
+inline constexpr int g_GameModeCount = 4;      // 0 story, 1 challenge, 2 free, 3 replay
+inline constexpr int g_RankingGenreCount = 5;
+inline constexpr int g_CarriedKindCount = 25;
+inline constexpr int32_t g_UnlimitedLives = 999999;
+
+struct sGameModeRules {
+    uint8_t m_bUnlimitedLives = 0;
+    int32_t m_nStartLives = 3;
+    std::array<uint8_t, g_RankingGenreCount> m_Genres{1, 1, 1, 1, 1};
+};
+
+struct sProgressRules {
+    // World map.
+    int32_t m_nMapWidth = 20;
+    int32_t m_nMapHeight = 15;
+    int32_t m_nMapStartX = 0;
+    int32_t m_nMapStartY = 0;
+    // Whether a stage and its three entry values still name a route of the map.
+    std::function<bool(const std::string& stage, int e1, int e2, int e3)> fnIsStageOnMap;
+
+    // System data.
+    int32_t m_nChallengeStages = 0;
+    std::array<sGameModeRules, g_GameModeCount> m_Modes{};
+    uint8_t m_bRetryResetSingle = 0;
+    uint8_t m_bRetryResetStory = 0;
+    uint8_t m_bRetryResetChallenge = 0;
+    uint8_t m_bRetryResetFree = 0;
+    std::array<uint8_t, g_CarriedKindCount> m_CarriedStatus{};
+    std::array<uint8_t, g_CarriedKindCount> m_LostOnDeath{};
+
+    // The running game: its mode and whether play began from the free-stage setting
+    // or the command line.
+    std::function<int()> fnGameMode;
+    std::function<bool()> fnFreeStageStart;
+
+    // The play stage's time limit and music number, which carried statuses overwrite.
+    std::function<void(int32_t seconds)> fnSetStageTimeLimit;
+    std::function<void(int32_t bgm)> fnSetStageBgm;
+};
+
+sProgressRules& ProgressRules();
+void ResetProgressRulesForTest();
+
+int CurrentGameMode();          // fnGameMode, 0 when not installed
+bool FreeStageStart();          // fnFreeStageStart, false when not installed
+
+// The local time as the slot save times and replay names use it.
+struct sLocalTime {
+    uint16_t m_wYear = 0;
+    uint16_t m_wMonth = 0;
+    uint16_t m_wDayOfWeek = 0;
+    uint16_t m_wDay = 0;
+    uint16_t m_wHour = 0;
+    uint16_t m_wMinute = 0;
+    uint16_t m_wSecond = 0;
+    uint16_t m_wMilliseconds = 0;
+};
+
+sLocalTime LocalTimeNow();
+// Tests fix the clock; an empty function restores the system's local time.
+void SetLocalTimeSourceForTest(std::function<sLocalTime()> source);
+
+} // namespace tv

@@ -1,0 +1,23 @@
+#pragma once
+// Names of files the game writes from data it was given (a stage's title): the name
+// part must be one plain component inside its folder, and the whole name must fit
+// the host's 255-byte component limit once converted to UTF-8.
+#include <cstddef>
+#include <string>
+
+namespace tv {
+
+inline constexpr size_t g_HostComponentLimit = 255;
+
+// False for "", ".", ".." and texts holding a single-byte '\' or '/' or a 0 byte.
+bool IsPlainFileComponent(const std::string& name);
+
+// UTF-8 byte length of a Shift-JIS text on disk (bytes that do not convert count as
+// the three bytes of a replacement character).
+size_t HostNameBytes(const std::string& sjis);
+
+// Shortens stem at a character boundary until stem + tail takes at most
+// g_HostComponentLimit bytes on disk and at most maxSjisBytes bytes in Shift-JIS.
+void FitFileComponent(std::string& stem, const std::string& tail, size_t maxSjisBytes);
+
+} // namespace tv
