@@ -2,7 +2,8 @@
 // The System.ini key list: which names System.ini knows and their built-in values.
 // The list belongs to the project's system data (data\System.dat), which may rename
 // keys or change defaults; a key's position in the list decides which setting it
-// feeds. Until the system data record exists, the built-in list stands alone here.
+// feeds. The system data (screens/system_data.h, g_SystemData.m_IniKeys) holds the
+// list a game uses; DefaultIniKeys() is the built-in list its defaults start from.
 #include <cstdint>
 #include <string>
 #include <vector>
