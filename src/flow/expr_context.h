@@ -56,8 +56,10 @@ class cExprContext {
 public:
     virtual ~cExprContext() = default;
 
-    // The character of a target slot (EXPROBJ_TG..EXPROBJ_TG4) of self, or the hero
-    // (EXPROBJ_PL); nullptr when the slot is empty or there is no hero.
+    // The character of a target slot of self (EXPROBJ_TG and EXPROBJ_TG1 both name slot
+    // 1, EXPROBJ_TG2..EXPROBJ_TG4 slots 2-4), or the hero (EXPROBJ_PL, read through the
+    // checked accessor); nullptr when the slot is empty or there is no hero. "my" and
+    // "sys" never come here.
     virtual cCharaBase* ResolveObject(int object, cCharaBase* self) = 0;
     virtual bool IsHero(cCharaBase* chara) = 0;
 

@@ -148,10 +148,12 @@ size_t FindClosingParen(const std::string& text, size_t from)
 
 } // namespace
 
+// The low bound wins over a high bound below it (a maximum of hit points under 0 from
+// corrupt data still keeps the points at 0 or more).
 int cExprEvaluator::ClampInt(int value, int low, int high)
 {
-    if (value < low) return low;
-    if (value > high) return high;
+    if (value > high) value = high;
+    if (value < low) value = low;
     return value;
 }
 

@@ -255,6 +255,9 @@ TEST_F(ExpressionTest, ReadsOtherObjectsAndSystemValues)
     EXPECT_EQ(1, Eval("C1 = time + score C2 = life"));
     EXPECT_EQ(1500, m_Ctx.m_CommonVars[1]);
     EXPECT_EQ(3, m_Ctx.m_CommonVars[2]);
+    Status(0, EXPRST_V1) = 3;
+    EXPECT_EQ(1, Eval("tg2.v1 = v1"));   // a prefix holds for one operand only
+    EXPECT_EQ(3, Status(2, EXPRST_V1));
     m_Ctx.m_StageVars[999] = -8;
     EXPECT_EQ(1, Eval("S3 = S999 - 1"));
     EXPECT_EQ(-9, m_Ctx.m_StageVars[3]);
@@ -271,6 +274,10 @@ TEST_F(ExpressionTest, MaximumsPullCurrentPointsAlong)
     EXPECT_EQ(1, Eval("tg2.mhp = 0"));
     EXPECT_EQ(1, Status(2, EXPRST_MHP));
     EXPECT_EQ(1, Status(2, EXPRST_HP));   // raised to at least 1
+
+    Status(2, EXPRST_MHP) = -5;   // corrupt: the points still never go below 0
+    EXPECT_EQ(1, Eval("tg2.hp = 7"));
+    EXPECT_EQ(0, Status(2, EXPRST_HP));
 }
 
 TEST_F(ExpressionTest, HpAssignmentsCheckKillsOfOthersAndShowOwnChanges)
