@@ -98,6 +98,8 @@ const cSystemEntry g_SystemValues[] = {
 
 constexpr int g_nUnlimitedLives = 999999;
 
+// Shift-JIS trail bytes start at 0x40, so scanning bytes for blanks, '.', ',' and
+// parentheses never cuts a double-byte character.
 bool IsBlank(char c) { return c == ' '; }
 
 // The C run-time's decimal conversion: leading white space, a sign, digits up to the
