@@ -3,10 +3,12 @@
 #include "platform/host_path.h"
 #include "records/data_paths.h"
 #include "records/record_lists.h"
+#include "records/stage_data.h"
 #include "screens/progress_rules.h"
 #include "screens/save_data.h"
 #include "screens/user_file_name.h"
 #include "shell/helpers.h"
+#include "shell/log.h"
 
 namespace tv {
 
@@ -130,6 +132,52 @@ bool LoadReplayTail(cRecordReader& reader, cReplayInput& input, cSaveData& progr
         progress = std::move(readProgress);
     }
     input = std::move(readInput);
+    return true;
+}
+
+bool SaveReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
+                    cReplayInput& input, cSaveData& snapshot)
+{
+    std::string gamePath = path;
+    if (!ToRelativePath(gamePath) || gamePath.empty()) {
+        AppendReportLog("%s の書き込みに失敗しました！", path.c_str());
+        return false;
+    }
+    cRecordWriter writer;
+    playStage.SaveToOpenFile(writer, loadedStage);
+    SaveReplayTail(writer, input, snapshot);
+    if (writer.WriteToFile(gamePath)) return true;
+    AppendReportLog("%s の書き込みに失敗しました！", gamePath.c_str());
+    return false;
+}
+
+bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
+                    cReplayInput& input, cSaveData& progress)
+{
+    cRecordReader reader;
+    if (!reader.Open(path)) return false;
+    cStageData stage;
+    {
+        cNestGuard nest(reader);
+        if (nest.Entered()) stage.Load(reader);
+    }
+    cReplayInput readInput = input;
+    cSaveData readProgress = progress;
+    if (reader.Ok()) LoadReplayTail(reader, readInput, readProgress);
+    if (!reader.Ok()) {
+        AppendReportLog("%s : %s（%zu バイト目）", reader.Path().c_str(), RecordErrorText(reader.Error()),
+                        reader.ErrorOffset());
+        return false;
+    }
+    if (!stage.HasHero()) {
+        AppendReportLog("%s : 主人公が配置されていないのでプレイできません！", reader.Path().c_str());
+        return false;
+    }
+    playStage = std::move(stage);
+    if (&loadedStage != &playStage) loadedStage = playStage;
+    if (&playStage == &g_PlayStage) SetStagePalette(g_PlayStage.StagePaletteLists());
+    input = std::move(readInput);
+    progress = std::move(readProgress);
     return true;
 }
 

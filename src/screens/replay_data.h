@@ -12,6 +12,7 @@
 namespace tv {
 
 class cSaveData;
+class cStageData;
 
 // Files up to this version hold no progress snapshot.
 inline constexpr uint32_t g_ReplayNoSnapshotVersion = 172;
@@ -50,6 +51,19 @@ extern cReplayInput g_PrevReplayInput;
 // file. Reading skips the snapshot for files of version 172 and older.
 void SaveReplayTail(cRecordWriter& writer, cReplayInput& input, cSaveData& snapshot);
 bool LoadReplayTail(cRecordReader& reader, cReplayInput& input, cSaveData& progress);
+
+// Writes a replay file: the play stage with the loaded stage's settings, the input
+// and the snapshot (normalised first). The path may be absolute but must lie in the
+// game folder. False when it does not or the write fails; an older file of that
+// name then stays as it was.
+bool SaveReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
+                    cReplayInput& input, cSaveData& snapshot);
+// Reads a replay file into the play stage (its settings also into the loaded
+// stage), the input and, for files newer than version 172, the progress. Nothing
+// changes unless the whole file reads: false for a missing, too new, truncated or
+// damaged file, or a stage without a hero.
+bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
+                    cReplayInput& input, cSaveData& progress);
 
 // The proposed name of a replay of the given stage (the save data's stage title):
 // "user_data\rpl4\" + title without its folders and extension (the clear suffix of
