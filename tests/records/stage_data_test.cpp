@@ -114,6 +114,31 @@ TEST(StageDataFile, CurrentVersionRoundTripsByteIdentical)
     EXPECT_EQ(5, loaded.m_OutShotOther.m_nOutRight);
 }
 
+TEST(StageDataFile, EntriesInheritFromThePaletteBeingRead)
+{
+    cStageData stage = SampleStage();
+    // A placement and a later palette entry inherit the name group of stage entry 1.
+    stage.m_Charas[0].m_byInheritSource = PALETTE_STAGE;
+    stage.m_Charas[0].m_wInheritIndex = 1;
+    stage.m_Charas[0].m_vInheritFlags[0] = 1;
+    stage.m_PaletteCharas.resize(3);
+    stage.m_PaletteCharas[2] = stage.m_Charas[0];
+    const Bytes bytes = WriteAtCurrent(stage);
+
+    // Another stage's palette installed for play must not be what the file sees.
+    std::vector<cBlockDef> blocks(2);
+    std::vector<cCharaDef> charas(2);
+    std::vector<cItemDef> items(2);
+    charas[1].m_strName = "ちがう";
+    SetStagePalette({&blocks, &charas, &items});
+    cStageData loaded;
+    const bool ok = LoadImage(bytes, loaded);
+    SetStagePalette({});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ("スライム", loaded.m_Charas[0].m_strName);
+    EXPECT_EQ("スライム", loaded.m_PaletteCharas[2].m_strName);
+}
+
 TEST(StageDataFile, ReplayStagePartTakesSettingsFromTheSettingsStage)
 {
     cStageData play = SampleStage();
