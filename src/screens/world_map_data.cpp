@@ -4,6 +4,7 @@
 
 #include "records/data_paths.h"
 #include "records/record_lists.h"
+#include "shell/checked_access.h"
 #include "shell/log.h"
 
 namespace tv {
@@ -200,6 +201,13 @@ void cWorldMap::Normalize()
     std::erase_if(m_Points, [this](const cMapPoint& point) {
         return point.m_nX >= m_nWidth || point.m_nY >= m_nHeight;
     });
+}
+
+uint32_t cWorldMap::CellAt(int32_t x, int32_t y) const
+{
+    const int64_t index = static_cast<int64_t>(x) + static_cast<int64_t>(y) * (int64_t{1} << m_nPitchShift);
+    const int checked = index >= 0 && index <= INT32_MAX ? static_cast<int>(index) : -1;
+    return CheckedAt(m_Cells, checked);
 }
 
 int cWorldMap::FindPointIndex(int32_t x, int32_t y) const

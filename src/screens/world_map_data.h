@@ -103,6 +103,9 @@ public:
     {
         return static_cast<size_t>(x) + (static_cast<size_t>(y) << m_nPitchShift);
     }
+    // The value of a cell through the checked access: a cell outside the grid is
+    // reported (and the window closed) and reads as entry 0.
+    uint32_t CellAt(int32_t x, int32_t y) const;
     // The first point at the cell, or null.
     const cMapPoint* FindPoint(int32_t x, int32_t y) const;
     int FindPointIndex(int32_t x, int32_t y) const;  // -1 for none

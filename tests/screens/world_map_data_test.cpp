@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "records/record_lists.h"
 #include "records/record_test_util.h"
 #include "screens/world_map_data.h"
+#include "shell/close_request.h"
 #include "support/logged_fixture.h"
 #include "support/u8.h"
 
@@ -226,6 +228,7 @@ TEST(WorldMapNormalize, StartCellsAndPointsInsideTheMap)
     EXPECT_EQ(9u, loaded.m_Cells[loaded.CellIndex(25, 0)]);
     ASSERT_EQ(2u, loaded.m_Points.size());
     EXPECT_EQ("b", loaded.m_Points[1].m_strName);
+    EXPECT_EQ(2u, loaded.CellAt(5, 5));
     EXPECT_EQ(1, loaded.FindPointIndex(4, 4));
     EXPECT_EQ(nullptr, loaded.FindPoint(20, 3));
     ASSERT_NE(nullptr, loaded.FindPoint(1, 1));
@@ -316,6 +319,19 @@ TEST_F(WorldMapLoadTest, LoadsOrKeepsThePreviousMap)
     EXPECT_EQ("前の地図", g_WorldMap.m_strName);
     EXPECT_NE(std::string::npos, Report().find(U8(u8"data\\WorldMap.dat のロードに失敗！")));
     EXPECT_EQ(2u, m_pBoxes->Count());
+}
+
+TEST_F(WorldMapLoadTest, CellOutsideTheGridReadsEntryZeroAndCloses)
+{
+    cWorldMap map;
+    map.m_Cells[0] = 4;
+    map.m_Cells[map.CellIndex(19, 14)] = 3;
+    EXPECT_EQ(3u, map.CellAt(19, 14));
+    EXPECT_FALSE(IsCloseRequested());
+    for (auto [x, y] : {std::pair{-1, 0}, {0, 15}, {0, 1 << 28}}) {
+        EXPECT_EQ(4u, map.CellAt(x, y));
+    }
+    EXPECT_TRUE(IsFatalCloseRequested());
 }
 
 } // namespace
