@@ -391,6 +391,59 @@ TEST(SystemDataMigration, ListsOfOldFiles)
     EXPECT_EQ(0, target.m_Hud[HUD_SCORE].m_bLowPercent);
 }
 
+std::vector<cIniKey> Keys(std::initializer_list<std::pair<const char*, int32_t>> list)
+{
+    std::vector<cIniKey> keys;
+    for (auto [name, value] : list) {
+        keys.emplace_back();
+        keys.back().SetInt(name, value);
+    }
+    return keys;
+}
+
+std::vector<std::string> KeyNames(const std::vector<cIniKey>& keys)
+{
+    std::vector<std::string> names;
+    for (const cIniKey& key : keys) names.push_back(key.m_strName);
+    return names;
+}
+
+TEST(SystemDataMigration, IniKeysAtEachBound)
+{
+    const std::vector<std::string> current = KeyNames(DefaultIniKeys());
+    std::vector<std::string> oldTail = current;
+    oldTail[9] = "Old9";
+    oldTail[10] = "Old10";
+    struct Case { uint32_t version; std::vector<cIniKey> stored; std::vector<std::string> names; int32_t vsync; };
+    const Case cases[] = {
+        {286, Keys({{"Direct3D", 0}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 3}, {"ShowFps", 1}, {"FreeStage", 0}}), current, 3},
+        {566, Keys({{"Direct3D", 0}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 1}, {"ShowFps", 1}, {"FreeStage", 0}}), current, 1},
+        {567, Keys({{"Direct3D", 0}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 1}, {"DD_VideoStretch", 0},
+                    {"ShowFps", 1}, {"FreeStage", 0}}), current, 1},
+        {568, Keys({{"Direct3D", 0}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 1}, {"D3D_FontCache", 0},
+                    {"DD_FontCache", 0}, {"DD_VideoStretch", 0}, {"ShowFps", 1}, {"FreeStage", 0},
+                    {"Old9", 7}, {"Old10", 7}}), current, 1},
+        {671, Keys({{"Direct3D", 0}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 1}, {"D3D_FontCache", 0},
+                    {"DD_FontCache", 0}, {"DD_VideoStretch", 0}, {"ShowFps", 1}, {"FreeStage", 0},
+                    {"Old9", 7}, {"Old10", 7}}), current, 1},
+        {672, Keys({{"Direct3D", 0}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 1}, {"D3D_FontCache", 0},
+                    {"DD_FontCache", 0}, {"DD_VideoStretch", 0}, {"ShowFps", 1}, {"FreeStage", 0},
+                    {"Old9", 7}, {"Old10", 7}}), [&] { auto n = current; n[9] = "Old9"; return n; }(), 1},
+        {842, Keys({{"Direct3D", 0}, {"WindowMode", 0}, {"Bpp", 0}, {"VSync", 1}, {"D3D_FontCache", 0},
+                    {"DD_FontCache", 0}, {"DD_VideoStretch", 0}, {"ShowFps", 1}, {"FreeStage", 0},
+                    {"Old9", 7}, {"Old10", 7}}), oldTail, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        cSystemData source;
+        source.m_IniKeys = c.stored;
+        cSystemData target;
+        ASSERT_TRUE(LoadInto(target, WriteAtVersion(source, c.version)));
+        EXPECT_EQ(c.names, KeyNames(target.m_IniKeys));
+        EXPECT_EQ(c.vsync, target.m_IniKeys.at(INIKEY_VSYNC).m_nValue);
+    }
+}
+
 TEST(SystemDataMigration, ListsPresentFromTheirVersionKeepWhatIsStored)
 {
     cSystemData source;
