@@ -12,100 +12,12 @@
 
 namespace tv {
 
-cReplayInput g_ReplayInput;
-cReplayInput g_PrevReplayInput;
-
 namespace {
 
 constexpr const char* kReplayFolder = "user_data\\rpl4\\";
 constexpr int kLastNumber = 999;
 
-template <class Keys, class Runs>
-void RecordWord(Keys& keys, Runs& runs, uint16_t word)
-{
-    if (!keys.empty() && keys.back() == word && runs.size() == keys.size()) {
-        ++runs.back();
-    } else {
-        keys.push_back(word);
-        runs.resize(keys.size(), 0);
-        runs.back() = 1;
-    }
-}
-
-// A run of 0 (a damaged file) lasts one frame, so playback always moves on.
-void PlayWord(const std::vector<uint16_t>& keys, const std::vector<uint32_t>& runs, int32_t& pos,
-              int32_t& used, uint16_t& word)
-{
-    const size_t i = static_cast<size_t>(pos);
-    word = keys[i];
-    ++used;
-    if (static_cast<uint32_t>(used) >= runs[i]) {
-        used = 0;
-        ++pos;
-    }
-}
-
-bool StreamDone(const std::vector<uint16_t>& keys, const std::vector<uint32_t>& runs, int32_t pos)
-{
-    return pos < 0 || static_cast<size_t>(pos) >= keys.size() || static_cast<size_t>(pos) >= runs.size();
-}
-
 } // namespace
-
-void cReplayInput::Fields(cFieldVisitor& v, uint32_t)
-{
-    v.U32(m_nSeed);
-}
-
-void cReplayInput::Load(cRecordReader& reader)
-{
-    LoadBody(reader);
-    if (!reader.Ok()) return;
-    if (!LoadPlainList(reader, m_Keys1) || !LoadPlainList(reader, m_Keys2) ||
-        !LoadPlainList(reader, m_Runs1) || !LoadPlainList(reader, m_Runs2))
-        return;
-    if (m_Keys1.size() != m_Runs1.size() || m_Keys2.size() != m_Runs2.size())
-        reader.Fail(RecordError::BadCount);
-    Rewind();
-}
-
-void cReplayInput::Save(cRecordWriter& writer)
-{
-    SaveBody(writer);
-    SavePlainList(writer, m_Keys1);
-    SavePlainList(writer, m_Keys2);
-    SavePlainList(writer, m_Runs1);
-    SavePlainList(writer, m_Runs2);
-}
-
-void cReplayInput::ClearAll()
-{
-    Clear();
-    m_Keys1.clear();
-    m_Keys2.clear();
-    m_Runs1.clear();
-    m_Runs2.clear();
-    Rewind();
-}
-
-void cReplayInput::Rewind()
-{
-    m_nPos1 = m_nPos2 = m_nUsed1 = m_nUsed2 = 0;
-}
-
-void cReplayInput::Record(uint16_t word1, uint16_t word2)
-{
-    RecordWord(m_Keys1, m_Runs1, word1);
-    RecordWord(m_Keys2, m_Runs2, word2);
-}
-
-int cReplayInput::Play(uint16_t& word1, uint16_t& word2)
-{
-    if (StreamDone(m_Keys1, m_Runs1, m_nPos1) || StreamDone(m_Keys2, m_Runs2, m_nPos2)) return 1;
-    PlayWord(m_Keys1, m_Runs1, m_nPos1, m_nUsed1, word1);
-    PlayWord(m_Keys2, m_Runs2, m_nPos2, m_nUsed2, word2);
-    return 0;
-}
 
 void SaveReplayTail(cRecordWriter& writer, cReplayInput& input, cSaveData& snapshot)
 {

@@ -1,13 +1,12 @@
 #pragma once
-// A replay: one attempt at a stage, kept as the random seed and the player's input
-// words, run-length coded per word, together with the stage and the progress as it
-// stood when the attempt began. Files live in "user_data\rpl4\" with the extension
-// "rpl4_870".
+// A replay file: one attempt at a stage, kept as the stage, the recorded input
+// (records/replay_ops.h) and the progress as it stood when the attempt began.
+// Files live in "user_data\rpl4\" with the extension "rpl4_870".
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "records/data_record.h"
+#include "records/replay_ops.h"
 
 namespace tv {
 
@@ -16,36 +15,6 @@ class cStageData;
 
 // Files up to this version hold no progress snapshot.
 inline constexpr uint32_t g_ReplayNoSnapshotVersion = 172;
-
-class cReplayInput : public cTypedRecord<cReplayInput> {
-public:
-    uint32_t m_nSeed = 0;
-    std::vector<uint16_t> m_Keys1;   // successive values of input word 1 (directions)
-    std::vector<uint16_t> m_Keys2;   // the same for word 2 (buttons)
-    std::vector<uint32_t> m_Runs1;   // frames each value of m_Keys1 lasted
-    std::vector<uint32_t> m_Runs2;
-    // Play position, not stored.
-    int32_t m_nPos1 = 0;
-    int32_t m_nPos2 = 0;
-    int32_t m_nUsed1 = 0;
-    int32_t m_nUsed2 = 0;
-
-    void Fields(cFieldVisitor& v, uint32_t version) override;
-    // Fails the reader when a stream's values and runs differ in number.
-    void Load(cRecordReader& reader) override;
-    void Save(cRecordWriter& writer) override;
-
-    // Seed, streams and play position back to nothing.
-    void ClearAll();
-    void Rewind();
-    // Adds one frame's two words.
-    void Record(uint16_t word1, uint16_t word2);
-    // The next frame's two words, 0; 1 (words untouched) once either stream is used up.
-    int Play(uint16_t& word1, uint16_t& word2);
-};
-
-extern cReplayInput g_ReplayInput;
-extern cReplayInput g_PrevReplayInput;
 
 // The input record and the progress snapshot, as they follow the stage in a replay
 // file. Reading skips the snapshot for files of version 172 and older.

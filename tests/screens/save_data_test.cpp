@@ -142,7 +142,7 @@ TEST_F(SaveDataTest, CurrentFileRoundTripsByteForByte)
     const Bytes first = WriteAtCurrent(s);
     cSaveData back;
     ASSERT_TRUE(LoadBytes(back, first));
-    EXPECT_EQ(first, WriteAtCurrent(back));
+    EXPECT_TRUE(first == WriteAtCurrent(back));
     EXPECT_EQ("forest.", back.m_sStageFile);
     EXPECT_EQ("forest_c005_2.", back.m_sStageKey);
     EXPECT_EQ("名前", back.m_sName);
@@ -346,7 +346,7 @@ TEST_F(SaveDataTest, FailedSaveKeepsTheOldFileAndSaysSo)
     }
     EXPECT_FALSE(saved);
     EXPECT_FALSE(challenge);
-    EXPECT_EQ(before, m_Dir.ReadFile("user_data/story/Story01.dat"));
+    EXPECT_TRUE(before == m_Dir.ReadFile("user_data/story/Story01.dat"));
     EXPECT_EQ(2016, g_SaveSlots[0].m_SaveTime.m_wYear);
     EXPECT_EQ(entry.m_bUsed, g_SaveSlots[0].m_bUsed);
     EXPECT_EQ(2016, s.m_SaveTime.m_wYear);
