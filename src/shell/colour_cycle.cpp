@@ -43,9 +43,10 @@ void HandToPalette(int first, int count)
     lpDDPal->SetEntries(first, count, entries + first);
 }
 
+// Channels are bytes: an odd speed from the system data cannot spill into the others.
 void SetEntry(int n, uint32_t r, uint32_t g, uint32_t b, uint32_t op)
 {
-    g_CycleColours[n][0] = static_cast<int>(gfx::MakeArgb(255, r, g, b));
+    g_CycleColours[n][0] = static_cast<int>(gfx::MakeArgb(255, r & 0xFF, g & 0xFF, b & 0xFF));
     g_CycleColours[n][1] = static_cast<int>(op);
 }
 
