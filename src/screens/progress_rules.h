@@ -54,6 +54,11 @@ struct sProgressRules {
 sProgressRules& ProgressRules();
 void ResetProgressRulesForTest();
 
+// Fills the rules from g_SystemData and g_WorldMap and points the stage hooks at
+// g_PlayStage; start-up calls it once both are loaded. The game-mode hooks stay
+// as the play code installs them.
+void SetProgressRulesFromGameData();
+
 int CurrentGameMode();          // fnGameMode, 0 when not installed
 bool FreeStageStart();          // fnFreeStageStart, false when not installed
 

@@ -17,7 +17,7 @@
 
 namespace tv {
 
-struct cMapRoute;
+class cMapRoute;
 
 inline constexpr int g_SaveSlotCount = 99;
 inline constexpr size_t g_StageFlagCount = 1000;

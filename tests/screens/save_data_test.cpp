@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "records/record_test_util.h"
+#include "records/stage_data.h"
 #include "screens/save_data.h"
+#include "screens/system_data.h"
+#include "screens/world_map_data.h"
 #include "screens_test_util.h"
 #include "shell/wnd_proc_services.h"
 #include "support/logged_fixture.h"
@@ -613,6 +616,45 @@ TEST_F(SaveDataTest, StageMusicFieldsAreTheSaveDataFields)
     EXPECT_EQ(1, g_SaveData.m_bStageBgmLoop);
     g_SaveData.m_nStageBgm = 2;
     EXPECT_EQ(2, StageBgmFields().m_nStageBgm.load());
+}
+
+TEST_F(SaveDataTest, RulesComeFromTheSystemDataAndTheWorldMap)
+{
+    const cSystemData savedSystem = g_SystemData;
+    const cWorldMap savedMap = g_WorldMap;
+    const int32_t savedLimit = g_PlayStage.m_nTimeLimit;
+    g_WorldMap.m_nWidth = 9;
+    g_WorldMap.m_nHeight = 4;
+    g_WorldMap.m_nStartX = 2;
+    g_WorldMap.m_nStartY = 3;
+    g_SystemData.m_nChallengeStages = 7;
+    g_SystemData.m_StartLives.assign(4, 0);
+    g_SystemData.m_StartLives[1] = 6;
+    g_SystemData.m_UnlimitedLives.assign(4, 0);
+    g_SystemData.m_UnlimitedLives[2] = 1;
+    g_SystemData.m_CarriedStatus.assign(25, 0);
+    g_SystemData.m_CarriedStatus[22] = 1;
+    g_SystemData.m_bRetryResetChallenge = 1;
+    if (g_SystemData.m_GameModes.size() > 1) g_SystemData.m_GameModes[1].m_Genres = {0, 1, 0, 0, 1};
+
+    SetProgressRulesFromGameData();
+    const sProgressRules& rules = ProgressRules();
+    EXPECT_EQ(9, rules.m_nMapWidth);
+    EXPECT_EQ(3, rules.m_nMapStartY);
+    EXPECT_EQ(7, rules.m_nChallengeStages);
+    EXPECT_EQ(6, rules.m_Modes[1].m_nStartLives);
+    EXPECT_EQ(1, rules.m_Modes[2].m_bUnlimitedLives);
+    EXPECT_EQ(1, rules.m_CarriedStatus[22]);
+    EXPECT_EQ(1, rules.m_bRetryResetChallenge);
+    if (g_SystemData.m_GameModes.size() > 1) {
+        EXPECT_EQ(1, rules.m_Modes[1].m_Genres[4]);
+    }
+    rules.fnSetStageTimeLimit(321);
+    EXPECT_EQ(321, g_PlayStage.m_nTimeLimit);
+
+    g_PlayStage.m_nTimeLimit = savedLimit;
+    g_SystemData = savedSystem;
+    g_WorldMap = savedMap;
 }
 
 } // namespace
