@@ -9,7 +9,10 @@
 #include "screens/replay_data.h"
 #include "screens/save_data.h"
 #include "screens_test_util.h"
+#include "platform/window_messages.h"
 #include "shell/helpers.h"
+#include "shell/wnd_proc.h"
+#include "shell/wnd_proc_services.h"
 #include "support/logged_fixture.h"
 
 namespace tv::test {
@@ -234,6 +237,56 @@ TEST_F(ReplayFileTest, TakenNamesAreNumbered)
     InvalidatePathCache();
     ASSERT_TRUE(MakeReplayGameName(out, "forest."));
     EXPECT_EQ("user_data\\rpl4\\forest__2016__05_03__14_22 (999).rpl4_870", out);
+}
+
+TEST_F(ReplayFileTest, WindowThreadSavesAndOpensThroughTheHooks)
+{
+    const cStageData savedPlay = g_PlayStage;
+    const cStageData savedLoaded = g_LoadedStage;
+    ResetUiServicesForTest();
+    InstallReplayFileServices();
+    std::string proposed;
+    UiServices().fnRunFileDialog = [&](int mode, std::string& path) {
+        if (mode == 2) proposed = path;
+        else path = "user_data\\rpl4\\prev.rpl4_870";
+        return 1;
+    };
+    g_PlayStage = SampleStage();
+    g_LoadedStage = g_PlayStage;
+    g_SaveData.SetCurrentStage("forest.stg4_870", 0, 0, 0);
+    g_ReplayInput.Clear();
+    g_ReplayInput.Record(1, 1);
+    g_PrevReplayInput.Clear();
+    g_PrevReplayInput.m_nSeed = 99;
+    g_PrevReplayInput.Record(2, 2);
+    g_PrevReplaySaveData = Progress();
+
+    ServePrivateMessage(WMU_SAVEREPLAY, 0, 0);
+    std::string relative = proposed;
+    ASSERT_TRUE(ToRelativePath(relative));
+    EXPECT_EQ("user_data\\rpl4\\forest__2016__05_03__14_22.rpl4_870", relative);
+    EXPECT_TRUE(m_Dir.Exists("user_data/rpl4/forest__2016__05_03__14_22.rpl4_870"));
+    EXPECT_EQ(1, g_DialogResult.load());
+
+    // The previous attempt under a name of the dialog's choice, then opened again.
+    UiServices().fnRunFileDialog = [](int, std::string& path) {
+        path = "user_data\\rpl4\\prev.rpl4_870";
+        return 1;
+    };
+    ServePrivateMessage(WMU_SAVEREPLAY, 1, 0);
+    g_ReplayInput.Clear();
+    g_SaveData.Reset();
+    ServePrivateMessage(WMU_OPENREPLAY, 0, 0);
+    EXPECT_EQ(99u, g_ReplayInput.m_nSeed);
+    EXPECT_EQ(55, g_SaveData.m_Vars[5]);
+    EXPECT_EQ("user_data\\rpl4\\prev.rpl4_870", g_StagePath);
+
+    ResetUiServicesForTest();
+    g_ReplayInput.Clear();
+    g_PrevReplayInput.Clear();
+    g_PrevReplaySaveData.Reset();
+    g_PlayStage = savedPlay;
+    g_LoadedStage = savedLoaded;
 }
 
 } // namespace
