@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/dd_soft_pixels.h"
 #include "graphics/dd_surface.h"
 #include "platform/gfx/pixel_format.h"
 
@@ -13,91 +14,21 @@ namespace tv {
 
 namespace {
 
-struct sRgb { uint32_t r, g, b; };
-
-// One locked surface seen as a grid of raw pixel values.
-struct sPixels {
-    cSurfaceLock lock;
-    int nWidth = 0, nHeight = 0, nBytes = 0;
-    bool bFullScreenBack = false;
-
-    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < nWidth && y < nHeight; }
-    uint8_t* At(int x, int y) const
-    {
-        return lock.m_lpBits + static_cast<size_t>(y) * lock.m_nPitch + static_cast<size_t>(x) * nBytes;
-    }
-    uint32_t Get(int x, int y) const { return gfx::LoadPixel(At(x, y), nBytes); }
-    void Put(int x, int y, uint32_t v) const { gfx::StorePixel(At(x, y), nBytes, v); }
-};
-
-bool LockOne(DDSURFACEDATA* lpSD, sPixels& out)
-{
-    if (!lpSD || !DDLockSurface(lpSD, out.lock)) return false;
-    out.nWidth = std::min(out.lock.m_nWidth, out.lock.m_lpSD ? out.lock.m_lpSD->nWidth : out.lock.m_nWidth);
-    out.nHeight = std::min(out.lock.m_nHeight, out.lock.m_lpSD ? out.lock.m_lpSD->nHeight : out.lock.m_nHeight);
-    out.nBytes = out.lock.m_nBytesPerPixel;
-    out.bFullScreenBack = lpDTCon && DDIsFullScreenBackBuffer(out.lock.m_lpSD);
-    return true;
-}
-
-// Destination first, then source; on a failed source the destination is let go.
-bool LockPair(DDSURFACEDATA* lpDstSD, sPixels& dst, DDSURFACEDATA* lpSrcSD, sPixels& src)
-{
-    if (!LockOne(lpDstSD, dst)) return false;
-    if (!LockOne(lpSrcSD, src)) {
-        DDUnlock(dst.lock);
-        return false;
-    }
-    return true;
-}
-
-void UnlockPair(sPixels& dst, sPixels& src)
-{
-    DDUnlock(dst.lock);
-    DDUnlock(src.lock);
-}
-
-bool Transparent(uint32_t px, int bytes)
-{
-    if (!lpDTCon) return px == g_dwDDColorKey;
-    if (bytes == 2) return ((px >> 8) & 0xA0) == 0;
-    return (px >> 24) == 0;
-}
-
-sRgb Split(uint32_t px, int bytes)
-{
-    if (bytes == 2) {
-        const DDCOLORFORMAT& f = g_ColorFormat;
-        return {(px >> f.nRShift) & static_cast<uint32_t>(f.nRMask), (px >> f.nGShift) & static_cast<uint32_t>(f.nGMask),
-                (px >> f.nBShift) & static_cast<uint32_t>(f.nBMask)};
-    }
-    return {(px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF};
-}
-
-// The added colour of a blend pair with the add operation, in the layout of the depth.
-bool AddedColour(const int* lpBlend, int bytes, sRgb& add)
-{
-    if (!lpDTCon || !lpBlend || lpBlend[1] != static_cast<int>(D3DTOP_ADD)) return false;
-    const uint32_t c = static_cast<uint32_t>(lpBlend[0]);
-    add = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
-    if (bytes == 2) {
-        const DDCOLORFORMAT& f = g_ColorFormat;
-        add = {add.r * f.nRMask / 255, add.g * f.nGMask / 255, add.b * f.nBMask / 255};
-    }
-    return true;
-}
-
-sRgb Add(sRgb c, const sRgb& add, int bytes)
-{
-    const DDCOLORFORMAT& f = g_ColorFormat;
-    const uint32_t mr = bytes == 2 ? f.nRMask : 255, mg = bytes == 2 ? f.nGMask : 255, mb = bytes == 2 ? f.nBMask : 255;
-    return {std::min(c.r + add.r, mr), std::min(c.g + add.g, mg), std::min(c.b + add.b, mb)};
-}
+// The locked-pixel helpers are shared with the tinted and rotated blits.
+using soft::Add;
+using soft::AddedColour;
+using soft::LockOne;
+using soft::LockPair;
+using soft::sPixels;
+using soft::Split;
+using soft::sRgb;
+using soft::Transparent;
+using soft::UnlockPair;
 
 // A computed colour as the render device's destination stores it: 16 bits in the
 // texture layout with the alpha bit, or the full-screen back buffer's layout with
 // green widened; 32 bits opaque.
-uint32_t PackRender(const sRgb& c, int bytes, bool fullScreenBack)
+uint32_t PackRenderWidened(const sRgb& c, int bytes, bool fullScreenBack)
 {
     if (bytes == 4) return 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
     if (fullScreenBack) {
@@ -115,7 +46,7 @@ uint32_t CopyRender16(uint32_t px, const sRgb* add, bool fullScreenBack)
     sRgb c = Split(px, 2);
     if (add) {
         c = Add(c, *add, 2);
-        return PackRender(c, 2, fullScreenBack);
+        return PackRenderWidened(c, 2, fullScreenBack);
     }
     const DDCOLORFORMAT& b = g_BackColorFormat;
     return c.r << b.nRShift | (c.g * 2) << b.nGShift | c.b << b.nBShift;
@@ -162,7 +93,7 @@ bool DDBlur(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int rx, int ry, 
             sRgb c{sr / count, sg / count, sb / count};
             if (lpDTCon) {
                 if (adding) c = Add(c, add, bytes);
-                dst.Put(x + i, y + j, PackRender(c, bytes, dst.bFullScreenBack));
+                dst.Put(x + i, y + j, PackRenderWidened(c, bytes, dst.bFullScreenBack));
             } else if (bytes == 2) {
                 const DDCOLORFORMAT& f = g_ColorFormat;
                 dst.Put(x + i, y + j, c.r << f.nRShift | c.g << f.nGShift | c.b << f.nBShift);
@@ -199,7 +130,7 @@ bool DDMosaic(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int n, DDSURFA
             } else if (lpDTCon) {
                 sRgb c = Split(px, 4);
                 if (adding) c = Add(c, add, 4);
-                value = PackRender(c, 4, false);
+                value = PackRenderWidened(c, 4, false);
             }
             for (int r = 0; r < n && by + r < h; ++r)
                 for (int c = 0; c < n && bx + c < w; ++c)
