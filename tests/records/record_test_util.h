@@ -3,9 +3,13 @@
 // old data version.
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "records/data_record.h"
 #include "records/record_stream.h"
@@ -52,6 +56,34 @@ inline Bytes WriteAtVersion(cDataRecord& record, uint32_t version)
 }
 
 inline Bytes WriteAtCurrent(cDataRecord& record) { return WriteAtVersion(record, g_DataVersion); }
+
+// Bytes of the record's body (the file without its version word) at a data version.
+inline uint32_t BodySize(cDataRecord& record, uint32_t version)
+{
+    cRecordWriter writer(version);
+    record.SaveBody(writer);
+    return static_cast<uint32_t>(writer.Size() - 4);
+}
+
+// One row of a layout table: a cleared record of the class at a data version has this
+// many fields and strings and a body of this many bytes.
+struct cLayoutCase {
+    const char* pName;
+    std::function<std::unique_ptr<cDataRecord>()> make;
+    uint32_t nVersion, nFields, nStrings, nBodyBytes;
+};
+
+inline void ExpectLayouts(const std::vector<cLayoutCase>& cases)
+{
+    for (const cLayoutCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pName) + " @" + std::to_string(c.nVersion));
+        std::unique_ptr<cDataRecord> record = c.make();
+        record->Clear();
+        EXPECT_EQ(c.nFields, record->FieldCount(c.nVersion));
+        EXPECT_EQ(c.nStrings, record->StringCount(c.nVersion));
+        EXPECT_EQ(c.nBodyBytes, BodySize(*record, c.nVersion));
+    }
+}
 
 inline std::string ToString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

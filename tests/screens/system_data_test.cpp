@@ -27,27 +27,11 @@ bool LoadInto(cDataRecord& target, const Bytes& bytes)
     return reader.Ok();
 }
 
-uint32_t BodySize(cDataRecord& record, uint32_t version)
-{
-    cRecordWriter writer(version);
-    record.SaveBody(writer);
-    return static_cast<uint32_t>(writer.Size() - 4);
-}
-
-struct LayoutCase {
-    const char* name;
-    std::function<std::unique_ptr<cDataRecord>()> make;
-    uint32_t version;
-    uint32_t fields;
-    uint32_t strings;
-    uint32_t bodySize;  // of a new record
-};
-
 TEST(SystemDataLayout, FieldAndStringCountsByVersion)
 {
     auto sys = [] { return std::make_unique<cSystemData>(); };
     auto hud = [] { return std::make_unique<cHudStatus>(); };
-    const LayoutCase cases[] = {
+    ExpectLayouts({
         // The title is the only string; the transparent colour is three 1-byte fields.
         {"system", sys, 100, 6, 1, 4 + 6 * 4 + 4 + 4},
         {"system", sys, 113, 7, 1, 4 + 7 * 4 + 8},
@@ -66,15 +50,7 @@ TEST(SystemDataLayout, FieldAndStringCountsByVersion)
         {"gamemode", [] { return std::make_unique<cGameModeInfo>(); }, 870, 1, 0, 4 + 4 + 4},
         {"cmd", [] { return std::make_unique<cCmd>(); }, 870, 1, 1, 4 + 4 + 4 + 4},
         {"inikey", [] { return std::make_unique<cIniKey>(); }, 870, 2, 2, 4 + 8 + 4 + 8},
-    };
-    for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " @" + std::to_string(c.version));
-        std::unique_ptr<cDataRecord> record = c.make();
-        record->Clear();
-        EXPECT_EQ(c.fields, record->FieldCount(c.version));
-        EXPECT_EQ(c.strings, record->StringCount(c.version));
-        EXPECT_EQ(c.bodySize, BodySize(*record, c.version));
-    }
+    });
 }
 
 TEST(SystemDataDefaults, KeyValuesAndTexts)

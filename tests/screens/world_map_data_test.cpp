@@ -23,22 +23,10 @@ bool LoadInto(cDataRecord& target, const Bytes& bytes)
     return reader.Ok();
 }
 
-uint32_t BodySize(cDataRecord& record, uint32_t version)
-{
-    cRecordWriter writer(version);
-    record.SaveBody(writer);
-    return static_cast<uint32_t>(writer.Size() - 4);
-}
-
 TEST(WorldMapLayout, FieldAndStringCountsByVersion)
 {
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<cDataRecord>()> make;
-        uint32_t version, fields, strings, bodySize;
-    };
     auto route = [] { return std::make_unique<cMapRoute>(); };
-    const Case cases[] = {
+    ExpectLayouts({
         {"route", route, 208, 10, 2, 4 + 10 * 4 + 4 + 8},
         {"route", route, 209, 11, 2, 4 + 11 * 4 + 4 + 8},
         {"route", route, 757, 11, 2, 4 + 11 * 4 + 4 + 8},
@@ -46,15 +34,7 @@ TEST(WorldMapLayout, FieldAndStringCountsByVersion)
         {"terrain", [] { return std::make_unique<cMapTerrain>(); }, 870, 3, 2, 4 + 12 + 4 + 8},
         {"point", [] { return std::make_unique<cMapPoint>(); }, 870, 2, 1, 4 + 8 + 4 + 4},
         {"map", [] { return std::make_unique<cWorldMap>(); }, 870, 8, 2, 4 + 32 + 4 + 8},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " @" + std::to_string(c.version));
-        std::unique_ptr<cDataRecord> record = c.make();
-        record->Clear();
-        EXPECT_EQ(c.fields, record->FieldCount(c.version));
-        EXPECT_EQ(c.strings, record->StringCount(c.version));
-        EXPECT_EQ(c.bodySize, BodySize(*record, c.version));
-    }
+    });
 }
 
 TEST(WorldMapDefaults, NewMap)
