@@ -3,6 +3,7 @@
 // command's kind is its position in its list.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records/data_record.h"
 
@@ -18,6 +19,11 @@ public:
 
     // The same layout in every data version.
     void Fields(cFieldVisitor& v, uint32_t version) override;
+
+    // Menus list the enabled commands in list order (screens/command_menu.cpp).
+    static int GetCmdCount(const std::vector<cCmd>& list);
+    // List index of the n-th enabled command (n from 0); 0 when there is none.
+    static int GetCmdNum(int n, const std::vector<cCmd>& list);
 };
 
 } // namespace tv
