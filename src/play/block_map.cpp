@@ -1,0 +1,448 @@
+#include "play/block_map.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "play/obj_base.h"
+#include "play/scroll.h"
+#include "records/stage_data.h"
+#include "screens/system_data.h"
+#include "shell/checked_access.h"
+#include "shell/close_request.h"
+#include "shell/log.h"
+
+namespace tv {
+
+std::vector<BlockCell> g_BlockMap;
+BlockConditionsFn g_pBlockConditionsHold = nullptr;
+FireTriggerFn g_pFireTrigger = nullptr;
+
+int BlockCell::CheckConditions(int nGroup)
+{
+    if (!m_Def.m_vConds.empty() && g_pBlockConditionsHold && !g_pBlockConditionsHold(*this))
+        return BLOCK_PASS;
+    if (static_cast<int>(m_Def.m_byPassGroup) == nGroup) return BLOCK_PASS;
+    return static_cast<int8_t>(m_Def.m_byHit);
+}
+
+void FireBlockTrigger(cObjBase& obj, int nTrigger)
+{
+    if (g_pFireTrigger) g_pFireTrigger(obj, nTrigger);
+}
+
+// A stage of the largest accepted size still fits; beyond this the map is refused.
+static constexpr size_t g_MaxBlockCells = size_t(1) << 26;
+
+bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const ScrollAxis& x,
+                   const ScrollAxis& y)
+{
+    map.clear();
+    const size_t rows = y.m_nCells > 0 ? static_cast<size_t>(y.m_nCells) : 0;
+    const size_t pitch = x.m_nPitch > 0 ? static_cast<size_t>(x.m_nPitch) : 0;
+    BlockCell empty;
+    empty.m_Def.m_wGraphicIndex = 0;
+    empty.m_Def.m_byHit = 0;
+    empty.m_Def.m_byNoSummon = 0;
+    try {
+        if (rows * pitch > g_MaxBlockCells) throw std::bad_alloc();
+        map.assign(rows * pitch, empty);
+    } catch (const std::bad_alloc&) {
+        map.clear();
+        map.shrink_to_fit();
+        ErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
+        RequestClose(true);
+        return false;
+    }
+    const int w = x.m_nCells - 2 * x.m_nBorder;
+    const int h = y.m_nCells - 2 * y.m_nBorder;
+    for (const cBlockDef& block : stage.m_Blocks) {
+        if (block.m_wX < 0 || block.m_wX >= w || block.m_wY < 0 || block.m_wY >= h) continue;
+        const size_t index = static_cast<size_t>(x.m_nBorder + block.m_wX) +
+                             (static_cast<size_t>(y.m_nBorder + block.m_wY) << x.m_nShift);
+        map[index].m_Def = block;
+    }
+    return true;
+}
+
+void PushOntoBlockTop(cObjBase& obj)
+{
+    obj.m_dY -= (Trunc(obj.m_dY2) & 31) + 1;
+}
+
+void PushBelowBlock(cObjBase& obj)
+{
+    obj.m_dY += 32 - (Trunc(obj.m_dY) & 31);
+}
+
+cBlockWorld::cBlockWorld(std::vector<BlockCell>& map, const ScrollAxis& x, const ScrollAxis& y,
+                         int nSubSteps, int nFallDelay)
+    : m_Map(map), m_X(x), m_Y(y), m_nSubSteps(nSubSteps), m_nFallDelay(nFallDelay)
+{
+}
+
+int cBlockWorld::CellIndex(int cx, int cy) const
+{
+    if (cx < 0) cx = 0;
+    if (cx >= m_X.m_nCells) cx = m_X.m_nCells - 1;
+    if (cy < 0) cy = 0;
+    if (cy >= m_Y.m_nCells) cy = m_Y.m_nCells - 1;
+    if (cx < 0 || cy < 0) return 0;
+    return cx + (cy << m_X.m_nShift);
+}
+
+BlockCell& cBlockWorld::Cell(int nIndex)
+{
+    return CheckedAt(m_Map, nIndex);
+}
+
+int cBlockWorld::Answer(int nIndex, int nGroup)
+{
+    return Cell(nIndex).CheckConditions(nGroup);
+}
+
+namespace {
+
+int ClampTo(int v, int lo, int hi)
+{
+    if (v < lo) return lo;
+    return v > hi ? hi : v;
+}
+
+// Sample i of a walk from start in steps, kept at or below hi; hit sizes come from
+// data, so the walk is widened against overflow.
+int SampleAt(int start, int i, int step, int hi)
+{
+    const int64_t v = static_cast<int64_t>(start) + static_cast<int64_t>(i) * step;
+    if (v > hi) return hi;
+    return v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+}
+
+bool Gated(const cObjBase& obj)
+{
+    return obj.m_bFlying && obj.m_cBlockMode == 0;
+}
+
+bool DeadlyFlier(const cObjBase& obj)
+{
+    return obj.m_bFlying && obj.m_cBlockMode == 2;
+}
+
+} // namespace
+
+int cBlockWorld::PickAlongRow(int nRow, const int* samples, int nCount, int nCentre, int nGroup)
+{
+    int best = CellIndex(samples[0] >> 5, nRow);
+    int bestAnswer = Answer(best, nGroup);
+    int bestDist = std::abs(samples[0] - nCentre);
+    for (int i = 1; i < nCount; ++i) {
+        const int cell = CellIndex(samples[i] >> 5, nRow);
+        const int answer = Answer(cell, nGroup);
+        const int dist = std::abs(samples[i] - nCentre);
+        if (answer > bestAnswer || (answer == bestAnswer && dist < bestDist)) {
+            best = cell;
+            bestAnswer = answer;
+            bestDist = dist;
+        }
+    }
+    return best;
+}
+
+int cBlockWorld::FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y2)
+{
+    cObjBase& obj = body.Obj();
+    const int maxX = m_X.m_nExtent - 1;
+    const int maxY = m_Y.m_nExtent - 1;
+    x1 = ClampTo(x1, 0, maxX);
+    x2 = ClampTo(x2, 0, maxX);
+    y1 = ClampTo(y1, 0, maxY);
+    if (y2 < 0) y2 = 0;
+    const int n = body.GiantScale() + 1;
+    if (n <= 0) return 0;
+    if (x1 == x2) {
+        const int step = obj.m_nBaseH - 1;
+        int best = 0, bestAnswer = 0;
+        for (int i = 0; i < n; ++i) {
+            const int sample = SampleAt(y1, i, step, maxY);
+            const int cell = CellIndex(x1 >> 5, sample >> 5);
+            const int answer = Answer(cell, obj.m_nGroup);
+            if (i == 0 || answer > bestAnswer) {
+                best = cell;
+                bestAnswer = answer;
+            }
+        }
+        return best;
+    }
+    if (y1 == (y2 > maxY ? maxY : y2)) {
+        const int step = obj.m_nBaseW - 1;
+        std::vector<int> samples(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) samples[static_cast<size_t>(i)] = SampleAt(x1, i, step, maxX);
+        return PickAlongRow(y1 >> 5, samples.data(), n, (x1 + x2) >> 1, obj.m_nGroup);
+    }
+    return 0;
+}
+
+int cBlockWorld::FindBlockAlongBottom(cBlockBody& body)
+{
+    cObjBase& obj = body.Obj();
+    const int scale = body.GiantScale();
+    const int count = (scale & 1) ? scale + 2 : scale + 1;
+    if (count < 2) return 0;
+    const int maxX = m_X.m_nExtent - 1;
+    const int step = obj.m_nW / (count - 1);
+    const int left = Trunc(obj.m_dX);
+    const int right = Trunc(obj.m_dX2);
+    std::vector<int> samples(static_cast<size_t>(count));
+    // The hero is kept inside the map, so the first sample is clamped only as a guard.
+    samples[0] = ClampTo(left, 0, maxX);
+    for (int i = 1; i < count; ++i) {
+        samples[static_cast<size_t>(i)] = (i == count - 1) ? ClampTo(right, INT32_MIN, maxX)
+                                                           : SampleAt(left, i, step, maxX);
+    }
+    return PickAlongRow(Trunc(obj.m_dY2) >> 5, samples.data(), count,
+                        (left + right) >> 1, obj.m_nGroup);
+}
+
+int cBlockWorld::StrongestCornerBlock(int cx1, int cy1, int cx2, int cy2, int nGroup)
+{
+    const int cells[4] = {CellIndex(cx1, cy1), CellIndex(cx2, cy1), CellIndex(cx1, cy2),
+                          CellIndex(cx2, cy2)};
+    int best = cells[0];
+    int bestAnswer = Answer(best, nGroup);
+    for (int i = 1; i < 4; ++i) {
+        const int answer = Answer(cells[i], nGroup);
+        if (answer > bestAnswer) {
+            best = cells[i];
+            bestAnswer = answer;
+        }
+    }
+    return best;
+}
+
+int cBlockWorld::TouchesBlock(const cObjBase& obj)
+{
+    const IntRect& r = obj.m_CellRect;
+    const int cell = StrongestCornerBlock(r.m_nLeft, r.m_nTop, r.m_nRight, r.m_nBottom, obj.m_nGroup);
+    return Answer(cell, obj.m_nGroup) != 0 ? 1 : 0;
+}
+
+int cBlockWorld::BlockTestLeft(cBlockBody& body)
+{
+    cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX), Trunc(obj.m_dY2));
+    const int a = Answer(cell, obj.m_nGroup);
+    if (a == BLOCK_PASS) return 0;
+    // A character treats a deadly block as solid.
+    if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
+    if (DeadlyFlier(obj)) return 2;
+    body.m_bHitLeft = 1;
+    obj.m_dCarryVX = 0;
+    obj.m_dX += 32 - (Trunc(obj.m_dX) & 31);
+    body.ClampMoveX();
+    body.m_nWallSide = 0;
+    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK);
+    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_SIDE);
+    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_LEFT);
+    return 0;
+}
+
+int cBlockWorld::BlockTestRight(cBlockBody& body)
+{
+    cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX2), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
+    const int a = Answer(cell, obj.m_nGroup);
+    if (a == BLOCK_PASS) return 0;
+    if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
+    if (DeadlyFlier(obj)) return 2;
+    body.m_bHitRight = 1;
+    obj.m_dCarryVX = 0;
+    obj.m_dX -= (Trunc(obj.m_dX2) & 31) + 1;
+    body.ClampMoveX();
+    body.m_nWallSide = 1;
+    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK);
+    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_SIDE);
+    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_RIGHT);
+    return 0;
+}
+
+int cBlockWorld::BlockTestX(cBlockBody& body)
+{
+    const cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    const bool rightFirst = (obj.m_bFlying && obj.m_cBlockMode == 1) || obj.m_dVX > 0;
+    if (rightFirst) {
+        if (BlockTestRight(body) == 2) return 2;
+        return BlockTestLeft(body) == 2 ? 2 : 0;
+    }
+    if (BlockTestLeft(body) == 2) return 2;
+    return BlockTestRight(body) == 2 ? 2 : 0;
+}
+
+int cBlockWorld::BlockTestBothX(cBlockBody& body)
+{
+    if (Gated(body.Obj())) return 0;
+    if (BlockTestRight(body) == 2) return 2;
+    return BlockTestLeft(body) == 2 ? 2 : 0;
+}
+
+int cBlockWorld::BlockTestUp(cBlockBody& body)
+{
+    cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY));
+    const int a = Answer(cell, obj.m_nGroup);
+    if (a == BLOCK_PASS) return 0;
+    if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
+    if (DeadlyFlier(obj)) return 2;
+    body.HitCeiling();
+    return 0;
+}
+
+bool cBlockWorld::MayLand(const cObjBase& obj) const
+{
+    // A walker rising through a solid floor from below passes it.
+    return g_SystemData.m_bCompat677 || obj.m_bFlying || obj.m_dVY >= 0;
+}
+
+int cBlockWorld::BlockTestDown(cBlockBody& body)
+{
+    cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
+    body.m_pFloorBlock = &Cell(cell);
+    const int a = body.m_pFloorBlock->CheckConditions(obj.m_nGroup);
+    if (a == BLOCK_PASS) {
+        body.m_pFloorBlock = nullptr;
+        body.m_nNoGroundSteps += 1;
+        if (body.m_nNoGroundSteps == m_nFallDelay) {
+            if (obj.m_nKind == 0) {
+                if (!body.m_bRiding) {
+                    body.OnHeroFallDelay();
+                    body.m_bAirborne = 1;
+                }
+            } else {
+                body.m_bAirborne = 1;
+            }
+        }
+        return 0;
+    }
+    if (a == BLOCK_SOLID) {
+        if (DeadlyFlier(obj)) return 2;
+        if (MayLand(obj)) {
+            if (obj.m_nKind == 0) body.m_pFloorBlock = &Cell(FindBlockAlongBottom(body));
+            body.m_pFloorCell = body.m_pFloorBlock;
+            body.LandOnBlock();
+        }
+        return 0;
+    }
+    if (a == BLOCK_DEADLY) {
+        body.m_pFloorCell = body.m_pFloorBlock;
+        if (obj.m_nKind != 1) return 2;
+        if (DeadlyFlier(obj)) return 2;
+        if (MayLand(obj)) body.LandOnBlock();
+    }
+    return 0;
+}
+
+int cBlockWorld::BlockTestY(cBlockBody& body)
+{
+    const cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    body.m_pFloorBlock = nullptr;
+    const bool downFirst = (obj.m_bFlying && obj.m_cBlockMode == 1) || obj.m_dVY > 0;
+    if (downFirst) {
+        if (BlockTestDown(body) == 2) return 2;
+        return BlockTestUp(body) == 2 ? 2 : 0;
+    }
+    if (BlockTestUp(body) == 2) return 2;
+    return BlockTestDown(body) == 2 ? 2 : 0;
+}
+
+int cBlockWorld::BlockTestBothY(cBlockBody& body)
+{
+    cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
+    const int a = Answer(cell, obj.m_nGroup);
+    if (a == BLOCK_SOLID) {
+        if (DeadlyFlier(obj)) return 2;
+        if (!MayLand(obj)) return 0;   // the ceiling is not tested either
+        if (obj.m_nKind == 0) cell = FindBlockAlongBottom(body);
+        body.m_pFloorBlock = body.m_pFloorCell = &Cell(cell);
+        body.LandOnBlock();
+    } else if (a == BLOCK_DEADLY) {
+        if (obj.m_nKind == 0) cell = FindBlockAlongBottom(body);
+        body.m_pFloorBlock = body.m_pFloorCell = &Cell(cell);
+        if (obj.m_nKind != 1) return 2;
+        if (DeadlyFlier(obj)) return 2;
+        if (!MayLand(obj)) return 0;
+        body.LandOnBlock();
+    }
+    return BlockTestUp(body);
+}
+
+void cBlockWorld::StickToFloor(cBlockBody& body)
+{
+    cObjBase& obj = body.Obj();
+    if (g_SystemData.m_bCompat793) {
+        if (obj.m_dVY >= 0) obj.m_dVY += 1;
+        return;
+    }
+    if (m_nSubSteps <= 0) return;
+    if (!(obj.m_dVY >= 0 && obj.m_dVY <= 1.0 / m_nSubSteps) || body.m_bRiding || body.m_bAirborne) return;
+    const int row = Trunc(obj.m_dY2) + 4;
+    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX + obj.m_dVX), row, Trunc(obj.m_dX2 + obj.m_dVX), row);
+    if (Answer(cell, obj.m_nGroup) != 0) obj.m_dVY = 7.0 / m_nSubSteps;
+}
+
+void cBlockWorld::ViewEdgeX(cBlockBody& hero)
+{
+    cObjBase& obj = hero.Obj();
+    if (!m_X.m_bAutoScroll && !obj.m_bFlying) return;
+    hero.RefreshScreenRect();
+    if (obj.m_ScreenRect.m_nLeft + obj.m_nDispOffX < 0) {
+        hero.m_bHitLeft = 1;
+        obj.m_dX = m_X.m_dPos;
+        hero.ClampMoveX();
+    } else if (obj.m_ScreenRect.m_nRight - obj.m_nDispOffX + 1 >= 640) {
+        hero.m_bHitRight = 1;
+        obj.m_dX = m_X.m_dPos + 640 - obj.m_nW - 1;
+        hero.ClampMoveX();
+    }
+}
+
+int cBlockWorld::ViewEdgeY(cBlockBody& hero)
+{
+    cObjBase& obj = hero.Obj();
+    if (!m_Y.m_bAutoScroll && !obj.m_bFlying) return 0;
+    if (obj.m_ScreenRect.m_nTop + obj.m_nDispOffY < 0) {
+        hero.m_bHitTop = 1;
+        obj.m_dY = m_Y.m_dPos;
+        hero.ClampMoveY();
+        return 0;
+    }
+    if (obj.m_ScreenRect.m_nBottom - obj.m_nDispOffY + 1 >= 480) {
+        hero.m_bHitBottom = 1;
+        obj.m_dY = m_Y.m_dPos + 480 - obj.m_nH - 1;
+        hero.ClampMoveY();
+        return obj.m_bFlying ? 0 : 2;   // crushed against the bottom of the view
+    }
+    return 0;
+}
+
+int cBlockWorld::IsPlaceOccupied(cBlockBody& body, const std::vector<const cObjBase*>& others)
+{
+    const cObjBase& obj = body.Obj();
+    if (Gated(obj)) return 0;
+    if (TouchesBlock(obj)) return 1;
+    for (const cObjBase* other : others) {
+        if (!other) continue;
+        if (other->m_dX <= obj.m_dX2 && obj.m_dX <= other->m_dX2 && other->m_dY <= obj.m_dY2 &&
+            obj.m_dY <= other->m_dY2)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace tv

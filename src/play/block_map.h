@@ -1,0 +1,133 @@
+#pragma once
+// The live block map: one cell per 32 x 32-dot block of the stage and of the 10-block
+// border band around it, each a copy of the block placed there, and the collision
+// questions put to it: what a cell answers to a group, the samplers that pick the
+// decisive cell along a side, the side tests with their push-out, the view-edge tests
+// and the occupancy test.
+#include <cstdint>
+#include <vector>
+
+#include "records/block_def.h"
+
+namespace tv {
+
+class cObjBase;
+class cStageData;
+struct ScrollAxis;
+
+inline constexpr int BLOCK_PASS = 0;
+inline constexpr int BLOCK_SOLID = 1;
+inline constexpr int BLOCK_DEADLY = 2;
+
+// Triggers fired on the object by the side tests.
+inline constexpr int TRIGGER_HIT_BLOCK = 9;
+inline constexpr int TRIGGER_HIT_BLOCK_SIDE = 10;
+inline constexpr int TRIGGER_HIT_BLOCK_LEFT = 11;
+inline constexpr int TRIGGER_HIT_BLOCK_RIGHT = 12;
+inline constexpr int TRIGGER_HIT_BLOCK_UPDOWN = 13;
+inline constexpr int TRIGGER_HIT_BLOCK_TOP = 14;
+inline constexpr int TRIGGER_HIT_BLOCK_BOTTOM = 15;
+
+struct BlockCell {
+    cBlockDef m_Def;
+    uint8_t m_byLatch = 0;   // the condition list held once and stays held
+
+    // 0 pass, 1 solid, 2 deadly (compared as signed bytes) for an object of group g.
+    int CheckConditions(int nGroup);
+};
+
+extern std::vector<BlockCell> g_BlockMap;
+
+// Filled by the flow runtime. Whether a block's condition list holds (evaluated for
+// the hero with the cell's latch); while unset, every list holds.
+using BlockConditionsFn = bool (*)(BlockCell& cell);
+extern BlockConditionsFn g_pBlockConditionsHold;
+// Fires a trigger on the object; while unset, triggers go nowhere.
+using FireTriggerFn = void (*)(cObjBase& obj, int nTrigger);
+extern FireTriggerFn g_pFireTrigger;
+void FireBlockTrigger(cObjBase& obj, int nTrigger);
+
+// Empties the map and sizes it for the stage ((height + 20) rows of the X axis's
+// pitch), then copies each placement into its cell. Placements outside the stage are
+// skipped. False, after the out-of-memory box and a close request, when it can't be
+// sized.
+bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const ScrollAxis& x,
+                   const ScrollAxis& y);
+
+// Vertical push-outs shared with the characters' landing and ceiling handling.
+// The foot onto the top of the block it entered / the head below the block above.
+void PushOntoBlockTop(cObjBase& obj);
+void PushBelowBlock(cObjBase& obj);
+
+// What the block tests need of a hero or character besides its base: the contact
+// state they write, its giant scale and its own reactions.
+class cBlockBody {
+public:
+    virtual cObjBase& Obj() = 0;
+    virtual int GiantScale() const = 0;             // the signed scale byte
+    virtual void ClampMoveX() = 0;
+    virtual void ClampMoveY() = 0;
+    // Speeds, flags, the push onto the block top or below the block, triggers.
+    virtual void LandOnBlock() = 0;
+    virtual void HitCeiling() = 0;
+    // The hero's own screen rectangle.
+    virtual void RefreshScreenRect() = 0;
+    // The hero has gone without ground for the fall delay (and rides nothing).
+    virtual void OnHeroFallDelay() {}
+
+    int m_bHitLeft = 0, m_bHitRight = 0, m_bHitTop = 0, m_bHitBottom = 0;
+    int m_nWallSide = -1;                  // 0 left, 1 right, -1 none
+    BlockCell* m_pFloorBlock = nullptr;    // standing block
+    BlockCell* m_pFloorCell = nullptr;
+    int m_nNoGroundSteps = 0;
+    int m_bAirborne = 0;
+    int m_bRiding = 0;
+
+protected:
+    ~cBlockBody() = default;
+};
+
+// The map with the geometry of the two axes and the stage's sub-step settings.
+class cBlockWorld {
+public:
+    cBlockWorld(std::vector<BlockCell>& map, const ScrollAxis& x, const ScrollAxis& y,
+                int nSubSteps, int nFallDelay);
+
+    // Cell coordinates are kept inside the map, so a question beyond it reads the
+    // border band.
+    int CellIndex(int cx, int cy) const;
+    int CellIndexAtDot(int x, int y) const { return CellIndex(x >> 5, y >> 5); }
+    BlockCell& Cell(int nIndex);
+    int Answer(int nIndex, int nGroup);
+
+    int FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y2);
+    int FindBlockAlongBottom(cBlockBody& body);
+    int StrongestCornerBlock(int cx1, int cy1, int cx2, int cy2, int nGroup);
+    int TouchesBlock(const cObjBase& obj);
+
+    int BlockTestLeft(cBlockBody& body);
+    int BlockTestRight(cBlockBody& body);
+    int BlockTestX(cBlockBody& body);
+    int BlockTestBothX(cBlockBody& body);
+    int BlockTestUp(cBlockBody& body);
+    int BlockTestDown(cBlockBody& body);
+    int BlockTestY(cBlockBody& body);
+    int BlockTestBothY(cBlockBody& body);
+    void StickToFloor(cBlockBody& body);
+    void ViewEdgeX(cBlockBody& hero);
+    int ViewEdgeY(cBlockBody& hero);
+    // others: the solid, living, appearing characters of other ids.
+    int IsPlaceOccupied(cBlockBody& body, const std::vector<const cObjBase*>& others);
+
+private:
+    int PickAlongRow(int nRow, const int* samples, int nCount, int nCentre, int nGroup);
+    bool MayLand(const cObjBase& obj) const;
+
+    std::vector<BlockCell>& m_Map;
+    const ScrollAxis& m_X;
+    const ScrollAxis& m_Y;
+    int m_nSubSteps;
+    int m_nFallDelay;
+};
+
+} // namespace tv

@@ -1,0 +1,120 @@
+#pragma once
+// The moving-object base of heroes, characters, items and shots: identity, animation,
+// a floating-point hit box with its integer derivatives, speeds, size with the giant
+// scale, movement kind and the per-sub-step activity flags. The map geometry comes
+// from the play scene's two scroll axes, passed in by the caller.
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/anim_pattern.h"
+#include "play/scroll.h"
+
+namespace tv {
+
+class cStageBlock;
+
+struct IntRect {
+    int32_t m_nLeft = 0;
+    int32_t m_nTop = 0;
+    int32_t m_nRight = 0;
+    int32_t m_nBottom = 0;
+
+    bool operator==(const IntRect&) const = default;
+};
+
+// Toward zero, as the play arithmetic truncates doubles everywhere; values beyond the
+// 32-bit range (only reachable from hostile data) saturate instead of being undefined.
+inline int32_t Trunc(double d)
+{
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    if (d != d) return 0;
+    return static_cast<int32_t>(d);
+}
+
+// Movement kinds of SetMoveKind.
+inline constexpr int MOVEKIND_WALK = 0;        // gravity, stopped by blocks
+inline constexpr int MOVEKIND_FLY_THROUGH = 1; // flying through blocks
+inline constexpr int MOVEKIND_FLY_STOPPED = 2; // flying, stopped by blocks
+inline constexpr int MOVEKIND_FLY_DEADLY = 3;  // flying, any block contact is deadly
+
+class cObjBase {
+public:
+    cObjBase() = default;
+    cObjBase(const cObjBase&) = default;
+    cObjBase& operator=(const cObjBase&) = default;
+    virtual ~cObjBase() = default;
+
+    virtual void CopyFrom(const cObjBase& other) { *this = other; }
+    // Scales the hit box and display rectangle from oldScale to newScale keeping the
+    // horizontal centre; the vertical placement is the derived class's (slot 4).
+    virtual void SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y);
+    virtual void OnGiantScale(int /*nScale*/) {}
+    virtual void AdjustYForGiant(int /*nNew*/, int /*nOld*/, int /*bFoot*/, const ScrollAxis& /*y*/) {}
+    virtual void UpdateHitRectX() {}
+    virtual void UpdateHitRectY() {}
+    // Centre targets are in view coordinates.
+    virtual void SetCenter(int /*nX*/, int /*nY*/) {}
+    virtual void SetCenterX(int /*nX*/) {}
+    virtual void SetCenterY(int /*nY*/) {}
+
+    // Display offsets, hit size and display size go to both current and base fields.
+    void Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic,
+               const std::vector<AnimStepTable>* pAnimTable, int nFirstAnim, int nDispOffX,
+               int nDispOffY, int nHitW, int nHitH, int nDispW, int nDispH, uint32_t nDir,
+               int nMoveKind, int16_t nCopyIndex);
+    void SetMoveKind(int nKind);
+
+    // Edge codes. X: 0 inside, 1 beyond the view limits, 2 in the border band, 3 put
+    // back at the map edge. Y: 1/4 beyond the top/bottom view limit, 2/5 in the
+    // top/bottom band, 3 put back at the top, 6 fell out of the map.
+    int ClampX(int nMode, const ScrollAxis& x);
+    int ClampY(int nMode, const ScrollAxis& y);
+
+    int StepX(int nMode, const ScrollAxis& x, double dSpeedLimit);
+    int StepY(int nMode, const ScrollAxis& y, double dSpeedLimit);
+    void ApplyGravity(double dGravity);
+    // Decays v toward 0 by the friction without reversing it.
+    void ApplyFriction(double& v, int bEnabled) const;
+    int FacingSign() const { return m_nDir != 0 ? 1 : -1; }
+
+    void UpdateScreenRect(const ScrollAxis& x, const ScrollAxis& y);
+    bool IsOnScreen(const ScrollAxis& x, const ScrollAxis& y) const;
+    bool IsOnScreenAxes(const ScrollAxis& x, const ScrollAxis& y, bool bIgnoreX, bool bIgnoreY) const;
+    bool IsInStage(const ScrollAxis& x, const ScrollAxis& y, bool bWithBorder) const;
+    // 1 when the object is to be removed under the rule.
+    int OutOfArea(const cStageBlock& rule, const ScrollAxis& x, const ScrollAxis& y) const;
+
+    int32_t m_nId = 0;
+    int32_t m_nLife = INT_MAX;     // sub-steps; INT_MAX = endless
+    uint32_t m_nDir = 0;           // 0 left, anything else right
+    int16_t m_nCopyIndex = 0;
+    int32_t m_nGraphic = 0;
+    int32_t m_nGraphicKind = 0;
+    cAnimPattern m_Anim;
+    IntRect m_ScreenRect;
+    int32_t m_nDispOffX = 0, m_nDispOffY = 0;
+    int32_t m_nDispW = 0, m_nDispH = 0;
+    int32_t m_nBaseDispOffX = 0, m_nBaseDispOffY = 0, m_nBaseDispW = 0, m_nBaseDispH = 0;
+    int32_t m_nKind = 0;           // 0 hero side (also items), 1 character
+    int32_t m_nPlayerNo = 0;
+    int32_t m_nGroup = 0;
+    double m_dX = 0, m_dY = 0;
+    double m_dX2 = 0, m_dY2 = 0;   // x + w - 1, y + h - 1
+    IntRect m_CellRect;
+    double m_dVX = 0, m_dVY = 0;
+    double m_dCarryVX = 0, m_dCarryVY = 0;
+    double m_dFriction = 0;
+    int32_t m_bCarryFrictionX = 0, m_bCarryFrictionY = 0;
+    int32_t m_bFollowView = 0;
+    int32_t m_nW = 0, m_nH = 0;
+    int32_t m_nBaseW = 0, m_nBaseH = 0;
+    int32_t m_bFlying = 0;
+    uint8_t m_cBlockMode = 0;
+    int32_t m_bAppear = 0;
+    int32_t m_bOnScreen = 0;
+    uint8_t m_bActive = 0;
+};
+
+} // namespace tv
