@@ -1,0 +1,449 @@
+#include "play/block_map.h"
+
+#include <gtest/gtest.h>
+
+#include "play/obj_base.h"
+#include "play/play_geometry.h"
+#include "screens/system_data.h"
+#include "shell/close_request.h"
+#include "support/logged_fixture.h"
+
+namespace tv {
+namespace {
+
+std::vector<int> g_Fired;
+void RecordTrigger(cObjBase&, int n) { g_Fired.push_back(n); }
+bool g_bCondsHold = true;
+bool CondsHold(BlockCell&) { return g_bCondsHold; }
+
+// A hero or character as the block tests see it, with the landing and ceiling
+// reactions the characters have.
+class cTestBody : public cObjBase, public cBlockBody {
+public:
+    cTestBody(const ScrollAxis& x, const ScrollAxis& y) : m_X(x), m_Y(y) {}
+    cObjBase& Obj() override { return *this; }
+    int GiantScale() const override { return m_nScale; }
+    void ClampMoveX() override { ClampX(2, m_X); }
+    void ClampMoveY() override { ClampY(2, m_Y); }
+    void LandOnBlock() override
+    {
+        m_dVY = m_dCarryVY = 0;
+        m_bHitBottom = 1;
+        m_nNoGroundSteps = 0;
+        m_bAirborne = 0;
+        PushOntoBlockTop(*this);
+        ClampMoveY();
+        for (int t : {9, 13, 15}) FireBlockTrigger(*this, t);
+    }
+    void HitCeiling() override
+    {
+        m_dVY = m_dCarryVY = 0;
+        m_bHitTop = 1;
+        PushBelowBlock(*this);
+        ClampMoveY();
+        for (int t : {9, 13, 14}) FireBlockTrigger(*this, t);
+    }
+    void RefreshScreenRect() override { UpdateScreenRect(m_X, m_Y); }
+    void OnHeroFallDelay() override { ++m_nFallCalls; }
+
+    void Put(double x, double y)
+    {
+        m_dX = x;
+        m_dY = y;
+        ClampMoveX();
+        ClampMoveY();
+    }
+
+    int m_nScale = 1;
+    int m_nFallCalls = 0;
+    const ScrollAxis& m_X;
+    const ScrollAxis& m_Y;
+};
+
+// A 4 x 4-block stage: the stage proper is cells 10..13 (dots 320..447) on both axes.
+class BlockMapTest : public test::cLoggedGameRootFixture {
+protected:
+    void SetUp() override
+    {
+        test::cLoggedGameRootFixture::SetUp();
+        g_Fired.clear();
+        g_pFireTrigger = RecordTrigger;
+        g_bCondsHold = true;
+        g_pBlockConditionsHold = CondsHold;
+        g_SystemData.m_bCompat677 = 0;
+        g_SystemData.m_bCompat793 = 0;
+        m_Stage = test::TinyStage(4, 4);
+    }
+    void TearDown() override
+    {
+        g_pFireTrigger = nullptr;
+        g_pBlockConditionsHold = nullptr;
+        g_SystemData.m_bCompat677 = 0;
+        g_SystemData.m_bCompat793 = 0;
+        test::cLoggedGameRootFixture::TearDown();
+    }
+    void Build()
+    {
+        SetUpScrollAxes(m_X, m_Y, m_Stage);
+        m_X.m_dPos = 0;
+        m_Y.m_dPos = 0;
+        ASSERT_TRUE(BuildBlockMap(m_Map, m_Stage, m_X, m_Y));
+    }
+    // A 16 x 24 walker of the given kind.
+    cTestBody Body(int kind)
+    {
+        cTestBody b(m_X, m_Y);
+        b.Setup(1, kind, 0, 3, 0, nullptr, 0, 0, 0, 16, 24, 32, 32, 1, 0, 0);
+        return b;
+    }
+    cBlockWorld World() { return cBlockWorld(m_Map, m_X, m_Y, 1, 8); }
+    BlockCell* CellAt(int cx, int cy) { return &m_Map[static_cast<size_t>(cx + (cy << m_X.m_nShift))]; }
+
+    cStageData m_Stage;
+    ScrollAxis m_X, m_Y;
+    std::vector<BlockCell> m_Map;
+};
+
+TEST_F(BlockMapTest, LayoutBorderPitchAndPlacementCells)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1), test::PlacedBlock(-1, 0, 1),
+                        test::PlacedBlock(4, 0, 1), test::PlacedBlock(0, 4, 2)};
+    Build();
+    EXPECT_EQ(32, m_X.m_nPitch);
+    ASSERT_EQ(24u * 32u, m_Map.size());
+    cBlockWorld w = World();
+    EXPECT_EQ(11 + (12 << 5), w.CellIndexAtDot(352, 384));
+    EXPECT_EQ(1, m_Map[11 + (12 << 5)].m_Def.m_byHit);
+    size_t placed = 0;
+    for (const BlockCell& c : m_Map) {
+        if (c.m_Def.m_byHit != 0) ++placed;
+        else EXPECT_EQ(0, c.m_Def.m_wGraphicIndex);
+    }
+    EXPECT_EQ(1u, placed);   // placements outside the stage are dropped
+    // Cells beyond the map read the border band, never past the map or across rows.
+    EXPECT_EQ(w.CellIndex(0, 23), w.CellIndex(-3, 500));
+    EXPECT_EQ(w.CellIndex(23, 5), w.CellIndex(40, 5));
+    EXPECT_EQ(0, w.Answer(w.CellIndexAtDot(100000, -100000), 0));
+}
+
+TEST_F(BlockMapTest, AnswerOfACellPerGroup)
+{
+    const struct { uint8_t answer; int8_t passGroup; bool conds, holds; int group, want; } cases[] = {
+        {1, -1, false, true, 3, 1},
+        {2, -1, false, true, 3, 2},
+        {0, -1, false, true, 3, 0},
+        {1, 3, false, true, 3, 0},     // its group passes, solid or deadly
+        {2, 3, false, true, 3, 0},
+        {2, 3, false, true, 4, 2},
+        {1, -1, true, true, 3, 1},     // condition list holds
+        {2, -1, true, false, 3, 0},    // condition list fails: passes
+        {1, -1, false, false, 3, 1},   // no list: never asked
+        {200, -1, false, true, 3, -56}, // a signed byte: weaker than passing
+    };
+    for (const auto& c : cases) {
+        BlockCell cell;
+        cell.m_Def = test::PlacedBlock(0, 0, c.answer, c.passGroup);
+        if (c.conds) cell.m_Def.m_vConds.resize(1);
+        g_bCondsHold = c.holds;
+        EXPECT_EQ(c.want, cell.CheckConditions(c.group)) << int(c.answer) << " " << int(c.passGroup);
+    }
+}
+
+TEST_F(BlockMapTest, WalkerLandsOnABlock)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};   // dots 352..383 x 384..415
+    Build();
+    cBlockWorld w = World();
+    for (int kind : {0, 1}) {
+        g_Fired.clear();
+        cTestBody b = Body(kind);
+        b.Put(356, 365);   // feet 5 dots into the block
+        b.m_dVY = 2;
+        EXPECT_EQ(0, w.BlockTestY(b));
+        EXPECT_DOUBLE_EQ(360, b.m_dY);
+        EXPECT_DOUBLE_EQ(383, b.m_dY2);
+        EXPECT_DOUBLE_EQ(0, b.m_dVY);
+        EXPECT_EQ(1, b.m_bHitBottom);
+        EXPECT_EQ(CellAt(11, 12), b.m_pFloorBlock);
+        EXPECT_EQ(CellAt(11, 12), b.m_pFloorCell);
+        EXPECT_EQ((std::vector<int>{9, 13, 15}), g_Fired);
+    }
+}
+
+TEST_F(BlockMapTest, WallsFromEitherSideAndTheCeiling)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1), test::PlacedBlock(1, 1, 1)};
+    Build();
+    cBlockWorld w = World();
+
+    cTestBody right = Body(1);
+    right.Put(340, 390);      // right edge 355 inside the block at 352
+    right.m_dVX = 3;
+    right.m_dCarryVX = 2;
+    EXPECT_EQ(0, w.BlockTestX(right));
+    EXPECT_DOUBLE_EQ(351, right.m_dX2);
+    EXPECT_EQ(1, right.m_bHitRight);
+    EXPECT_EQ(1, right.m_nWallSide);
+    EXPECT_DOUBLE_EQ(0, right.m_dCarryVX);
+    EXPECT_EQ((std::vector<int>{9, 10, 12}), g_Fired);
+
+    g_Fired.clear();
+    cTestBody left = Body(1);
+    left.Put(383, 390);       // left edge on the block's last column
+    left.m_dVX = -3;
+    EXPECT_EQ(0, w.BlockTestX(left));
+    EXPECT_DOUBLE_EQ(384, left.m_dX);
+    EXPECT_EQ(1, left.m_bHitLeft);
+    EXPECT_EQ(0, left.m_nWallSide);
+    EXPECT_EQ((std::vector<int>{9, 10, 11}), g_Fired);
+
+    g_Fired.clear();
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 1, 1)};   // dots 352..383 x 352..383
+    Build();
+    cTestBody head = Body(0);
+    head.Put(356, 380);
+    head.m_dVY = -4;
+    EXPECT_EQ(0, w.BlockTestY(head));
+    EXPECT_DOUBLE_EQ(384, head.m_dY);
+    EXPECT_EQ(1, head.m_bHitTop);
+    EXPECT_EQ((std::vector<int>{9, 13, 14}), g_Fired);
+}
+
+TEST_F(BlockMapTest, DeadlyBlocksKillTheHeroAndStopCharacters)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 2)};
+    Build();
+    cBlockWorld w = World();
+    cTestBody hero = Body(0);
+    hero.Put(340, 390);
+    hero.m_dVX = 1;
+    EXPECT_EQ(2, w.BlockTestX(hero));
+    EXPECT_DOUBLE_EQ(340, hero.m_dX);
+    EXPECT_TRUE(g_Fired.empty());
+
+    cTestBody chara = Body(1);
+    chara.Put(340, 390);
+    chara.m_dVX = 1;
+    EXPECT_EQ(0, w.BlockTestX(chara));
+    EXPECT_DOUBLE_EQ(351, chara.m_dX2);
+    EXPECT_EQ((std::vector<int>{9, 10, 12}), g_Fired);
+
+    // Its own group passes the deadly block.
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 2, 3)};
+    Build();
+    cTestBody member = Body(0);
+    member.Put(340, 390);
+    EXPECT_EQ(0, w.BlockTestBothX(member));
+    EXPECT_DOUBLE_EQ(340, member.m_dX);
+}
+
+TEST_F(BlockMapTest, FliersByBlockMode)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};
+    Build();
+    cBlockWorld w = World();
+    cTestBody through = Body(1);
+    through.SetMoveKind(MOVEKIND_FLY_THROUGH);
+    through.Put(356, 390);
+    EXPECT_EQ(0, w.BlockTestX(through));
+    EXPECT_EQ(0, w.BlockTestBothY(through));
+    EXPECT_EQ(0, w.IsPlaceOccupied(through, {}));
+    EXPECT_DOUBLE_EQ(356, through.m_dX);
+    EXPECT_DOUBLE_EQ(390, through.m_dY);
+
+    cTestBody deadly = Body(1);
+    deadly.SetMoveKind(MOVEKIND_FLY_DEADLY);
+    deadly.Put(340, 390);
+    EXPECT_EQ(2, w.BlockTestX(deadly));
+    EXPECT_DOUBLE_EQ(340, deadly.m_dX);
+    EXPECT_TRUE(g_Fired.empty());
+}
+
+TEST_F(BlockMapTest, RisingWalkerPassesAFloorUnlessTheOldSwitchIsOn)
+{
+    // A floor under the feet and a block over the head.
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1), test::PlacedBlock(1, 0, 1)};
+    Build();
+    cBlockWorld w = World();
+    cTestBody b = Body(1);
+    b.Put(356, 365);     // feet in row 12, head at 365 in row 11 (empty)
+    b.m_dVY = -3;
+    EXPECT_EQ(0, w.BlockTestDown(b));
+    EXPECT_DOUBLE_EQ(365, b.m_dY);
+    EXPECT_EQ(0, b.m_bHitBottom);
+
+    cTestBody tall = Body(1);
+    tall.m_nH = tall.m_nBaseH = 60;
+    tall.Put(356, 350);  // head in row 10 (solid), feet in row 12 (solid)
+    tall.m_dVY = -3;
+    EXPECT_EQ(0, w.BlockTestBothY(tall));
+    EXPECT_DOUBLE_EQ(350, tall.m_dY);   // the ceiling was skipped as well
+    EXPECT_EQ(0, tall.m_bHitTop);
+
+    g_SystemData.m_bCompat677 = 1;
+    EXPECT_EQ(0, w.BlockTestDown(b));
+    EXPECT_DOUBLE_EQ(360, b.m_dY);
+    EXPECT_EQ(1, b.m_bHitBottom);
+}
+
+TEST_F(BlockMapTest, GiantsSampleMorePointsAlongASide)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};   // row 12: dots 384..415
+    Build();
+    cBlockWorld w = World();
+    cTestBody b = Body(1);   // base height 24: samples every 23 dots
+    b.Put(356, 340);
+    b.m_nScale = 1;
+    EXPECT_EQ(0, w.Answer(w.FindBlockInSpan(b, 356, 340, 356, 400), 3));
+    b.m_nScale = 2;          // 340, 363, 386
+    EXPECT_EQ(w.CellIndex(11, 12), w.FindBlockInSpan(b, 356, 340, 356, 400));
+    b.m_nScale = -1;
+    EXPECT_EQ(0, w.FindBlockInSpan(b, 356, 340, 356, 400));
+    // Neither vertical nor horizontal: cell 0.
+    b.m_nScale = 1;
+    EXPECT_EQ(0, w.FindBlockInSpan(b, 356, 390, 370, 400));
+}
+
+TEST_F(BlockMapTest, FloorPickStrongestThenNearestTheCentre)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1), test::PlacedBlock(2, 2, 2)};
+    Build();
+    cBlockWorld w = World();
+    cTestBody c = Body(1);
+    c.Put(376, 370);     // feet at 393 over cells 11 (solid) and 12 (deadly)
+    EXPECT_EQ(w.CellIndex(12, 12), w.FindBlockInSpan(c, 376, 393, 391, 393));
+
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1), test::PlacedBlock(2, 2, 1)};
+    Build();
+    cTestBody hero = Body(0);   // samples 376, 384, 391 around the centre 383
+    hero.Put(376, 365);
+    hero.m_dVY = 1;
+    EXPECT_EQ(0, w.BlockTestDown(hero));
+    EXPECT_EQ(CellAt(12, 12), hero.m_pFloorBlock);
+    EXPECT_DOUBLE_EQ(383, hero.m_dY2);
+}
+
+TEST_F(BlockMapTest, GroundGraceBeforeFalling)
+{
+    Build();
+    cBlockWorld w = World();
+    cTestBody hero = Body(0);
+    hero.Put(356, 365);
+    for (int i = 0; i < 7; ++i) w.BlockTestDown(hero);
+    EXPECT_EQ(0, hero.m_bAirborne);
+    EXPECT_EQ(nullptr, hero.m_pFloorBlock);
+    w.BlockTestDown(hero);
+    EXPECT_EQ(1, hero.m_bAirborne);
+    EXPECT_EQ(1, hero.m_nFallCalls);
+
+    cTestBody rider = Body(0);
+    rider.Put(356, 365);
+    rider.m_bRiding = 1;
+    for (int i = 0; i < 8; ++i) w.BlockTestDown(rider);
+    EXPECT_EQ(0, rider.m_bAirborne);
+    EXPECT_EQ(0, rider.m_nFallCalls);
+}
+
+TEST_F(BlockMapTest, StickToFloorPullsAWalkerDown)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};
+    Build();
+    cBlockWorld w = World();
+    cTestBody b = Body(1);
+    b.Put(356, 358);     // feet at 381, three dots above the block
+    w.StickToFloor(b);
+    EXPECT_DOUBLE_EQ(7.0, b.m_dVY);
+    b.m_dVY = 0;
+    b.m_bAirborne = 1;
+    w.StickToFloor(b);
+    EXPECT_DOUBLE_EQ(0, b.m_dVY);
+    g_SystemData.m_bCompat793 = 1;
+    w.StickToFloor(b);
+    EXPECT_DOUBLE_EQ(1, b.m_dVY);
+}
+
+TEST_F(BlockMapTest, ViewEdgesKeepTheHeroInsideTheView)
+{
+    Build();
+    m_X.m_dPos = 320;
+    m_Y.m_dPos = 320;
+    cBlockWorld w = World();
+    cTestBody hero = Body(0);
+    hero.Put(330, 400);
+    m_X.m_bAutoScroll = 0;
+    w.ViewEdgeX(hero);   // walking, no auto-scroll: untouched
+    hero.Put(300, 400);
+    w.ViewEdgeX(hero);
+    EXPECT_DOUBLE_EQ(300, hero.m_dX);
+    m_X.m_bAutoScroll = 1;
+    w.ViewEdgeX(hero);
+    EXPECT_DOUBLE_EQ(320, hero.m_dX);
+    EXPECT_EQ(1, hero.m_bHitLeft);
+
+    m_Y.m_bAutoScroll = 1;
+    m_Y.m_dPos = 0;
+    hero.Put(400, 470);
+    hero.RefreshScreenRect();
+    EXPECT_EQ(2, w.ViewEdgeY(hero));   // crushed at the bottom
+    EXPECT_DOUBLE_EQ(480 - 24 - 1, hero.m_dY);
+    hero.SetMoveKind(MOVEKIND_FLY_STOPPED);
+    hero.Put(400, 470);
+    hero.RefreshScreenRect();
+    EXPECT_EQ(0, w.ViewEdgeY(hero));
+}
+
+TEST_F(BlockMapTest, PlaceOccupiedByBlocksOrSolidCharacters)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};
+    Build();
+    cBlockWorld w = World();
+    cTestBody b = Body(1);
+    b.Put(340, 370);     // corner cell (11, 12) is solid
+    EXPECT_EQ(1, w.IsPlaceOccupied(b, {}));
+    EXPECT_EQ(1, w.TouchesBlock(b));
+    b.Put(400, 330);
+    EXPECT_EQ(0, w.IsPlaceOccupied(b, {}));
+    cObjBase solid;
+    solid.m_dX = 415;    // touching the right edge counts
+    solid.m_dX2 = 440;
+    solid.m_dY = 300;
+    solid.m_dY2 = 330;
+    EXPECT_EQ(1, w.IsPlaceOccupied(b, {&solid}));
+    solid.m_dX = 416;
+    EXPECT_EQ(0, w.IsPlaceOccupied(b, {&solid}));
+}
+
+TEST_F(BlockMapTest, SamplersNeverReadPastTheMap)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(3, 3, 1)};
+    Build();
+    cBlockWorld w = World();
+    cTestBody b = Body(0);
+    b.m_dX = 5000;
+    b.m_dX2 = 5015;
+    b.m_dY = 5000;
+    b.m_dY2 = 5023;
+    EXPECT_EQ(0, w.BlockTestBothX(b));
+    EXPECT_EQ(0, w.BlockTestY(b));
+    b.m_dX = -900;
+    b.m_dX2 = -885;
+    b.m_dY = -900;
+    b.m_dY2 = -877;
+    EXPECT_EQ(0, w.BlockTestBothY(b));
+    EXPECT_EQ(0, w.TouchesBlock(b));
+    EXPECT_FALSE(IsCloseRequested());
+}
+
+TEST_F(BlockMapTest, AMapTooLargeIsRefusedWithTheBox)
+{
+    m_Stage = test::TinyStage(8192, 8192);
+    SetUpScrollAxes(m_X, m_Y, m_Stage);
+    EXPECT_FALSE(BuildBlockMap(m_Map, m_Stage, m_X, m_Y));
+    EXPECT_TRUE(m_Map.empty());
+    ASSERT_EQ(1u, m_pBoxes->Count());
+    EXPECT_EQ("メモリ不足により、ステージの初期設定に失敗しました！", m_pBoxes->Boxes()[0].m_strText);
+    EXPECT_TRUE(IsCloseRequested());
+}
+
+} // namespace
+} // namespace tv
