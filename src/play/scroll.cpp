@@ -1,5 +1,7 @@
 #include "play/scroll.h"
 
+#include <cstdint>
+
 #include "records/stage_data.h"
 
 namespace tv {
@@ -36,11 +38,24 @@ int ScrollAxis::SetAutoScroll(int bOn, int nSpeed, double dSubSteps)
     return 0;
 }
 
+namespace {
+
+// Limit blocks come from the stage file; a hostile value saturates instead of
+// overflowing.
+int BlockEdge(int lo, int64_t blocks)
+{
+    const int64_t v = lo + blocks * g_BlockDots;
+    if (v > INT32_MAX) return INT32_MAX;
+    return v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+}
+
+} // namespace
+
 void ScrollAxis::SetBounds(int nMinBlock, int nMaxBlock, int bLimitMin, int bLimitMax)
 {
-    m_nMin = bLimitMin ? m_nLo + nMinBlock * g_BlockDots : m_nLo;
+    m_nMin = bLimitMin ? BlockEdge(m_nLo, nMinBlock) : m_nLo;
     if (bLimitMax) {
-        m_nMax = m_nLo + (nMaxBlock + 1) * g_BlockDots;
+        m_nMax = BlockEdge(m_nLo, static_cast<int64_t>(nMaxBlock) + 1);
         if (m_nMax < m_nMin) m_nMax = m_nMin;
     } else {
         m_nMax = m_nHi;

@@ -12,8 +12,8 @@ inline cStageData TinyStage(int w, int h)
     cStageData stage;
     stage.m_nStageW = w;
     stage.m_nStageH = h;
-    stage.m_nBoundX = w * 32;
-    stage.m_nBoundY = h * 32;
+    stage.m_nBoundX = w < (1 << 20) ? w * 32 : 0;
+    stage.m_nBoundY = h < (1 << 20) ? h * 32 : 0;
     stage.m_Blocks.clear();
     stage.m_dBaseGravity = 0.4;
     stage.SetSpeedLevel(1);

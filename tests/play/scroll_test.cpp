@@ -97,6 +97,9 @@ TEST(ScrollBounds, LimitsCountFromTheStageProper)
     a.SetBounds(5, 40, 0, 0);
     EXPECT_EQ(320, a.m_nMin);
     EXPECT_EQ(3520, a.m_nMax);
+    a.SetBounds(INT32_MIN, INT32_MAX, 1, 1);   // hostile limits saturate
+    EXPECT_EQ(INT32_MIN, a.m_nMin);
+    EXPECT_EQ(INT32_MAX, a.m_nMax);
     a.SetBounds(30, 10, 1, 1);             // upper below lower
     EXPECT_EQ(a.m_nMin, a.m_nMax);
     a.m_dPos = 2000;
