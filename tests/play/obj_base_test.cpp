@@ -68,7 +68,7 @@ TEST_F(ObjBaseTest, GiantScaleKeepsTheHorizontalCentre)
 
 TEST_F(ObjBaseTest, ClampXCodes)
 {
-    const int e = m_X.m_nExtent;
+    const double e = m_X.m_nExtent;
     const struct { int mode; double x, wantX; int code; } cases[] = {
         {2, -5, 0, 3},                // put back at the map edge
         {2, e - 10, e - 32, 3},
@@ -96,7 +96,7 @@ TEST_F(ObjBaseTest, ClampXCodes)
 
 TEST_F(ObjBaseTest, ClampYTellsTopFromBottomAndLetsTallObjectsHangOut)
 {
-    const int e = m_Y.m_nExtent;
+    const double e = m_Y.m_nExtent;
     const struct { int h; double y, wantY; int code; } cases[] = {
         {32, -4, 0, 3},
         {32, e, e - 32, 6},           // fell out of the map
