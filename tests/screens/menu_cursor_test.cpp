@@ -8,6 +8,7 @@
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 #include "support/logged_fixture.h"
+#include "support/wav_bytes.h"
 
 namespace tv {
 namespace {
@@ -172,28 +173,6 @@ TEST(MenuCursorGlobal, StartsWithOneZeroedLevel)
     EXPECT_EQ(g_MenuCursor.Cur().nY, 0);
 }
 
-// A 16-bit mono wav of one sample value.
-std::string Wav(int16_t value, int frames)
-{
-    auto put = [](std::string& s, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    std::string fmt, data;
-    put(fmt, 1, 2);
-    put(fmt, 1, 2);
-    put(fmt, kMixRate, 4);
-    put(fmt, kMixRate * 2, 4);
-    put(fmt, 2, 2);
-    put(fmt, 16, 2);
-    for (int i = 0; i < frames; ++i) put(data, static_cast<uint16_t>(value), 2);
-    std::string file = "RIFF";
-    put(file, static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size()), 4);
-    file += "WAVEfmt ";
-    put(file, static_cast<uint32_t>(fmt.size()), 4);
-    file += fmt + "data";
-    put(file, static_cast<uint32_t>(data.size()), 4);
-    return file + data;
-}
 
 class MenuCursorSound : public test::cLoggedGameRootFixture {
 protected:
@@ -205,7 +184,7 @@ protected:
         std::vector<std::string> builtIn;
         for (int i = 0; i < kBuiltInSounds; ++i) {
             builtIn.push_back("se\\b" + std::to_string(i) + ".wav");
-            m_Dir.WriteFile("se/b" + std::to_string(i) + ".wav", Wav(static_cast<int16_t>(1000 * (i + 1)), 100));
+            m_Dir.WriteFile("se/b" + std::to_string(i) + ".wav", test::MonoWav16(static_cast<int16_t>(1000 * (i + 1)), 100));
         }
         BuildSoundFiles(builtIn, {});
         ASSERT_EQ(1, DS_Init(22050, 8, 1));

@@ -9,33 +9,12 @@
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 #include "support/logged_fixture.h"
+#include "support/wav_bytes.h"
 #include "support/u8.h"
 
 namespace tv {
 namespace {
 
-// A 16-bit mono wav of frames samples of one value at the mixer's rate.
-std::string Wav(int16_t value, int frames)
-{
-    auto put = [](std::string& s, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    std::string fmt, data, file;
-    put(fmt, 1, 2);
-    put(fmt, 1, 2);
-    put(fmt, kMixRate, 4);
-    put(fmt, kMixRate * 2, 4);
-    put(fmt, 2, 2);
-    put(fmt, 16, 2);
-    for (int i = 0; i < frames; ++i) put(data, static_cast<uint16_t>(value), 2);
-    file = "RIFF";
-    put(file, static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size()), 4);
-    file += "WAVEfmt ";
-    put(file, static_cast<uint32_t>(fmt.size()), 4);
-    file += fmt + "data";
-    put(file, static_cast<uint32_t>(data.size()), 4);
-    return file + data;
-}
 
 class SoundTable : public test::cLoggedGameRootFixture {
 protected:
@@ -64,7 +43,7 @@ protected:
         std::vector<std::string> builtIn;
         for (int i = 0; i < kBuiltInSounds; ++i) {
             builtIn.push_back("se\\b" + std::to_string(i) + ".wav");
-            m_Dir.WriteFile("se/b" + std::to_string(i) + ".wav", Wav(static_cast<int16_t>(1000 * (i + 1)), 100));
+            m_Dir.WriteFile("se/b" + std::to_string(i) + ".wav", test::MonoWav16(static_cast<int16_t>(1000 * (i + 1)), 100));
         }
         BuildSoundFiles(builtIn, users);
         ASSERT_EQ(1, DS_Init(22050, 8, 1));
@@ -83,8 +62,8 @@ protected:
 
 TEST_F(SoundTable, BuiltInSoundsFirstThenUserSoundNAtSixteenPlusN)
 {
-    m_Dir.WriteFile("se/user1.wav", Wav(-3000, 100));
-    m_Dir.WriteFile("se/user3.wav", Wav(-5000, 100));
+    m_Dir.WriteFile("se/user1.wav", test::MonoWav16(-3000, 100));
+    m_Dir.WriteFile("se/user3.wav", test::MonoWav16(-5000, 100));
     Load({"unused.wav", "se\\user1.wav", "se\\missing.wav", "se\\user3.wav"});
     ASSERT_EQ(20u, g_SoundTable.size());
     ASSERT_EQ(20u, g_SoundFiles.size());
