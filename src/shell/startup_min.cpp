@@ -1,6 +1,5 @@
 #include "shell/startup_min.h"
 
-#include <vector>
 
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
@@ -114,21 +113,6 @@ void InstallFrameHooks()
     hooks.fnIsWindowed = [] { return g_bWindowed.load() != 0; };
 }
 } // namespace
-
-bool PresentClearedFrame()
-{
-    int fps = g_SceneManager.m_nFrameRate.load();
-    while (!FrameLimiter(fps, true)) {
-        if (StopRequested()) return true;
-        ClockSleepMs(1);
-    }
-    static thread_local std::vector<uint32_t> s_Cleared(kPresentWidth * kPresentHeight, 0xFF000000u);
-    cPresenter* presenter = GetPresenter();
-    if (!presenter) return true;
-    bool ok = presenter->PresentFrame(s_Cleared.data(), kPresentWidth, kPresentHeight, kPresentWidth);
-    if (ok) g_uFramesPresented.fetch_add(1);
-    return ok;
-}
 
 bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter)
 {

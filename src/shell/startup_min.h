@@ -24,8 +24,4 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
 // Releases what StartUp made; safe after a failed or partial start-up.
 void ShutDown();
 
-// The interim end of frame: waits for the frame limiter and hands a cleared frame
-// to the presenter. Returns the presenter's answer.
-bool PresentClearedFrame();
-
 } // namespace tv
