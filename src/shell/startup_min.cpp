@@ -1,6 +1,5 @@
 #include "shell/startup_min.h"
 
-
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_restore.h"
