@@ -52,13 +52,35 @@ bool ReadCondList(cRecordReader& reader, std::vector<cCond>& conds)
     return LoadRecordListRefill(reader, conds);
 }
 
+void LoadCellPosition(cRecordReader& reader, int16_t& x, int16_t& y)
+{
+    reader.ReadBytes(&x, 2);
+    reader.ReadBytes(&y, 2);
+}
+
+void SaveCellPosition(cRecordWriter& writer, int16_t& x, int16_t& y)
+{
+    writer.WriteBytes(&x, 2);
+    writer.WriteBytes(&y, 2);
+}
+
+void LoadSwitchesAndConds(cRecordReader& reader, std::vector<uint8_t>& switches, std::vector<cCond>& conds)
+{
+    LoadPlainList(reader, switches);
+    ReadCondList(reader, conds);
+}
+
+void SaveSwitchesAndConds(cRecordWriter& writer, std::vector<uint8_t>& switches, std::vector<cCond>& conds)
+{
+    SavePlainList(writer, switches);
+    SaveRecordList(writer, conds);
+}
+
 void cBlockDef::Load(cRecordReader& reader)
 {
     LoadBody(reader);
-    reader.ReadBytes(&m_wX, 2);
-    reader.ReadBytes(&m_wY, 2);
-    LoadPlainList(reader, m_vInheritFlags);
-    ReadCondList(reader, m_vConds);
+    LoadCellPosition(reader, m_wX, m_wY);
+    LoadSwitchesAndConds(reader, m_vInheritFlags, m_vConds);
     if (!reader.Ok()) return;
     m_wGraphicIndex = MigrateShotChipGraphic(reader.Version(), m_byGraphicKind, m_wGraphicIndex);
     ApplyInheritance();
@@ -69,10 +91,8 @@ void cBlockDef::Save(cRecordWriter& writer)
 {
     Validate();
     SaveBody(writer);
-    writer.WriteBytes(&m_wX, 2);
-    writer.WriteBytes(&m_wY, 2);
-    SavePlainList(writer, m_vInheritFlags);
-    SaveRecordList(writer, m_vConds);
+    SaveCellPosition(writer, m_wX, m_wY);
+    SaveSwitchesAndConds(writer, m_vInheritFlags, m_vConds);
 }
 
 namespace {

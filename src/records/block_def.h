@@ -65,4 +65,11 @@ int16_t MigrateShotChipGraphic(uint32_t fileVersion, uint8_t graphicKind, int16_
 // u32 count, the list refilled with default conditions, each loaded.
 bool ReadCondList(cRecordReader& reader, std::vector<cCond>& conds);
 
+// What every placed definition stores after its body: the cell position, then (for a
+// character, after its held item) the inheritance switches and the conditions.
+void LoadCellPosition(cRecordReader& reader, int16_t& x, int16_t& y);
+void SaveCellPosition(cRecordWriter& writer, int16_t& x, int16_t& y);
+void LoadSwitchesAndConds(cRecordReader& reader, std::vector<uint8_t>& switches, std::vector<cCond>& conds);
+void SaveSwitchesAndConds(cRecordWriter& writer, std::vector<uint8_t>& switches, std::vector<cCond>& conds);
+
 } // namespace tv

@@ -123,11 +123,9 @@ void cCharaDef::Migrate(uint32_t fileVersion)
 void cCharaDef::Load(cRecordReader& reader)
 {
     LoadBody(reader);
-    reader.ReadBytes(&m_wX, 2);
-    reader.ReadBytes(&m_wY, 2);
+    LoadCellPosition(reader, m_wX, m_wY);
     reader.ReadBytes(&m_nHeldItem, 4);
-    LoadPlainList(reader, m_vInheritFlags);
-    ReadCondList(reader, m_vConds);
+    LoadSwitchesAndConds(reader, m_vInheritFlags, m_vConds);
     ReadFlowList(reader, m_vFlows);
     if (!reader.Ok()) return;
     if (ShouldPruneTestPlayFlows()) PruneTestPlayFlows(m_vFlows);
@@ -140,11 +138,9 @@ void cCharaDef::Save(cRecordWriter& writer)
 {
     Validate();
     SaveBody(writer);
-    writer.WriteBytes(&m_wX, 2);
-    writer.WriteBytes(&m_wY, 2);
+    SaveCellPosition(writer, m_wX, m_wY);
     writer.WriteBytes(&m_nHeldItem, 4);
-    SavePlainList(writer, m_vInheritFlags);
-    SaveRecordList(writer, m_vConds);
+    SaveSwitchesAndConds(writer, m_vInheritFlags, m_vConds);
     SaveRecordList(writer, m_vFlows);
 }
 

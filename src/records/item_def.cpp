@@ -46,10 +46,8 @@ void cItemDef::SetDefaults()
 void cItemDef::Load(cRecordReader& reader)
 {
     LoadBody(reader);
-    reader.ReadBytes(&m_wX, 2);
-    reader.ReadBytes(&m_wY, 2);
-    LoadPlainList(reader, m_vInheritFlags);
-    ReadCondList(reader, m_vConds);
+    LoadCellPosition(reader, m_wX, m_wY);
+    LoadSwitchesAndConds(reader, m_vInheritFlags, m_vConds);
     ReadCommandList(reader, m_vCommands);
     if (!reader.Ok()) return;
     m_wGraphicIndex = MigrateShotChipGraphic(reader.Version(), m_byGraphicKind, m_wGraphicIndex);
@@ -61,10 +59,8 @@ void cItemDef::Save(cRecordWriter& writer)
 {
     Validate();
     SaveBody(writer);
-    writer.WriteBytes(&m_wX, 2);
-    writer.WriteBytes(&m_wY, 2);
-    SavePlainList(writer, m_vInheritFlags);
-    SaveRecordList(writer, m_vConds);
+    SaveCellPosition(writer, m_wX, m_wY);
+    SaveSwitchesAndConds(writer, m_vInheritFlags, m_vConds);
     SaveRecordList(writer, m_vCommands);
 }
 
