@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "records/compat_switches.h"
 #include "records/data_record.h"
 #include "screens/cmd_record.h"
 #include "shell/system_ini_keys.h"
@@ -71,7 +72,7 @@ inline constexpr size_t g_StatusKindCount = 25;
 inline constexpr size_t g_SystemSoundCount = 17;
 inline constexpr size_t g_ScreenBgmCount = 4;
 
-class cSystemData : public cTypedRecord<cSystemData> {
+class cSystemData : public cTypedRecord<cSystemData>, public cCompatSwitches {
 public:
     cSystemData();
 
@@ -112,18 +113,7 @@ public:
     int32_t m_nFullColourBpp = 0;
     int32_t m_nBpp = 0;
 
-    // Behaviour switches: 0 in new data, set by the migrations for older files.
-    int32_t m_bCompat214 = 0, m_bCompat261 = 0, m_bCompat272 = 0, m_bCompat287 = 0;
-    int32_t m_bCompat525 = 0, m_bCompat555 = 0, m_bCompat637 = 0, m_bCompat669 = 0;
-    int32_t m_bCompat677 = 0, m_bCompat695 = 0, m_bCompat696 = 0, m_bCompat697 = 0;
-    int32_t m_bCompat721 = 0, m_bCompat728 = 0, m_bCompat733 = 0, m_bCompat744 = 0;
-    int32_t m_bCompat749 = 0, m_bCompat752 = 0, m_bCompat763a = 0, m_bCompat763b = 0;
-    int32_t m_bCompat768 = 0, m_bCompat773 = 0, m_bCompat781 = 0, m_bCompat782 = 0;
-    int32_t m_bCompat783 = 0, m_bCompat793 = 0, m_bCompat805 = 0, m_bCompat808 = 0;
-    int32_t m_bCompat818a = 0, m_bCompat818b = 0, m_bCompat822 = 0, m_bCompat827 = 0;
-    int32_t m_bCompat831 = 0, m_bCompat833 = 0, m_bCompat837 = 0, m_bCompat839 = 0;
-    int32_t m_bCompat841 = 0, m_bCompat845a = 0, m_bCompat845b = 0, m_bCompat845c = 0;
-    int32_t m_bCompat845d = 0, m_bCompat861 = 0;
+    // The behaviour switches are the cCompatSwitches base.
 
     std::vector<uint8_t> m_CarriedStatus;   // per status kind: carried between stages
     std::vector<uint8_t> m_LostOnDeath;     // per status kind: carried mark dropped at death
