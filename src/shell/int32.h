@@ -24,6 +24,19 @@ inline int32_t WrapMul(int32_t a, int32_t b)
 }
 inline int32_t WrapNeg(int32_t a) { return WrapSub(0, a); }
 
+// a x b where an overflow of the true product gives a bound instead of a wrapped
+// value: hi when the true product is positive, lo when it is negative. The product is
+// taken as overflowing when it does not fit a signed field of `bits` bits (8, 16 or 32);
+// the caller clamps the result into [lo, hi] afterwards.
+inline int32_t MulToBound(int32_t a, int32_t b, int32_t lo, int32_t hi, int bits = 32)
+{
+    const int64_t p = static_cast<int64_t>(a) * b;
+    const int64_t top = (int64_t{1} << (bits - 1)) - 1;
+    if (p > top) return hi;
+    if (p < -top - 1) return lo;
+    return static_cast<int32_t>(p);
+}
+
 // a / b truncated toward zero; b == 0 leaves a; INT32_MIN / -1 is INT32_MIN.
 inline int32_t DivOrKeep(int32_t a, int32_t b)
 {

@@ -1,5 +1,6 @@
 #include "shell/startup_min.h"
 
+#include "flow/arrange.h"
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_restore.h"
@@ -147,6 +148,7 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     g_bActive = 1;
     StartUpPlayerInputs(g_PlayerInputs);
     StartUpKeyConfig("user_data\\KeyConfig.dat");
+    BuildArrangeParamTable();
     // Pictures, fonts, options, music, sounds, world map, common palette and the stage
     // start follow here in the full start-up.
     InstallFrameHooks();

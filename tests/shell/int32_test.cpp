@@ -40,5 +40,28 @@ TEST(Int32, ConversionsAndPercent)
     EXPECT_EQ(SignedShort(0x8000), -32768);
 }
 
+TEST(Int32, MultiplyToBound)
+{
+    // An overflow of the true product gives the bound of its sign, also where the
+    // wrapped product would be 0 or keep the right sign.
+    struct Case { int32_t a, b; int bits; int32_t want; } cases[] = {
+        {999999, 3000, 32, 999999},      // wraps negative
+        {999999, -3000, 32, -999999},
+        {65536, 65536, 32, 999999},      // wraps to 0
+        {999999, 4295, 32, 999999},      // wraps to 28409, still positive
+        {INT32_MIN, -1, 32, 999999},
+        {-46341, 46341, 32, -999999},
+        {46340, 46340, 32, 2147395600},  // fits: no bound
+        {-7, 6, 32, -42},
+        {16, 16, 8, 999999},             // 8-bit field: 256 wraps to 0
+        {-16, 8, 8, -128},               // fits an s8 exactly
+        {-16, 9, 8, -999999},
+        {300, 200, 16, 999999},
+        {-181, 181, 16, -32761},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MulToBound(c.a, c.b, -999999, 999999, c.bits), c.want) << c.a << " x " << c.b << " /" << c.bits;
+}
+
 } // namespace
 } // namespace tv
