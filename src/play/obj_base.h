@@ -13,6 +13,7 @@
 namespace tv {
 
 class cStageBlock;
+class cCommandState;
 
 struct IntRect {
     int32_t m_nLeft = 0;
@@ -54,10 +55,14 @@ public:
     virtual void AdjustYForGiant(int /*nNew*/, int /*nOld*/, int /*bFoot*/, const ScrollAxis& /*y*/) {}
     virtual void UpdateHitRectX() {}
     virtual void UpdateHitRectY() {}
-    // Centre targets are in view coordinates.
+    // Centre targets are in view coordinates. The snap variants also stop the
+    // movement command that asked for them (its velocity pair becomes 0).
     virtual void SetCenter(int /*nX*/, int /*nY*/) {}
+    virtual void SnapCenter(int /*nX*/, int /*nY*/, cCommandState& /*state*/) {}
     virtual void SetCenterX(int /*nX*/) {}
+    virtual void SnapCenterX(int /*nX*/, cCommandState& /*state*/) {}
     virtual void SetCenterY(int /*nY*/) {}
+    virtual void SnapCenterY(int /*nY*/, cCommandState& /*state*/) {}
 
     // Display offsets, hit size and display size go to both current and base fields.
     void Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic,
