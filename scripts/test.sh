@@ -12,6 +12,8 @@ if [ "${1:-}" = "--asan" ]; then
 fi
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
+# Every header compiles alone, seeing only the layers below its own.
+cmake --build "$dir" -j "$(nproc)" --target headers_check
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --timeout 300

@@ -5,7 +5,7 @@
 // None keeps state. Blit flags as DDBltFast takes them (1: skip the source's
 // transparent colour); colours are palette numbers. Routines that draw several pieces
 // send them out as one unsorted sprite batch.
-#include "graphics/dd.h"
+#include "graphics/dd_core.h"
 
 namespace tv {
 

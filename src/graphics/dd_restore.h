@@ -5,7 +5,7 @@
 #include <list>
 #include <vector>
 
-#include "graphics/dd.h"
+#include "graphics/dd_core.h"
 
 namespace tv {
 

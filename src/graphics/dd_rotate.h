@@ -4,7 +4,7 @@
 // (diffuse colour, colour and alpha operations), so callers can tint or fade it; every
 // other case is turned pixel by pixel in 10-bit fixed point, copying source pixels
 // unchanged.
-#include "graphics/dd.h"
+#include "graphics/dd_core.h"
 
 namespace tv {
 

@@ -8,7 +8,7 @@
 // software mix is always half and half).
 #include <cstdint>
 
-#include "graphics/dd.h"
+#include "graphics/dd_core.h"
 
 namespace tv {
 

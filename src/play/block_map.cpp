@@ -6,7 +6,6 @@
 #include "play/obj_base.h"
 #include "play/scroll.h"
 #include "records/stage_data.h"
-#include "screens/system_data.h"
 #include "shell/checked_access.h"
 #include "shell/close_request.h"
 #include "shell/log.h"
@@ -75,8 +74,8 @@ void PushBelowBlock(cObjBase& obj)
 }
 
 cBlockWorld::cBlockWorld(std::vector<BlockCell>& map, const ScrollAxis& x, const ScrollAxis& y,
-                         int nSubSteps, int nFallDelay)
-    : m_Map(map), m_X(x), m_Y(y), m_nSubSteps(nSubSteps), m_nFallDelay(nFallDelay)
+                         int nSubSteps, int nFallDelay, const cCompatSwitches& compat)
+    : m_Map(map), m_X(x), m_Y(y), m_nSubSteps(nSubSteps), m_nFallDelay(nFallDelay), m_Compat(compat)
 {
 }
 
@@ -302,7 +301,7 @@ int cBlockWorld::BlockTestUp(cBlockBody& body)
 bool cBlockWorld::MayLand(const cObjBase& obj) const
 {
     // A walker rising through a solid floor from below passes it.
-    return g_SystemData.m_bCompat677 || obj.m_bFlying || obj.m_dVY >= 0;
+    return m_Compat.m_bCompat677 || obj.m_bFlying || obj.m_dVY >= 0;
 }
 
 int cBlockWorld::BlockTestDown(cBlockBody& body)
@@ -385,7 +384,7 @@ int cBlockWorld::BlockTestBothY(cBlockBody& body)
 void cBlockWorld::StickToFloor(cBlockBody& body)
 {
     cObjBase& obj = body.Obj();
-    if (g_SystemData.m_bCompat793) {
+    if (m_Compat.m_bCompat793) {
         if (obj.m_dVY >= 0) obj.m_dVY += 1;
         return;
     }

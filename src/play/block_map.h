@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/block_def.h"
+#include "records/compat_switches.h"
 
 namespace tv {
 
@@ -90,8 +91,9 @@ protected:
 // The map with the geometry of the two axes and the stage's sub-step settings.
 class cBlockWorld {
 public:
+    // compat: the behaviour switches of the game being played (kept by reference).
     cBlockWorld(std::vector<BlockCell>& map, const ScrollAxis& x, const ScrollAxis& y,
-                int nSubSteps, int nFallDelay);
+                int nSubSteps, int nFallDelay, const cCompatSwitches& compat);
 
     // Cell coordinates are kept inside the map, so a question beyond it reads the
     // border band.
@@ -128,6 +130,7 @@ private:
     const ScrollAxis& m_Y;
     int m_nSubSteps;
     int m_nFallDelay;
+    const cCompatSwitches& m_Compat;
 };
 
 } // namespace tv

@@ -5,7 +5,6 @@
 #include "play/obj_base.h"
 #include "play/scroll.h"
 #include "records/stage_data.h"
-#include "screens/system_data.h"
 
 namespace tv {
 
@@ -19,14 +18,14 @@ double FrictionFromStop(uint16_t stop, double dSubSteps)
     return stop * 0.01 / (dSubSteps * dSubSteps);
 }
 
-JumpPhysics PlayJumpPhysics(const cStageData& stage)
+JumpPhysics PlayJumpPhysics(const cStageData& stage, const cCompatSwitches& compat)
 {
     JumpPhysics p;
     p.m_dSubSteps = stage.m_dSubSteps;
     p.m_nSubSteps = stage.m_nSubSteps;
     p.m_dGravity = stage.m_dGravity;
     p.m_dFrameGravity = stage.m_dBaseGravity;
-    p.m_bHeroScale = g_SystemData.m_bCompat845c;
+    p.m_bHeroScale = compat.m_bCompat845c;
     return p;
 }
 

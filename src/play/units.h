@@ -4,6 +4,8 @@
 // a jump of a wanted height and the placement of an object on a block cell.
 #include <cstdint>
 
+#include "records/compat_switches.h"
+
 namespace tv {
 
 class cObjBase;
@@ -27,8 +29,8 @@ struct JumpPhysics {
     int m_bHeroScale = 0;
 };
 
-// From the live stage and the system data's switches.
-JumpPhysics PlayJumpPhysics(const cStageData& stage);
+// From the live stage and the game's behaviour switches.
+JumpPhysics PlayJumpPhysics(const cStageData& stage, const cCompatSwitches& compat);
 
 // Start speed per sub-step (negative = up) of a jump reaching h dots; nKind 0 is the
 // hero, which the old scaling switch slows down.

@@ -11,7 +11,7 @@
 // state must not exchange them again).
 #include <vector>
 
-#include "graphics/anim_pattern.h"
+#include "records/anim_steps.h"
 #include "records/anime_records.h"
 #include "records/effect_defs.h"
 

@@ -9,7 +9,6 @@
 #include "screens/user_file_name.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
-#include "shell/wnd_proc_services.h"
 
 namespace tv {
 
@@ -131,21 +130,5 @@ bool MakeReplayFileName(std::string& out, const std::string& stageFile)
     return true;
 }
 
-void InstallReplayFileServices()
-{
-    sUiServices& services = UiServices();
-    services.fnDefaultReplayName = [] {
-        std::string name;
-        MakeReplayFileName(name, g_SaveData.m_sStageFile);
-        return name;
-    };
-    services.fnSaveReplay = [](int which, const std::string& path) {
-        if (which == 0) return SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_ReplaySaveData);
-        return SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_PrevReplayInput, g_PrevReplaySaveData);
-    };
-    services.fnLoadReplay = [](const std::string& path) {
-        return LoadReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_SaveData);
-    };
-}
 
 } // namespace tv

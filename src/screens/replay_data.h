@@ -44,10 +44,4 @@ bool MakeReplayGameName(std::string& out, const std::string& stageFile);
 // The same, made absolute against the game folder.
 bool MakeReplayFileName(std::string& out, const std::string& stageFile);
 
-// Points the window thread's replay hooks at these files: the proposed name from
-// g_SaveData's stage; saving attempt 0 (g_ReplayInput, g_ReplaySaveData) or 1
-// (g_PrevReplayInput, g_PrevReplaySaveData) with g_PlayStage and g_LoadedStage;
-// loading into g_PlayStage, g_LoadedStage, g_ReplayInput and g_SaveData.
-void InstallReplayFileServices();
-
 } // namespace tv

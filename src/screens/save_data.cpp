@@ -8,7 +8,7 @@
 #include "shell/checked_access.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
-#include "shell/wnd_proc_services.h"
+#include "sound_input/bgm_ports.h"
 
 namespace tv {
 
@@ -17,10 +17,21 @@ cSaveData g_ReplaySaveData;
 cSaveData g_PrevReplaySaveData;
 SaveSlotTable g_SaveSlots(g_SaveSlotCount);
 
-sStageBgmFields StageBgmFields()
+namespace {
+class cSaveDataStageBgm final : public cStageBgmStore {
+public:
+    sStageBgmFields Fields() override
+    {
+        return {std::atomic_ref<int32_t>(g_SaveData.m_nStageBgm),
+                std::atomic_ref<int32_t>(g_SaveData.m_bStageBgmLoop)};
+    }
+};
+} // namespace
+
+cStageBgmStore& SaveDataStageBgmStore()
 {
-    return {std::atomic_ref<int32_t>(g_SaveData.m_nStageBgm),
-            std::atomic_ref<int32_t>(g_SaveData.m_bStageBgmLoop)};
+    static cSaveDataStageBgm s_Store;
+    return s_Store;
 }
 
 namespace {

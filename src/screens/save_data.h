@@ -14,6 +14,7 @@
 #include "records/data_record.h"
 #include "records/save_sub.h"
 #include "screens/progress_rules.h"
+#include "sound_input/bgm_ports.h"
 
 namespace tv {
 
@@ -147,5 +148,8 @@ void ScanSaveSlots(SaveSlotTable& table);
 // With a nonzero flag: "_c" + a in three or more digits + "_" + b before the text's
 // trailing '.' (or at its end when there is none).
 void AppendClearSuffix(std::string& key, int flag, int a, int b);
+
+// The stage music fields of g_SaveData as the music requests keep them.
+cStageBgmStore& SaveDataStageBgmStore();
 
 } // namespace tv

@@ -18,7 +18,7 @@
 #include "records/compat_switches.h"
 #include "records/data_record.h"
 #include "screens/cmd_record.h"
-#include "shell/system_ini_keys.h"
+#include "records/system_ini_keys.h"
 
 namespace tv {
 

@@ -5,7 +5,7 @@
 #include "shell/close_request.h"
 #include "shell/fault_guard.h"
 #include "shell/log.h"
-#include "shell/main_window.h"
+#include "shell/app_flags.h"
 #include "shell/scene_manager.h"
 
 namespace tv {

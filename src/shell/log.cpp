@@ -231,4 +231,11 @@ void ResetLogsForTest()
     s_bErrorLogOpened = false;
 }
 
+void LogUnconnectedOnce(std::atomic<bool>& logged, const char* what)
+{
+    if (logged.exchange(true)) return;
+    AppendReportLog("Not connected: %s", what);
+    WriteErrorLogF("Not connected: %s", what);
+}
+
 } // namespace tv

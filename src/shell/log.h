@@ -2,6 +2,7 @@
 // The report log ("Report_Game.txt"), the diagnostic log ("EC_Game.txt") and the
 // error boxes. Texts are Shift-JIS in memory; the files are written in UTF-8 with
 // line feeds. Every function may be called from any thread.
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ int WriteErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Diagnostic line (when enabled), then always a fatal close request.
 void FatalErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int ErrorLogEnable();
+
+// A service interface used while nothing is connected to it: the first use per flag
+// writes one line naming it to the report log and the diagnostic log; later uses are
+// quiet. The caller then does nothing and answers failure, never success.
+void LogUnconnectedOnce(std::atomic<bool>& logged, const char* what);
 
 // Message boxes. Types and results as the system's boxes (platform/message_box.h):
 // MB_OK 0, MB_YESNO 4; results IDOK 1, IDYES 6, IDNO 7.

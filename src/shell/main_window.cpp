@@ -18,10 +18,6 @@ uint64_t RealNowMs()
 
 cMainWindow g_MainWindow;
 std::atomic<cPlatformWindow*> g_hWnd{nullptr};
-std::atomic<int32_t> g_bFromEditor{0};
-std::atomic<uint8_t> g_bStarted{0};
-std::atomic<int32_t> g_bActive{0};
-std::atomic<int32_t> g_bWindowed{1};
 sWindowRect g_rcClientScreen;
 
 bool cMainWindow::Create(cPlatformWindow* platform)

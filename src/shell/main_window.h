@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/window.h"
+#include "shell/app_flags.h"
 
 namespace tv {
 
@@ -78,10 +79,6 @@ private:
 extern cMainWindow g_MainWindow;
 // The main window while it takes messages (from Init to WM_DESTROY), else null.
 extern std::atomic<cPlatformWindow*> g_hWnd;
-extern std::atomic<int32_t> g_bFromEditor;   // started for test play (--from-editor)
-extern std::atomic<uint8_t> g_bStarted;      // start-up succeeded, the game thread starts
-extern std::atomic<int32_t> g_bActive;       // the application is active
-extern std::atomic<int32_t> g_bWindowed;     // the display is a window (start-up decides)
 extern sWindowRect g_rcClientScreen;         // client rectangle on the desktop (UI thread)
 
 // The quit confirmation box: true when the player answers Yes.

@@ -18,7 +18,7 @@
 #include "shell/main_window.h"
 #include "shell/scene_manager.h"
 #include "shell/system_ini.h"
-#include "shell/system_ini_keys.h"
+#include "records/system_ini_keys.h"
 #include "shell/timers.h"
 #include "shell/window_pos.h"
 #include "shell/wnd_proc_services.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/system_ini_keys.h"
+#include "records/system_ini_keys.h"
 
 namespace tv {
 

@@ -11,39 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "sound_input/bgm_ports.h"
+
 namespace tv {
-
-// The music manager as the window procedure uses it.
-class cBgmPort {
-public:
-    virtual ~cBgmPort() = default;
-    virtual void StopAll() = 0;
-    virtual int SetFile(int channel, const std::string& file, int volume) = 0;
-    virtual int Play(int player, int channel, int loop, int fourth, int force) = 0;
-};
-
-// One entry of the database's music list as the music requests read it.
-struct sBgmEntry {
-    std::string strFile;
-    int32_t nVolume = 100;
-};
-
-// The tables a music request reads: the system data's screen-music list and loop
-// flags of channels 0..3 and the database's music list. Start-up fills them.
-struct sMusicTables {
-    std::vector<int32_t> vScreenMusic;
-    std::vector<uint8_t> vLoopFlags;
-    std::vector<sBgmEntry> vMusic;
-};
-
-// The stage music index and loop value of the last stage-music request: the save
-// data's m_nStageBgm and m_bStageBgmLoop (g_SaveData), reached atomically because
-// the request is served on the UI thread.
-struct sStageBgmFields {
-    std::atomic_ref<int32_t> m_nStageBgm;
-    std::atomic_ref<int32_t> m_bStageBgmLoop;
-};
-sStageBgmFields StageBgmFields();
 
 struct sUiServices {
     // Dialogs: each returns the dialog's result (0 cancelled). A thrown

@@ -5,6 +5,7 @@
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
 #include "shell/checked_access.h"
+#include "shell/log.h"
 #include "sound_input/midi_stream_player.h"
 #include "sound_input/music_libraries.h"
 
@@ -186,6 +187,26 @@ void cBgmManager::Release()
 std::shared_ptr<cBgmPort> BgmManagerPort()
 {
     return std::shared_ptr<cBgmPort>(std::shared_ptr<cBgmPort>(), &g_BgmManager);
+}
+
+namespace {
+cStageBgmStore* s_pStageBgmStore = nullptr;
+std::atomic<bool> s_bStageBgmUnconnectedLogged{false};
+int32_t s_nScratchStageBgm = 0;
+int32_t s_nScratchStageBgmLoop = 0;
+} // namespace
+
+void ConnectStageBgmStore(cStageBgmStore* store)
+{
+    s_pStageBgmStore = store;
+}
+
+sStageBgmFields StageBgmFields()
+{
+    if (s_pStageBgmStore) return s_pStageBgmStore->Fields();
+    LogUnconnectedOnce(s_bStageBgmUnconnectedLogged, "stage music store (the stage music is not kept)");
+    return {std::atomic_ref<int32_t>(s_nScratchStageBgm),
+            std::atomic_ref<int32_t>(s_nScratchStageBgmLoop)};
 }
 
 void RequestStageBgm(int index, int loop)

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/wnd_proc_services.h"
 #include "sound_input/bgm_ports.h"
 
 namespace tv {

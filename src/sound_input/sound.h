@@ -75,7 +75,5 @@ void PlayUserSound(int n);
 void PlayCursorSound(uint16_t dir, int axes, int n);
 // The UI thread's service of a sound request (the window procedure's hook).
 void ServePlaySound(int index);
-// Installs ServePlaySound as the window procedure's sound hook.
-void InstallSoundService();
 
 } // namespace tv

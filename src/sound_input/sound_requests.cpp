@@ -2,7 +2,6 @@
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
 #include "shell/checked_access.h"
-#include "shell/wnd_proc_services.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 
@@ -32,11 +31,6 @@ void ServePlaySound(int index)
     // No table (sound never started) is silence, not a failed access.
     if (g_SoundTable.empty()) return;
     DSPlay(CheckedAt(g_SoundTable, index), 0);
-}
-
-void InstallSoundService()
-{
-    UiServices().fnPlaySound = ServePlaySound;
 }
 
 } // namespace tv

@@ -96,7 +96,7 @@ protected:
         b.Setup(1, kind, 0, 3, 0, nullptr, 0, 0, 0, 16, 24, 32, 32, 1, 0, 0);
         return b;
     }
-    cBlockWorld World() { return cBlockWorld(m_Map, m_X, m_Y, 1, 8); }
+    cBlockWorld World() { return cBlockWorld(m_Map, m_X, m_Y, 1, 8, g_SystemData); }
     BlockCell* CellAt(int cx, int cy) { return &m_Map[static_cast<size_t>(cx + (cy << m_X.m_nShift))]; }
 
     cStageData m_Stage;

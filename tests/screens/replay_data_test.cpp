@@ -7,6 +7,7 @@
 #include "records/stage_data.h"
 #include "records/stage_test_util.h"
 #include "screens/replay_data.h"
+#include "shell/services.h"
 #include "screens/save_data.h"
 #include "screens_test_util.h"
 #include "platform/window_messages.h"

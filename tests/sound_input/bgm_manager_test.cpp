@@ -7,6 +7,7 @@
 #include "shell/close_request.h"
 #include "shell/wnd_proc.h"
 #include "sound_input/bgm_manager.h"
+#include "shell/wnd_proc_services.h"
 #include "support/logged_fixture.h"
 
 namespace tv::test {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/test_world.h"
+
 int main(int argc, char** argv)
 {
 #ifdef TV_SDL_TESTS
@@ -9,6 +11,7 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 #endif
+    tv::ConnectTestWorld();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

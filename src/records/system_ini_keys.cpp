@@ -1,4 +1,4 @@
-#include "shell/system_ini_keys.h"
+#include "records/system_ini_keys.h"
 
 namespace tv {
 
