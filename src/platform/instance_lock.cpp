@@ -67,39 +67,52 @@ cInstanceLock::eResult cInstanceLock::TryAcquire(const std::string& lockPath,
                                                  const std::string& gameRoot)
 {
     if (m_nFd >= 0) return eResult::Acquired;
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return eResult::Error;
-    struct stat st;
-    // A file in a shared folder that someone else owns is not ours to trust.
-    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return eResult::Error;
+    // A holder removes the file as it lets go; the lock taken on a removed file
+    // protects nothing, so try again on the one now at the path.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return eResult::Error;
+        struct stat st;
+        // A file in a shared folder that someone else owns is not ours to trust.
+        if (fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
+            close(fd);
+            return eResult::Error;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int err = errno;
+            close(fd);
+            return err == EWOULDBLOCK ? eResult::HeldElsewhere : eResult::Error;
+        }
+        struct stat now;
+        if (lstat(lockPath.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+            close(fd);
+            continue;
+        }
+        char text[PATH_MAX + 32];
+        int len = std::snprintf(text, sizeof text, "%ld\n%s\n", static_cast<long>(getpid()),
+                                CanonicalFolder(gameRoot).c_str());
+        if (len < 0 || static_cast<size_t>(len) >= sizeof text) len = 0;
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, text, static_cast<size_t>(len), 0) != len) {
+            // The lock still holds; only the record for a second copy is missing.
+        }
+        m_nFd = fd;
+        m_strPath = lockPath;
+        return eResult::Acquired;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        close(fd);
-        return err == EWOULDBLOCK ? eResult::HeldElsewhere : eResult::Error;
-    }
-    char text[PATH_MAX + 32];
-    int len = std::snprintf(text, sizeof text, "%ld\n%s\n", static_cast<long>(getpid()),
-                            CanonicalFolder(gameRoot).c_str());
-    if (len < 0 || static_cast<size_t>(len) >= sizeof text) len = 0;
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, static_cast<size_t>(len), 0) != len) {
-        // The lock still holds; only the record for a second copy is missing.
-    }
-    m_nFd = fd;
-    return eResult::Acquired;
+    return eResult::Error;
 }
 
 cInstanceLock::eResult cInstanceLock::AcquireWithin(const std::string& lockPath,
                                                     const std::string& gameRoot,
-                                                    uint32_t timeoutMs)
+                                                    uint32_t timeoutMs,
+                                                    const std::function<bool()>& stop)
 {
     cSteadyClock clock;
     uint64_t end = clock.NowMs() + timeoutMs;
     for (;;) {
         eResult r = TryAcquire(lockPath, gameRoot);
         if (r != eResult::HeldElsewhere || clock.NowMs() >= end) return r;
+        if (stop && stop()) return eResult::Stopped;
         RealSleepMs(10);
     }
 }
@@ -107,10 +120,13 @@ cInstanceLock::eResult cInstanceLock::AcquireWithin(const std::string& lockPath,
 void cInstanceLock::Release()
 {
     if (m_nFd < 0) return;
-    // The record stays readable until the lock is gone; the next holder rewrites it.
+    // Removed while still locked: whoever opened this file meanwhile sees it gone
+    // once it gets the lock, and takes the new one.
+    unlink(m_strPath.c_str());
     flock(m_nFd, LOCK_UN);
     close(m_nFd);
     m_nFd = -1;
+    m_strPath.clear();
 }
 
 bool cInstanceLock::ReadHolder(const std::string& lockPath, pid_t& pid, std::string& gameRoot)

@@ -3,12 +3,16 @@
 // holder's process id and game folder written in it. The lock goes away with its
 // holder, however that ends, so a stale file never blocks a start.
 //
+// The holder removes the file when it lets go; a copy that locked a file which was
+// removed meanwhile tries again on the file now at the path.
+//
 // A second copy may ask the running one to close: only a process that is verifiably
 // this program (its executable is ours) running the same game folder is asked, and
 // it is asked (SIGTERM, which the program turns into its close path), never killed.
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tv {
@@ -20,7 +24,7 @@ std::string InstanceLockPath(const std::string& gameRoot);
 
 class cInstanceLock {
 public:
-    enum class eResult { Acquired, HeldElsewhere, Error };
+    enum class eResult { Acquired, HeldElsewhere, Error, Stopped };
 
     cInstanceLock() = default;
     ~cInstanceLock();
@@ -30,9 +34,11 @@ public:
     // Tries once, without waiting. On success our process id and gameRoot are
     // written into the file.
     eResult TryAcquire(const std::string& lockPath, const std::string& gameRoot);
-    // Tries every 10 ms until acquired or timeoutMs passed.
+    // Tries every 10 ms until acquired or timeoutMs passed; Stopped as soon as stop
+    // (when given) answers true.
     eResult AcquireWithin(const std::string& lockPath, const std::string& gameRoot,
-                          uint32_t timeoutMs);
+                          uint32_t timeoutMs, const std::function<bool()>& stop = {});
+    // Lets go of the lock and removes its file.
     void Release();
     bool IsHeld() const { return m_nFd >= 0; }
 
@@ -41,6 +47,7 @@ public:
 
 private:
     int m_nFd = -1;
+    std::string m_strPath;
 };
 
 enum class eAskCloseResult {

@@ -1,5 +1,8 @@
 #include "shell/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -49,14 +52,17 @@ FILE* OpenLog(const std::string& gamePath, const char* mode)
     return std::fopen(host->c_str(), mode);
 }
 
-// The report log must still exist: a deleted log takes later lines with it.
+// The report log must still exist: a deleted log takes later lines with it (no
+// O_CREAT). O_APPEND puts every line at the end the file has when it is written, so a
+// copy that truncates the log meanwhile never leaves a hole before the next line.
 FILE* OpenReportLogForAppend()
 {
-    FILE* fp = OpenLog(s_strReportLogPath, "r+");
-    if (fp && std::fseek(fp, 0, SEEK_END) != 0) {
-        std::fclose(fp);
-        return nullptr;
-    }
+    auto host = HostPath(s_strReportLogPath);
+    if (!host) return nullptr;
+    int fd = open(host->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE* fp = fdopen(fd, "a");
+    if (!fp) close(fd);
     return fp;
 }
 

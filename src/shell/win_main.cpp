@@ -26,16 +26,15 @@
 
 namespace tv {
 namespace {
-volatile sig_atomic_t s_nCloseSignal = 0;
+// Set by the signal handler, which may run on any thread; taken by the UI thread.
+std::atomic<int> s_nCloseSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
-extern "C" void OnCloseSignal(int) { s_nCloseSignal = 1; }
+extern "C" void OnCloseSignal(int) { s_nCloseSignal.store(1); }
 
-bool TakeCloseSignal()
-{
-    if (s_nCloseSignal == 0) return false;
-    s_nCloseSignal = 0;
-    return true;
-}
+bool TakeCloseSignal() { return s_nCloseSignal.exchange(0) != 0; }
+
+bool CloseSignalPending() { return s_nCloseSignal.load() != 0; }
 
 // The answer to a second start: ask the running copy to close and wait for its
 // lock, or give up. true when this copy holds the lock afterwards.
@@ -48,9 +47,15 @@ bool TakeOverFromRunningCopy(cInstanceLock& lock, const std::string& lockPath,
     if (answer != IDYES) return false;
     eAskCloseResult asked = AskRunningCopyToClose(lockPath, root);
     if (asked == eAskCloseResult::Asked || asked == eAskCloseResult::NoHolder) {
-        if (lock.AcquireWithin(lockPath, root, kRunningCopyCloseBoundMs) ==
-            cInstanceLock::eResult::Acquired)
-            return true;
+        // A close request of our own ends the wait: this copy then simply stops.
+        cInstanceLock::eResult r =
+            lock.AcquireWithin(lockPath, root, kRunningCopyCloseBoundMs, CloseSignalPending);
+        if (r == cInstanceLock::eResult::Acquired) return true;
+        if (r == cInstanceLock::eResult::Stopped) {
+            TakeCloseSignal();
+            AppendReportLog("closed while waiting for the running copy");
+            return false;
+        }
     }
     AppendReportLogErr("running copy did not close (%d)", static_cast<int>(asked));
     MesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
@@ -139,7 +144,7 @@ void InstallCloseSignals()
     sigaction(SIGINT, &sa, nullptr);
 }
 
-void RaiseCloseSignalForTest() { s_nCloseSignal = 1; }
+void RaiseCloseSignalForTest() { s_nCloseSignal.store(1); }
 
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter)
 {
@@ -170,6 +175,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     case cInstanceLock::eResult::HeldElsewhere:
         if (!TakeOverFromRunningCopy(lock, lockPath, root)) return 0;
         break;
+    case cInstanceLock::eResult::Stopped:   // only a waiting acquire stops
     case cInstanceLock::eResult::Error:
         // Without a lock file the check cannot be made; one copy more is the lesser harm.
         AppendReportLogErr("instance lock %s could not be taken", lockPath.c_str());

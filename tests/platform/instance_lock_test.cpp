@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -58,6 +59,34 @@ TEST_F(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases)
     EXPECT_EQ(cInstanceLock::eResult::Acquired, second.TryAcquire(LockPath(), Root()));
 }
 
+TEST_F(InstanceLock, ReleaseRemovesTheFileAndALaterHolderMakesItAgain)
+{
+    {
+        cInstanceLock lock;
+        ASSERT_EQ(cInstanceLock::eResult::Acquired, lock.TryAcquire(LockPath(), Root()));
+        EXPECT_TRUE(std::filesystem::exists(LockPath()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(LockPath()));
+    cInstanceLock again;
+    EXPECT_EQ(cInstanceLock::eResult::Acquired, again.TryAcquire(LockPath(), Root()));
+    again.Release();
+    EXPECT_FALSE(std::filesystem::exists(LockPath()));
+}
+
+TEST_F(InstanceLock, WaitEndsOnStopAndTimesOutOtherwise)
+{
+    cInstanceLock first;
+    ASSERT_EQ(cInstanceLock::eResult::Acquired, first.TryAcquire(LockPath(), Root()));
+    cInstanceLock second;
+    int asked = 0;
+    EXPECT_EQ(cInstanceLock::eResult::Stopped,
+              second.AcquireWithin(LockPath(), Root(), 60000, [&] { return ++asked == 3; }));
+    EXPECT_EQ(3, asked);
+    EXPECT_EQ(cInstanceLock::eResult::HeldElsewhere, second.AcquireWithin(LockPath(), Root(), 0));
+    EXPECT_FALSE(second.IsHeld());
+    EXPECT_TRUE(std::filesystem::exists(LockPath()));   // a refused copy leaves the file be
+}
+
 TEST_F(InstanceLock, PathIsPerGameFolder)
 {
     test::cTempDir other;
@@ -95,7 +124,15 @@ TEST_F(InstanceLock, ProcessThatIsNotThisProgramIsNeverSignalled)
         _exit(5);
     }
     ASSERT_GT(other, 0);
-    RealSleepMs(50);   // let it become sleep
+    // Until it has become sleep (bounded: five seconds).
+    std::string ourExe = std::filesystem::read_symlink("/proc/self/exe");
+    std::string procExe = "/proc/" + std::to_string(other) + "/exe";
+    for (int i = 0; i < 5000; ++i) {
+        std::error_code ec;
+        std::string exe = std::filesystem::read_symlink(procExe, ec);
+        if (!ec && exe != ourExe) break;
+        RealSleepMs(1);
+    }
     std::ofstream(LockPath()) << other << "\n" << Root() << "\n";
     EXPECT_EQ(eAskCloseResult::NotThisProgram, AskRunningCopyToClose(LockPath(), Root()));
     EXPECT_EQ(0, kill(other, 0));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -168,6 +169,29 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
         }
         EXPECT_EQ(200, count);
     }
+}
+
+// A second copy starting meanwhile truncates the log; the lines that follow land at
+// the new end, never past it with a hole of zero bytes before them.
+TEST_F(LogTest, LogTruncatedByAnotherCopyGetsNoHoles)
+{
+    std::filesystem::path path = m_Dir.Path() / "Report_Game.txt";
+    std::atomic<bool> done{false};
+    std::atomic<int> holes{0};
+    std::thread other([&] {
+        while (!done.load()) {
+            if (Report().find('\0') != std::string::npos) ++holes;
+            std::filesystem::resize_file(path, 0);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) AppendReportLog("line %d with some words to take time", i);
+    done = true;
+    other.join();
+    AppendReportLog("last");
+    std::string text = Report();
+    EXPECT_EQ(0, holes.load());
+    EXPECT_EQ(std::string::npos, text.find('\0'));
+    EXPECT_EQ(text.size() - 5, text.rfind("last\n"));
 }
 
 TEST(MessageBoxDefault, AnswersCautiously)

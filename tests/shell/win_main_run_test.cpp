@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -202,6 +206,54 @@ TEST_F(HeadlessRun, RunningCopyThatCannotBeAskedIsReportedAndNothingStarts)
     ASSERT_EQ(2u, m_pBoxes->Texts().size());
     EXPECT_EQ("プログラムの終了に失敗しました。", m_pBoxes->Texts()[1]);
     EXPECT_FALSE(m_Window.Exists());
+}
+
+// A running copy of this program that holds the lock and ignores the close request.
+// The child only makes system calls: the test process has threads.
+pid_t StartStubbornHolder(const std::string& lockPath, const std::string& root)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGTERM, SIG_IGN);
+        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(3);
+        char digits[16];
+        int n = 0;
+        for (pid_t v = getpid(); v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+        char text[32];
+        for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+        text[n] = '\n';
+        if (ftruncate(fd, 0) != 0 || write(fd, text, static_cast<size_t>(n + 1)) != n + 1 ||
+            write(fd, root.data(), root.size()) != static_cast<ssize_t>(root.size()) || write(fd, "\n", 1) != 1)
+            _exit(4);
+        for (int i = 0; i < 10000; ++i) usleep(1000);   // bounded: ten seconds
+        _exit(5);
+    }
+    for (int i = 0; i < 5000 && pid > 0; ++i) {
+        pid_t recorded = 0;
+        std::string recordedRoot;
+        if (cInstanceLock::ReadHolder(lockPath, recorded, recordedRoot) && recorded == pid) break;
+        RealSleepMs(1);
+    }
+    return pid;
+}
+
+TEST_F(HeadlessRun, CloseRequestEndsTheWaitForTheRunningCopy)
+{
+    std::string root = CanonicalFolder(m_Dir.Path().string());
+    std::string lockPath = InstanceLockPath(root);
+    pid_t holder = StartStubbornHolder(lockPath, root);
+    ASSERT_GT(holder, 0);
+    m_pBoxes->Answer(IDYES);
+    RaiseCloseSignalForTest();   // arrives while this copy waits for the other to go
+    EXPECT_EQ(0, Run());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    unlink(lockPath.c_str());
+    // Only the question: no report of a failed close, no window.
+    EXPECT_EQ(1u, m_pBoxes->Texts().size());
+    EXPECT_FALSE(m_Window.Exists());
+    EXPECT_NE(std::string::npos, m_Dir.ReadFile("Report_Game.txt").find("closed while waiting"));
 }
 
 TEST_F(HeadlessRun, WindowThatCannotBeMadeIsReported)
