@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "records/flow_command.h"
+#include "shell/int32.h"
 
 namespace tv {
 namespace {
@@ -28,6 +29,10 @@ int32_t& At(Params& p, size_t i)
     return p[i];
 }
 
+// Stored parameters may sit at the ends of the 32-bit range: the steps wrap as the
+// game's arithmetic does.
+void AddTo(int32_t& value, int32_t n) { value = WrapAdd(value, n); }
+
 // Parameters read as 0 when the list is shorter, so that old short lists compare as
 // the original's zero-filled ones did.
 int32_t Get(const Params& p, size_t i) { return i < p.size() ? p[i] : 0; }
@@ -36,8 +41,8 @@ int32_t Get(const Params& p, size_t i) { return i < p.size() ? p[i] : 0; }
 // (owner 2 was the system then) move up.
 void RaiseOperatedStatus(Params& p, int32_t from)
 {
-    if (Get(p, 0) == 0 && Get(p, 3) != 2 && Get(p, 4) >= from) ++At(p, 4);
-    if (Get(p, 6) == 2 && Get(p, 12) != 2 && Get(p, 13) >= from) ++At(p, 13);
+    if (Get(p, 0) == 0 && Get(p, 3) != 2 && Get(p, 4) >= from) AddTo(At(p, 4), 1);
+    if (Get(p, 6) == 2 && Get(p, 12) != 2 && Get(p, 13) >= from) AddTo(At(p, 13), 1);
 }
 
 } // namespace
@@ -70,8 +75,8 @@ void cFlowCommand::Migrate(uint32_t v)
         if (!item && m_byType == 16) ResizeTo(p, 4);
         if (is(22)) RaiseOperatedStatus(p, 5);
     }
-    if (v < 210 && is(23) && Get(p, 0) != 2 && Get(p, 1) >= 6) ++At(p, 1);
-    if (v < 219 && is(25) && Get(p, 0) == 3) At(p, 1) = std::min(Get(p, 1) + 1, 119);
+    if (v < 210 && is(23) && Get(p, 0) != 2 && Get(p, 1) >= 6) AddTo(At(p, 1), 1);
+    if (v < 219 && is(25) && Get(p, 0) == 3) At(p, 1) = std::min(WrapAdd(Get(p, 1), 1), 119);
     if (v < 220 && !item && m_byType == 11 && m_pShot) {
         m_pShot->m_wGraphic = static_cast<uint16_t>(std::min(m_pShot->m_wGraphic + 1, 119));
     }
@@ -108,7 +113,7 @@ void cFlowCommand::Migrate(uint32_t v)
         ResizeTo(p, 18);
         p[16] = 1;
     }
-    if (v < 722 && is(17) && Get(p, 0) >= 2) ++At(p, 0);
+    if (v < 722 && is(17) && Get(p, 0) >= 2) AddTo(At(p, 0), 1);
     if (v < 723) {
         if (is(19)) {
             ResizeTo(p, 18);
@@ -126,7 +131,7 @@ void cFlowCommand::Migrate(uint32_t v)
     if (v < 727 && is(37) && Get(p, 0) == 11) {
         int32_t& what = At(p, 1);
         for (int32_t from : {2, 3, 4, 14, 15, 16, 17}) {
-            if (what >= from) ++what;
+            if (what >= from) AddTo(what, 1);
         }
     }
     // The vanish command was inserted as character type 24 (item type 9).
@@ -136,7 +141,7 @@ void cFlowCommand::Migrate(uint32_t v)
         } else if (m_byType >= 9) {
             ++m_byType;
         }
-        if (is(38) && Get(p, 0) >= 24) ++At(p, 0);
+        if (is(38) && Get(p, 0) >= 24) AddTo(At(p, 0), 1);
     }
     if (v < 747 && is(21)) {
         ResizeTo(p, 16);
@@ -151,16 +156,16 @@ void cFlowCommand::Migrate(uint32_t v)
     if (v < 764 && !item && m_byType == 16) m_pCondList.Make();
     // One target slot became four: choices after the first target moved up three.
     if (v < 767) {
-        if (!item && m_byType == 9 && Get(p, 0) >= 4) At(p, 0) += 6;
+        if (!item && m_byType == 9 && Get(p, 0) >= 4) AddTo(At(p, 0), 6);
         if (is(20) && m_pMove && m_pMove->m_byDirMode >= 2) {
             m_pMove->m_byDirMode = static_cast<uint8_t>(m_pMove->m_byDirMode + 3);
         }
         if (is(21)) InsertWithin(p, 0, 16, 0);
         if (is(22)) {
-            if (Get(p, 0) == 0 && Get(p, 3) >= 2) At(p, 3) += 3;
-            if (Get(p, 6) == 2 && Get(p, 12) >= 2) At(p, 12) += 3;
+            if (Get(p, 0) == 0 && Get(p, 3) >= 2) AddTo(At(p, 3), 3);
+            if (Get(p, 6) == 2 && Get(p, 12) >= 2) AddTo(At(p, 12), 3);
         }
-        if (is(23) && Get(p, 0) >= 2) At(p, 0) += 3;
+        if (is(23) && Get(p, 0) >= 2) AddTo(At(p, 0), 3);
     }
     if (v < 820 && is(23)) ResizeTo(p, 5);
 }

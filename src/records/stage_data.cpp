@@ -4,6 +4,7 @@
 
 #include "records/command_limits.h"
 #include "records/record_lists.h"
+#include "shell/int32.h"
 
 namespace tv {
 
@@ -399,11 +400,12 @@ void cStageData::SaveParts(cRecordWriter& writer, cStageData& settings)
 
 void cStageData::Normalise()
 {
-    // The screen shows 20 x 15 blocks.
-    m_nLimitLeft = std::min(m_nLimitLeft, m_nStageW - 20);
-    m_nLimitRight = std::min(m_nLimitRight, m_nStageW - 1);
-    m_nLimitTop = std::min(m_nLimitTop, m_nStageH - 15);
-    m_nLimitBottom = std::min(m_nLimitBottom, m_nStageH - 1);
+    // The screen shows 20 x 15 blocks. Stored sizes may be anything: the bounds wrap
+    // as the game's 32-bit arithmetic does.
+    m_nLimitLeft = std::min(m_nLimitLeft, WrapSub(m_nStageW, 20));
+    m_nLimitRight = std::min(m_nLimitRight, WrapSub(m_nStageW, 1));
+    m_nLimitTop = std::min(m_nLimitTop, WrapSub(m_nStageH, 15));
+    m_nLimitBottom = std::min(m_nLimitBottom, WrapSub(m_nStageH, 1));
 
     SetSpeedLevel(m_nSpeedLevel);
 

@@ -74,6 +74,15 @@ TEST(CommandMigration, ParametersAndTypesOfOldFiles)
         {"turn at 766", 766, 0, 9, {4}, 9, {10}},
         {"turn kept at 766", 766, 0, 9, {3}, 9, {3}},
         {"current file untouched", 870, 0, 9, {4}, 9, {4}},
+        // Stored values at the top of the range wrap as the game's arithmetic does.
+        {"stage clear at INT32_MAX", 721, 0, 17, {INT32_MAX}, 17, {INT32_MIN, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"turn at INT32_MAX", 766, 0, 9, {INT32_MAX}, 9, {INT32_MIN + 5}},
+        {"graphic change at INT32_MAX", 218, 0, 25, {3, INT32_MAX, 0}, 26, {3, INT32_MIN, 0}},
+        {"status operation 2 at INT32_MAX", 209, 0, 23, {1, INT32_MAX}, 23, {1, INT32_MIN, 0, 0, 0}},
+        {"status operation at INT32_MAX", 766, 0, 22, {0, 0, 0, INT32_MAX, 7, 0, 2, 0, 0, 0, 0, 0, INT32_MAX},
+         22, {0, 0, 0, INT32_MIN + 2, 7, 0, 2, 0, 0, 0, 0, 0, INT32_MIN + 2, 0, 0, 0, 0, 0}},
+        {"arrange target at INT32_MAX", 726, 0, 37, {11, INT32_MAX, 0, 0, 0}, 38,
+         {11, INT32_MIN, 0, 0, 0}},   // past the first raise it is below every bound
     };
     for (const cMigrationCase& c : cases) {
         SCOPED_TRACE(c.pszWhat);

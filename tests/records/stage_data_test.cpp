@@ -294,6 +294,10 @@ TEST(StageDataNormalise, CameraLimitsStayInsideTheStage)
         {100, 30, 90, 300, 20, 40, 80, 99, 15, 29},
         {100, 30, 5, 50, 1, 10, 5, 50, 1, 10},
         {10, 10, 0, 0, 0, 0, -10, 0, -5, 0},
+        // Hostile stored sizes: the bounds wrap as the game's 32-bit arithmetic does.
+        {INT32_MIN, INT32_MIN + 5, 0, 0, 0, 0, 0, 0, 0, INT32_MIN + 4},
+        {INT32_MIN + 10, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX,
+         INT32_MAX - 9, INT32_MIN + 9, INT32_MAX - 14, INT32_MAX},
     };
     for (const Case& c : cases) {
         cStageData stage;

@@ -81,7 +81,9 @@ float Peak(const std::vector<float>& s)
     return peak;
 }
 
-// Renders until the source leaves the mixer or the time runs out; the rendered samples.
+// Renders until the source leaves the mixer or the time runs out; the samples the
+// decoder supplied (rendering runs far ahead of real time, so the ring often runs dry,
+// and that silence is not part of the piece).
 std::vector<float> Drain(cOggSource& source, uint32_t timeoutMs, size_t maxFrames)
 {
     std::vector<float> all;
@@ -89,8 +91,10 @@ std::vector<float> Drain(cOggSource& source, uint32_t timeoutMs, size_t maxFrame
     uint64_t until = NowMs64() + timeoutMs;
     while (all.size() / 2 < maxFrames && NowMs64() < until) {
         std::fill(block.begin(), block.end(), 0.0f);
+        size_t before = source.FramesSupplied();
         bool alive = source.Render(block.data(), 1024);
-        all.insert(all.end(), block.begin(), block.end());
+        size_t supplied = source.FramesSupplied() - before;
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(supplied * 2));
         if (!alive) return all;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -160,7 +164,9 @@ TEST_F(OggPlayerTest, DamagedFilesAreRefusedOrEndWithoutHarm)
 {
     m_Dir.WriteFile("bgm/Text.ogg", "this is not a sound");
     m_Dir.WriteFile("bgm/Cut.ogg", m_strOgg.substr(0, 60));
+    m_Dir.WriteFile("bgm/Empty.ogg", "");
     cOggPlayer player;
+    EXPECT_FALSE(player.Load("bgm\\Empty.ogg"));
     EXPECT_FALSE(player.Load("bgm\\Text.ogg"));
     EXPECT_FALSE(player.Load("bgm\\Cut.ogg"));
     EXPECT_FALSE(player.Play());

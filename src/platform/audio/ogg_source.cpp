@@ -27,6 +27,7 @@ size_t MemRead(void* ptr, size_t size, size_t nmemb, void* source)
     if (size == 0) return 0;
     size_t left = f->pBytes->size() - f->nPos;
     size_t n = std::min(nmemb, left / size);
+    if (n == 0) return 0;
     std::memcpy(ptr, f->pBytes->data() + f->nPos, n * size);
     f->nPos += n * size;
     return n;
@@ -57,6 +58,10 @@ public:
 
     bool Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string& error)
     {
+        if (!bytes || bytes->empty()) {
+            error = "empty file";
+            return false;
+        }
         m_Mem.pBytes = std::move(bytes);
         m_Mem.nPos = 0;
         ov_callbacks cb{MemRead, MemSeek, nullptr, MemTell};

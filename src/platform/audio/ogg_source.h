@@ -30,6 +30,8 @@ public:
     void SetGain(float gain) { m_fGain.store(gain); }
     void MarkFinished() { m_bFinished.store(true); }   // no more samples will come
     void Retire() { m_bAlive.store(false); }
+    // Frames taken from the ring so far (silence played while it ran dry not counted).
+    size_t FramesSupplied() const { return m_nRead.load(); }
 
 private:
     std::vector<float> m_Ring;
