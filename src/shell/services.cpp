@@ -1,32 +1,138 @@
 #include "shell/services.h"
 
+#include <atomic>
+
+#include "graphics/dd.h"
+#include "records/command_limits.h"
+#include "records/database.h"
+#include "records/database_limits.h"
 #include "records/stage_data.h"
 #include "screens/replay_data.h"
 #include "screens/save_data.h"
+#include "screens/system_data.h"
+#include "shell/log.h"
+#include "shell/system_ini.h"
 #include "shell/wnd_proc_services.h"
+#include "sound_input/bgm_manager.h"
 #include "sound_input/sound.h"
 
 namespace tv {
+namespace {
+
+class cSoundTableService final : public cSoundService {
+public:
+    void PlaySound(int index) override { ServePlaySound(index); }
+};
+
+// The replay files of the progress. The stage load of free play belongs to the play
+// start, which does not exist yet: until it does, that request fails with its note.
+class cReplayFiles final : public cPlayFileService {
+public:
+    bool LoadStageForFreePlay(const std::string&) override
+    {
+        LogUnconnectedOnce(m_bStageLoadNoted, "stage load for free play (the stage is not opened)");
+        return false;
+    }
+    std::string DefaultReplayName() override
+    {
+        std::string name;
+        MakeReplayFileName(name, g_SaveData.m_sStageFile);
+        return name;
+    }
+    bool LoadReplay(const std::string& path) override
+    {
+        return LoadReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_SaveData);
+    }
+    bool SaveReplay(int which, const std::string& path) override
+    {
+        if (which == 0) return SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_ReplaySaveData);
+        return SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_PrevReplayInput, g_PrevReplaySaveData);
+    }
+
+private:
+    std::atomic<bool> m_bStageLoadNoted{false};
+};
+
+// The display as start-up decided it: the back end DDInit kept and System.ini.
+class cStartedDisplay final : public cDisplayService {
+public:
+    bool IsDirect3D() override { return g_bD3D != 0; }
+    int WindowMode() override { return static_cast<int>(g_SystemIni.nWindowMode); }
+    bool English() override { return g_SystemIni.nEnglish != 0; }
+    void DialogMode(bool on) override { DDDialogMode(on ? 1 : 0); }
+    void RestoreDevice() override { DDRestoreSurface(); }
+};
+
+cSoundTableService s_Sound;
+cReplayFiles s_ReplayFiles;
+cStartedDisplay s_Display;
+const cDatabaseLimits s_DatabaseLimits(g_Database);
+bool s_bStageBgmConnected = false;
+
+// The music request tables: the screens' music and loop flags of the system data and
+// the database's music list.
+sMusicTables MusicTables()
+{
+    sMusicTables tables;
+    for (size_t i = 0; i < g_ScreenBgmCount; ++i) {
+        tables.vScreenMusic.push_back(i < g_SystemData.m_BgmIndex.size()
+                                          ? static_cast<int32_t>(g_SystemData.m_BgmIndex[i])
+                                          : 0);
+        tables.vLoopFlags.push_back(i < g_SystemData.m_BgmFlag.size() ? g_SystemData.m_BgmFlag[i] : 0);
+    }
+    for (const cBgmDef& def : g_Database.m_BgmList) tables.vMusic.push_back({def.m_strFile, def.m_nVolume});
+    return tables;
+}
+} // namespace
 
 void InstallSoundService()
 {
-    UiServices().fnPlaySound = ServePlaySound;
+    UiServices().pSound = &s_Sound;
 }
 
 void InstallReplayFileServices()
 {
-    sUiServices& services = UiServices();
-    services.fnDefaultReplayName = [] {
-        std::string name;
-        MakeReplayFileName(name, g_SaveData.m_sStageFile);
-        return name;
-    };
-    services.fnSaveReplay = [](int which, const std::string& path) {
-        if (which == 0) return SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_ReplaySaveData);
-        return SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_PrevReplayInput, g_PrevReplaySaveData);
-    };
-    services.fnLoadReplay = [](const std::string& path) {
-        return LoadReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_SaveData);
+    UiServices().pFiles = &s_ReplayFiles;
+}
+
+void ConnectServices(bool music)
+{
+    sUiServices& ui = UiServices();
+    InstallSoundService();
+    InstallReplayFileServices();
+    ui.pDisplay = &s_Display;
+    // The dialogs join here once they exist; until then every dialog request is
+    // cancelled with its note.
+    ui.music = MusicTables();
+    ui.pBgm = music ? BgmManagerPort() : nullptr;
+
+    ConnectStageBgmStore(&SaveDataStageBgmStore());
+    s_bStageBgmConnected = true;
+    SetCommandLimits(&s_DatabaseLimits);
+}
+
+void DisconnectServices()
+{
+    sUiServices& ui = UiServices();
+    ui = sUiServices{};
+    ConnectStageBgmStore(nullptr);
+    s_bStageBgmConnected = false;
+    SetCommandLimits(nullptr);
+}
+
+std::vector<sServiceSlot> ServiceSlots()
+{
+    const sUiServices& ui = UiServices();
+    return {
+        {"dialogs", ui.pDialogs != nullptr},
+        {"stage and replay files", ui.pFiles != nullptr},
+        {"stage load for free play", false},
+        {"sound effects", ui.pSound != nullptr},
+        {"display", ui.pDisplay != nullptr},
+        {"music manager", ui.pBgm != nullptr},
+        {"music tables", !ui.music.vScreenMusic.empty()},
+        {"stage music store", s_bStageBgmConnected},
+        {"command limits", GetCommandLimits() != nullptr},
     };
 }
 

@@ -1,12 +1,29 @@
 #pragma once
-// Connections of the window thread's services to the subsystems that provide them.
+// The composition root's connections: every service interface that a layer declares
+// for a higher one to provide is connected here, in one place. Start-up calls
+// ConnectServices once the data are loaded and the devices are up; the tests build
+// the same graph by calling it as well (and put fakes in afterwards where needed).
+#include <string>
+#include <vector>
 
 namespace tv {
 
-// The window procedure's sound hook plays through the sound table (ServePlaySound).
-void InstallSoundService();
+// music: the music manager was set up for this run (the option's music switch).
+void ConnectServices(bool music);
+// Every connection undone (shut-down, before the providers go).
+void DisconnectServices();
 
-// Points the window thread's replay hooks at the replay files: the proposed name from
+// One entry per service slot of the program, named for what it provides.
+struct sServiceSlot {
+    std::string strName;
+    bool bConnected = false;
+};
+std::vector<sServiceSlot> ServiceSlots();
+
+// The parts of ConnectServices that tests also use alone.
+// The window procedure's sound service plays through the sound table (ServePlaySound).
+void InstallSoundService();
+// The window thread's replay requests use the replay files: the proposed name from
 // g_SaveData's stage; saving attempt 0 (g_ReplayInput, g_ReplaySaveData) or 1
 // (g_PrevReplayInput, g_PrevReplaySaveData) with g_PlayStage and g_LoadedStage;
 // loading into g_PlayStage, g_LoadedStage, g_ReplayInput and g_SaveData.

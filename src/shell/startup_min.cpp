@@ -17,6 +17,7 @@
 #include "shell/system_report.h"
 #include "shell/main_window.h"
 #include "shell/scene_manager.h"
+#include "shell/services.h"
 #include "shell/system_ini.h"
 #include "records/system_ini_keys.h"
 #include "shell/timers.h"
@@ -98,7 +99,6 @@ bool StartGraphics(cPlatformWindow& window, cPresenter& presenter)
     WriteErrorLog("DDInit成功");
     WriteVideoReport(1);
     DDChooseBltPresent(g_SceneManager.m_nFrameRate.load());
-    UiServices().fnRestoreDevice = [] { DDRestoreSurface(); };
     return true;
 }
 
@@ -127,8 +127,6 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     g_SceneManager.m_nFrameRate = 60;
     g_SceneManager.m_nFadeSpeed = 10;
     g_bWindowed = g_SystemIni.nWindowMode != 0 ? 1 : 0;
-    UiServices().fnWindowMode = [] { return static_cast<int>(g_SystemIni.nWindowMode); };
-    UiServices().fnEnglish = [] { return static_cast<int>(g_SystemIni.nEnglish); };
     if (IsCloseRequested()) return false;
 
     g_MainWindow.Init();
@@ -152,11 +150,13 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     // Pictures, fonts, options, music, sounds, world map, common palette and the stage
     // start follow here in the full start-up.
     InstallFrameHooks();
+    ConnectServices(false);
     return !IsCloseRequested();
 }
 
 void ShutDown()
 {
+    DisconnectServices();
     g_SceneManager.DeleteAllScenes();
     DDRelease();
     SetPresenter(nullptr);

@@ -25,30 +25,57 @@ std::string g_StagePath;
 namespace {
 sUiServices s_Services;
 
-bool IsDirect3D() { return s_Services.fnIsDirect3D ? s_Services.fnIsDirect3D() : true; }
-int WindowMode() { return s_Services.fnWindowMode ? s_Services.fnWindowMode() : 1; }
-bool English() { return s_Services.fnEnglish && s_Services.fnEnglish() != 0; }
+// What answers while a service is not connected: one "Not connected" line per
+// service, then failure (cancelled, not loaded, not saved, nothing done).
+class cUnconnectedUi final : public cDialogService, public cPlayFileService,
+                             public cSoundService, public cDisplayService {
+public:
+    int RunNameDialog() override { Note(m_bDialogs, "dialogs (every dialog is cancelled)"); return 0; }
+    int RunFileDialog(int, std::string&) override { return RunNameDialog(); }
+    bool LoadStageForFreePlay(const std::string&) override { return Files(); }
+    std::string DefaultReplayName() override { Files(); return {}; }
+    bool LoadReplay(const std::string&) override { return Files(); }
+    bool SaveReplay(int, const std::string&) override { return Files(); }
+    void PlaySound(int) override { Note(m_bSound, "sound service (no sound is played)"); }
+    bool IsDirect3D() override { Display(); return false; }
+    int WindowMode() override { Display(); return 1; }
+    bool English() override { Display(); return false; }
+    void DialogMode(bool) override { Display(); }
+    void RestoreDevice() override { Display(); }
 
-void DialogMode(bool on)
-{
-    if (s_Services.fnDialogMode) s_Services.fnDialogMode(on);
-}
+private:
+    static void Note(std::atomic<bool>& flag, const char* what) { LogUnconnectedOnce(flag, what); }
+    bool Files() { Note(m_bFiles, "stage and replay files (every load and save fails)"); return false; }
+    void Display() { Note(m_bDisplay, "display service (window mode and Direct3D unknown)"); }
+
+    std::atomic<bool> m_bDialogs{false}, m_bFiles{false}, m_bSound{false}, m_bDisplay{false};
+};
+cUnconnectedUi s_Unconnected;
+
+cDialogService& Dialogs() { return s_Services.pDialogs ? *s_Services.pDialogs : s_Unconnected; }
+cPlayFileService& Files() { return s_Services.pFiles ? *s_Services.pFiles : s_Unconnected; }
+cDisplayService& Display() { return s_Services.pDisplay ? *s_Services.pDisplay : s_Unconnected; }
+
+bool IsDirect3D() { return Display().IsDirect3D(); }
+int WindowMode() { return Display().WindowMode(); }
+bool English() { return Display().English(); }
+
+void DialogMode(bool on) { Display().DialogMode(on); }
 
 // The common frame of every dialog request: the display lets the dialog show, the
 // workers are held while it is open, and a dialog object that cannot be made counts
 // as a cancelled dialog.
-int RunDialogFrame(const std::function<int()>& run)
+template <typename Run>
+int RunDialogFrame(const Run& run)
 {
     DialogMode(true);
     SuspendWorkerThreads();
     int result = 0;
-    if (run) {
-        try {
-            result = run();
-        } catch (const std::bad_alloc&) {
-            OutOfMemoryError();
-            result = 0;
-        }
+    try {
+        result = run();
+    } catch (const std::bad_alloc&) {
+        OutOfMemoryError();
+        result = 0;
     }
     DialogMode(false);
     ResumeWorkerThreads();
@@ -72,12 +99,12 @@ void FinishFileRequest(int chosen, bool handled)
 
 int RunFileDialog(int mode, std::string& path)
 {
-    return RunDialogFrame([&] { return s_Services.fnRunFileDialog ? s_Services.fnRunFileDialog(mode, path) : 0; });
+    return RunDialogFrame([&] { return Dialogs().RunFileDialog(mode, path); });
 }
 
 intptr_t OnNameEntry(uintptr_t, intptr_t)
 {
-    RunDialogFrame(s_Services.fnRunNameDialog);
+    RunDialogFrame([] { return Dialogs().RunNameDialog(); });
     g_NameDialogDone = 1;
     return 0;
 }
@@ -86,8 +113,7 @@ intptr_t OnOpenStage(uintptr_t, intptr_t)
 {
     std::string path;
     int chosen = RunFileDialog(0, path);
-    bool handled = chosen != 0 && s_Services.fnLoadStageForFreePlay &&
-                   s_Services.fnLoadStageForFreePlay(path);
+    bool handled = chosen != 0 && Files().LoadStageForFreePlay(path);
     FinishFileRequest(chosen, handled);
     return 0;
 }
@@ -96,7 +122,7 @@ intptr_t OnOpenReplay(uintptr_t, intptr_t)
 {
     std::string path;
     int chosen = RunFileDialog(1, path);
-    bool handled = chosen != 0 && s_Services.fnLoadReplay && s_Services.fnLoadReplay(path);
+    bool handled = chosen != 0 && Files().LoadReplay(path);
     if (handled) g_StagePath = path;
     FinishFileRequest(chosen, handled);
     return 0;
@@ -104,17 +130,17 @@ intptr_t OnOpenReplay(uintptr_t, intptr_t)
 
 intptr_t OnSaveReplay(uintptr_t wParam, intptr_t)
 {
-    std::string path = s_Services.fnDefaultReplayName ? s_Services.fnDefaultReplayName() : "";
+    std::string path = Files().DefaultReplayName();
     int chosen = RunFileDialog(2, path);
     int which = wParam == 0 ? 0 : 1;
-    bool handled = chosen != 0 && s_Services.fnSaveReplay && s_Services.fnSaveReplay(which, path);
+    bool handled = chosen != 0 && Files().SaveReplay(which, path);
     FinishFileRequest(chosen, handled);
     return 0;
 }
 
 intptr_t OnPlaySound(uintptr_t wParam, intptr_t)
 {
-    if (s_Services.fnPlaySound) s_Services.fnPlaySound(static_cast<int>(wParam));
+    (s_Services.pSound ? *s_Services.pSound : static_cast<cSoundService&>(s_Unconnected)).PlaySound(static_cast<int>(wParam));
     return 0;
 }
 
@@ -149,7 +175,7 @@ intptr_t OnBgm(uintptr_t wParam, intptr_t lParam)
 
 intptr_t OnRestore(uintptr_t, intptr_t)
 {
-    if (s_Services.fnRestoreDevice) s_Services.fnRestoreDevice();
+    Display().RestoreDevice();
     return 0;
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 // What the window procedure serves for the worker threads, and the services it
-// reaches in other subsystems. The dialogs, the stage and replay files, the sound
-// table, the music manager and the device restore belong to later parts of the
-// program; each comes in through one hook here, and a hook that is not installed
-// answers as if the user had cancelled (dialogs) or does nothing.
+// reaches in other subsystems, one interface per provider. Start-up connects them
+// (shell/services.h); a service used while unconnected writes one "Not connected"
+// line and answers as a failure (a cancelled dialog, a failed load, nothing played).
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,28 +13,54 @@
 
 namespace tv {
 
-struct sUiServices {
-    // Dialogs: each returns the dialog's result (0 cancelled). A thrown
-    // std::bad_alloc stands for a dialog object that could not be made.
-    std::function<int()> fnRunNameDialog;
+// The dialogs run for the workers' requests. Each returns the dialog's result (0
+// cancelled); a thrown std::bad_alloc stands for a dialog object that could not be made.
+class cDialogService {
+public:
+    virtual ~cDialogService() = default;
+    virtual int RunNameDialog() = 0;
     // mode 0 stage, 1 replay open, 2 replay save; path in: the default name, out: the choice.
-    std::function<int(int mode, std::string& path)> fnRunFileDialog;
-    std::function<std::string()> fnDefaultReplayName;
-    std::function<bool(const std::string& path)> fnLoadStageForFreePlay;
-    std::function<bool(const std::string& path)> fnLoadReplay;
-    // which: 0 the current attempt, 1 the previous one.
-    std::function<bool(int which, const std::string& path)> fnSaveReplay;
-    std::function<void(bool on)> fnDialogMode;
-    std::function<void(int index)> fnPlaySound;
-    std::function<void()> fnRestoreDevice;
+    virtual int RunFileDialog(int mode, std::string& path) = 0;
+};
 
+// The stage and replay files behind the file requests.
+class cPlayFileService {
+public:
+    virtual ~cPlayFileService() = default;
+    virtual bool LoadStageForFreePlay(const std::string& path) = 0;
+    virtual std::string DefaultReplayName() = 0;
+    virtual bool LoadReplay(const std::string& path) = 0;
+    // which: 0 the current attempt, 1 the previous one.
+    virtual bool SaveReplay(int which, const std::string& path) = 0;
+};
+
+// Sound effects played on the UI thread.
+class cSoundService {
+public:
+    virtual ~cSoundService() = default;
+    virtual void PlaySound(int index) = 0;
+};
+
+// The display as start-up set it up.
+class cDisplayService {
+public:
+    virtual ~cDisplayService() = default;
+    virtual bool IsDirect3D() = 0;
+    virtual int WindowMode() = 0;          // System.ini WindowMode (0 full screen)
+    virtual bool English() = 0;            // System.ini English
+    // on: the display lets a dialog show; off: it takes the screen back.
+    virtual void DialogMode(bool on) = 0;
+    virtual void RestoreDevice() = 0;
+};
+
+struct sUiServices {
+    cDialogService* pDialogs = nullptr;
+    cPlayFileService* pFiles = nullptr;
+    cSoundService* pSound = nullptr;
+    cDisplayService* pDisplay = nullptr;
+    // The music manager; null while music is off for this run (it is never set up then).
     std::shared_ptr<cBgmPort> pBgm;
     sMusicTables music;
-
-    // Display facts decided by start-up.
-    std::function<bool()> fnIsDirect3D;
-    std::function<int()> fnWindowMode;     // System.ini WindowMode (0 full screen)
-    std::function<int()> fnEnglish;        // System.ini English
 };
 
 // The installed services (UI thread). Tests and start-up fill it.

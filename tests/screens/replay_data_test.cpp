@@ -8,6 +8,7 @@
 #include "records/stage_test_util.h"
 #include "screens/replay_data.h"
 #include "shell/services.h"
+#include "support/scripted_ui_services.h"
 #include "screens/save_data.h"
 #include "screens_test_util.h"
 #include "platform/window_messages.h"
@@ -246,8 +247,10 @@ TEST_F(ReplayFileTest, WindowThreadSavesAndOpensThroughTheHooks)
     const cStageData savedLoaded = g_LoadedStage;
     ResetUiServicesForTest();
     InstallReplayFileServices();
+    test::ScriptedUi().Clear();
+    test::ScriptedUi().ConnectDialogs();
     std::string proposed;
-    UiServices().fnRunFileDialog = [&](int mode, std::string& path) {
+    test::ScriptedUi().fnRunFileDialog = [&](int mode, std::string& path) {
         if (mode == 2) proposed = path;
         else path = "user_data\\rpl4\\prev.rpl4_870";
         return 1;
@@ -270,7 +273,7 @@ TEST_F(ReplayFileTest, WindowThreadSavesAndOpensThroughTheHooks)
     EXPECT_EQ(1, g_DialogResult.load());
 
     // The previous attempt under a name of the dialog's choice, then opened again.
-    UiServices().fnRunFileDialog = [](int, std::string& path) {
+    test::ScriptedUi().fnRunFileDialog = [](int, std::string& path) {
         path = "user_data\\rpl4\\prev.rpl4_870";
         return 1;
     };

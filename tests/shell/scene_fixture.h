@@ -19,6 +19,7 @@
 #include "shell/thread.h"
 #include "shell/timers.h"
 #include "shell/wnd_proc_services.h"
+#include "support/scripted_ui_services.h"
 
 namespace tv::test {
 
@@ -67,6 +68,8 @@ inline void ResetShellState()
     ResetUiContextForTest();
     g_MainWindow.ResetForTest();
     ResetUiServicesForTest();
+    ScriptedUi().Clear();
+    ScriptedUi().Connect();
     ClearSceneFactories();
     g_SceneManager.ResetForTest();
     ResetTimersForTest();

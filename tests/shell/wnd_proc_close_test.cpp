@@ -116,7 +116,7 @@ TEST_F(CloseMatrix, AsksOrClosesAsDecided)
 
 TEST_F(CloseMatrix, EnglishConfirmationText)
 {
-    UiServices().fnEnglish = [] { return 1; };
+    test::ScriptedUi().fnEnglish = [] { return 1; };
     g_SceneManager.m_nCurrent = SCENE_PLAY;
     g_MainWindow.Dispatch(WM_CLOSE, 0, 0);
     ASSERT_EQ(1u, m_pBoxes->Captions().size());
@@ -171,7 +171,7 @@ TEST_F(CloseMatrix, CloseDuringAServiceWaitsUntilTheServiceReturned)
 {
     thGame.Exit();
     bool destroyedInside = true;
-    UiServices().fnPlaySound = [&](int) {
+    test::ScriptedUi().fnPlaySound = [&](int) {
         // A close that reaches the window while it serves the game thread.
         g_MainWindow.Dispatch(WM_CLOSE, 0, 0);
         destroyedInside = g_MainWindow.IsDestroyed();
@@ -220,7 +220,7 @@ TEST_F(CloseMatrix, EscapePostsTheClose)
 
 TEST_F(CloseMatrix, FaultInAHandlerBecomesTheFatalClose)
 {
-    UiServices().fnPlaySound = [](int) { throw std::out_of_range("invalid vector<T> subscript"); };
+    test::ScriptedUi().fnPlaySound = [](int) { throw std::out_of_range("invalid vector<T> subscript"); };
     g_MainWindow.Dispatch(WMU_PLAYSOUND, 1, 0);
     EXPECT_TRUE(IsFatalCloseRequested());
     ThreadMessage msg;

@@ -107,7 +107,7 @@ TEST_F(UiServicesTest, FileRequestsReportTheirOutcome)
         SCOPED_TRACE(c.name);
         ResetCloseRequestsForTest();
         std::vector<std::string> log;
-        sUiServices& s = UiServices();
+        test::cScriptedUiServices& s = test::ScriptedUi();
         s.fnDialogMode = [&](bool on) { log.push_back(on ? "mode1" : "mode0"); };
         s.fnRunFileDialog = [&](int mode, std::string& path) {
             log.push_back("dialog" + std::to_string(mode) + ":" + path);
@@ -142,8 +142,8 @@ TEST_F(UiServicesTest, FileRequestsReportTheirOutcome)
 
 TEST_F(UiServicesTest, DialogThatCannotBeMadeCountsAsCancelledAndSetsTheDoneFlag)
 {
-    UiServices().fnRunNameDialog = []() -> int { throw std::bad_alloc(); };
-    UiServices().fnRunFileDialog = [](int, std::string&) -> int { throw std::bad_alloc(); };
+    test::ScriptedUi().fnRunNameDialog = []() -> int { throw std::bad_alloc(); };
+    test::ScriptedUi().fnRunFileDialog = [](int, std::string&) -> int { throw std::bad_alloc(); };
     ServePrivateMessage(WMU_NAMEENTRY, 0, 0);
     EXPECT_EQ(1, g_NameDialogDone.load());
     g_DialogResult = 1;
@@ -172,8 +172,8 @@ TEST_F(UiServicesTest, ReactivationRestoresOnlyADirect3DFullScreenDisplay)
     ASSERT_TRUE(g_MainWindow.Create(&window));
     int restores = 0;
     bool direct3D = true;
-    UiServices().fnRestoreDevice = [&] { ++restores; };
-    UiServices().fnIsDirect3D = [&] { return direct3D; };
+    test::ScriptedUi().fnRestoreDevice = [&] { ++restores; };
+    test::ScriptedUi().fnIsDirect3D = [&] { return direct3D; };
     auto reactivate = [&] {
         g_MainWindow.WndProc(WM_ACTIVATEAPP, 0, 0);
         g_MainWindow.WndProc(WM_ACTIVATEAPP, 1, 0);
@@ -201,7 +201,7 @@ protected:
         std::filesystem::create_directories(m_Dir.Path() / "user_data");
         ASSERT_TRUE(g_MainWindow.Create(&m_Window));
         g_MainWindow.Init();
-        UiServices().fnWindowMode = [this] { return m_nWindowMode; };
+        test::ScriptedUi().fnWindowMode = [this] { return m_nWindowMode; };
         g_bStarted = 1;   // the game loop is not running: a close never asks
         m_Window.SetPos(123, 45);
     }
