@@ -1,6 +1,11 @@
-// Speed of the two software devices on full-screen work: a 640 x 480 colour-keyed blit
-// and a 640 x 480 alpha-blended quad, the heaviest draws of a frame.
+// Speed of the two software devices on full-screen work (640 x 480 blits and quads, the
+// heaviest draws of a frame), each next to its yardstick measured in the same run: memcpy
+// of the same bytes (Memcpy/bytes4 for 32-bit work, Memcpy/bytes2 for 16-bit work).
+// Read each figure as a multiple of its yardstick.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 #include "platform/gfx/blit_device.h"
 #include "platform/gfx/render_device.h"
@@ -8,6 +13,32 @@
 namespace {
 
 using namespace tv::gfx;
+
+void Memcpy(benchmark::State& state, int bytesPerPixel)
+{
+    const size_t n = static_cast<size_t>(640) * 480 * bytesPerPixel;
+    std::vector<uint8_t> a(n, 1), b(n, 2);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), n);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+
+void OpaqueBlit(benchmark::State& state, int depth)
+{
+    std::unique_ptr<cBlitDevice> dev;
+    cBlitDevice::Create(depth, dev);
+    cBlitSurface *src = nullptr, *dst = nullptr;
+    dev->CreateSurface(640, 480, false, src);
+    dev->CreateSurface(640, 480, false, dst);
+    for (auto _ : state) {
+        dev->BltFast(dst, 0, 0, src, nullptr, 0);
+        benchmark::DoNotOptimize(dst->Pixels().Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
 
 void KeyedBlit(benchmark::State& state, int depth)
 {
@@ -33,6 +64,8 @@ void StretchedKeyedBlit(benchmark::State& state)
     cBlitSurface *src = nullptr, *dst = nullptr;
     dev->CreateSurface(320, 240, false, src);
     dev->CreateSurface(640, 480, false, dst);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) src->Pixels().Set(x, y, ((x / 4 + y / 4) % 3 == 0) ? 0 : (x * 7 + y) | 0x10000);
     src->SetColorKey(0, 0);
     const cGfxRect whole{0, 0, 640, 480};
     for (auto _ : state) {
@@ -68,6 +101,9 @@ void BlendedQuad(benchmark::State& state, ePixelFormat backFormat, ePixelFormat 
 
 } // namespace
 
+BENCHMARK_CAPTURE(Memcpy, bytes4, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Memcpy, bytes2, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpaqueBlit, depth32, 32)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(KeyedBlit, depth32, 32)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(KeyedBlit, depth16, 16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StretchedKeyedBlit)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gfx/pixel_rows.h"
 #include "platform/gfx/render_device.h"
 #include "platform/presenter.h"
 
@@ -193,11 +194,20 @@ bool Inside(const cGfxRect& r, int w, int h)
 
 cGfxRect Whole(const cBlitSurface* s) { return cGfxRect{0, 0, s->Width(), s->Height()}; }
 
+// out[i] = row[cols[i]] for pixels of type T.
+template <typename T>
+void GatherRow(T* __restrict out, const uint8_t* row, const int* __restrict cols, int n)
+{
+    const T* src = reinterpret_cast<const T*>(row);
+    for (int i = 0; i < n; ++i) out[i] = src[cols[i]];
+}
+
 } // namespace
 
 GfxResult cBlitDevice::Blt(cBlitSurface* dst, const cGfxRect* dstRect, cBlitSurface* src, const cGfxRect* srcRect,
                            uint32_t flags, uint32_t fillValue)
 {
+    const bool fast = m_bFastPaths;
     if (!dst || !m_Surfaces.count(dst)) return kGfxInvalidCall;
     if (dst->m_bLost) return kGfxSurfaceLost;
     cGfxRect d = dstRect ? *dstRect : Whole(dst);
@@ -245,20 +255,41 @@ GfxResult cBlitDevice::Blt(cBlitSurface* dst, const cGfxRect* dstRect, cBlitSurf
     for (int x = x0; x < x1; ++x)
         cols[x - x0] = s.m_nLeft + static_cast<int>(static_cast<int64_t>(x - d.m_nLeft) * sw / w);
     const uint32_t lo = src->m_uKeyLow, hi = src->m_uKeyHigh;
+    const bool anyKey = keyed && hi >= lo;   // lo > hi keys nothing
+    const uint32_t span = anyKey ? hi - lo : 0;
+    const int n = x1 - x0;
+    if (fast && (bpp == 4 || (bpp == 2 && (!anyKey || hi <= 0xFFFF)))) {
+        // One source row is gathered once and serves every destination row that reads
+        // it; the key test runs on whole rows.
+        std::vector<uint8_t> gathered(static_cast<size_t>(n) * bpp);
+        int gatheredRow = -1;
+        for (int y = y0; y < y1; ++y) {
+            const int sy = s.m_nTop + static_cast<int>(static_cast<int64_t>(y - d.m_nTop) * sh / h);
+            if (sy != gatheredRow) {
+                const uint8_t* srow = from->Row(sy);
+                if (bpp == 4) GatherRow32(reinterpret_cast<uint32_t*>(gathered.data()), srow, cols.data(), n);
+                else GatherRow(reinterpret_cast<uint16_t*>(gathered.data()), srow, cols.data(), n);
+                gatheredRow = sy;
+            }
+            uint8_t* out = dp.Row(y) + static_cast<size_t>(x0) * bpp;
+            if (!anyKey) {
+                std::copy(gathered.begin(), gathered.end(), out);
+            } else if (bpp == 4) {
+                KeyedRow32(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(gathered.data()), n, lo,
+                           span);
+            } else {
+                KeyedRow16(reinterpret_cast<uint16_t*>(out), reinterpret_cast<const uint16_t*>(gathered.data()), n, lo,
+                           span);
+            }
+        }
+        if (dst->m_bPrimary) PresentPrimary(dst);
+        return kGfxOk;
+    }
     for (int y = y0; y < y1; ++y) {
         const int j = y - d.m_nTop;
         const int sy = s.m_nTop + static_cast<int>(static_cast<int64_t>(j) * sh / h);
         const uint8_t* srow = from->Row(sy);
         uint8_t* drow = dp.Row(y);
-        if (bpp == 4) {
-            const uint32_t* sp = reinterpret_cast<const uint32_t*>(srow);
-            uint32_t* out = reinterpret_cast<uint32_t*>(drow) + x0;
-            for (int i = 0; i < x1 - x0; ++i) {
-                const uint32_t v = sp[cols[i]];
-                if (!keyed || v < lo || v > hi) out[i] = v;
-            }
-            continue;
-        }
         for (int x = x0; x < x1; ++x) {
             const uint32_t v = LoadPixel(srow + static_cast<size_t>(cols[x - x0]) * bpp, bpp);
             if (keyed && v >= lo && v <= hi) continue;
@@ -272,6 +303,7 @@ GfxResult cBlitDevice::Blt(cBlitSurface* dst, const cGfxRect* dstRect, cBlitSurf
 GfxResult cBlitDevice::BltFast(cBlitSurface* dst, int x, int y, cBlitSurface* src, const cGfxRect* srcRect,
                                uint32_t flags)
 {
+    const bool fast = m_bFastPaths;
     if (!dst || !src || !m_Surfaces.count(dst) || !m_Surfaces.count(src)) return kGfxInvalidCall;
     if (dst->m_bLost || src->m_bLost) return kGfxSurfaceLost;
     const cGfxRect s = srcRect ? *srcRect : Whole(src);
@@ -286,32 +318,32 @@ GfxResult cBlitDevice::BltFast(cBlitSurface* dst, int x, int y, cBlitSurface* sr
     const cPixelBuffer* from = &src->m_Pixels;
     if (src == dst) { copy = src->m_Pixels; from = &copy; }
     const size_t rowBytes = static_cast<size_t>(s.Width()) * bpp;
+    const uint32_t lo = src->m_uKeyLow, hi = src->m_uKeyHigh;
+    // Keyed when lo <= v <= hi, as one unsigned compare (no key when hi < lo).
+    const bool anyKey = keyed && hi >= lo;
+    const uint32_t span = anyKey ? hi - lo : 0;
+    if (fast && !anyKey && rowBytes == static_cast<size_t>(from->Pitch()) && from->Pitch() == dst->m_Pixels.Pitch()) {
+        // Whole rows of equal pitch: one copy.
+        const uint8_t* srow = from->Row(s.m_nTop);
+        std::copy(srow, srow + rowBytes * s.Height(), dst->m_Pixels.Row(y));
+        if (dst->m_bPrimary) PresentPrimary(dst);
+        return kGfxOk;
+    }
     for (int j = 0; j < s.Height(); ++j) {
         const uint8_t* srow = from->Row(s.m_nTop + j) + static_cast<size_t>(s.m_nLeft) * bpp;
         uint8_t* drow = dst->m_Pixels.Row(y + j) + static_cast<size_t>(x) * bpp;
-        if (!keyed) {
+        if (!anyKey) {
             std::copy(srow, srow + rowBytes, drow);
-            continue;
-        }
-        const uint32_t lo = src->m_uKeyLow, hi = src->m_uKeyHigh;
-        // Keyed when lo <= v <= hi, as one unsigned compare (no key when hi < lo).
-        const uint32_t span = hi >= lo ? hi - lo : 0;
-        const bool noKey = hi < lo;
-        if (noKey) {
-            std::copy(srow, srow + rowBytes, drow);
-            continue;
-        }
-        if (bpp == 4) {
-            const uint32_t* sp = reinterpret_cast<const uint32_t*>(srow);
-            uint32_t* dp = reinterpret_cast<uint32_t*>(drow);
-            for (int i = 0; i < s.Width(); ++i) dp[i] = (sp[i] - lo) <= span ? dp[i] : sp[i];
-        } else if (bpp == 2) {
-            const uint16_t* sp = reinterpret_cast<const uint16_t*>(srow);
-            uint16_t* dp = reinterpret_cast<uint16_t*>(drow);
-            for (int i = 0; i < s.Width(); ++i) dp[i] = static_cast<uint32_t>(sp[i] - lo) <= span ? dp[i] : sp[i];
+        } else if (fast && bpp == 4) {
+            KeyedRow32(reinterpret_cast<uint32_t*>(drow), reinterpret_cast<const uint32_t*>(srow), s.Width(), lo, span);
+        } else if (fast && bpp == 2 && hi <= 0xFFFF) {
+            KeyedRow16(reinterpret_cast<uint16_t*>(drow), reinterpret_cast<const uint16_t*>(srow), s.Width(), lo, span);
         } else {
-            for (int i = 0; i < s.Width(); ++i)
-                if (srow[i] < lo || srow[i] > hi) drow[i] = srow[i];
+            for (int i = 0; i < s.Width(); ++i) {
+                const uint32_t v = LoadPixel(srow + static_cast<size_t>(i) * bpp, bpp);
+                if (v >= lo && v <= hi) continue;
+                StorePixel(drow + static_cast<size_t>(i) * bpp, bpp, v);
+            }
         }
     }
     if (dst->m_bPrimary) PresentPrimary(dst);

@@ -134,6 +134,9 @@ public:
                   uint32_t flags, uint32_t fillValue = 0);
     GfxResult BltFast(cBlitSurface* dst, int x, int y, cBlitSurface* src, const cGfxRect* srcRect, uint32_t flags);
     GfxResult Flip(cBlitSurface* primary);
+    // Off: every blit takes the general per-pixel path, the reference the row loops
+    // must match bit for bit (tests only).
+    void SetFastPaths(bool on) { m_bFastPaths = on; }
 
     // Fixed figures in MB: callers divide by the total.
     void AvailableVideoMemoryMB(int& total, int& free) const { total = 256; free = 256; }
@@ -157,6 +160,7 @@ private:
     cFaultPlan m_VideoFaults, m_SystemFaults, m_RefreshFaults;
     std::vector<uint32_t> m_vFrame;
     int m_nPresents = 0;
+    bool m_bFastPaths = true;
 };
 
 } // namespace tv::gfx

@@ -1,12 +1,11 @@
 #include "platform/gfx/quad_raster.h"
 
+#include "platform/gfx/pixel_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tv::gfx {
 
@@ -151,65 +150,6 @@ void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int te
     }
 }
 
-// dst[i] = blend(src[i] | texMask over dst[i] | dstMask) | dstMask, exactly as
-// BlendSrcAlpha; four pixels at a time in 16-bit lanes where SSE2 is there
-// (t = s * a + d * (255 - a) + 127 never exceeds 65152).
-void BlendRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t dstMask)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127), c1 = _mm_set1_epi16(1);
-    const __m128i tm = _mm_set1_epi32(static_cast<int>(texMask)), dm = _mm_set1_epi32(static_cast<int>(dstMask));
-    auto half = [&](__m128i s16, __m128i d16) {
-        __m128i a = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
-        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i ia = _mm_sub_epi16(c255, a);
-        __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, ia)), c127);
-        t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, c1), _mm_srli_epi16(t, 8)), 8);
-        return t;
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), tm);
-        const __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), dm);
-        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), dm));
-    }
-#endif
-    for (; i < n; ++i) dst[i] = BlendSrcAlpha(src[i] | texMask, dst[i] | dstMask) | dstMask;
-}
-
-// out[i] = MODULATE(texel, colour) per channel, (t * c + 127) / 255, with the alpha
-// channel multiplied by 255 (kept) when the alpha stage selects the texel.
-void ModulateRow32(uint32_t* out, const uint32_t* src, int n, uint32_t texMask, uint32_t colour)
-{
-    int i = 0;
-    const uint32_t cb = colour & 0xFF, cg = (colour >> 8) & 0xFF, cr = (colour >> 16) & 0xFF, ca = colour >> 24;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c127 = _mm_set1_epi16(127), c1 = _mm_set1_epi16(1);
-    const __m128i mul = _mm_set_epi16(static_cast<short>(ca), static_cast<short>(cr), static_cast<short>(cg),
-                                      static_cast<short>(cb), static_cast<short>(ca), static_cast<short>(cr),
-                                      static_cast<short>(cg), static_cast<short>(cb));
-    const __m128i tm = _mm_set1_epi32(static_cast<int>(texMask));
-    auto half = [&](__m128i t16) {
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(t16, mul), c127);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, c1), _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), tm);
-        const __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero)), half(_mm_unpackhi_epi8(s, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
-    }
-#endif
-    for (; i < n; ++i) {
-        const uint32_t t = src[i] | texMask;
-        out[i] = (Mul8(t >> 24, ca) << 24) | (Mul8((t >> 16) & 0xFF, cr) << 16) | (Mul8((t >> 8) & 0xFF, cg) << 8) |
-                 Mul8(t & 0xFF, cb);
-    }
-}
-
 // Stage 0 as "texel times vertex colour": colour MODULATE(TEXTURE, DIFFUSE) and alpha
 // either SELECTARG1(TEXTURE) or MODULATE(TEXTURE, DIFFUSE). The colour to modulate by
 // comes out in `colour` (alpha 255 when the alpha stage selects the texel).
@@ -246,7 +186,7 @@ void CoveredRange(double a, double b, int limit, int& first, int& last)
 }
 
 void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
-                     bool blend)
+                     bool blend, bool fast)
 {
     int x0, x1, y0, y1;
     CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
@@ -265,12 +205,13 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     // The common sprite case: 32-bit texels onto a 32-bit target, texel passed through.
     // Blending needs no branches: alpha 0 gives the target back and alpha 255 the
     // texel, exactly, so the loops stay simple enough to vectorise.
-    if (tex && passTexel && tex->Bpp() == 4 && target.Bpp() == 4) {
+    if (fast && tex && passTexel && tex->Bpp() == 4 && target.Bpp() == 4) {
         const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
         bool contiguous = true;
         for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+        std::vector<uint32_t> gathered(contiguous ? 0 : n);
         for (int j = y0; j < y1; ++j) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
             uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
@@ -282,7 +223,8 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
                     for (int i = 0; i < n; ++i) dst[i] = sp[i] | texMask | dstMask;
                 }
             } else if (blend) {
-                for (int i = 0; i < n; ++i) dst[i] = BlendSrcAlpha(src[cols[i]] | texMask, dst[i] | dstMask) | dstMask;
+                for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
+                BlendRow32(dst, gathered.data(), n, texMask, dstMask);
             } else {
                 for (int i = 0; i < n; ++i) dst[i] = src[cols[i]] | texMask | dstMask;
             }
@@ -291,42 +233,45 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     }
     // Tinted or faded sprites: texel times a constant vertex colour, then blended.
     uint32_t modColour = 0;
-    if (tex && tex->Bpp() == 4 && target.Bpp() == 4 && StageModulatesTexel(stage, diffuse, modColour)) {
+    if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4 && StageModulatesTexel(stage, diffuse, modColour)) {
         const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
-        std::vector<uint32_t> gathered(n), row(n);
+        bool contiguous = true;
+        for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+        std::vector<uint32_t> gathered(contiguous ? 0 : n);
         for (int j = y0; j < y1; ++j) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
-            for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
-            ModulateRow32(row.data(), gathered.data(), n, texMask, modColour);
+            const uint32_t* sp = src + cols[0];
+            if (!contiguous) {
+                for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
+                sp = gathered.data();
+            }
             uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
-            if (blend) BlendRow32(dst, row.data(), n, 0, dstMask);
-            else for (int i = 0; i < n; ++i) dst[i] = row[i] | dstMask;
+            ModulateRow32(dst, sp, n, texMask, modColour, dstMask, blend);
         }
         return;
     }
     // 1-bit-alpha texels onto a 16-bit target: a texel is either skipped or stored.
-    if (tex && passTexel && tex->Format() == ePixelFormat::A1R5G5B5 && target.Bpp() == 2) {
+    if (fast && tex && passTexel && tex->Format() == ePixelFormat::A1R5G5B5 && target.Bpp() == 2) {
         const bool to565 = target.Format() == ePixelFormat::R5G6B5;
+        const int n = x1 - x0;
+        bool contiguous = true;
+        for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+        std::vector<uint16_t> gathered(contiguous ? 0 : n);
         for (int j = y0; j < y1; ++j) {
             const uint16_t* src = reinterpret_cast<const uint16_t*>(tex->Row(rows[j - y0]));
-            uint16_t* dst = reinterpret_cast<uint16_t*>(target.Row(j));
-            for (int i = x0; i < x1; ++i) {
-                const uint32_t t = src[cols[i - x0]];
-                if (blend && !(t & 0x8000)) continue;
-                uint32_t v = t;
-                if (to565) {
-                    const uint32_t g5 = (t >> 5) & 31;
-                    v = (((t >> 10) & 31) << 11) | (((g5 << 1) | (g5 >> 4)) << 5) | (t & 31);
-                }
-                dst[i] = static_cast<uint16_t>(v);
+            const uint16_t* sp = src + cols[0];
+            if (!contiguous) {
+                for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
+                sp = gathered.data();
             }
+            Argb1555Row16(reinterpret_cast<uint16_t*>(target.Row(j)) + x0, sp, n, blend, to565);
         }
         return;
     }
     // Any stage with 32-bit texels onto a 32-bit target.
-    if (tex && tex->Bpp() == 4 && target.Bpp() == 4) {
+    if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4) {
         const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const bool dstX8 = target.Format() == ePixelFormat::X8R8G8B8;
         for (int j = y0; j < y1; ++j) {
@@ -419,20 +364,36 @@ uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse
     return Combine(stage, texel, diffuse);
 }
 
-void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
-                   const cStageState& stage, bool alphaBlend)
+namespace {
+
+void Rasterize(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
+               const cStageState& stage, bool alphaBlend, bool fast)
 {
     if (target.Empty() || target.Format() == ePixelFormat::P8) return;
     if (texture && texture->Empty()) texture = nullptr;
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(vertices[i].m_fX) || !std::isfinite(vertices[i].m_fY)) return;
     if (IsAxisAligned(vertices)) {
-        DrawAxisAligned(target, vertices, texture, stage, alphaBlend);
+        DrawAxisAligned(target, vertices, texture, stage, alphaBlend, fast);
         return;
     }
     // Triangle strip: (0, 1, 2) and (2, 1, 3).
     DrawTriangle(target, vertices[0], vertices[1], vertices[2], texture, stage, alphaBlend);
     DrawTriangle(target, vertices[2], vertices[1], vertices[3], texture, stage, alphaBlend);
+}
+
+} // namespace
+
+void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
+                   const cStageState& stage, bool alphaBlend)
+{
+    Rasterize(target, vertices, texture, stage, alphaBlend, true);
+}
+
+void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
+                            const cStageState& stage, bool alphaBlend)
+{
+    Rasterize(target, vertices, texture, stage, alphaBlend, false);
 }
 
 } // namespace tv::gfx

@@ -71,5 +71,9 @@ inline uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst)
 // result as it is.
 void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                    const cStageState& stage, bool alphaBlend);
+// The same draw through the general per-pixel path only: the reference the fast paths
+// of RasterizeQuad must match bit for bit.
+void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
+                            const cStageState& stage, bool alphaBlend);
 
 } // namespace tv::gfx

@@ -1,0 +1,166 @@
+// The row loops of both software devices against their general per-pixel paths: a large
+// table of random draws (formats, stage states, mirrored and stretched sources, clipping,
+// partial alpha, wrap, keys) must give identical pixels either way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/gfx/blit_device.h"
+#include "platform/gfx/pixel_buffer.h"
+#include "platform/gfx/pixel_rows.h"
+#include "platform/gfx/quad_raster.h"
+
+namespace tv::gfx {
+namespace {
+
+// Random raw pixels, with runs of fully transparent and fully opaque texels so the
+// group shortcuts are taken too.
+void FillRandom(cPixelBuffer& b, std::mt19937& rng)
+{
+    for (int y = 0; y < b.Height(); ++y) {
+        const int mode = static_cast<int>(rng() % 4);
+        for (int x = 0; x < b.Width(); ++x) {
+            uint32_t v = rng();
+            if (mode == 1) v &= 0x00FFFFFFu;        // alpha 0
+            else if (mode == 2) v |= 0xFF000000u;   // alpha 255
+            b.Set(x, y, PackArgb(b.Format(), v));
+        }
+    }
+}
+
+bool SameBits(const cPixelBuffer& a, const cPixelBuffer& b)
+{
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.Row(y), b.Row(y), static_cast<size_t>(a.Width()) * a.Bpp()) != 0) return false;
+    return true;
+}
+
+// Every test runs once per vector width the processor has (the narrower ones by capping).
+class FastPaths : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { m_nOld = LimitRowSimd(GetParam()); }
+    void TearDown() override { LimitRowSimd(m_nOld); }
+    int m_nOld = 3;
+};
+
+TEST_P(FastPaths, RandomQuadsMatchTheGeneralPath)
+{
+    std::mt19937 rng(12345);
+    const ePixelFormat targets[] = {ePixelFormat::X8R8G8B8, ePixelFormat::A8R8G8B8, ePixelFormat::R5G6B5,
+                                    ePixelFormat::A1R5G5B5};
+    const ePixelFormat textures[] = {ePixelFormat::A8R8G8B8, ePixelFormat::X8R8G8B8, ePixelFormat::A1R5G5B5,
+                                     ePixelFormat::R5G6B5};
+    const uint32_t colorOps[] = {kTopSelectArg1, kTopSelectArg2, kTopModulate, kTopAdd, kTopSubtract,
+                                 kTopBlendFactorAlpha, kTopDisable, kTopModulate2x};
+    const uint32_t alphaOps[] = {kTopSelectArg1, kTopSelectArg2, kTopModulate, kTopDisable, kTopBlendFactorAlpha};
+    const uint32_t args[] = {kTaTexture, kTaDiffuse, kTaCurrent, kTaTFactor};
+    for (int round = 0; round < 1500; ++round) {
+        const ePixelFormat tf = targets[rng() % 4], xf = textures[rng() % 4];
+        cPixelBuffer texture, fast, reference;
+        const int tw = 1 + static_cast<int>(rng() % 70), th = 1 + static_cast<int>(rng() % 40);
+        ASSERT_TRUE(texture.Allocate(tw, th, xf));
+        ASSERT_TRUE(fast.Allocate(61, 37, tf));
+        FillRandom(texture, rng);
+        FillRandom(fast, rng);
+        reference = fast;
+
+        cStageState stage;
+        // Half the rounds use the sprite states the drawing layer sets; the rest anything.
+        if (rng() % 2) {
+            stage.m_uColorOp = rng() % 2 ? kTopModulate : kTopSelectArg1;
+            stage.m_uColorArg1 = kTaTexture;
+            stage.m_uColorArg2 = rng() % 2 ? kTaDiffuse : kTaCurrent;
+            stage.m_uAlphaOp = rng() % 2 ? kTopModulate : kTopSelectArg1;
+            stage.m_uAlphaArg1 = kTaTexture;
+            stage.m_uAlphaArg2 = kTaDiffuse;
+        } else {
+            stage.m_uColorOp = colorOps[rng() % 8];
+            stage.m_uColorArg1 = args[rng() % 4];
+            stage.m_uColorArg2 = args[rng() % 4];
+            stage.m_uAlphaOp = alphaOps[rng() % 5];
+            stage.m_uAlphaArg1 = args[rng() % 4];
+            stage.m_uAlphaArg2 = args[rng() % 4];
+        }
+        stage.m_dwTextureFactor = rng();
+        const uint32_t diffuse = rng() % 3 == 0 ? 0xFFFFFFFFu : rng();
+
+        // Axis-aligned with whole-pixel edges (the fast paths), sometimes mirrored,
+        // stretched, wrapping or hanging over the target's edges; now and then a
+        // sheared quad for the general triangle path.
+        const float x = static_cast<float>(static_cast<int>(rng() % 90) - 20) - 0.5f;
+        const float y = static_cast<float>(static_cast<int>(rng() % 60) - 12) - 0.5f;
+        const float w = static_cast<float>(1 + rng() % 80), h = static_cast<float>(1 + rng() % 50);
+        const float u0 = static_cast<float>(static_cast<int>(rng() % (2 * tw)) - tw / 2) / tw;
+        const float v0 = static_cast<float>(static_cast<int>(rng() % (2 * th)) - th / 2) / th;
+        float du = static_cast<float>(1 + rng() % (2 * tw)) / tw, dv = static_cast<float>(1 + rng() % (2 * th)) / th;
+        if (rng() % 4 == 0) du = -du;
+        if (rng() % 4 == 0) dv = -dv;
+        const float shear = rng() % 8 == 0 ? 3.25f : 0.0f;
+        const cQuadVertex quad[4] = {{x, y, 0, 1, diffuse, u0, v0},
+                                     {x + shear, y + h, 0, 1, diffuse, u0, v0 + dv},
+                                     {x + w, y, 0, 1, diffuse, u0 + du, v0},
+                                     {x + w + shear, y + h, 0, 1, diffuse, u0 + du, v0 + dv}};
+        const bool blend = rng() % 4 != 0;
+        const cPixelBuffer* tex = rng() % 10 == 0 ? nullptr : &texture;
+        RasterizeQuad(fast, quad, tex, stage, blend);
+        RasterizeQuadReference(reference, quad, tex, stage, blend);
+        ASSERT_TRUE(SameBits(fast, reference)) << "round " << round << " target " << FormatName(tf) << " texture "
+                                               << FormatName(xf) << " colour op " << stage.m_uColorOp
+                                               << " alpha op " << stage.m_uAlphaOp << " blend " << blend;
+    }
+}
+
+TEST_P(FastPaths, RandomBlitsMatchTheGeneralPath)
+{
+    std::mt19937 rng(777);
+    for (int round = 0; round < 1200; ++round) {
+        const int depth = rng() % 2 ? 32 : 16;
+        std::unique_ptr<cBlitDevice> devs[2];
+        cBlitSurface *src[2], *dst[2];
+        const int sw = 1 + static_cast<int>(rng() % 90), sh = 1 + static_cast<int>(rng() % 40);
+        const int dw = 8 + static_cast<int>(rng() % 90), dh = 8 + static_cast<int>(rng() % 40);
+        const uint32_t keyLo = rng() % 3 == 0 ? rng() : rng() % 8;
+        const uint32_t keyHi = rng() % 5 == 0 ? keyLo - 1 : keyLo + rng() % 6;
+        const uint32_t seed = rng();
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(cBlitDevice::Create(depth, devs[k]), kGfxOk);
+            devs[k]->SetFastPaths(k == 0);
+            ASSERT_EQ(devs[k]->CreateSurface(sw, sh, false, src[k]), kGfxOk);
+            ASSERT_EQ(devs[k]->CreateSurface(dw, dh, false, dst[k]), kGfxOk);
+            std::mt19937 fill(seed);
+            const uint32_t mask = depth == 32 ? 0x00FFFFFFu : 0xFFFFu;
+            for (int yy = 0; yy < sh; ++yy)
+                for (int xx = 0; xx < sw; ++xx) src[k]->Pixels().Set(xx, yy, fill() % 4 == 0 ? fill() % 8 : fill() & mask);
+            for (int yy = 0; yy < dh; ++yy)
+                for (int xx = 0; xx < dw; ++xx) dst[k]->Pixels().Set(xx, yy, fill() & mask);
+            src[k]->SetColorKey(keyLo, keyHi);
+        }
+        const int mode = static_cast<int>(rng() % 3);
+        if (mode == 0) {
+            // BltFast of a part of the source that fits.
+            const int w = 1 + static_cast<int>(rng() % std::min(sw, dw)), h = 1 + static_cast<int>(rng() % std::min(sh, dh));
+            const int sx = static_cast<int>(rng() % (sw - w + 1)), sy = static_cast<int>(rng() % (sh - h + 1));
+            const int x = static_cast<int>(rng() % (dw - w + 1)), y = static_cast<int>(rng() % (dh - h + 1));
+            const cGfxRect r{sx, sy, sx + w, sy + h};
+            const uint32_t flags = rng() % 2 ? kBltFastSrcColorKey : 0;
+            const bool whole = rng() % 3 == 0 && sw <= dw && sh <= dh;
+            for (int k = 0; k < 2; ++k) devs[k]->BltFast(dst[k], whole ? 0 : x, whole ? 0 : y, src[k], whole ? nullptr : &r, flags);
+        } else {
+            // Stretched Blt, inside the target or clipped by a clipper.
+            const int x0 = static_cast<int>(rng() % dw), y0 = static_cast<int>(rng() % dh);
+            const cGfxRect d{x0, y0, x0 + 1 + static_cast<int>(rng() % (dw - x0)), y0 + 1 + static_cast<int>(rng() % (dh - y0))};
+            const uint32_t flags = rng() % 2 ? kBltKeySrc : 0;
+            for (int k = 0; k < 2; ++k) devs[k]->Blt(dst[k], &d, src[k], nullptr, flags);
+        }
+        ASSERT_TRUE(SameBits(dst[0]->Pixels(), dst[1]->Pixels())) << "round " << round << " depth " << depth
+                                                                  << " mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorWidths, FastPaths, ::testing::Values(1, 2, 3));
+
+} // namespace
+} // namespace tv::gfx
