@@ -12,7 +12,6 @@
 
 namespace tv {
 
-std::vector<BlockCell> g_BlockMap;
 BlockConditionsFn g_pBlockConditionsHold = nullptr;
 FireTriggerFn g_pFireTrigger = nullptr;
 

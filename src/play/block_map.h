@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "play/world_ref.h"
 #include "records/block_def.h"
 #include "records/compat_switches.h"
 
@@ -37,10 +38,13 @@ struct BlockCell {
     int CheckConditions(int nGroup);
 };
 
-extern std::vector<BlockCell> g_BlockMap;
+// The block map of the current stage world (an empty stand-in without one).
+std::vector<BlockCell>& CurrentBlockMap();
+inline constexpr cWorldRef<std::vector<BlockCell>, CurrentBlockMap> g_BlockMap{};
 
-// Filled by the flow runtime. Whether a block's condition list holds (evaluated for
-// the hero with the cell's latch); while unset, every list holds.
+// Pointed at the current stage world while one is current (cCurrentWorldScope).
+// Whether a block's condition list holds (evaluated for the hero with the cell's
+// latch); while unset, every list holds.
 using BlockConditionsFn = bool (*)(BlockCell& cell);
 extern BlockConditionsFn g_pBlockConditionsHold;
 // Fires a trigger on the object; while unset, triggers go nowhere.
@@ -66,8 +70,9 @@ class cBlockBody {
 public:
     virtual cObjBase& Obj() = 0;
     virtual int GiantScale() const = 0;             // the signed scale byte
-    virtual void ClampMoveX() = 0;
-    virtual void ClampMoveY() = 0;
+    // The object's own clamp; the edge code is the object's (the block tests ignore it).
+    virtual int ClampMoveX() = 0;
+    virtual int ClampMoveY() = 0;
     // Speeds, flags, the push onto the block top or below the block, triggers.
     virtual void LandOnBlock() = 0;
     virtual void HitCeiling() = 0;

@@ -23,8 +23,8 @@ public:
     cTestBody(const ScrollAxis& x, const ScrollAxis& y) : m_X(x), m_Y(y) {}
     cObjBase& Obj() override { return *this; }
     int GiantScale() const override { return m_nScale; }
-    void ClampMoveX() override { ClampX(2, m_X); }
-    void ClampMoveY() override { ClampY(2, m_Y); }
+    int ClampMoveX() override { return ClampX(2, m_X); }
+    int ClampMoveY() override { return ClampY(2, m_Y); }
     void LandOnBlock() override
     {
         m_dVY = m_dCarryVY = 0;

@@ -1,0 +1,65 @@
+#include "play/flow_port.h"
+
+#include "shell/log.h"
+
+namespace tv {
+
+void cUnconnectedFlowPort::Note(const char* what)
+{
+    if (m_bNoted) return;
+    m_bNoted = true;
+    AppendReportLog("flow runtime not connected: %s not run", what);
+}
+
+void cUnconnectedFlowPort::InstantiateFlows(cCharaBase&, std::vector<cFlow>&, int, int)
+{
+    Note("InstantiateFlows");
+}
+
+void cUnconnectedFlowPort::ExpandAllLoops(std::vector<cFlowCommand>&)
+{
+    Note("ExpandAllLoops");
+}
+
+int cUnconnectedFlowPort::RunFlowPass(cCharaBase&, int)
+{
+    Note("RunFlowPass");
+    return 0;
+}
+
+void cUnconnectedFlowPort::StartFlowsByTrigger(cCharaBase&, int, cCharaBase*, int)
+{
+    Note("StartFlowsByTrigger");
+}
+
+bool cUnconnectedFlowPort::CheckCondList(const std::vector<cCond>&, int, cCharaBase*)
+{
+    Note("CheckCondList");
+    return false;
+}
+
+bool cUnconnectedFlowPort::CheckCharaConds(cChara&)
+{
+    Note("CheckCharaConds");
+    return false;
+}
+
+bool cUnconnectedFlowPort::CheckItemConds(cItem&)
+{
+    Note("CheckItemConds");
+    return false;
+}
+
+bool cUnconnectedFlowPort::CheckBlockConds(BlockCell&)
+{
+    Note("CheckBlockConds");
+    return false;
+}
+
+bool cUnconnectedFlowPort::CheckKeyCondNow(const cPlayerInput&, const cKeyCond&)
+{
+    Note("CheckKeyCondNow");
+    return false;
+}
+
+} // namespace tv

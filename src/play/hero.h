@@ -1,0 +1,74 @@
+#pragma once
+// The player's character. The stage world keeps it in storage that never moves for
+// the life of the stage (cStageWorld::m_Heroes, reached as g_Heroes); every
+// subsystem reaches it there.
+#include <array>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "play/chara_base.h"
+#include "records/flow_command.h"
+
+namespace tv {
+
+class cItem;
+class cPlayerInput;
+
+// One hit-area box of the debug display.
+struct HeroPartBox {
+    int32_t m_nKind = 0;      // 0 body, 1 body rectangle, 2 item rectangle, 3 shot rectangle
+    int32_t m_nMode = 0;      // 0 none, 1 filled, 2 outline
+    int32_t m_nColour = 0;    // palette colour
+    int32_t m_nX = 0, m_nY = 0, m_nW = 0, m_nH = 0;
+    int32_t m_nCounter = 0;   // 0..31
+};
+
+class cHero : public cCharaBase {
+public:
+    cHero();
+    ~cHero() override;
+
+    // Once per stage start on the fresh hero of the stage world; clone number 0.
+    void Setup(int nId, const cCharaDef& def, double dStartX, double dStartY);
+    void ChangeMoveKind(int8_t nKind, int bScale, int bSavePos, int bRestoreOnChange);
+    void BuildParts();
+    int InResizeGrace() const;
+    void RememberFloor() { m_pPrevFloorCell = m_pFloorCell; }
+    void RememberDir() { m_nPrevDir = static_cast<int32_t>(m_nDir); }
+
+    void OnGiantScale(int nScale) override;
+    void UpdateHitRectX() override;
+    void UpdateHitRectY() override;
+    int ClampMoveX() override;
+    int ClampMoveY() override;
+    int StepX() override;
+    int StepY() override;
+    int Update(int nFlag) override;
+    void Jump(cCommandState& cmd) override;
+    const cPlayerInput* PlayerInput() const override { return m_pInput; }
+
+    cPlayerInput* m_pInput = nullptr;   // element m_nPlayerNo of the world's inputs
+    int32_t m_nJumpHold = 0;
+    int32_t m_bJumpReady = 1;
+    int32_t m_bNoJumpFloor = 0;
+    double m_dFloorStep = 4;            // 4 / sub-steps
+    int32_t m_bJumpDone = 0;
+    int32_t m_bClearDirInput = 0, m_bClearButtonInput = 0;
+    int32_t m_nPrevDir = 0;
+    int32_t m_bSavedPosValid = 0;
+    std::array<double, 4> m_ResizeSavedPos{};
+    int32_t m_bRestorePending = 0;
+    std::list<int32_t> m_ItemsTouched;  // object ids of the items in contact
+    int32_t m_nFloorEffect = 0;
+    double m_dFloorFactor = 0;
+    int32_t m_nFloorEffectSteps = 0;
+    int32_t m_nFloorItemWait = 0;
+    int32_t m_nUpdateCount = 0;
+    HitRect m_ItemRect;
+    std::vector<HeroPartBox> m_Parts = std::vector<HeroPartBox>(4);
+    std::vector<cFlowCommand> m_DeferredFlowCmds;
+    std::list<std::vector<int32_t>> m_ItemArrangeQueue;
+};
+
+} // namespace tv

@@ -1,0 +1,23 @@
+#include "play/play_audio.h"
+
+#include "sound_input/bgm_manager.h"
+#include "sound_input/sound.h"
+
+namespace tv {
+
+void cLivePlayAudio::PlaySystemSound(int n)
+{
+    tv::PlaySystemSound(n);
+}
+
+void cLivePlayAudio::PlayUserSound(int n)
+{
+    tv::PlayUserSound(n);
+}
+
+void cLivePlayAudio::RequestStageBgm(int nIndex, int bLoop)
+{
+    tv::RequestStageBgm(nIndex, bLoop);
+}
+
+} // namespace tv

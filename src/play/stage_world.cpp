@@ -1,0 +1,171 @@
+#include "play/stage_world.h"
+
+#include "records/stage_data.h"
+#include "shell/checked_access.h"
+#include "shell/log.h"
+#include "sound_input/input.h"
+
+namespace tv {
+
+namespace {
+
+cStageWorld* g_pCurrentWorld = nullptr;
+
+void NoteNoWorld(const char* what)
+{
+    static bool s_bNoted = false;
+    if (s_bNoted) return;
+    s_bNoted = true;
+    AppendReportLog("%s: no stage is running", what);
+}
+
+template <class T>
+T& EmptyStandIn()
+{
+    static T s_Empty;
+    s_Empty.clear();
+    return s_Empty;
+}
+
+bool WorldBlockConditions(BlockCell& cell)
+{
+    cStageWorld* w = CurrentWorld();
+    return w ? w->BlockConditionsHold(cell) : true;
+}
+
+void WorldFireTrigger(cObjBase& obj, int nTrigger)
+{
+    if (auto* c = dynamic_cast<cCharaBase*>(&obj)) c->FireTrigger(nTrigger);
+}
+
+} // namespace
+
+cStageWorld::cStageWorld(const cStageData& stage, const cCompatSwitches& compat)
+    : m_Stage(stage), m_Compat(compat)
+{
+    m_nSubSteps = stage.m_nSubSteps > 0 ? stage.m_nSubSteps : 1;
+    m_dSubSteps = stage.m_dSubSteps > 0 ? stage.m_dSubSteps : 1.0;
+    m_Jump.m_dSubSteps = m_dSubSteps;
+    m_Jump.m_nSubSteps = m_nSubSteps;
+    m_Jump.m_dGravity = stage.m_dGravity;
+    m_Jump.m_dFrameGravity = stage.m_dBaseGravity;
+    m_Jump.m_bHeroScale = compat.m_bCompat845c;
+    SetUpScrollAxes(m_ScrollX, m_ScrollY, stage);
+    BuildBlockMap(m_BlockMap, stage, m_ScrollX, m_ScrollY);
+    m_AttackSteps.assign(static_cast<size_t>(m_nSubSteps), 1);
+}
+
+cStageWorld::~cStageWorld()
+{
+    // Characters point at each other and at the hero; the lists go characters first.
+    m_Cur = {};
+    for (auto& g : m_CharaGroups) g.clear();
+    for (auto& g : m_ShotGroups) g.clear();
+    m_CharaList.clear();
+    m_Shots.clear();
+    m_Items.clear();
+    m_Heroes.clear();
+    if (g_pCurrentWorld == this) g_pCurrentWorld = nullptr;
+}
+
+cPlayProgress& cStageWorld::Progress()
+{
+    if (m_pProgress) return *m_pProgress;
+    if (!m_bProgressNoted) {
+        m_bProgressNoted = true;
+        AppendReportLog("stage world: no progress connected, values kept for this stage only");
+    }
+    return m_FallbackProgress;
+}
+
+std::vector<cPlayerInput>& cStageWorld::Inputs()
+{
+    return m_pInputs ? *m_pInputs : g_PlayerInputs;
+}
+
+cPlayerInput& cStageWorld::Input(int n)
+{
+    return CheckedAt(Inputs(), n);
+}
+
+cHero& cStageWorld::AddHero()
+{
+    if (m_Heroes.empty()) {
+        m_Heroes.emplace_back();
+        cHero& h = m_Heroes.back();
+        h.m_nObjectId = NewObjectId();
+        h.m_pWorld = this;
+        m_nHeroCount = 1;
+    }
+    return m_Heroes.front();
+}
+
+cChara& cStageWorld::AddChara()
+{
+    m_CharaList.emplace_back();
+    cChara& c = m_CharaList.back();
+    c.m_nObjectId = NewObjectId();
+    c.m_pWorld = this;
+    return c;
+}
+
+std::list<cChara>::iterator cStageWorld::EraseChara(std::list<cChara>::iterator it)
+{
+    cChara* p = &*it;
+    for (auto& g : m_CharaGroups) g.remove(p);
+    if (m_Cur.m_pCurChara == p) m_Cur = {};
+    return m_CharaList.erase(it);
+}
+
+cCharaBase* cStageWorld::FindByObjectId(int32_t nId)
+{
+    for (cHero& h : m_Heroes)
+        if (h.m_nObjectId == nId) return &h;
+    for (cChara& c : m_CharaList)
+        if (c.m_nObjectId == nId) return &c;
+    return nullptr;
+}
+
+cStageWorld* CurrentWorld()
+{
+    return g_pCurrentWorld;
+}
+
+cCurrentWorldScope::cCurrentWorldScope(cStageWorld& world) : m_pPrevious(g_pCurrentWorld)
+{
+    g_pCurrentWorld = &world;
+    g_pBlockConditionsHold = WorldBlockConditions;
+    g_pFireTrigger = WorldFireTrigger;
+}
+
+cCurrentWorldScope::~cCurrentWorldScope()
+{
+    g_pCurrentWorld = m_pPrevious;
+    if (!m_pPrevious) {
+        g_pBlockConditionsHold = nullptr;
+        g_pFireTrigger = nullptr;
+    }
+}
+
+std::list<cChara>& CurrentCharaList()
+{
+    if (g_pCurrentWorld) return g_pCurrentWorld->m_CharaList;
+    NoteNoWorld("g_CharaList");
+    return EmptyStandIn<std::list<cChara>>();
+}
+
+std::list<cHero>& CurrentHeroes()
+{
+    if (g_pCurrentWorld) return g_pCurrentWorld->m_Heroes;
+    NoteNoWorld("g_Heroes");
+    return EmptyStandIn<std::list<cHero>>();
+}
+
+std::vector<BlockCell>& CurrentBlockMap()
+{
+    if (g_pCurrentWorld) return g_pCurrentWorld->m_BlockMap;
+    NoteNoWorld("g_BlockMap");
+    return EmptyStandIn<std::vector<BlockCell>>();
+}
+
+} // namespace tv

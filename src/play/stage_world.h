@@ -1,0 +1,195 @@
+#pragma once
+// The one live stage: everything a running attempt owns, built when a stage starts or
+// restarts and thrown away with it, so nothing leaks across attempts or into replays.
+// It owns the block map, the scroll axes, the hero (in storage that never moves), the
+// characters, items, shots and display objects (lists whose elements keep their
+// addresses: an object appended during a pass is visited in that pass, an erased one
+// is skipped), the stage timers and variables, the play-side behaviour switches and
+// the id counters, and the play scene's current character / flow / command.
+//
+// The services above play come in as interfaces: the flow runtime (cFlowPort), the
+// saved progress (cPlayProgress), sound and music (cPlayAudio) and the player inputs.
+//
+// One world is current at a time (cCurrentWorldScope); the global names that play code
+// uses (g_CharaList, g_Heroes, g_BlockMap) refer into it.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "play/block_map.h"
+#include "play/chara.h"
+#include "play/display_objects.h"
+#include "play/flow_port.h"
+#include "play/hero.h"
+#include "play/item.h"
+#include "play/play_audio.h"
+#include "play/play_progress.h"
+#include "play/scroll.h"
+#include "play/shot.h"
+#include "play/units.h"
+#include "play/world_ref.h"
+#include "records/compat_switches.h"
+
+namespace tv {
+
+class cPlayerInput;
+class cStageData;
+
+inline constexpr int kStageVarCount = 1000;
+inline constexpr int kAppearSwitchCount = 60;
+inline constexpr int kObjectGroups = 8;
+
+// The character, flow state and command state whose commands run now. Executors,
+// conditions and expressions read them.
+struct cCurrentObjects {
+    cCharaBase* m_pCurChara = nullptr;
+    cFlowState* m_pCurFlow = nullptr;
+    cCommandState* m_pCurCmd = nullptr;
+};
+
+class cStageWorld {
+public:
+    // Geometry, sub-steps and the block map from the stage; the switches are copied.
+    // The stage must outlive the world. No objects yet: stage building or the test
+    // world adds them.
+    cStageWorld(const cStageData& stage, const cCompatSwitches& compat);
+    ~cStageWorld();
+    cStageWorld(const cStageWorld&) = delete;
+    cStageWorld& operator=(const cStageWorld&) = delete;
+
+    // ---- services (never null: unconnected ones log once and do nothing) ----
+    void SetFlowPort(cFlowPort* pPort) { m_pFlowPort = pPort; }
+    void SetProgress(cPlayProgress* pProgress) { m_pProgress = pProgress; }
+    void SetAudio(cPlayAudio* pAudio) { m_pAudio = pAudio; }
+    // The player inputs key conditions and heroes read (default: g_PlayerInputs).
+    void SetInputs(std::vector<cPlayerInput>* pInputs) { m_pInputs = pInputs; }
+    cFlowPort& Flows() { return m_pFlowPort ? *m_pFlowPort : m_UnconnectedFlows; }
+    cPlayProgress& Progress();
+    cPlayAudio& Audio() { return m_pAudio ? *m_pAudio : m_LiveAudio; }
+    std::vector<cPlayerInput>& Inputs();
+    // Element n of the inputs through checked access.
+    cPlayerInput& Input(int n);
+
+    // ---- objects ----
+    // The hero is created once per world; later calls return the same one.
+    cHero& AddHero();
+    cHero* FirstHero() { return m_Heroes.empty() ? nullptr : &m_Heroes.front(); }
+    // A new character at the end of the list (visited by a pass under way), with its
+    // object id and world set. The caller runs its Setup.
+    cChara& AddChara();
+    // Erases a character and answers the next one (the iterator rule of the lists).
+    std::list<cChara>::iterator EraseChara(std::list<cChara>::iterator it);
+    // A fresh identity for any object of this stage (characters, items, shots,
+    // display objects): counts up from 1, never reused while the world lives.
+    int32_t NewObjectId() { return ++m_nLastObjectId; }
+    // The hero or a placed character by object id; null when gone.
+    cCharaBase* FindByObjectId(int32_t nId);
+
+    // Block conditions and triggers of this world (the block map's hooks).
+    bool BlockConditionsHold(BlockCell& cell) { return Flows().CheckBlockConds(cell); }
+
+    // ---- what the stage gives ----
+    const cStageData& m_Stage;
+    cCompatSwitches m_Compat;            // the play-side behaviour switches
+    int32_t m_nSubSteps = 1;             // physics sub-steps per frame
+    double m_dSubSteps = 1;
+    JumpPhysics m_Jump;
+    uint32_t m_nReplayVersion = 0;       // data version of the replay played back; 0 live
+
+    // ---- geometry ----
+    ScrollAxis m_ScrollX, m_ScrollY;
+    std::vector<BlockCell> m_BlockMap;
+    std::vector<int32_t> m_ReplacedCells;   // cells switched by summoned blocks
+
+    // ---- objects (std::list: elements never move) ----
+    std::list<cHero> m_Heroes;           // exactly one after stage building
+    std::list<cChara> m_CharaList;
+    std::vector<std::list<cChara*>> m_CharaGroups = std::vector<std::list<cChara*>>(kObjectGroups);
+    std::list<cItem> m_Items;
+    std::list<cShot> m_Shots;
+    std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kObjectGroups);
+    std::list<cMessageObj> m_Messages;
+    std::list<cEffectObj> m_Effects;
+    std::list<cPictureObj> m_Pictures;
+
+    // ---- the play scene's hand-over ----
+    cCurrentObjects m_Cur;
+
+    // ---- timers and counters ----
+    int32_t m_nSubStep = 0;              // 1-based number of the sub-step running
+    int32_t m_nSubStepTotal = 0;         // sub-steps since the stage was built
+    std::vector<int32_t> m_AttackSteps;  // per sub-step: the attack pass tests shots
+    int32_t m_nTime = 0;                 // stage timer 0..999
+    int32_t m_bTimeStopped = 0;
+    int32_t m_nPlayFrames = 0;
+    int32_t m_nPlayTime = 0;             // hundredths of a second, at most 599999
+    int32_t m_nFrames = 0;               // play frames since the stage was built
+    int32_t m_nSeed = 0;
+
+    // ---- stage state ----
+    std::vector<int32_t> m_StageVars = std::vector<int32_t>(kStageVarCount, 0);
+    std::vector<uint8_t> m_Switches = std::vector<uint8_t>(kAppearSwitchCount, 0);
+    int32_t m_nNextCharaId = 0, m_nNextItemId = 0, m_nNextShotId = 0;   // definition ids
+    int32_t m_nEndRequest = 0;           // 0 none, 1 stage over, 2 hero death
+    int32_t m_bKillCheck = 0;
+    int32_t m_bItemMsgChain = 0;
+    int32_t m_nHeroCount = 0;
+    int32_t m_bOutOfAreaChara = 0, m_bOutOfAreaSolid = 0, m_bOutOfAreaItem = 0;
+    int32_t m_nNextStage = 0;
+    std::string m_sNextStagePath;
+    int32_t m_bShowStatus = 0;
+    int32_t m_bHoldButtons = 0;
+
+private:
+    cFlowPort* m_pFlowPort = nullptr;
+    cPlayProgress* m_pProgress = nullptr;
+    cPlayAudio* m_pAudio = nullptr;
+    std::vector<cPlayerInput>* m_pInputs = nullptr;
+    cUnconnectedFlowPort m_UnconnectedFlows;
+    cMemoryProgress m_FallbackProgress;
+    bool m_bProgressNoted = false;
+    cLivePlayAudio m_LiveAudio;
+    int32_t m_nLastObjectId = 0;
+};
+
+// Saves the current character, flow and command and puts them back when it goes,
+// whatever way the scope is left, so no pass or firing leaves them pointing at an
+// object that has gone.
+class cCurrentGuard {
+public:
+    explicit cCurrentGuard(cStageWorld& world) : m_World(world), m_Saved(world.m_Cur) {}
+    ~cCurrentGuard() { m_World.m_Cur = m_Saved; }
+    cCurrentGuard(const cCurrentGuard&) = delete;
+    cCurrentGuard& operator=(const cCurrentGuard&) = delete;
+
+private:
+    cStageWorld& m_World;
+    cCurrentObjects m_Saved;
+};
+
+// The current world (null when no stage runs).
+cStageWorld* CurrentWorld();
+// Makes a world current for its scope (and the block map's hooks point at it), and
+// puts the previous one back when it ends.
+class cCurrentWorldScope {
+public:
+    explicit cCurrentWorldScope(cStageWorld& world);
+    ~cCurrentWorldScope();
+    cCurrentWorldScope(const cCurrentWorldScope&) = delete;
+    cCurrentWorldScope& operator=(const cCurrentWorldScope&) = delete;
+
+private:
+    cStageWorld* m_pPrevious;
+};
+
+std::list<cChara>& CurrentCharaList();
+std::list<cHero>& CurrentHeroes();
+
+// The placed characters and the heroes of the current world (element 0 is the hero:
+// CheckedListAt(*g_Heroes, 0), or CurrentWorld()->FirstHero()). g_BlockMap is in
+// play/block_map.h.
+inline constexpr cWorldRef<std::list<cChara>, CurrentCharaList> g_CharaList{};
+inline constexpr cWorldRef<std::list<cHero>, CurrentHeroes> g_Heroes{};
+
+} // namespace tv
