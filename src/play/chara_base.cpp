@@ -22,6 +22,24 @@ void cCharaBase::SetCenter(int nX, int nY)
 void cCharaBase::SetCenterX(int) {}
 void cCharaBase::SetCenterY(int) {}
 
+void cCharaBase::SnapCenter(int nX, int nY, cCommandState& cmd)
+{
+    SetCenter(nX, nY);
+    cmd.m_dMoveX = cmd.m_dMoveY = 0;
+}
+
+void cCharaBase::SnapCenterX(int nX, cCommandState& cmd)
+{
+    SetCenterX(nX);
+    cmd.m_dMoveX = cmd.m_dMoveY = 0;
+}
+
+void cCharaBase::SnapCenterY(int nY, cCommandState& cmd)
+{
+    SetCenterY(nY);
+    cmd.m_dMoveX = cmd.m_dMoveY = 0;
+}
+
 void cCharaBase::CopyState(const cCharaBase& other)
 {
     if (&other == this) return;

@@ -95,9 +95,9 @@ public:
     void SetCenterX(int nX) override;
     void SetCenterY(int nY) override;
     // The Snap variants also zero the command state's target speeds.
-    void SnapCenter(int nX, int nY, cCommandState& cmd);
-    void SnapCenterX(int nX, cCommandState& cmd);
-    void SnapCenterY(int nY, cCommandState& cmd);
+    void SnapCenter(int nX, int nY, cCommandState& cmd) override;
+    void SnapCenterX(int nX, cCommandState& cmd) override;
+    void SnapCenterY(int nY, cCommandState& cmd) override;
 
     // ---- slots added by the character base ----
     // Member-wise copy of the whole character state; flow states by CopyFlowStates.

@@ -45,11 +45,7 @@ cStageWorld::cStageWorld(const cStageData& stage, const cCompatSwitches& compat)
 {
     m_nSubSteps = stage.m_nSubSteps > 0 ? stage.m_nSubSteps : 1;
     m_dSubSteps = stage.m_dSubSteps > 0 ? stage.m_dSubSteps : 1.0;
-    m_Jump.m_dSubSteps = m_dSubSteps;
-    m_Jump.m_nSubSteps = m_nSubSteps;
-    m_Jump.m_dGravity = stage.m_dGravity;
-    m_Jump.m_dFrameGravity = stage.m_dBaseGravity;
-    m_Jump.m_bHeroScale = compat.m_bCompat845c;
+    m_Jump = PlayJumpPhysics(stage, m_Compat);
     SetUpScrollAxes(m_ScrollX, m_ScrollY, stage);
     BuildBlockMap(m_BlockMap, stage, m_ScrollX, m_ScrollY);
     m_AttackSteps.assign(static_cast<size_t>(m_nSubSteps), 1);
