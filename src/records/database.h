@@ -52,6 +52,10 @@ public:
     void ReverseEffectWorkingCopies();
     void BuildAnimeCache();
     void BuildEffectCache();
+    // The effect-state templates, forward from the lists and backward from the
+    // working copies (effect_states.h); after the working copies.
+    void BuildCharaEffectCache();
+    void BuildScrEffectCache();
 
     // One list from one file, as Load does it; false after the failure report.
     template <class T>

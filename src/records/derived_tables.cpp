@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "records/database.h"
+#include "records/effect_states.h"
 
 namespace tv {
 
@@ -91,12 +92,40 @@ void cDatabase::BuildEffectCache()
     }
 }
 
+namespace {
+
+// Fresh templates for every index, forward then backward.
+template <class State, class Def>
+void BuildStates(std::vector<State>& forward, std::vector<State>& backward, const std::vector<Def>& list)
+{
+    forward.assign(list.size(), State());
+    backward.assign(list.size(), State());
+    for (size_t i = 0; i < list.size(); ++i) {
+        forward[i].Init(static_cast<int>(i), 0);
+        backward[i].Init(static_cast<int>(i), 1);
+    }
+}
+
+} // namespace
+
+void cDatabase::BuildCharaEffectCache()
+{
+    BuildStates(g_CharaEffectStates, g_CharaEffectStatesReverse, m_CharaEffectList);
+}
+
+void cDatabase::BuildScrEffectCache()
+{
+    BuildStates(g_ScrEffectStates, g_ScrEffectStatesReverse, m_ScrEffectList);
+}
+
 void BuildDerivedTables()
 {
     g_Database.BuildEffectWorkingCopies();
     g_Database.ReverseEffectWorkingCopies();
     g_Database.BuildAnimeCache();
     g_Database.BuildEffectCache();
+    g_Database.BuildCharaEffectCache();
+    g_Database.BuildScrEffectCache();
 }
 
 } // namespace tv

@@ -4,11 +4,11 @@
 // element per entry of the source list, at the same index; built once, read-only
 // afterwards.
 //
-// Start-up order after cDatabase::Load succeeded: BuildDerivedTables(), then the
-// play code builds its effect states: forward states from m_CharaEffectList and
+// Start-up calls BuildDerivedTables() once after cDatabase::Load succeeded. The
+// effect-state templates come last: forward states from m_CharaEffectList and
 // m_ScrEffectList, reverse states from m_CharaEffectRevList and m_ScrEffectRevList,
 // which already hold every definition with start and end exchanged (a reverse
-// state must not exchange them again).
+// state does not exchange them again).
 #include <vector>
 
 #include "records/anim_steps.h"
@@ -28,7 +28,8 @@ AnimStepTable MakeAnimeSteps(const cAnime& anime, bool bEntryZero);
 // The same for an effect, which has no marker frames.
 AnimStepTable MakeEffectSteps(const cEffectDef& effect, bool bEntryZero);
 
-// The working copies (reversed) and both step caches of g_Database.
+// The working copies (reversed), both step caches and the four effect-state
+// template tables of g_Database.
 void BuildDerivedTables();
 
 } // namespace tv
