@@ -105,7 +105,7 @@ bool CompareShort(int32_t value, int32_t constant, int op)
 bool CompareStatusInt(int32_t status, int32_t base, int32_t constant, bool percent, int op, int32_t low,
                       int32_t high)
 {
-    const int32_t right = ClampInt(percent ? PercentInt(base, constant) : constant, low, high);
+    const int32_t right = percent ? ClampInt(PercentInt(base, constant), low, high) : constant;
     return CompareStatusValues(status, right, op);
 }
 

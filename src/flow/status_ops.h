@@ -108,8 +108,8 @@ bool CompareByte(int32_t value, int32_t constant, int op);
 bool CompareShort(int32_t value, int32_t constant, int op);
 
 // A status condition's right side: with percent mode the percentage of base (0 for a
-// status without a maximum), then clamped into [low, high]; then compared with the
-// status on the left.
+// status without a maximum) clamped into [low, high], else the constant as it is;
+// then compared with the status on the left.
 bool CompareStatusInt(int32_t status, int32_t base, int32_t constant, bool percent, int op, int32_t low,
                       int32_t high);
 // The s8 / s16 form: the right side cut to the width and clamped.

@@ -145,9 +145,11 @@ TEST(StatusOps, StatusConditionRightSide)
     // HP against half its maximum.
     EXPECT_TRUE(CompareStatusInt(250, 500, 50, true, 0, 0, 999999));
     EXPECT_FALSE(CompareStatusInt(249, 500, 50, true, 2, 0, 999999));
-    // Without percent mode the constant stands, clamped to the status's bounds.
+    EXPECT_TRUE(CompareStatusInt(999999, 500, 300000, true, 0, 0, 999999));   // clamped
+    // Without percent mode the constant stands as it is.
     EXPECT_TRUE(CompareStatusInt(250, 500, 250, false, 0, 0, 999999));
-    EXPECT_TRUE(CompareStatusInt(0, 500, -5, false, 0, 0, 999999));
+    EXPECT_FALSE(CompareStatusInt(0, 500, -5, false, 0, 0, 999999));
+    EXPECT_TRUE(CompareStatusInt(999, 0, 1000, false, 5, 0, 999));
     // A status without a maximum in percent mode compares with 0 clamped into its bounds.
     EXPECT_TRUE(CompareStatusInt(0, 0, 80, true, 0, -999999, 999999));
     // s8 / s16 statuses: the right side cut to the width and clamped.
