@@ -3,6 +3,7 @@
 // prefixes name, their statuses, the game and stage variables and the system values.
 // The play screen implements it; the evaluator never touches play objects itself, it
 // only hands their handles back here.
+#include <string>
 #include <vector>
 
 namespace tv {
@@ -81,6 +82,10 @@ public:
     // reading as 0 instead of 100.
     virtual bool Compat752() = 0;
     virtual bool UnlimitedLivesReadZero() = 0;
+
+    // A character status named where there is no character ("sys.hp", or no executing
+    // character): the evaluator abandons the expression and the context shows why.
+    virtual void ReportStatusWithoutObject(const std::string& status) = 0;
 
     // Consequences of assignments.
     virtual void SetKillCheck() = 0;                        // some HP went below 1

@@ -367,7 +367,7 @@ bool cExprEvaluator::MakeOperand(const std::string& text, int object, cCharaBase
                    return nullptr;
                }()) {
         if (!target) {   // "sys." or no executing character: there is no status to read
-            DebugBoxF("ステータスの識別エラー（未定義？）");
+            m_Context.ReportStatusWithoutObject(text);
             Fail();
             return false;
         }

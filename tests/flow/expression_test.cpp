@@ -64,6 +64,7 @@ public:
     void SetSystemValue(int index, int value) override { m_System[index] = value; }
     bool Compat752() override { return m_bCompat752; }
     bool UnlimitedLivesReadZero() override { return m_bLivesReadZero; }
+    void ReportStatusWithoutObject(const std::string& status) override { m_NoObject.push_back(status); }
     void SetKillCheck() override { ++m_nKillChecks; }
     void RebuildHeroSight(cCharaBase* hero) override { m_SightRebuilds.push_back(IndexOf(hero)); }
     void RestartAutoScroll(int axis) override { m_ScrollRestarts.push_back(axis); }
@@ -78,6 +79,7 @@ public:
     bool m_bLivesReadZero = false;
     int m_nKillChecks = 0;
     std::vector<int> m_SightRebuilds, m_ScrollRestarts;
+    std::vector<std::string> m_NoObject;
     std::vector<cDelta> m_HpShown, m_SpShown;
 };
 
@@ -303,10 +305,14 @@ TEST_F(ExpressionTest, EmptyTargetSlotAbandonsSilently)
     EXPECT_EQ(0, Eval("C1 = tg4.5"));   // any operand with that prefix
     EXPECT_EQ(77, m_Ctx.m_CommonVars[1]);
     EXPECT_EQ(0u, m_pBoxes->Count());
-    // A status of "sys." has no character: refused (its box only with the error log on).
-    EXPECT_EQ(0, Eval("sys.hp = 1"));
+    // A status of "sys." has no character: refused, and the context told which.
+    EXPECT_EQ(0, Eval("C1 = 5 sys.hp = 1"));   // refused while the tokens are made
+    EXPECT_EQ((std::vector<std::string>{"hp"}), m_Ctx.m_NoObject);
+    EXPECT_EQ(77, m_Ctx.m_CommonVars[1]);
     EXPECT_EQ(1, Eval("C1 = sys.time"));
     EXPECT_EQ(300, m_Ctx.m_CommonVars[1]);
+    EXPECT_EQ(0, EvalCode("C1 = v1", nullptr, m_Ctx));   // no executing character either
+    EXPECT_EQ((std::vector<std::string>{"hp", "v1"}), m_Ctx.m_NoObject);
 }
 
 TEST_F(ExpressionTest, SystemValuesClampAndRestartScrolling)
