@@ -195,11 +195,12 @@ bool DDQueueBatchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeig
     it.dwAlphaOp = lpDTCon->dwAlphaOp;
     bool keyed = false;
     if (b->bSort) {
-        // A picture's later sprites join its first one.
+        // A picture's later sprites join its first one. Only a key built from a group by
+        // position marks the sprite: one that joins stays unmarked, so any later sprite
+        // of the picture may join it in turn.
         for (const DDBATCHITEM& q : b->vItems) {
             if (q.lpSrcSD != lpSrcSD || (q.bByPos && (q.srcX != srcX || q.srcY != srcY))) continue;
             it.nKey = q.nKey;
-            it.bByPos = q.bByPos;
             keyed = true;
             break;
         }

@@ -274,13 +274,10 @@ void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD)
     if (!lpDTCon || !lpSrcSD) return;
     lpDTCon->bCopyingVir = 1;
     DDSetAlphaOp(D3DTOP_DISABLE);
-    // While copying, the destination is the back buffer and the source its virtual twin,
-    // whatever was passed.
-    (void)lpDstSD;
-    DDSURFACEDATA* src = &g_sdVirBackBuffer;
-    const int w = src->nWidth, h = src->nHeight;
-    const int cw = std::min(w, g_sdBackBuffer.nWidth), ch = std::min(h, g_sdBackBuffer.nHeight);
-    if (cw > 0 && ch > 0) DTDrawQuadNow(&g_sdBackBuffer, 0, 0, cw, ch, src, 0, 0, cw, ch, 0);
+    // While copying, a blit's destination is the back buffer and its source the virtual
+    // twin, whatever was passed. It is an ordinary blit: inside an open batch it queues
+    // behind the sprites already bound for the virtual back buffer.
+    DDBltFast(lpDstSD, 0, 0, lpSrcSD->nWidth, lpSrcSD->nHeight, lpSrcSD, 0, 0, 0);
     DDResetAlphaOp();
     lpDTCon->bCopyingVir = 0;
 }

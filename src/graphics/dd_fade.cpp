@@ -176,17 +176,12 @@ void DDPalRotate(DDPALENTRY* palOut, int first, int last, int n, int dir, const 
 bool DDLoadBlendTable(uint8_t* table, const std::string& path)
 {
     if (lpDTCon) return true;
+    // The caller reports a missing file. A shorter file fills the table as far as it
+    // goes and leaves the rest as it was; bytes past the table are not part of it.
     std::vector<uint8_t> bytes;
-    if (ReadGameFile(path, bytes) != ReadResult::Ok) {
-        WriteErrorLogF("ブレンドテーブル %s を開けません", path.c_str());
-        return false;
-    }
-    if (bytes.size() != static_cast<size_t>(kBlendTableSize)) {
-        WriteErrorLogF("ブレンドテーブル %s の大きさが正しくありません (%zu バイト、65536 バイトが必要)", path.c_str(),
-                       bytes.size());
-        return false;
-    }
-    std::memcpy(table, bytes.data(), kBlendTableSize);
+    if (ReadGameFile(path, bytes) != ReadResult::Ok) return false;
+    size_t n = std::min(bytes.size(), static_cast<size_t>(kBlendTableSize));
+    if (n > 0) std::memcpy(table, bytes.data(), n);
     return true;
 }
 

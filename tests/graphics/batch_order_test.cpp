@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/blt_fixture.h"
+#include "graphics/pixel_probe.h"
 
 namespace tv::test {
 namespace {
@@ -51,6 +52,10 @@ TEST_F(BatchOrderTest, SortingPutsEachPicturesSpritesTogetherAndGroupsLast)
         {"a group registered twice counts once", 1, {{'P', 0, false}, {'P', 0, false}, {'Q', 0, false}}, {{'Q', 0, 0}, {'P', 0, 0}}, "B......."},
         {"a group by position takes only that cell", 1, {{'P', 1, true}},
          {{'P', 1, 0}, {'Q', 0, 0}, {'P', 0, 1}, {'Q', 0, 1}}, "DA......"},
+        // The second P(1) joins the first one's key without its by-position mark, so
+        // P(0) then joins that second sprite and draws with the group, after Q.
+        {"a joined sprite is not by position", 1, {{'P', 1, true}},
+         {{'P', 1, 0}, {'P', 1, 1}, {'P', 0, 2}, {'Q', 0, 2}}, "DDA....."},
         {"without the group the same sprites", 1, {}, {{'P', 1, 0}, {'Q', 0, 0}, {'P', 0, 1}, {'Q', 0, 1}}, "BB......"},
         {"groups are ignored without sorting", 0, {{'P', 0, false}}, {{'P', 0, 0}, {'Q', 0, 0}}, "B......."},
     };
@@ -148,6 +153,17 @@ TEST_F(BatchOrderTest, SuspendedBlitsAndFillsDrawAtOnceUnderTheQueuedSprites)
     EXPECT_EQ(ReadRow(m_Dst), "CB......");
     DDEndBatch();
     EXPECT_EQ(ReadRow(m_Dst), "ABC.....");
+}
+
+TEST_F(BatchOrderTest, TheVirtualBackBufferCopyQueuesInTheOpenBatch)
+{
+    DDUseVirBackBuffer(1);
+    DDBeginBatch(0);
+    DDBltFast(&g_sdBackBuffer, 3, 0, 1, 1, &m_Q, 0, 0, 1);   // bound for the virtual back buffer
+    DDUseVirBackBuffer(0);                                  // its copy to the back buffer
+    EXPECT_NE(ReadRaw(&g_sdBackBuffer, 3, 0), Raw('B'));
+    DDEndBatch();
+    EXPECT_EQ(ReadRaw(&g_sdBackBuffer, 3, 0), Raw('B'));    // the sprite first, then the copy
 }
 
 TEST_F(BatchOrderTest, TheFillBatchDrawsItsFillsAtItsEnd)

@@ -103,30 +103,30 @@ protected:
     std::string ErrorLog() const { return m_Dir.ReadFile("EC_Game.txt"); }
 };
 
-TEST_F(BlendTableFile, ExactLengthLoadsAnythingElseFailsAndKeepsTheTable)
+TEST_F(BlendTableFile, FirstBytesLoadAShortFileGoesAsFarAsItGoesAMissingOneFails)
 {
     ASSERT_TRUE(Start(0, 8, 1));
     std::string bytes(kBlendTableSize, '\0');
     for (int i = 0; i < kBlendTableSize; ++i) bytes[i] = static_cast<char>((i >> 8) ^ (i & 0xFF));
-    m_Dir.WriteFile("bmp/hbt/hbt03.dat", bytes);
+    m_Dir.WriteFile("bmp/hbt/hbt03.dat", bytes + "tail");
     static uint8_t table[kBlendTableSize];
     std::memset(table, 7, sizeof table);
     ASSERT_TRUE(DDLoadBlendTable(table, "bmp\\hbt\\hbt03.dat"));
     EXPECT_EQ(table[5 * 256 + 9], 5 ^ 9);
     EXPECT_EQ(table[kBlendTableSize - 1], 0);
 
-    const struct { const char* name; size_t size; } bad[] = {{"short", kBlendTableSize - 1}, {"long", kBlendTableSize + 1},
-                                                             {"empty", 0}};
-    for (const auto& b : bad) {
+    const struct { const char* name; size_t size; } shorter[] = {{"short", kBlendTableSize - 1}, {"one", 1},
+                                                                 {"empty", 0}};
+    for (const auto& c : shorter) {
         std::memset(table, 7, sizeof table);
-        m_Dir.WriteFile(std::string("bmp/hbt/hbt") + b.name + ".dat", std::string(b.size, '\x01'));
-        EXPECT_FALSE(DDLoadBlendTable(table, std::string("bmp\\hbt\\hbt") + b.name + ".dat")) << b.name;
-        EXPECT_EQ(table[0], 7) << b.name;
-        EXPECT_EQ(table[kBlendTableSize - 1], 7) << b.name;
-        EXPECT_NE(ErrorLog().find("hbt" + std::string(b.name) + ".dat"), std::string::npos) << b.name;
+        m_Dir.WriteFile(std::string("bmp/hbt/hbt") + c.name + ".dat", std::string(c.size, '\x01'));
+        EXPECT_TRUE(DDLoadBlendTable(table, std::string("bmp\\hbt\\hbt") + c.name + ".dat")) << c.name;
+        EXPECT_EQ(table[0], c.size > 0 ? 1 : 7) << c.name;
+        if (c.size > 0) EXPECT_EQ(table[c.size - 1], 1) << c.name;
+        EXPECT_EQ(table[kBlendTableSize - 1], 7) << c.name;
     }
+    std::memset(table, 7, sizeof table);
     EXPECT_FALSE(DDLoadBlendTable(table, "bmp\\hbt\\hbt99.dat"));
-    EXPECT_NE(ErrorLog().find("hbt99.dat"), std::string::npos);
     EXPECT_EQ(table[0], 7);
 }
 
