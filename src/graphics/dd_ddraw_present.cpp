@@ -46,9 +46,9 @@ int DDPresentBlitDevice()
     if (!primary || !back) return 1;
     const bool fast = FastStagePlaying();
     if (g_bDDWindow) {
-        // The blank is waited for only with vertical sync: game speed comes from the
-        // frame pacing, never from the display.
-        if (!fast && g_bDDVSync && GetPresenter()) GetPresenter()->WaitForVerticalBlank();
+        // The copy into the window waits for the display's blank, vertical sync or not,
+        // unless a stage runs faster than the display.
+        if (!fast && GetPresenter()) GetPresenter()->WaitForVerticalBlank();
         gfx::cGfxRect client = g_rcDDClient;
         if (client.Width() <= 0 || client.Height() <= 0) client = gfx::cGfxRect{0, 0, primary->Width(), primary->Height()};
         lpDD->Blt(primary, &client, back, nullptr, gfx::kBltWait);

@@ -5,6 +5,7 @@
 
 #include "graphics/dd_surface.h"
 #include "graphics/font.h"
+#include "platform/presenter.h"
 #include "shell/log.h"
 
 namespace tv {
@@ -91,6 +92,8 @@ int DDRestoreSurface()
     RecreateTextures();
     RestoreFonts();
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+    // The lost device minimised the full-screen window; it comes back with the device.
+    if (!g_bDDWindow && GetPresenter()) GetPresenter()->ShowNormal();
     WriteErrorLog("Restore Out");
     return 1;
 }

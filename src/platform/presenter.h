@@ -50,7 +50,14 @@ public:
     virtual bool IsFullScreen() = 0;
     // Minimise without activating (a full-screen display that lost its device).
     virtual void Minimize() = 0;
+    // Show the window normally again (the full-screen display after its device came back).
+    virtual void ShowNormal() = 0;
 };
+
+// Blocks until the next refresh of a display at hz strictly after now on the program
+// clock: refresh n falls at ceil(n * 1000 / hz) ms. Returns at once for hz <= 0 and
+// ends early on the calling thread's stop.
+void WaitForNextRefresh(int hz);
 
 // The presenter in use; null until the program or a test installs one. The object must
 // outlive its use; SetPresenter(nullptr) uninstalls.

@@ -2,6 +2,7 @@
 // the palette applied at 8 bits, by a copy or by a flip of the chain.
 #include "graphics/blt_fixture.h"
 #include "graphics/dd_ddraw_present.h"
+#include "platform/clock.h"
 
 namespace tv::test {
 namespace {
@@ -61,6 +62,28 @@ TEST_F(BltPresentTest, AFastStageCopiesInsteadOfFlipping)
         EXPECT_EQ(g_sdBackBuffer.lpDDraw->lpSurface->Pixels().Get(0, 0), stageFps > 60 ? 0x00FF00u : 0u) << stageFps;
         DDRelease();
     }
+}
+
+TEST_F(BltPresentTest, TheWindowCopyWaitsForTheNextBlankUnlessAStageRunsFaster)
+{
+    cVirtualClock clock(1000);
+    SetClock(&clock);
+    struct Case { int vsync, stageFps; uint64_t after; };
+    // At 60 Hz the blank after 1000 ms falls at 1017 ms.
+    const Case cases[] = {{0, 60, 1017}, {1, 60, 1017}, {0, 120, 1000}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Start(0, 32, 1, c.vsync));
+        m_Presenter.SetRefreshRateHz(60);
+        static int s_nFps;
+        s_nFps = c.stageFps;
+        DDSetStageFrameRateSource([] { return s_nFps; });
+        clock.Set(1000);
+        DDFlip(60);
+        EXPECT_EQ(clock.NowMs(), c.after) << c.vsync << " " << c.stageFps;
+        DDRelease();
+    }
+    DDSetStageFrameRateSource(nullptr);
+    SetClock(nullptr);
 }
 
 TEST_F(BltPresentTest, FullScreenFlipsOnlyWithVerticalSyncOnADisplayAsFastAsTheGame)

@@ -71,6 +71,20 @@ TEST_F(RestoreDeviceTest, ALostRenderDeviceComesBackWithItsPictures)
     for (DDSURFACEDATA* sd : {&pic, &mirrored, &work, &sys}) DDFreeSurface(sd);
 }
 
+TEST_F(RestoreDeviceTest, AFullScreenWindowMinimisedByTheLossIsShownAgainAfterTheReset)
+{
+    for (int window : {0, 1}) {
+        ASSERT_TRUE(Start(1, 32, window));
+        const int minimised = m_Presenter.MinimizeCount(), shown = m_Presenter.ShowNormalCount();
+        lpDevice->InjectDeviceLost(0);
+        EXPECT_EQ(DDFlip(60), 0);
+        EXPECT_EQ(DDRestoreSurface(), 1);
+        EXPECT_EQ(m_Presenter.MinimizeCount() - minimised, window ? 0 : 1) << window;
+        EXPECT_EQ(m_Presenter.ShowNormalCount() - shown, window ? 0 : 1) << window;
+        DDRelease();
+    }
+}
+
 TEST_F(RestoreDeviceTest, ARequestOnAHealthyDeviceChangesNothing)
 {
     ASSERT_TRUE(Start(1, 16, 1));

@@ -12,12 +12,7 @@ void cHeadlessPresenter::WaitForVerticalBlank()
         std::lock_guard<std::mutex> lock(m_Mutex);
         hz = m_nRefreshHz;
     }
-    if (hz <= 0) return;
-    // The next blank strictly after now: blank n falls at ceil(n * 1000 / hz) ms.
-    const uint64_t now = NowMs64();
-    const uint64_t n = now * static_cast<uint64_t>(hz) / 1000 + 1;
-    const uint64_t due = (n * 1000 + static_cast<uint64_t>(hz) - 1) / static_cast<uint64_t>(hz);
-    while (NowMs64() < due && !StopRequested()) ClockSleepMs(1);
+    WaitForNextRefresh(hz);
 }
 
 bool cHeadlessPresenter::PresentFrame(const uint32_t* argb, int width, int height, int pitch)
@@ -89,6 +84,18 @@ void cHeadlessPresenter::Minimize()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     ++m_nMinimized;
+}
+
+void cHeadlessPresenter::ShowNormal()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ++m_nShownNormal;
+}
+
+int cHeadlessPresenter::ShowNormalCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nShownNormal;
 }
 
 int cHeadlessPresenter::FrameCount() const

@@ -25,6 +25,7 @@ public:
     void SetFullScreen(bool on) override;
     bool IsFullScreen() override;
     void Minimize() override;
+    void ShowNormal() override;
 
     // Read-back for tests.
     int FrameCount() const;
@@ -35,6 +36,7 @@ public:
     bool DialogMode() const;
     bool CursorVisible() const;
     int MinimizeCount() const;
+    int ShowNormalCount() const;
 
     // Settings for tests.
     void SetRefreshRateHz(int hz);
@@ -49,6 +51,7 @@ private:
     int m_nFrames = 0;
     int m_nRefreshHz = 60;
     int m_nMinimized = 0;
+    int m_nShownNormal = 0;
     bool m_bVSync = false;
     bool m_bDialog = false;
     bool m_bCursor = true;

@@ -91,6 +91,7 @@ void cSdlPresenter::ServeUi(bool redraw)
         SDL_SetWindowFullscreen(m_pWindow, m_bFullScreenApplied ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
     if (m_bMinimizeRequest.exchange(false)) SDL_MinimizeWindow(m_pWindow);
+    if (m_bShowNormalRequest.exchange(false)) SDL_RestoreWindow(m_pWindow);
     SDL_ShowCursor(m_bCursor ? SDL_ENABLE : SDL_DISABLE);
 
     uint64_t seq = 0;
@@ -152,8 +153,11 @@ void cSdlPresenter::SetVSync(bool on) { m_bVSync = on; }
 
 void cSdlPresenter::WaitForVerticalBlank()
 {
-    // The UI thread's present is what waits for the blank; a short sleep stands in.
-    if (m_bVSync) RealSleepMs(1);
+    // The renderer's own vertical sync waits on the UI thread, out of the game thread's
+    // reach: the blank is the display's next refresh on the program clock (60 Hz when
+    // the display does not say).
+    const int hz = m_nRefreshHz.load();
+    WaitForNextRefresh(hz > 0 ? hz : 60);
 }
 
 bool cSdlPresenter::SetDialogMode(bool) { return true; }   // boxes show over a desktop full screen
@@ -171,6 +175,12 @@ bool cSdlPresenter::IsFullScreen() { return m_bFullScreen.load(); }
 void cSdlPresenter::Minimize()
 {
     m_bMinimizeRequest = true;
+    if (m_fnWake) m_fnWake();
+}
+
+void cSdlPresenter::ShowNormal()
+{
+    m_bShowNormalRequest = true;
     if (m_fnWake) m_fnWake();
 }
 

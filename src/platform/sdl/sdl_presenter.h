@@ -44,6 +44,7 @@ public:
     void SetFullScreen(bool on) override;
     bool IsFullScreen() override;
     void Minimize() override;
+    void ShowNormal() override;
 
     void SetScale(eScale scale) { m_eScale = scale; }
     // The destination of the frame in a drawing area of width x height.
@@ -75,6 +76,7 @@ private:
     std::atomic<bool> m_bFullScreenApplied{false};
     std::atomic<bool> m_bCursor{true};
     std::atomic<bool> m_bMinimizeRequest{false};
+    std::atomic<bool> m_bShowNormalRequest{false};
     std::atomic<int> m_nRefreshHz{0};
     eScale m_eScale = eScale::Aspect;
 };

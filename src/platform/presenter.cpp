@@ -1,0 +1,17 @@
+#include "platform/presenter.h"
+
+#include "platform/clock.h"
+#include "platform/thread_context.h"
+
+namespace tv {
+
+void WaitForNextRefresh(int hz)
+{
+    if (hz <= 0) return;
+    const uint64_t rate = static_cast<uint64_t>(hz);
+    const uint64_t n = NowMs64() * rate / 1000 + 1;
+    const uint64_t due = (n * 1000 + rate - 1) / rate;
+    while (NowMs64() < due && !StopRequested()) ClockSleepMs(1);
+}
+
+} // namespace tv
