@@ -178,21 +178,13 @@ int DDBltCircle(DDSURFACEDATA* lpDstSD, int cx, int cy, int halfW, int halfH, in
         }
         return 1;
     }
-    // Bands that cross the row limits are moved inside them; a band moved onto the one
-    // drawn before it is not drawn twice, and the band moved up to the lower limit is
-    // the last.
-    int64_t last = INT64_MIN;
+    // Bands that cross the row limits are moved inside them, and every band is drawn
+    // where it was moved to, also where it lands on one drawn before.
     for (int64_t h = static_cast<int64_t>(r) - band; h >= -static_cast<int64_t>(r); h -= band) {
         int64_t top = h;
-        bool final = false;
         if (top + band > halfH) top = static_cast<int64_t>(halfH) - band;
-        if (top < -static_cast<int64_t>(halfH)) {
-            top = -static_cast<int64_t>(halfH);
-            final = true;
-        }
-        if (top != last) span(top, band, halfSpan((band >> 1) + top));
-        last = top;
-        if (final) break;
+        if (top < -static_cast<int64_t>(halfH)) top = -static_cast<int64_t>(halfH);
+        span(top, band, halfSpan((band >> 1) + top));
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "graphics/dd_blt.h"
 #include "graphics/slots.h"
+#include "shell/checked_access.h"
 
 namespace tv {
 
@@ -14,10 +15,10 @@ namespace {
 
 DDSURFACEDATA* Slot(int s) { return &g_SurfaceSlots[s]; }
 
-DDSURFACEDATA* CharaExc(int i)
-{
-    return i >= 0 && static_cast<size_t>(i) < g_CharaExcSurfaces.size() ? &g_CharaExcSurfaces[i] : nullptr;
-}
+// Project bitmaps are numbered by the stored definitions, which are repaired against
+// the database on load: an element past the loaded surfaces is a fault of the program,
+// reported by the checked access (element 0 comes back, the program closes).
+DDSURFACEDATA* CharaExc(int i) { return &CheckedAt(g_CharaExcSurfaces, i); }
 
 void SetNormal(GRAPHICSOURCE& r, int vid, int sys)
 {
@@ -42,6 +43,16 @@ void Block(GRAPHICSOURCE& r, int n)
     r.nSrcY = 32 * Mod(n, 15);
 }
 
+// The fallback of a character cell outside its sheet: the first cell of Character1,
+// normal and mirrored pointers alike, so nothing still points at the failing sheet.
+void FirstCharaCell(GRAPHICSOURCE& r)
+{
+    SetNormal(r, 4, 22);
+    SetMirror(r, 4, 22);
+    r.nSrcX = 0;
+    r.nSrcY = 0;
+}
+
 void Chara(GRAPHICSOURCE& r, int mode, int n, int frame, int facing, int extra)
 {
     const int sheet = FloorDiv(n, 15);
@@ -59,11 +70,7 @@ void Chara(GRAPHICSOURCE& r, int mode, int n, int frame, int facing, int extra)
         r.nSrcX = 32 * frame;
     }
     const DDSURFACEDATA* pic = r.lpVidNormal;
-    if (r.nSrcY < 0 || r.nSrcY >= pic->nHeight || r.nSrcX < 0 || r.nSrcX >= pic->nWidth) {
-        SetNormal(r, 4, 22);
-        r.nSrcX = 0;
-        r.nSrcY = 0;
-    }
+    if (r.nSrcY < 0 || r.nSrcY >= pic->nHeight || r.nSrcX < 0 || r.nSrcX >= pic->nWidth) FirstCharaCell(r);
 }
 
 void Item(GRAPHICSOURCE& r, int mode, int n, int extra)
@@ -127,8 +134,7 @@ void GetGraphicSource(GRAPHICSOURCE* lpSource, int nMode, int nKind, int n, int 
     case GRAPHIC_CHARA:
         // Numbers beyond the nine sheets would leave the slot table: the first cell.
         if (n < 0 || n >= 9 * 15) {
-            SetNormal(r, 4, 22);
-            r.nSrcX = r.nSrcY = 0;
+            FirstCharaCell(r);
         } else {
             Chara(r, nMode, n, nFrame, facing, nExtra);
         }
@@ -155,7 +161,6 @@ void DrawIcon16(DDSURFACEDATA* lpDstSD, int x, int y, int nKind, int n, int nFra
     case GRAPHIC_SHEET30: DDBlt(lpDstSD, x, y, 16, 16, Slot(63), 64 * (n / 30), 32 * (n % 30), 32, 32, 1); break;
     case GRAPHIC_CHARABMP: {
         DDSURFACEDATA* sd = CharaExc(4 * n - 2);
-        if (!sd) break;
         GRAPHICSOURCE src;
         GetGraphicSource(&src, 0, GRAPHIC_CHARABMP, n, nFrame, nullptr, 0);
         const int size = 32 * src.byCellUnits;

@@ -213,6 +213,25 @@ TEST_F(HelpersTest, DiscIsCutFromRowSpans)
 
 class HelpersRenderDevice : public cDDFixture {};
 
+TEST_F(HelpersRenderDevice, DiscBandsMovedOntoOneAnotherAreEachDrawn)
+{
+    // r 8 in bands of 4 with halfH 2: all four bands are moved onto rows -2..1, and a
+    // half-transparent white drawn four times over black comes out at 240.
+    ASSERT_TRUE(Start(1, 32, 1));
+    DDSURFACEDATA dst{}, src{};
+    ASSERT_TRUE(DDCreateSurface(&dst, 16, 16, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&src, 16, 16, 0, 0, 0, 0, 0));
+    WriteRaw(&dst, [](int, int) { return 0xFF000000u; });
+    WriteRaw(&src, [](int, int) { return 0x80FFFFFFu; });
+    EXPECT_EQ(DDBltCircle(&dst, 8, 8, 10, 2, 8, 4, &src, 8, 8, 0), 1);
+    EXPECT_EQ(ReadRaw(&dst, 8, 8) & 0xFFFFFFu, 0xF0F0F0u);
+    EXPECT_EQ(ReadRaw(&dst, 8, 6) & 0xFFFFFFu, 0xF0F0F0u);
+    EXPECT_EQ(ReadRaw(&dst, 8, 5) & 0xFFFFFFu, 0u) << "outside the row limits";
+    EXPECT_EQ(ReadRaw(&dst, 1, 8) & 0xFFFFFFu, 0xF0F0F0u);
+    EXPECT_EQ(ReadRaw(&dst, 0, 8) & 0xFFFFFFu, 0u) << "one short of the radius";
+    for (DDSURFACEDATA* sd : {&dst, &src}) DDFreeSurface(sd);
+}
+
 TEST_F(HelpersRenderDevice, PiecesGoOutAsOneBatchAndAreDrawnOnReturn)
 {
     ASSERT_TRUE(Start(1, 32, 1));

@@ -8,6 +8,7 @@
 #include "graphics/slots.h"
 #include "platform/headless/headless_message_box.h"
 #include "platform/message_box.h"
+#include "shell/close_request.h"
 
 namespace tv::test {
 namespace {
@@ -215,10 +216,13 @@ TEST_F(GraphicSourceTest, EveryKindMapsToItsSlotsAndCell)
         // Other modes: frames from 20 come from the mirrored copy.
         {0, 1, 17, 21, 0, 0, 7, 25, -1, -1, 32, 64},
         {0, 1, 16, 2, 1, 0, 6, 24, -1, -1, 64, 32},
-        // A row below the short sheet falls back to Character1 at (0, 0).
-        {0, 1, 18, 0, 0, 0, 4, 22, -1, -1, 0, 0},
+        // A row below the short sheet falls back to Character1 at (0, 0), mirrored
+        // pointers included.
+        {0, 1, 18, 0, 0, 0, 4, 22, 4, 22, 0, 0},
         // A column beyond the sheet's width, too.
-        {1, 1, 0, 25, 0, 0, 4, 22, 5, 23, 0, 0},
+        {1, 1, 0, 25, 0, 0, 4, 22, 4, 22, 0, 0},
+        {1, 1, 17, 25, 1, 0, 4, 22, 4, 22, 0, 0},
+        {0, 1, 9 * 15, 0, 0, 0, 4, 22, 4, 22, 0, 0},
         // Items: two frames per item, extra only in mode 2.
         {2, 2, 16, 0, 0, 1, 40, 41, 40, 41, 96, 32},
         {1, 2, 16, 0, 0, 1, 40, 41, 40, 41, 64, 32},
@@ -265,10 +269,18 @@ TEST_F(GraphicSourceTest, ProjectBitmapsWithAndWithoutCellSize)
     EXPECT_EQ(src.bCellSizeSet, 0);
     EXPECT_EQ(src.nSrcX, 32);
     EXPECT_EQ(src.nSrcY, 32);
-    // An entry beyond the loaded bitmaps gives no surface rather than a stray pointer.
+    EXPECT_FALSE(IsFatalCloseRequested());
+    // An entry beyond the loaded bitmaps is the checked access's fault: element 0, both
+    // logs and the close.
     GetGraphicSource(&src, 0, 4, 9, 0, nullptr, 0);
-    EXPECT_EQ(src.lpVidNormal, nullptr);
-    EXPECT_EQ(src.lpNormal, nullptr);
+    EXPECT_EQ(SlotOf(src.lpVidNormal), 1000);
+    EXPECT_EQ(SlotOf(src.lpNormal), 1000);
+    EXPECT_TRUE(IsFatalCloseRequested());
+    ResetCloseRequestsForTest();
+    // With no bitmaps at all there is no element to hand back.
+    g_CharaExcSurfaces.clear();
+    EXPECT_THROW(GetGraphicSource(&src, 0, 4, 1, 0, nullptr, 0), std::out_of_range);
+    ResetCloseRequestsForTest();
 }
 
 TEST_F(GraphicSourceTest, VideoStretchUnderTheBlitDeviceDrawsFromTheVideoSet)
@@ -310,7 +322,13 @@ TEST_F(SlotLoadTest, IconsOfBlocksAndItems)
     DDFillRectPal(&dst, 0, 0, 20, 20, 0);
     DrawIcon16(&dst, 0, 0, 7, 0, 0);
     DrawIcon16(&dst, 0, 0, 1, 200, 0);
+    // A project bitmap past the loaded ones: the checked access reports it and hands
+    // back the (empty) first record.
+    g_CharaExcSurfaces.resize(4);
     DrawIcon16(&dst, 0, 0, 4, 3, 0);
+    EXPECT_TRUE(IsFatalCloseRequested());
+    ResetCloseRequestsForTest();
+    g_CharaExcSurfaces.clear();
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(px.Get(x, y), 0u) << "unknown kinds and numbers draw nothing";
     DDFreeSurface(&dst);
