@@ -1,0 +1,43 @@
+#include "screens/screen_host.h"
+
+#include <atomic>
+
+#include "shell/log.h"
+
+namespace tv {
+
+namespace {
+
+class cUnconnectedScreenHost final : public cScreenHost {
+public:
+    bool OpenStage() override { return Missing("OpenStage"); }
+    bool OpenReplay() override { return Missing("OpenReplay"); }
+    void EditName(std::string&) override { Missing("EditName"); }
+    bool IsMusicRunning() override { return Missing("IsMusicRunning"); }
+    void StartTitleMusic() override { Missing("StartTitleMusic"); }
+    void ReleaseMusic() override { Missing("ReleaseMusic"); }
+
+private:
+    bool Missing(const char* what)
+    {
+        if (!m_bLogged.exchange(true))
+            AppendReportLogErr("screen host not connected: %s and later requests are refused", what);
+        return false;
+    }
+    std::atomic<bool> m_bLogged{false};
+};
+
+cUnconnectedScreenHost s_Unconnected;
+std::atomic<cScreenHost*> s_pHost{nullptr};
+
+} // namespace
+
+cScreenHost& ScreenHost()
+{
+    cScreenHost* host = s_pHost.load();
+    return host ? *host : static_cast<cScreenHost&>(s_Unconnected);
+}
+
+void SetScreenHost(cScreenHost* host) { s_pHost.store(host); }
+
+} // namespace tv

@@ -1,0 +1,78 @@
+#include "shell/screen_host_window.h"
+
+#include <atomic>
+
+#include "platform/thread_context.h"
+#include "platform/window_messages.h"
+#include "shell/system_ini.h"
+#include "shell/ui_call.h"
+#include "shell/wnd_proc_services.h"
+#include "sound_input/bgm_manager.h"
+
+namespace tv {
+
+namespace {
+
+std::atomic<std::string*> s_pNameTarget{nullptr};
+
+// One file request: the window thread shows the dialog, handles the choice and
+// reports through the hand-off flags. A send that the window could not take (it is
+// closing) or a wait ended by a stop counts as cancelled.
+bool FileRequest(uint32_t message)
+{
+    g_DialogResult = 0;
+    g_DialogDone = 0;
+    SendToUi(message, 0, 0);
+    if (!WaitFlagOrStop(g_DialogDone)) return false;
+    return g_DialogResult.load() != 0;
+}
+
+} // namespace
+
+std::string* NameEntryTarget() { return s_pNameTarget.load(); }
+
+bool cWindowScreenHost::OpenStage() { return FileRequest(WMU_OPENSTAGE); }
+
+bool cWindowScreenHost::OpenReplay() { return FileRequest(WMU_OPENREPLAY); }
+
+void cWindowScreenHost::EditName(std::string& name)
+{
+    s_pNameTarget.store(&name);
+    g_NameDialogDone = 0;
+    SendToUi(WMU_NAMEENTRY, 0, 0);
+    WaitFlagOrStop(g_NameDialogDone);
+    s_pNameTarget.store(nullptr);
+}
+
+bool cWindowScreenHost::IsMusicRunning()
+{
+    return CallOnUi([] { return static_cast<intptr_t>(g_BgmManager.IsInit() ? 1 : 0); }, 0) != 0;
+}
+
+void cWindowScreenHost::StartTitleMusic()
+{
+    CallOnUi(
+        [] {
+            g_BgmManager.Init(1, &DefaultOggEntries(), &DefaultMidEntries(), 5, g_SystemIni.nMidiDirectMusic);
+            return static_cast<intptr_t>(0);
+        },
+        0);
+}
+
+void cWindowScreenHost::ReleaseMusic()
+{
+    CallOnUi(
+        [] {
+            g_BgmManager.Release();
+            return static_cast<intptr_t>(0);
+        },
+        0);
+}
+
+void InstallWindowScreenHost()
+{
+    static cWindowScreenHost s_Host;
+    SetScreenHost(&s_Host);
+}
+
+} // namespace tv

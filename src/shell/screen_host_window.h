@@ -1,0 +1,29 @@
+#pragma once
+// The screens' requests served by the main window: the file and name dialogs go to
+// the window thread as its private messages and the game thread waits for their
+// hand-off flags; the music manager is switched on the window thread, which is the
+// only thread that drives it.
+#include <string>
+
+#include "screens/screen_host.h"
+
+namespace tv {
+
+class cWindowScreenHost final : public cScreenHost {
+public:
+    bool OpenStage() override;
+    bool OpenReplay() override;
+    void EditName(std::string& name) override;
+    bool IsMusicRunning() override;
+    void StartTitleMusic() override;
+    void ReleaseMusic() override;
+};
+
+// The name the name-entry request in progress edits (null when none): the dialog
+// binds to it, so the requester, not the dialog, decides whose name it is.
+std::string* NameEntryTarget();
+
+// Connects one program-wide cWindowScreenHost as the screens' host.
+void InstallWindowScreenHost();
+
+} // namespace tv
