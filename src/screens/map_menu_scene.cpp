@@ -1,3 +1,4 @@
+#include "screens/screen_host.h"
 #include "screens/map_menu_scene.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include "screens/save_slots_view.h"
 #include "screens/system_data.h"
 #include "shell/checked_access.h"
-#include "shell/colour_cycle.h"
 #include "shell/helpers.h"
 #include "shell/scene_manager.h"
 #include "sound_input/input.h"
@@ -81,7 +81,7 @@ void cMapMenuScene::DrawScreen()
         const int n = CountChars(SystemText(4).c_str()) + DigitCount(g_SaveData.m_nTotalScore);
         FontPrintfCentered(font, &g_sdBackBuffer, 320 - 8 * n, kTotalY, 16 * n, kRow, "%s", line.c_str());
     }
-    CycleColours();
+    ScreenHost().CycleColours();
 }
 
 void cMapMenuScene::DrawSlotList()

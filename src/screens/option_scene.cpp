@@ -10,7 +10,6 @@
 #include "screens/screen_host.h"
 #include "screens/system_data.h"
 #include "shell/checked_access.h"
-#include "shell/colour_cycle.h"
 #include "shell/scene_manager.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
@@ -111,7 +110,7 @@ void cOptionScene::StateExit()
 
 void cOptionScene::ApplyValue()
 {
-    if (m_nEditKind == OPTION_PALETTE) LoadHbtPalette(static_cast<int>(g_OptionData.m_nPalette));
+    if (m_nEditKind == OPTION_PALETTE) ScreenHost().LoadPalette(static_cast<int>(g_OptionData.m_nPalette));
     if (m_nEditKind == OPTION_VOLUME) ApplySoundVolumeStep(g_OptionData.m_nSeVolume);
 }
 
@@ -246,7 +245,7 @@ void cOptionScene::DrawFrame()
         if (page->bLost) DrawPage();
         DDBltFast(&g_sdBackBuffer, 0, 0, 640, 480, page, 0, 0, 0);
     }
-    CycleColours();
+    ScreenHost().CycleColours();
 }
 
 } // namespace tv

@@ -18,7 +18,6 @@
 #include "shell/close_request.h"
 #include "shell/game_session.h"
 #include "shell/helpers.h"
-#include "shell/system_ini.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 
@@ -72,7 +71,7 @@ void DrawRankingWindow(const cRankingTable& table, DDSURFACEDATA* lpSD, int x, i
     Font& font = g_Fonts[1];
     font.DrawWindow(lpSD, x + 1, y + 1, 270, 350);
     const std::string& label = SystemText(genre + 5);
-    if (g_SystemIni.nEnglish) {
+    if (ScreenHost().IsEnglish()) {
         WithoutSymbols([&](Font& f) { FontPrintf(f, lpSD, x, y, "Ranking     %s", label.c_str()); });
     } else {
         FontPrintf(font, lpSD, x, y, "ランキング    %s", label.c_str());

@@ -16,12 +16,14 @@ public:
     bool IsMusicRunning() override { return Missing("IsMusicRunning"); }
     void StartTitleMusic() override { Missing("StartTitleMusic"); }
     void ReleaseMusic() override { Missing("ReleaseMusic"); }
+    void CycleColours() override { Missing("CycleColours"); }
+    void LoadPalette(int) override { Missing("LoadPalette"); }
+    bool IsEnglish() override { return Missing("IsEnglish"); }
 
 private:
     bool Missing(const char* what)
     {
-        if (!m_bLogged.exchange(true))
-            AppendReportLogErr("screen host not connected: %s and later requests are refused", what);
+        LogUnconnectedOnce(m_bLogged, what);
         return false;
     }
     std::atomic<bool> m_bLogged{false};

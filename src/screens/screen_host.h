@@ -1,7 +1,8 @@
 #pragma once
 // What the menu screens ask of the application shell: the dialogs that the window
-// thread shows (a stage or replay file to open, the three-character name) and the
-// music manager's on/off switch of the options. The shell implements it; start-up
+// thread shows (a stage or replay file to open, the three-character name), the music
+// manager's on/off switch of the options, and the display services of the shell (the
+// per-frame colour cycling, the 8-bit palette choice, the English switch). The shell implements it; start-up
 // (or a test) connects it. Unconnected, every request logs once and answers as a
 // cancelled dialog, so nothing is taken for a success.
 #include <string>
@@ -27,6 +28,13 @@ public:
     virtual bool IsMusicRunning() = 0;
     virtual void StartTitleMusic() = 0;
     virtual void ReleaseMusic() = 0;
+
+    // One step of the colour cycling, after a screen's drawing.
+    virtual void CycleColours() = 0;
+    // The palette table of the options' palette number (8-bit colour only).
+    virtual void LoadPalette(int number) = 0;
+    // System.ini's English switch (English texts where the game has them).
+    virtual bool IsEnglish() = 0;
 };
 
 // The connected host, or the unconnected one.

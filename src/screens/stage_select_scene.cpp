@@ -1,3 +1,4 @@
+#include "screens/screen_host.h"
 #include "screens/stage_select_scene.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include "screens/save_data.h"
 #include "screens/system_data.h"
 #include "shell/checked_access.h"
-#include "shell/colour_cycle.h"
 #include "shell/game_session.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
@@ -204,7 +204,7 @@ void cStageSelectScene::DrawFrame()
         if (page->bLost) DrawPage();
         DDBltFast(&g_sdBackBuffer, 0, 0, 640, 480, page, 0, 0, 0);
     }
-    CycleColours();
+    ScreenHost().CycleColours();
 }
 
 } // namespace tv

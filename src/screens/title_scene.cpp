@@ -14,7 +14,6 @@
 #include "screens/system_data.h"
 #include "shell/checked_access.h"
 #include "shell/close_request.h"
-#include "shell/colour_cycle.h"
 #include "shell/game_session.h"
 #include "shell/scene_manager.h"
 #include "sound_input/input.h"
@@ -119,7 +118,7 @@ void cTitleScene::DrawScreen()
         if (win->bLost) DrawMenuWindow();
         DDBltFast(&g_sdBackBuffer, m_nMenuX, m_nMenuY, win->nWidth, win->nHeight, win, 0, 0, 1);
     }
-    CycleColours();
+    ScreenHost().CycleColours();
 }
 
 void cTitleScene::StateFadeIn()
@@ -234,7 +233,7 @@ void cTitleScene::StateSlots(bool newGame)
         return;
     }
     Blit(kSlotTitle, 0, 0, 640, 480, 0, 0, 0);
-    CycleColours();
+    ScreenHost().CycleColours();
     DrawSaveSlots(&g_sdBackBuffer, kTitleSlotX, kTitleSlotY, g_SaveSlots, m_nTop, m_nRows);
     DrawPointer(g_MenuCursor.Cur().nX, g_MenuCursor.Cur().nY);
 }

@@ -1,3 +1,4 @@
+#include "screens/screen_host.h"
 #include "screens/world_map_scene.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include "screens/world_map_data.h"
 #include "shell/checked_access.h"
 #include "shell/close_request.h"
-#include "shell/colour_cycle.h"
 #include "shell/game_session.h"
 #include "shell/helpers.h"
 #include "shell/int32.h"
@@ -466,7 +466,7 @@ void cWorldMapScene::DrawFrame(bool routeTexts)
             FontPrintfCentered(font, &g_sdBackBuffer, 304 - 8 * n, lineY + 20, 16 * n, 16, "%s", line.c_str());
         }
     }
-    CycleColours();
+    ScreenHost().CycleColours();
 }
 
 } // namespace tv

@@ -4,6 +4,7 @@
 
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
+#include "shell/colour_cycle.h"
 #include "shell/system_ini.h"
 #include "shell/ui_call.h"
 #include "shell/wnd_proc_services.h"
@@ -68,6 +69,12 @@ void cWindowScreenHost::ReleaseMusic()
         },
         0);
 }
+
+void cWindowScreenHost::CycleColours() { tv::CycleColours(); }
+
+void cWindowScreenHost::LoadPalette(int number) { LoadHbtPalette(number); }
+
+bool cWindowScreenHost::IsEnglish() { return g_SystemIni.nEnglish != 0; }
 
 void InstallWindowScreenHost()
 {

@@ -17,6 +17,9 @@ public:
     bool IsMusicRunning() override;
     void StartTitleMusic() override;
     void ReleaseMusic() override;
+    void CycleColours() override;
+    void LoadPalette(int number) override;
+    bool IsEnglish() override;
 };
 
 // The name the name-entry request in progress edits (null when none): the dialog

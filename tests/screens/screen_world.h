@@ -76,6 +76,10 @@ public:
         m_bMusicRunning = false;
     }
 
+    void CycleColours() override { ++m_nCycles; }
+    void LoadPalette(int number) override { m_vPalettes.push_back(number); }
+    bool IsEnglish() override { return m_bEnglish; }
+
     std::function<bool()> m_fnOpenStage;
     std::function<bool()> m_fnOpenReplay;
     int m_nOpenStage = 0;
@@ -86,6 +90,9 @@ public:
     bool m_bMusicRunning = true;
     int m_nMusicStarts = 0;
     int m_nMusicReleases = 0;
+    int m_nCycles = 0;
+    std::vector<int> m_vPalettes;
+    bool m_bEnglish = false;
 };
 
 // Stands where the play screen will be: it records that it ran and, when the test
