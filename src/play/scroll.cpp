@@ -28,6 +28,7 @@ void ScrollAxis::Advance()
 
 int ScrollAxis::SetAutoScroll(int bOn, int nSpeed, double dSubSteps)
 {
+    m_nAutoSpeed = nSpeed;
     if (bOn) {
         m_dAutoSpeed = nSpeed * 0.1 / dSubSteps;
         m_bAutoScroll = 1;

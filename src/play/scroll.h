@@ -28,6 +28,7 @@ struct ScrollAxis {
     int m_nPitch = 0;         // horizontal: block-map row pitch; vertical: m_nCells
     int m_nShift = 0;         // horizontal: log2 of the pitch; vertical: 0
     double m_dAutoSpeed = 0;  // dots per sub-step, 0 when off
+    int m_nAutoSpeed = 0;     // the speed as set, tenths of a dot per frame (kept while off)
     int m_bAutoScroll = 0;
 
     // Keeps the view inside the limits; the lower limit wins when they leave less

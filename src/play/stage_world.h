@@ -96,6 +96,7 @@ public:
     double m_dSubSteps = 1;
     JumpPhysics m_Jump;
     uint32_t m_nReplayVersion = 0;       // data version of the replay played back; 0 live
+    int32_t m_bUnlimitedLivesReadZero = 0;   // system data: unlimited lives read as 0, not 100
 
     // ---- geometry ----
     ScrollAxis m_ScrollX, m_ScrollY;
@@ -133,6 +134,7 @@ public:
     int32_t m_nNextCharaId = 0, m_nNextItemId = 0, m_nNextShotId = 0;   // definition ids
     int32_t m_nEndRequest = 0;           // 0 none, 1 stage over, 2 hero death
     int32_t m_bKillCheck = 0;
+    int32_t m_bSightMaskStale = 0;       // the hero's sight changed: the mask is rebuilt before drawing
     int32_t m_bItemMsgChain = 0;
     int32_t m_nHeroCount = 0;
     int32_t m_bOutOfAreaChara = 0, m_bOutOfAreaSolid = 0, m_bOutOfAreaItem = 0;
