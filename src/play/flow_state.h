@@ -78,6 +78,7 @@ public:
     double m_dAngleAcc1 = 0, m_dAngleAcc2 = 0;
     double m_dMaxSpeed = 0;          // inertia speed limit per sub-step
     int32_t m_nLastFacing = 0;
+    int32_t m_bExprErrorShown = 0;   // a code command's missing-object error was shown
 };
 
 // The running state of one stored flow of a character.
