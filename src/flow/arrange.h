@@ -16,7 +16,10 @@
 
 namespace tv {
 
+class cCharaBase;
 class cFlowCommand;
+class cFlowState;
+class cHero;
 
 inline constexpr int g_nArrangeTypeCount = 40;
 
@@ -79,5 +82,12 @@ void ApplyArrangeQueue(cFlowCommand& command, const Queue& queue, const cArrange
 {
     for (const std::vector<int>& entry : queue) ApplyArrange(command, entry, operands);
 }
+
+// The queues of the live stage, operands from the character's stage world (game and
+// stage variables), its own character variables and the database's character bitmaps.
+// A flow's queue applies when its next command begins (nothing without a flow state);
+// the hero's item queue before each item command. The callers empty the queue.
+void ApplyFlowArrangeQueue(cFlowCommand& command, cCharaBase& chara, cFlowState* flow);
+void ApplyCharaArrangeQueue(cFlowCommand& command, cHero& hero);
 
 } // namespace tv

@@ -8,7 +8,9 @@
 #include "records/enum_tables.h"
 #include "records/flow_command.h"
 #include "shell/close_request.h"
+#include "play/stage_world.h"
 #include "support/logged_fixture.h"
+#include "support/world/test_world.h"
 
 namespace tv {
 namespace {
@@ -335,6 +337,37 @@ TEST_F(ArrangeTest, QueueAppliesEveryEntryInOrder)
     ApplyArrangeQueue(shot, queue, m_Ops);
     EXPECT_EQ(30, shot.m_pShot->m_nPower);
     EXPECT_EQ(3, shot.m_pShot->m_wSpeed);
+}
+
+// The queues of a live stage: a flow's entries change its next command with the
+// world's variables and the character's own.
+TEST_F(ArrangeTest, QueuesOfTheLiveStage)
+{
+    test::cTestWorld t;
+    t.Build();
+    cCharaDef heroDef = test::cTestWorld::CharaDef();
+    heroDef.m_byKind = 0;
+    cHero& hero = t.AddHero(heroDef, 2, 9);
+    cChara& chara = t.AddChara(test::cTestWorld::CharaDef(), 5, 9);
+    t.Progress().m_Vars[3] = 250;
+    t.World().m_StageVars[4] = 2;
+    chara.m_CharaVars[0] = -7;
+
+    cFlowState flow;
+    flow.m_ArrangeQueue = {{11, 27, 0, 0, 3}, {11, 27, 3, 1, 4}, {11, 28, 0, 2, 0}};
+    cFlowCommand shot = MakeCommand(0, 11);
+    ApplyFlowArrangeQueue(shot, chara, &flow);
+    EXPECT_EQ(500, shot.m_pShot->m_nPower);
+    EXPECT_EQ(-7, shot.m_pShot->m_byImpact);
+    EXPECT_EQ(3u, flow.m_ArrangeQueue.size());   // the caller empties it
+    ApplyFlowArrangeQueue(shot, chara, nullptr);
+    EXPECT_EQ(500, shot.m_pShot->m_nPower);
+
+    // Item commands: type + 15.
+    hero.m_ItemArrangeQueue = {{17, 0, 0, 0, 3}};
+    cFlowCommand clear = MakeCommand(1, 2);
+    ApplyCharaArrangeQueue(clear, hero);
+    EXPECT_EQ(99, clear.m_vParams[1]);   // 250 brought into 1..99
 }
 
 } // namespace
