@@ -11,6 +11,8 @@
 
 namespace tv {
 
+struct DDSURFACEDATA;
+
 class cChara : public cCharaBase {
 public:
     cChara();
@@ -24,6 +26,8 @@ public:
     int CheckAppear(std::vector<uint8_t>& sceneSwitches);
     int CheckActive(std::vector<uint8_t>& sceneSwitches);
     int RectOverlap(double dLeft, double dTop, double dRight, double dBottom) const;
+    // The held item's icon over the character, the last 33 frames of every 96.
+    void DrawHeldItemIcon(DDSURFACEDATA* pSurface);
 
     void CopyState(const cCharaBase& other) override;
     cItem* GetHeldItem() override { return &m_HeldItem; }

@@ -13,33 +13,6 @@ cCharaBase::cCharaBase()
 
 cCharaBase::~cCharaBase() = default;
 
-void cCharaBase::AdjustYForGiant(int, int, int, const ScrollAxis&) {}
-void cCharaBase::SetCenter(int nX, int nY)
-{
-    SetCenterX(nX);
-    SetCenterY(nY);
-}
-void cCharaBase::SetCenterX(int) {}
-void cCharaBase::SetCenterY(int) {}
-
-void cCharaBase::SnapCenter(int nX, int nY, cCommandState& cmd)
-{
-    SetCenter(nX, nY);
-    cmd.m_dMoveX = cmd.m_dMoveY = 0;
-}
-
-void cCharaBase::SnapCenterX(int nX, cCommandState& cmd)
-{
-    SetCenterX(nX);
-    cmd.m_dMoveX = cmd.m_dMoveY = 0;
-}
-
-void cCharaBase::SnapCenterY(int nY, cCommandState& cmd)
-{
-    SetCenterY(nY);
-    cmd.m_dMoveX = cmd.m_dMoveY = 0;
-}
-
 void cCharaBase::CopyState(const cCharaBase& other)
 {
     if (&other == this) return;
@@ -103,10 +76,6 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_pWorld = other.m_pWorld;
 }
 
-// Landing and ceiling hits: the character code fills these in.
-void cCharaBase::LandOnBlock() {}
-void cCharaBase::HitCeiling() {}
-
 void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dStartY, int16_t nCopyIndex)
 {
     m_nCopyIndex = nCopyIndex;
@@ -148,13 +117,16 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     }
     m_bFollowView = m_Def.m_byScrollSync;
     m_nSightDots = HblToDot(static_cast<int8_t>(m_Def.m_bySight));
+    m_dFriction = FrictionFromStop(static_cast<uint16_t>(m_Def.m_wStop), SubStepsD());
     m_bVanish = m_bHiddenNow = 0;
     m_Effect.Clear();
+    if (m_Def.m_wCharaEffect != 0)
+        m_Effect.Set(m_Def.m_wCharaEffect, m_Def.m_byCharaEffectMode, m_Def.m_byCharaEffectRepeat);
     m_nInvincible = 0;
     m_InvincibleFrom.clear();
+    SetAnime(m_Def.m_wAnimeSet, 1);
     m_AttachedAnimes.clear();
     m_bCreditParent = m_nCreditFlowId = 0;
-    // Friction, the standing display effect and the animation set: the character code.
 }
 
 void cCharaBase::RemoveAttachedAnimes(int nKey)

@@ -29,6 +29,7 @@ class cItem;
 class cPlayerInput;
 class cShot;
 class cStageWorld;
+struct cCompatSwitches;
 
 // A character's hit rectangle. Offsets are relative to the object's position; the
 // current values include the giant scale, the base values are at scale 1.
@@ -150,6 +151,24 @@ public:
     void ImpactFromChara(const cCharaBase& attacker);
     void ImpactFromShot(const cShot& shot);
 
+    // ---- combat (play/combat.cpp) ----
+    // General invincibility after a shot hit; with a per-attacker entry after a body
+    // contact (nKey: the attacker's object id). Times are the stage's, in sub-steps.
+    void SetInvincible();
+    void SetInvincibleFrom(int32_t nKey);
+    void TickInvincible();
+    int IsInvincible() const { return m_nInvincible > 0 ? 1 : 0; }
+    int IsInvincibleTo(int32_t nKey) const;
+    // 1 when the victim has no HP left.
+    int TakeDamage(cCharaBase& attacker);
+    int TakeShotDamage(cShot& shot);
+    void FireDamageTriggers(cCharaBase& attacker);
+    void FireShotTriggers(cShot& shot);
+    // 1 when the stage ends because of this death (the character then stays alive).
+    int OnDeath();
+    // Clears every link to and from this character, on both sides.
+    void Unlink();
+
     // ---- attached animations ----
     void RemoveAttachedAnimes(int nKey);
     void EndAttachedAnimes(int nKey);
@@ -169,6 +188,19 @@ public:
     // The character's player input (the hero's own; element 0 for the others).
     virtual const cPlayerInput* PlayerInput() const;
 
+    // The stage world the character belongs to (the current one while it has none).
+    cStageWorld* World() const;
+
+protected:
+    double SubStepsD() const;
+    int SubStepsN() const;
+    double Gravity() const;
+    const cCompatSwitches& Switches() const;
+    // The ground grace of the stage: 8 frames of sub-steps.
+    int GroundGraceSteps() const;
+    int GeneralInvincibleSteps() const;
+
+public:
     // ---- members, in the order of the character base ----
     std::vector<cCharaBase*> m_Targets = std::vector<cCharaBase*>(TARGET_SLOTS, nullptr);
     cCharaBase* m_pParent = nullptr;

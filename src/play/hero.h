@@ -33,7 +33,16 @@ public:
     void Setup(int nId, const cCharaDef& def, double dStartX, double dStartY);
     void ChangeMoveKind(int8_t nKind, int bScale, int bSavePos, int bRestoreOnChange);
     void BuildParts();
-    int InResizeGrace() const;
+    // 1 while the grace after a change of movement kind runs; the first check in it
+    // puts a saved position back when the change asked for that.
+    int InResizeGrace();
+    // The once-per-contact rule of item pick-up, by item object id.
+    int IsNewContact(const cItem& item) const;
+    void ForgetContact(const cItem& item);
+    // The hero's own screen rectangle.
+    void UpdateScreenRect();
+    void RefreshScreenRect() override { UpdateScreenRect(); }
+    void CopyState(const cCharaBase& other) override;
     void RememberFloor() { m_pPrevFloorCell = m_pFloorCell; }
     void RememberDir() { m_nPrevDir = static_cast<int32_t>(m_nDir); }
 

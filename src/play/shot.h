@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "play/obj_base.h"
+#include "records/move_shot.h"
 
 namespace tv {
 
@@ -15,6 +16,9 @@ public:
     cCharaBase* m_pTarget = nullptr;  // character it homes on
     int32_t m_bProjectile = 0;        // 1 projectile, 0 sword
     int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
+    cEdShot m_Def;                    // copy of the command's shot part (power, impact, effect)
+    int32_t m_bOwnerTriggers = 0;     // hits also fire the owner's dealt triggers
+    int32_t m_nTriggerParam = 0;      // flow id passed with them
 };
 
 } // namespace tv

@@ -122,6 +122,29 @@ cCharaBase* cStageWorld::FindByObjectId(int32_t nId)
     return nullptr;
 }
 
+int cStageWorld::ApplyItem(cItem& item, cHero& hero)
+{
+    if (m_ApplyItem) return m_ApplyItem(item, hero);
+    if (!m_bApplyItemNoted) {
+        m_bApplyItemNoted = true;
+        AppendReportLog("stage world: no item hand-over connected, items give nothing");
+    }
+    return 0;
+}
+
+void cStageWorld::SpawnHitEffect(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
+                                 const cShot* pShot, int nScale)
+{
+    if (m_SpawnHitEffect) {
+        m_SpawnHitEffect(nIndex, victim, pAttacker, pShot, nScale);
+        return;
+    }
+    if (!m_bHitEffectNoted) {
+        m_bHitEffectNoted = true;
+        AppendReportLog("stage world: no hit effects connected, hits show none");
+    }
+}
+
 cStageWorld* CurrentWorld()
 {
     return g_pCurrentWorld;

@@ -13,6 +13,7 @@
 // One world is current at a time (cCurrentWorldScope); the global names that play code
 // uses (g_CharaList, g_Heroes, g_BlockMap) refer into it.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -86,6 +87,18 @@ public:
     // The hero or a placed character by object id; null when gone.
     cCharaBase* FindByObjectId(int32_t nId);
 
+    // What characters need of code built beside them (items and effect objects):
+    // giving an item to the hero (1 ends the stage, 2 the hero died) and the hit effect
+    // of a body attack or a shot. Connected by whoever builds those objects; while
+    // unset, nothing is given, no effect is shown, and one report-log line says so.
+    std::function<int(cItem& item, cHero& hero)> m_ApplyItem;
+    std::function<void(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
+                       const cShot* pShot, int nScale)>
+        m_SpawnHitEffect;
+    int ApplyItem(cItem& item, cHero& hero);
+    void SpawnHitEffect(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
+                        const cShot* pShot, int nScale);
+
     // Block conditions and triggers of this world (the block map's hooks).
     bool BlockConditionsHold(BlockCell& cell) { return Flows().CheckBlockConds(cell); }
 
@@ -153,6 +166,8 @@ private:
     bool m_bProgressNoted = false;
     cLivePlayAudio m_LiveAudio;
     int32_t m_nLastObjectId = 0;
+    bool m_bApplyItemNoted = false;
+    bool m_bHitEffectNoted = false;
 };
 
 // Saves the current character, flow and command and puts them back when it goes,

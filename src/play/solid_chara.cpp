@@ -1,0 +1,545 @@
+#include "play/solid_chara.h"
+
+#include "play/block_map.h"
+#include "play/chara.h"
+#include "play/hero.h"
+#include "records/compat_switches.h"
+
+namespace tv {
+
+namespace {
+
+SolidBox BoxOf(const cObjBase& o) { return {o.m_dX, o.m_dY, o.m_dX2, o.m_dY2}; }
+
+SolidBox SavedBoxOf(const cCharaBase& o)
+{
+    return {o.m_SavedPos[0], o.m_SavedPos[1], o.m_SavedPos[2], o.m_SavedPos[3]};
+}
+
+bool Overlaps(const SolidBox& a, const SolidBox& b)
+{
+    return a.m_dX <= b.m_dX2 && b.m_dX <= a.m_dX2 && a.m_dY <= b.m_dY2 && b.m_dY <= a.m_dY2;
+}
+
+bool Contains(const SolidBox& b, double x, double y)
+{
+    return b.m_dX <= x && x <= b.m_dX2 && b.m_dY <= y && y <= b.m_dY2;
+}
+
+// Overlap width of a and c along x: 0 when their columns do not meet.
+double OverlapX(const SolidBox& a, const SolidBox& c)
+{
+    if (!(a.m_dX <= c.m_dX2 && c.m_dX <= a.m_dX2)) return 0;
+    if (a.m_dX2 >= c.m_dX && c.m_dX > a.m_dX) return a.m_dX2 - c.m_dX + 1;
+    return c.m_dX2 - a.m_dX + 1;
+}
+
+double OverlapY(const SolidBox& a, const SolidBox& c)
+{
+    if (!(a.m_dY <= c.m_dY2 && c.m_dY <= a.m_dY2)) return 0;
+    if (a.m_dY2 >= c.m_dY && c.m_dY > a.m_dY) return a.m_dY2 - c.m_dY + 1;
+    return c.m_dY2 - a.m_dY + 1;
+}
+
+// Side segments of a box, each without its corners.
+SolidBox TopEdge(const SolidBox& b) { return {b.m_dX + 1, b.m_dY, b.m_dX2 - 1, b.m_dY}; }
+SolidBox BottomEdge(const SolidBox& b) { return {b.m_dX + 1, b.m_dY2, b.m_dX2 - 1, b.m_dY2}; }
+SolidBox LeftEdge(const SolidBox& b) { return {b.m_dX, b.m_dY + 1, b.m_dX, b.m_dY2 - 1}; }
+SolidBox RightEdge(const SolidBox& b) { return {b.m_dX2, b.m_dY + 1, b.m_dX2, b.m_dY2 - 1}; }
+
+// One push target of the pass: the coordinate, the speed of the solid that set it
+// (on the target's axis) and that solid.
+struct PushTarget {
+    bool m_bSet = false;
+    double m_dPos = 0;
+    double m_dSpeed = 0;
+    const cChara* m_pBy = nullptr;
+
+    void TakeMax(double pos, double speed, const cChara* by)
+    {
+        if (!m_bSet || pos > m_dPos) Take(pos, speed, by);
+    }
+    void TakeMin(double pos, double speed, const cChara* by)
+    {
+        if (!m_bSet || pos < m_dPos) Take(pos, speed, by);
+    }
+    void Take(double pos, double speed, const cChara* by)
+    {
+        m_bSet = true;
+        m_dPos = pos;
+        m_dSpeed = speed;
+        m_pBy = by;
+    }
+};
+
+bool IsFlyThrough(const cObjBase& o) { return o.m_bFlying && o.m_cBlockMode == 0; }
+
+} // namespace
+
+cSolidPass::cSolidPass(std::list<cChara>& charas, cHero* pHero, cBlockWorld& blocks,
+                       const cCompatSwitches& sw, int nSubSteps)
+    : m_Charas(charas), m_pHero(pHero), m_Blocks(blocks), m_Sw(sw), m_nSubSteps(nSubSteps)
+{
+}
+
+void cSolidPass::CollectSolids(const cCharaBase& obj)
+{
+    m_Solids.clear();
+    for (cChara& c : m_Charas) {
+        if (!c.m_Def.m_byBlockChara || c.m_bDead || !c.m_bAppear) continue;
+        if (c.m_nId == obj.m_nId) continue;
+        m_Solids.push_back(&c);
+    }
+}
+
+cChara* cSolidPass::FindById(int nId)
+{
+    for (cChara& c : m_Charas)
+        if (c.m_nId == nId) return &c;
+    return nullptr;
+}
+
+void cSolidPass::FireRidden(cChara& carrier, cCharaBase& rider)
+{
+    carrier.StartFlowsByTrigger(rider.m_nKind == 0 ? TRIGGER_RIDDEN_BY_HERO : TRIGGER_RIDDEN_BY_CHARA,
+                                &rider, 0);
+}
+
+bool cSolidPass::CandidateTouchesBlock(cCharaBase& obj, double dY)
+{
+    // The candidate's far edge and cells follow its new top, so a refusal means the
+    // object would really stand in a block there. Cells as the clamps compute them.
+    cObjBase probe;
+    probe.m_nGroup = obj.m_nGroup;
+    probe.m_nKind = obj.m_nKind;
+    probe.m_dX = obj.m_dX;
+    probe.m_dX2 = obj.m_dX2;
+    probe.m_dY = dY;
+    probe.m_dY2 = dY + obj.m_nH - 1;
+    probe.m_CellRect.m_nLeft = obj.m_CellRect.m_nLeft;
+    probe.m_CellRect.m_nRight = obj.m_CellRect.m_nRight;
+    probe.m_CellRect.m_nTop = Trunc(probe.m_dY) >> 5;
+    probe.m_CellRect.m_nBottom = Trunc(probe.m_dY2) >> 5;
+    return m_Blocks.TouchesBlock(probe) != 0;
+}
+
+int cSolidPass::OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nExcludedId)
+{
+    if (IsFlyThrough(obj)) return 0;
+    for (cChara* c : m_Solids) {
+        if (c->m_nId == nExcludedId) continue;
+        if (Overlaps(box, BoxOf(*c))) return 1;
+    }
+    return 0;
+}
+
+int cSolidPass::IsCrushedBySolids(cCharaBase& obj, const SolidBox& start)
+{
+    if (IsFlyThrough(obj)) return 0;
+    const SolidBox now = BoxOf(obj);
+    const double cornersNow[4][2] = {{now.m_dX, now.m_dY}, {now.m_dX2, now.m_dY},
+                                     {now.m_dX, now.m_dY2 - 1}, {now.m_dX2, now.m_dY2 - 1}};
+    const double cornersStart[4][2] = {{start.m_dX, start.m_dY}, {start.m_dX2, start.m_dY},
+                                       {start.m_dX, start.m_dY2 - 1}, {start.m_dX2, start.m_dY2 - 1}};
+    for (int k = 0; k < 4; ++k) {
+        bool inside = false;
+        for (cChara* c : m_Solids) {
+            const SolidBox cb = BoxOf(*c);
+            if (Contains(cb, cornersNow[k][0], cornersNow[k][1]) ||
+                Contains(cb, cornersStart[k][0], cornersStart[k][1])) {
+                inside = true;
+                break;
+            }
+        }
+        if (!inside) return 0;
+    }
+    return 1;
+}
+
+void cSolidPass::ResolveSolidAxis(cCharaBase& obj, int bVertical)
+{
+    const SolidBox b = BoxOf(obj);
+    if (bVertical) {
+        PushTarget down, land;
+        const SolidBox bottomLine{b.m_dX, b.m_dY2, b.m_dX2, b.m_dY2};
+        for (cChara* c : m_Solids) {
+            const SolidBox cb = BoxOf(*c);
+            if (!Overlaps(b, cb)) continue;
+            if (Overlaps(TopEdge(b), cb)) {
+                obj.m_bHitTop = 1;
+                down.TakeMax(cb.m_dY2 + 1, 0, c);
+            }
+            if (Overlaps(bottomLine, cb)) {
+                obj.m_bHitBottom = 1;
+                land.TakeMin(cb.m_dY - obj.m_nH, 0, c);
+            }
+        }
+        if (down.m_bSet) {
+            obj.m_dY = down.m_dPos;
+            obj.ClampMoveY();
+        }
+        if (land.m_bSet) {
+            obj.m_dY = land.m_dPos;
+            obj.ClampMoveY();
+        }
+        return;
+    }
+    PushTarget right, left;
+    const SolidBox rightLine{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY2};
+    for (cChara* c : m_Solids) {
+        const SolidBox cb = BoxOf(*c);
+        if (!Overlaps(b, cb)) continue;
+        if (Overlaps(LeftEdge(b), cb)) {
+            obj.m_bHitLeft = 1;
+            right.TakeMax(cb.m_dX2 + 1, 0, c);
+        }
+        if (Overlaps(rightLine, cb)) {
+            obj.m_bHitRight = 1;
+            left.TakeMin(cb.m_dX - obj.m_nW, 0, c);
+        }
+    }
+    for (PushTarget* t : {&right, &left}) {
+        if (!t->m_bSet) continue;
+        obj.m_dX = t->m_dPos;
+        obj.ClampMoveX();
+        if (!(obj.m_bRiding && t->m_pBy->m_nId == obj.m_nCarrierId)) obj.m_bPushed = 1;
+    }
+}
+
+void cSolidPass::PushBelow(cCharaBase& obj, const cChara& c)
+{
+    obj.m_dCarryVY = 0;
+    obj.m_bJumpRising = obj.m_bJumping = obj.m_bJumpBlocked = 1;
+    if (!m_Sw.m_bCompat808) obj.m_dImpactY = 0;
+    obj.m_dVY = c.m_dVY;
+    obj.m_dY = c.m_dY2 + 1;
+    obj.ClampMoveY();
+}
+
+void cSolidPass::SeparateFromBlocks(cCharaBase& obj, int bWhich, double dx, double dy)
+{
+    if (!bWhich) return;
+    for (int i = 0; i < 15 && m_Blocks.TouchesBlock(obj); ++i) {
+        if (dx != 0) {
+            obj.m_dX += dx;
+            obj.ClampMoveX();
+        } else {
+            obj.m_dY += dy;
+            obj.ClampMoveY();
+        }
+    }
+}
+
+int cSolidPass::SolidCharaPass(cCharaBase& obj)
+{
+    if (IsFlyThrough(obj)) return 0;
+    CollectSolids(obj);
+    const SolidBox start = BoxOf(obj);
+    const int w = obj.m_nW;
+    const int h = obj.m_nH;
+    PushTarget right, left, down, land;
+    bool touched = false;
+
+    if (obj.m_bFlying) {
+        for (cChara* c : m_Solids) {
+            const SolidBox b = BoxOf(obj);
+            const SolidBox cb = BoxOf(*c);
+            if (!Overlaps(b, cb)) continue;
+            touched = true;
+            const double ox = OverlapX(b, cb);
+            const double oy = OverlapY(b, cb);
+            if (ox > oy) {
+                if (Overlaps(TopEdge(b), cb)) {
+                    obj.m_bHitTop = 1;
+                    down.TakeMax(cb.m_dY2 + 1, c->m_dVY, c);
+                }
+                if (Overlaps(BottomEdge(b), cb)) {
+                    obj.m_bHitBottom = 1;
+                    land.TakeMin(cb.m_dY - h, c->m_dVY, c);
+                }
+            } else {
+                if (Overlaps(LeftEdge(b), cb)) {
+                    obj.m_bHitLeft = 1;
+                    right.TakeMax(cb.m_dX2 + 1, c->m_dVX, c);
+                }
+                if (Overlaps(RightEdge(b), cb)) {
+                    obj.m_bHitRight = 1;
+                    left.TakeMin(cb.m_dX - w, c->m_dVX, c);
+                }
+            }
+        }
+        if (touched) obj.FireTrigger(TRIGGER_TOUCH_SOLID_CHARA);
+        if (obj.m_cBlockMode == 2)
+            return (right.m_bSet || left.m_bSet || down.m_bSet || land.m_bSet) ? 2 : 0;
+        if (right.m_bSet || left.m_bSet) obj.m_dCarryVX = 0;
+        if (down.m_bSet || land.m_bSet) obj.m_dCarryVY = 0;
+        if (right.m_bSet) {
+            if (right.m_dSpeed >= 0 || obj.m_dVX < 0) {
+                obj.m_dX = right.m_dPos;
+                obj.m_bPushed = 1;
+                obj.ClampMoveX();
+            } else {
+                obj.m_bHitLeft = 0;
+                ResolveSolidAxis(obj, 1);
+            }
+        }
+        if (left.m_bSet) {
+            if (left.m_dSpeed > 0 && obj.m_dVX <= 0) {
+                obj.m_bHitRight = 0;
+                ResolveSolidAxis(obj, 1);
+            } else {
+                obj.m_dX = left.m_dPos;
+                obj.m_bPushed = 1;
+                obj.ClampMoveX();
+            }
+        }
+        if (down.m_bSet) {
+            if (down.m_dSpeed >= 0 || obj.m_dVY < 0) {
+                obj.m_dY = down.m_dPos;
+                obj.ClampMoveY();
+            } else {
+                obj.m_bHitTop = 0;
+                ResolveSolidAxis(obj, 0);
+            }
+        }
+        if (land.m_bSet) {
+            if (land.m_dSpeed > 0 && obj.m_dVY <= 0) {
+                obj.m_bHitBottom = 0;
+                ResolveSolidAxis(obj, 0);
+                return 0;
+            }
+            obj.m_dY = land.m_dPos;
+            obj.ClampMoveY();
+        }
+        return 0;
+    }
+
+    // Walkers.
+    const SolidBox b = start;
+    const SolidBox upper{b.m_dX, b.m_dY, b.m_dX2, b.m_dY + (h / 2)};
+    const SolidBox foot{b.m_dX + 1, b.m_dY2 - (h / 3), b.m_dX2 - 1, b.m_dY2};
+    const SolidBox prev = SavedBoxOf(obj);
+    const double fastFall = 2.0 / m_nSubSteps;
+    const double underMargin = 0.4 / m_nSubSteps;
+    const cChara* pCarrier = nullptr;
+
+    for (cChara* c : m_Solids) {
+        const SolidBox cb = BoxOf(*c);
+        if (!Overlaps(b, cb)) continue;
+        touched = true;
+        bool landOn = false;
+        if (Overlaps(upper, cb)) {
+            const SolidBox cprev = SavedBoxOf(*c);
+            const double ox = OverlapX(upper, cb);
+            const double oy = OverlapY(upper, cb);
+            const double pox = OverlapX(prev, cb);
+            const double ppox = OverlapX(prev, cprev);
+            if (obj.m_dVY > fastFall && ppox != 0 && prev.m_dY < cprev.m_dY &&
+                (prev.m_dY2 < cprev.m_dY2 || m_Sw.m_bCompat839)) {
+                landOn = true;
+            } else if ((ox - oy > underMargin && b.m_dY2 > cb.m_dY2 &&
+                        (m_Sw.m_bCompat839 || b.m_dY > cb.m_dY)) ||
+                       (ppox != 0 && prev.m_dY > cprev.m_dY && pox == 0)) {
+                if (c->m_dVY > 0) obj.m_bHitTop = 1;
+                down.TakeMin(cb.m_dY2 + 1, c->m_dVY, c);
+                if (obj.m_bRiding && obj.m_dVY < 0) obj.m_bHitBottom = 1;
+                continue;
+            } else {
+                const SolidBox leftLine{b.m_dX, b.m_dY, b.m_dX, b.m_dY + (h / 2)};
+                const SolidBox rightLine{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY + (h / 2)};
+                auto tryLeft = [&]() {
+                    if (!Overlaps(leftLine, cb)) return false;
+                    obj.m_bHitLeft = 1;
+                    right.TakeMax(cb.m_dX2 + 1.5, c->m_dVX, c);
+                    return true;
+                };
+                auto tryRight = [&]() {
+                    if (!Overlaps(rightLine, cb)) return false;
+                    obj.m_bHitRight = 1;
+                    left.TakeMin(cb.m_dX - w - 0.5, c->m_dVX, c);
+                    return true;
+                };
+                if (obj.m_dVX >= 0) {
+                    if (!tryRight()) tryLeft();
+                } else {
+                    if (!tryLeft()) tryRight();
+                }
+                continue;
+            }
+        } else {
+            const double ox = OverlapX(b, cb);
+            const double oy = OverlapY(b, cb);
+            if (ox < oy) {
+                if (Overlaps(SolidBox{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY2}, cb)) {
+                    obj.m_bHitRight = 1;
+                    left.TakeMin(cb.m_dX - w - 0.5, c->m_dVX, c);
+                }
+                if (Overlaps(SolidBox{b.m_dX, b.m_dY, b.m_dX, b.m_dY2}, cb)) {
+                    obj.m_bHitLeft = 1;
+                    right.TakeMax(cb.m_dX2 + 1.5, c->m_dVX, c);
+                }
+                continue;
+            }
+            landOn = Overlaps(foot, cb);
+        }
+        if (!landOn) continue;
+        if (c->m_dVY < 0) obj.m_bHitBottom = 1;
+        if (land.m_bSet && land.m_dPos <= cb.m_dY - h) continue;
+        land.Take(cb.m_dY - h, c->m_dVY, c);
+        obj.m_nCarrierId = c->m_nId;
+        obj.m_RideOrigin = {cb.m_dX, cb.m_dY, cb.m_dX2, cb.m_dY2};
+        pCarrier = c;
+    }
+
+    auto firstOverUpper = [&]() -> const cChara* {
+        const SolidBox nb = BoxOf(obj);
+        const SolidBox u{nb.m_dX, nb.m_dY, nb.m_dX2, nb.m_dY + (h / 2)};
+        for (cChara* c : m_Solids)
+            if (Overlaps(u, BoxOf(*c))) return c;
+        return nullptr;
+    };
+
+    bool landed = false;
+    bool squeezed = false;
+    if (right.m_bSet && left.m_bSet && !land.m_bSet && !down.m_bSet) {
+        // Squeezed sideways with nothing above or below: pushed under a solid.
+        if (const cChara* c = firstOverUpper()) PushBelow(obj, *c);
+        obj.m_bHitLeft = obj.m_bHitRight = 0;
+        right.m_bSet = left.m_bSet = false;
+        squeezed = true;
+    }
+    if (!squeezed) {
+        if (land.m_bSet) {
+            if (land.m_dSpeed > 0 && CandidateTouchesBlock(obj, land.m_dPos)) {
+                obj.m_bRiding = 0;
+            } else {
+                obj.m_dCarryVY = 0;
+                landed = true;
+                if (!obj.m_bRiding) {
+                    obj.m_bRiding = 1;
+                    if (pCarrier) FireRidden(*const_cast<cChara*>(pCarrier), obj);
+                }
+                obj.m_dY = land.m_dPos;
+                obj.ClampMoveY();
+                obj.m_dVY = 0;
+                obj.m_nNoGroundSteps = 0;
+                obj.m_bJumpRising = obj.m_bJumping = 0;
+                obj.m_bImpacted = 0;
+                obj.m_bAirborne = 0;
+                if (obj.m_nKind == 1) obj.m_bJumpBlocked = 0;
+                else if (m_pHero) m_pHero->m_bNoJumpFloor = 0;
+            }
+        } else if (down.m_bSet) {
+            bool push = true;
+            if (down.m_dSpeed < 0) {
+                SolidBox cand = BoxOf(obj);
+                cand.m_dY = down.m_dPos;
+                cand.m_dY2 = down.m_dPos + h - 1;
+                push = !CandidateTouchesBlock(obj, down.m_dPos) &&
+                       !OverlapsSolidExcept(obj, cand, down.m_pBy->m_nId);
+            }
+            if (push) {
+                obj.m_dCarryVY = 0;
+                obj.m_bJumpRising = obj.m_bJumping = obj.m_bJumpBlocked = 1;
+                if (!m_Sw.m_bCompat808) obj.m_dImpactY = 0;
+                obj.m_dVY = down.m_dSpeed;
+                obj.m_dY = down.m_dPos;
+                obj.ClampMoveY();
+                m_Blocks.BlockTestBothY(obj);
+            }
+        }
+        for (PushTarget* t : {&right, &left}) {
+            if (!t->m_bSet) continue;
+            obj.m_dCarryVX = 0;
+            if (!(obj.m_bRiding && t->m_pBy->m_nId == obj.m_nCarrierId)) obj.m_bPushed = 1;
+            obj.m_dX = t->m_dPos;
+            obj.ClampMoveX();
+        }
+        if (right.m_bSet && left.m_bSet && !land.m_bSet) {
+            obj.m_dX = start.m_dX;
+            obj.ClampMoveX();
+            if (const cChara* c = firstOverUpper()) {
+                if (c->m_dVY > 0) obj.m_bHitTop = 1;
+                PushBelow(obj, *c);
+            }
+            obj.m_bHitLeft = obj.m_bHitRight = 0;
+        }
+    }
+
+    if (touched || obj.m_bRiding) {
+        obj.FireTrigger(TRIGGER_TOUCH_SOLID_CHARA);
+        if (obj.m_bRiding) {
+            if (obj.m_nKind == 0 && m_pHero) m_pHero->m_bNoJumpFloor = 0;
+            obj.FireTrigger(TRIGGER_ON_SOLID_CHARA);
+        }
+    }
+
+    if ((obj.m_bHitLeft && obj.m_bHitRight) || (obj.m_bHitTop && obj.m_bHitBottom) ||
+        IsCrushedBySolids(obj, start))
+        return 2;
+
+    if (m_Sw.m_bCompat818a) {
+        SeparateFromBlocks(obj, obj.m_bHitLeft, -0.1, 0);
+        SeparateFromBlocks(obj, obj.m_bHitRight, 0.1, 0);
+        SeparateFromBlocks(obj, obj.m_bHitTop, 0, -0.1);
+        SeparateFromBlocks(obj, obj.m_bHitBottom, 0, 0.1);
+    } else {
+        SeparateFromBlocks(obj, right.m_bSet, -0.1, 0);
+        SeparateFromBlocks(obj, left.m_bSet, 0.1, 0);
+        SeparateFromBlocks(obj, down.m_bSet, 0, -0.1);
+        SeparateFromBlocks(obj, land.m_bSet, 0, 0.1);
+    }
+
+    if (obj.m_bRiding && !landed) {
+        bool carried = false;
+        if (obj.m_dImpactY >= 0) {
+            if (!FindById(obj.m_nCarrierId)) return 0;
+            cChara* c = IsStillOnCarrier(obj) ? FindById(obj.m_nCarrierId) : FindCarrierBelow(obj);
+            if (c) {
+                carried = true;
+                obj.m_nNoGroundSteps = 0;
+                obj.m_bImpacted = 0;
+                obj.m_nCarrierId = c->m_nId;
+                obj.m_RideOrigin = {c->m_dX, c->m_dY, c->m_dX2, c->m_dY2};
+            }
+        }
+        if (!carried) obj.EndRide(1);
+    }
+    return 0;
+}
+
+namespace {
+
+SolidBox StripBelow(const cObjBase& o) { return {o.m_dX, o.m_dY2, o.m_dX2, o.m_dY2 + 5}; }
+
+} // namespace
+
+int cSolidPass::IsStillOnCarrier(cCharaBase& obj)
+{
+    const SolidBox strip = StripBelow(obj);
+    for (cChara* c : m_Solids)
+        if (c->m_nId == obj.m_nCarrierId && Overlaps(strip, BoxOf(*c))) return 1;
+    return 0;
+}
+
+cChara* cSolidPass::FindCarrierBelow(cCharaBase& obj)
+{
+    const SolidBox strip = StripBelow(obj);
+    for (cChara* c : m_Solids)
+        if (Overlaps(strip, BoxOf(*c))) return c;
+    return nullptr;
+}
+
+int cSolidPass::CarryRider(cCharaBase& obj)
+{
+    if (obj.m_bFlying) return 0;
+    cChara* carrier = FindById(obj.m_nCarrierId);
+    if (!carrier) return 0;
+    obj.m_dVX += carrier->m_dX - obj.m_RideOrigin[0];
+    if (carrier->m_bFlying || !m_Sw.m_bCompat845d || carrier->m_bAirborne)
+        obj.m_dVY = carrier->m_dY - obj.m_RideOrigin[1];
+    FireRidden(*carrier, obj);
+    return 0;
+}
+
+} // namespace tv

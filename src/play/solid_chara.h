@@ -1,0 +1,59 @@
+#pragma once
+// Solid ("block") characters: characters that act as moving terrain. Others are
+// pushed out of them, stand and ride on them, are carried along, and are crushed
+// between them. The pass works on the geometry of the characters only: candidate
+// positions are tried on a box, never on copies of characters.
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace tv {
+
+class cBlockWorld;
+class cChara;
+class cCharaBase;
+class cHero;
+struct cCompatSwitches;
+
+// An inclusive box in map dots: left, top, right, bottom.
+struct SolidBox {
+    double m_dX = 0, m_dY = 0, m_dX2 = 0, m_dY2 = 0;
+};
+
+class cSolidPass {
+public:
+    // charas: the stage's character list; pHero: the first hero (or null).
+    cSolidPass(std::list<cChara>& charas, cHero* pHero, cBlockWorld& blocks,
+               const cCompatSwitches& sw, int nSubSteps);
+
+    // Once per sub-step for the hero and every non-solid character after their block
+    // tests: 0, or 2 when the object is destroyed or crushed.
+    int SolidCharaPass(cCharaBase& obj);
+    // Before the rider's horizontal step: the carrier's motion since it was last seen.
+    int CarryRider(cCharaBase& obj);
+
+    // The parts, for tests and the play step.
+    void ResolveSolidAxis(cCharaBase& obj, int bVertical);
+    int IsStillOnCarrier(cCharaBase& obj);
+    cChara* FindCarrierBelow(cCharaBase& obj);
+    int OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nExcludedId);
+    int IsCrushedBySolids(cCharaBase& obj, const SolidBox& start);
+
+private:
+    void CollectSolids(const cCharaBase& obj);
+    cChara* FindById(int nId);
+    void FireRidden(cChara& carrier, cCharaBase& rider);
+    // Whether the object at top y would touch a block that does not let it pass.
+    bool CandidateTouchesBlock(cCharaBase& obj, double dY);
+    void PushBelow(cCharaBase& obj, const cChara& c);
+    void SeparateFromBlocks(cCharaBase& obj, int bWhich, double dx, double dy);
+
+    std::list<cChara>& m_Charas;
+    cHero* m_pHero;
+    cBlockWorld& m_Blocks;
+    const cCompatSwitches& m_Sw;
+    int m_nSubSteps;
+    std::vector<cChara*> m_Solids;
+};
+
+} // namespace tv

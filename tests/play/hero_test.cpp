@@ -1,0 +1,267 @@
+// The hero: its three jump modes and the heights of the run-up, the release cut, the
+// rules for riders, the change of movement kind with its grace, and the camera
+// following it.
+#include <gtest/gtest.h>
+
+#include "play/chara_fixture.h"
+#include "play/units.h"
+#include "records/flow.h"
+#include "records/flow_command.h"
+
+namespace tv::test {
+namespace {
+
+class HeroTest : public cCharaTest {
+protected:
+    cHero& Hero(int bx = 5, int by = 5)
+    {
+        cStageWorld& w = m_T.World();
+        cHero& h = w.AddHero();
+        h.Setup(0, cTestWorld::CharaDef(), 0, 0);
+        h.m_dX = (bx + 10) * 32 + 8;
+        h.m_dY = (by + 10) * 32 + 8;
+        h.ClampMoveX();
+        h.ClampMoveY();
+        h.m_bAirborne = 0;
+        return h;
+    }
+
+    // The jump command: mode, full-height run speed, full height, low speed, low height.
+    void JumpCommand(int mode, int duration, double speed, std::vector<int32_t> more = {})
+    {
+        m_Cmd.m_byType = 10;
+        m_Cmd.m_vParams = {mode, 0, 0, 0, 0};
+        for (size_t i = 0; i < more.size() && i + 1 < 5; ++i) m_Cmd.m_vParams[i + 1] = more[i];
+        m_Cmd.m_wSound = 4;
+        m_State = {};
+        m_State.m_pCmd = &m_Cmd;
+        m_State.m_nDuration = duration;
+        m_State.m_nRemaining = duration;
+        m_State.m_dSpeed = speed;
+    }
+
+    // A running flow with one key condition, answered by the port.
+    void KeyFlow(cStageWorld& w)
+    {
+        m_Flow.m_KeyConds = {&m_Key};
+        w.m_Cur.m_pCurFlow = &m_Flow;
+    }
+
+    // One sub-step of the jump as the flow pass runs it.
+    void Step(cHero& h, bool held)
+    {
+        m_Port.m_bKeyHeld = held;
+        h.m_bJumpDone = 0;
+        h.Jump(m_State);
+    }
+
+    cFlowCommand m_Cmd;
+    cCommandState m_State;
+    cFlowState m_Flow;
+    cKeyCond m_Key;
+};
+
+TEST_F(HeroTest, FixedJumpStartsOnceFromTheGround)
+{
+    m_T.Build();
+    cHero& h = Hero();
+    JumpCommand(0, 40, -8);
+    Step(h, true);
+    EXPECT_EQ(-8.0, h.m_dVY);
+    EXPECT_EQ(1, h.m_bJumping);
+    EXPECT_EQ(1, m_State.m_bStarted);
+    EXPECT_EQ((std::vector<int>{4}), m_T.Audio().m_UserSounds);
+    h.m_dVY = -7;
+    Step(h, true);
+    EXPECT_EQ(-7.0, h.m_dVY);   // no second start
+    EXPECT_EQ(2, h.m_nJumpHold);
+    // Flying heroes and a second call in one sub-step do nothing.
+    h.m_bJumpDone = 1;
+    h.Jump(m_State);
+    EXPECT_EQ(2, h.m_nJumpHold);
+}
+
+TEST_F(HeroTest, ReleaseCutsTheRiseOnce)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    KeyFlow(w);
+    JumpCommand(1, 40, -8);
+    Step(h, true);
+    Step(h, true);
+    Step(h, true);
+    EXPECT_EQ(3, h.m_nJumpHold);
+    EXPECT_EQ(-8.0, h.m_dVY);
+    Step(h, false);
+    EXPECT_DOUBLE_EQ(-8 * 0.3, h.m_dVY);
+    EXPECT_EQ(1, h.m_bJumpRising);
+    EXPECT_EQ(0, h.m_nJumpHold);
+    Step(h, false);
+    EXPECT_DOUBLE_EQ(-8 * 0.3, h.m_dVY);
+    // A new press in the air does not start a second jump.
+    h.m_bAirborne = 1;
+    Step(h, true);
+    EXPECT_DOUBLE_EQ(-8 * 0.3, h.m_dVY);
+}
+
+TEST_F(HeroTest, NoKeyConditionsCountAsReleased)
+{
+    m_T.Build();
+    cHero& h = Hero();
+    JumpCommand(1, 40, -8);
+    Step(h, true);
+    EXPECT_EQ(0.0, h.m_dVY);
+    EXPECT_EQ(0, h.m_nJumpHold);
+}
+
+TEST_F(HeroTest, AKeyHeldSinceBeforeTheLandingStartsNothing)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    KeyFlow(w);
+    JumpCommand(1, 40, -8);
+    h.m_bAirborne = 1;
+    Step(h, true);
+    Step(h, true);
+    h.m_bAirborne = 0;   // landed while the key stays held
+    Step(h, true);
+    EXPECT_EQ(3, h.m_nJumpHold);
+    EXPECT_EQ(0.0, h.m_dVY);
+    Step(h, false);
+    h.m_bJumpRising = 0; // the block test lands it on every sub-step on the ground
+    Step(h, true);       // pressed again: jumps
+    EXPECT_EQ(-8.0, h.m_dVY);
+}
+
+TEST_F(HeroTest, RunUpHeights)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    KeyFlow(w);
+    struct Case {
+        double runSpeed;
+        int height;
+    } cases[] = {{2.0, 4}, {4.0, 6}, {5.0, 6}, {1.0, 2}, {0.5, 2}, {3.0, 5}};
+    for (const Case& c : cases) {
+        JumpCommand(2, 40, 0, {40, 6, 10, 2});
+        h.m_dCarryVX = -c.runSpeed;
+        h.m_nJumpHold = 0;
+        h.m_bJumping = 0;
+        h.m_dVY = 0;
+        Step(h, true);
+        EXPECT_DOUBLE_EQ(JumpSpeedFromHeight(w.m_Jump, c.height * 16, 0), m_State.m_dSpeed)
+            << "run-up " << c.runSpeed;
+        EXPECT_EQ(m_State.m_dSpeed, h.m_dVY);
+    }
+}
+
+TEST_F(HeroTest, ARiderJumpsOnTheLastSubStepOfTheFrame)
+{
+    for (int oldScale : {0, 1}) {
+        m_T.Stage().SetSpeedLevel(2);
+        m_T.Compat().m_bCompat845a = oldScale;
+        cStageWorld& w = m_T.Build();
+        cHero& h = Hero();
+        JumpCommand(0, 40, -4);
+        h.m_bRiding = 1;
+        w.m_nSubStep = 1;
+        Step(h, true);
+        EXPECT_EQ(0.0, h.m_dVY);
+        EXPECT_EQ(1, h.m_bRiding);
+        EXPECT_EQ(oldScale, h.m_bJumping);   // the old rule marks the jump at once
+        w.m_nSubStep = 2;
+        Step(h, true);
+        EXPECT_EQ(0, h.m_bRiding);
+        EXPECT_EQ(oldScale ? -4 * 1.0199999809265137 : -4.0, h.m_dVY);
+    }
+}
+
+TEST_F(HeroTest, MovementKindChangeRestoresTheSavedPlaceOnceInTheGrace)
+{
+    m_T.Build();
+    cHero& h = Hero();
+    const double x = h.m_dX, y = h.m_dY;
+    h.m_dVX = 2;
+    h.ChangeMoveKind(MOVEKIND_FLY_STOPPED, 0, 1, 1);
+    EXPECT_EQ(1, h.m_bFlying);
+    EXPECT_EQ(2, h.m_nGraceSteps);
+    EXPECT_EQ(1, h.m_bAirborne);
+    EXPECT_EQ(8, h.m_nNoGroundSteps);
+    EXPECT_EQ(16, h.m_nW);   // the flying body of the stage
+    EXPECT_EQ(16, h.m_nH);
+    h.m_dX += 40;
+    h.m_dY += 10;
+    EXPECT_EQ(1, h.InResizeGrace());
+    EXPECT_EQ(x, h.m_dX);
+    EXPECT_EQ(y, h.m_dY);
+    h.m_dX += 5;
+    EXPECT_EQ(1, h.InResizeGrace());
+    EXPECT_EQ(x + 5, h.m_dX);     // only once
+    h.Update(0);
+    h.Update(0);
+    EXPECT_EQ(0, h.InResizeGrace());
+    // Back on foot: the speeds stop.
+    h.m_dVX = 3;
+    h.m_dCarryVY = 1;
+    h.ChangeMoveKind(MOVEKIND_WALK, 0, 0, 0);
+    EXPECT_EQ(0.0, h.m_dVX);
+    EXPECT_EQ(0.0, h.m_dCarryVY);
+    EXPECT_EQ(24, h.m_nH);
+    // The same kind again starts no grace.
+    h.m_nGraceSteps = 0;
+    h.ChangeMoveKind(MOVEKIND_WALK, 0, 0, 0);
+    EXPECT_EQ(0, h.m_nGraceSteps);
+}
+
+TEST_F(HeroTest, CameraFollowsTheHeroWithinTheLimits)
+{
+    m_T.Stage().m_nStageW = 60;
+    m_T.Stage().m_nBoundX = 60 * 32;
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero(30, 5);
+    h.m_dX = 1200;
+    h.ClampMoveX();
+    EXPECT_EQ(1200.0 - (320 - 8), w.m_ScrollX.m_dPos);
+    EXPECT_EQ(1215.0, h.m_dX2);
+    h.m_dX = 330;
+    h.ClampMoveX();
+    EXPECT_EQ(w.m_ScrollX.m_nMin, w.m_ScrollX.m_dPos);
+    h.m_dX = 2200;
+    h.ClampMoveX();
+    EXPECT_EQ(w.m_ScrollX.m_nMax - 640, w.m_ScrollX.m_dPos);
+    // An auto-scrolling axis keeps its own position.
+    w.m_ScrollX.m_dAutoSpeed = 1;
+    w.m_ScrollX.m_bAtLimit = 0;
+    w.m_ScrollX.m_dPos = 900;
+    h.m_dX = 1200;
+    h.ClampMoveX();
+    EXPECT_EQ(900.0, w.m_ScrollX.m_dPos);
+}
+
+TEST_F(HeroTest, FallingBelowTheStageEndsTheHero)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    h.m_dY = w.m_ScrollY.m_nHi - 10;
+    h.m_dVY = 5;
+    EXPECT_EQ(7, h.StepY());
+}
+
+TEST_F(HeroTest, FloorSpeedFactorChangesTheCommandSpeed)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    h.m_dFriction = 0;
+    h.m_dCarryVX = 2;
+    h.m_nFloorEffect = 3;
+    h.m_nFloorEffectSteps = 1;
+    h.m_dFloorFactor = 1.5;
+    const double x = h.m_dX;
+    EXPECT_EQ(0, h.StepX());
+    const double s = 4 / w.m_dSubSteps / w.m_dSubSteps / 60 * (1.5 - 1);
+    EXPECT_DOUBLE_EQ(2 + s, h.m_dCarryVX);
+    EXPECT_DOUBLE_EQ(x + 2 + s, h.m_dX);
+}
+
+} // namespace
+} // namespace tv::test

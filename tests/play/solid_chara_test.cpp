@@ -1,0 +1,245 @@
+// Solid characters: small scenes of two and three characters run through one
+// solid-character pass each, checked against traces worked out by hand.
+#include <gtest/gtest.h>
+
+#include "play/block_map.h"
+#include "play/chara_fixture.h"
+#include "play/solid_chara.h"
+
+namespace tv::test {
+namespace {
+
+class SolidCharaTest : public cCharaTest {
+protected:
+    // A character with its box at (x, y), size w x h, saved where it stood before.
+    static void Place(cCharaBase& c, double x, double y, int w, int h, double px, double py)
+    {
+        c.m_nW = c.m_nBaseW = w;
+        c.m_nH = c.m_nBaseH = h;
+        c.m_dX = x;
+        c.m_dY = y;
+        c.m_dX2 = x + w - 1;
+        c.m_dY2 = y + h - 1;
+        c.m_SavedPos = {px, py, px + w - 1, py + h - 1};
+        c.m_bAppear = 1;
+    }
+
+    cChara& Solid(double x, double y, double vx, double vy, double px, double py)
+    {
+        cCharaDef def = cTestWorld::CharaDef();
+        def.m_byBlockChara = 1;
+        cChara& c = m_T.AddChara(def, 0, 0);
+        Place(c, x, y, 32, 32, px, py);
+        c.m_dVX = vx;
+        c.m_dVY = vy;
+        return c;
+    }
+
+    cChara& Walker(double x, double y, double px, double py)
+    {
+        cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 0, 0);
+        Place(c, x, y, 16, 24, px, py);
+        c.ClampMoveX();
+        c.ClampMoveY();
+        return c;
+    }
+
+    cSolidPass Pass(cStageWorld& w)
+    {
+        m_pBlocks = std::make_unique<cBlockWorld>(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps,
+                                                  8 * w.m_nSubSteps, w.m_Compat);
+        return cSolidPass(w.m_CharaList, w.FirstHero(), *m_pBlocks, w.m_Compat, w.m_nSubSteps);
+    }
+
+    std::unique_ptr<cBlockWorld> m_pBlocks;
+};
+
+TEST_F(SolidCharaTest, AWalkerLandsOnTheSolidByItsFootStrip)
+{
+    cStageWorld& w = m_T.Build();
+    cChara& c = Solid(400, 600, 0, 0, 400, 600);
+    cChara& o = Walker(408, 580, 408, 570);
+    o.m_dVY = 10;
+    o.m_bAirborne = 1;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(576.0, o.m_dY);   // C.y - H
+    EXPECT_EQ(599.0, o.m_dY2);
+    EXPECT_EQ(0.0, o.m_dVY);
+    EXPECT_EQ(1, o.m_bRiding);
+    EXPECT_EQ(c.m_nId, o.m_nCarrierId);
+    EXPECT_EQ(0, o.m_bAirborne);
+    EXPECT_EQ(0, o.m_bPushed);
+    EXPECT_EQ((std::vector<int>{5, 6}), m_Port.CodesOn(o));
+    EXPECT_EQ((std::vector<FiredTrigger>{{&c, 17, &o, 0}}),
+              (std::vector<FiredTrigger>{m_Port.m_Fired.front()}));
+}
+
+TEST_F(SolidCharaTest, AFastFallLandsEvenWithTheUpperHalfInside)
+{
+    for (double vy : {5.0, 1.0}) {
+        cStageWorld& w = m_T.Build();
+        Solid(400, 600, 0, 0, 400, 600);
+        cChara& o = Walker(408, 592, 408, 560);
+        o.m_dVY = vy;
+        cSolidPass pass = Pass(w);
+        EXPECT_EQ(0, pass.SolidCharaPass(o));
+        if (vy > 2) {
+            EXPECT_EQ(576.0, o.m_dY);
+            EXPECT_EQ(1, o.m_bRiding);
+            EXPECT_EQ(408.0, o.m_dX);
+        } else {
+            // Slow: the upper half meets the solid beside it, pushed out to the left.
+            EXPECT_EQ(592.0, o.m_dY);
+            EXPECT_EQ(400 - 16 - 0.5, o.m_dX);
+            EXPECT_EQ(1, o.m_bHitRight);
+            EXPECT_EQ(1, o.m_bPushed);
+            EXPECT_EQ(0, o.m_bRiding);
+        }
+    }
+}
+
+TEST_F(SolidCharaTest, SqueezedSidewaysIsPushedBelowTheFirstSolid)
+{
+    cStageWorld& w = m_T.Build();
+    cChara& l = Solid(368, 600, 0, 0, 368, 600);
+    l.m_nH = 16;
+    l.m_dY2 = 615;
+    l.m_SavedPos[3] = 615;
+    cChara& r = Solid(408, 600, 0, 0, 408, 600);
+    r.m_nH = 16;
+    r.m_dY2 = 615;
+    r.m_SavedPos[3] = 615;
+    cChara& o = Walker(396, 604, 396, 604);
+    o.m_dImpactY = -1;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(396.0, o.m_dX);
+    EXPECT_EQ(616.0, o.m_dY);   // below the left solid
+    EXPECT_EQ(0, o.m_bHitLeft);
+    EXPECT_EQ(0, o.m_bHitRight);
+    EXPECT_EQ(1, o.m_bJumpBlocked);
+    EXPECT_EQ(0.0, o.m_dImpactY);
+    EXPECT_EQ(0, o.m_bPushed);
+}
+
+TEST_F(SolidCharaTest, SqueezedWithEveryCornerInsideIsCrushed)
+{
+    cStageWorld& w = m_T.Build();
+    Solid(368, 600, 0, 0, 368, 600);
+    Solid(408, 600, 0, 0, 408, 600);
+    cChara& o = Walker(396, 604, 396, 604);
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(2, pass.SolidCharaPass(o));
+}
+
+TEST_F(SolidCharaTest, ADescendingCarrierOverABlockIsNotLandedOn)
+{
+    // A solid block of the map where the rider would stand: map row 18, column 12.
+    m_T.PlaceBlock(2, 8, BLOCK_SOLID);
+    cStageWorld& w = m_T.Build();
+    Solid(400, 600, 0, 2, 400, 598);
+    cChara& o = Walker(408, 580, 408, 576);
+    o.m_bRiding = 1;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(0, o.m_bRiding);
+    // Not put on the carrier; moved out of the block by tenths of a dot, 15 at most.
+    double y = 580;
+    for (int i = 0; i < 15; ++i) y += 0.1;
+    EXPECT_EQ(y, o.m_dY);
+    EXPECT_EQ((std::vector<int>{5}), m_Port.CodesOn(o));
+}
+
+TEST_F(SolidCharaTest, AnImpactUpwardsThrowsTheRiderOff)
+{
+    cStageWorld& w = m_T.Build();
+    cChara& c = Solid(400, 600, 0, 0, 400, 600);
+    cChara& o = Walker(408, 576, 408, 576);
+    o.m_bRiding = 1;
+    o.m_nCarrierId = c.m_nId;
+    o.m_dImpactY = -3;
+    o.m_dVY = -2;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(0, o.m_bRiding);
+    EXPECT_EQ(1, o.m_bPushed);
+    EXPECT_EQ(-2.0, o.m_dVY);   // kept: the impact moves it
+    EXPECT_EQ((std::vector<int>{5, 6}), m_Port.CodesOn(o));
+    // Without the impact the ride goes on and the carrier's place is refreshed.
+    cChara& p = Walker(408, 576, 408, 576);
+    p.m_bRiding = 1;
+    p.m_nCarrierId = c.m_nId;
+    c.m_dX = 401;
+    c.m_dX2 = 432;
+    EXPECT_EQ(0, pass.SolidCharaPass(p));
+    EXPECT_EQ(1, p.m_bRiding);
+    EXPECT_EQ(401.0, p.m_RideOrigin[0]);
+}
+
+TEST_F(SolidCharaTest, ASolidComingFromTheSidePushesARiderOffItsCarrier)
+{
+    cStageWorld& w = m_T.Build();
+    cChara& a = Solid(400, 600, 0, 0, 400, 600);
+    Solid(420, 570, -2, 0, 422, 570);
+    cChara& o = Walker(408, 576, 408, 576);
+    o.m_bRiding = 1;
+    o.m_nCarrierId = a.m_nId;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(420 - 16 - 0.5, o.m_dX);
+    EXPECT_EQ(1, o.m_bHitRight);
+    EXPECT_EQ(1, o.m_bPushed);
+    EXPECT_EQ(1, o.m_bRiding);    // still over its carrier
+    EXPECT_EQ(400.0, o.m_RideOrigin[0]);
+}
+
+TEST_F(SolidCharaTest, FliersArePushedByOverlapAndDeadlyFliersDestroyed)
+{
+    cStageWorld& w = m_T.Build();
+    Solid(400, 600, 1, 0, 399, 600);
+    cChara& o = Walker(428, 608, 428, 608);
+    o.SetMoveKind(MOVEKIND_FLY_STOPPED);
+    o.m_nH = 16;
+    o.m_dY2 = 623;
+    o.m_dCarryVX = -1;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(432.0, o.m_dX);   // C.x2 + 1 for fliers
+    EXPECT_EQ(1, o.m_bPushed);
+    EXPECT_EQ(0.0, o.m_dCarryVX);
+    cChara& d = Walker(428, 608, 428, 608);
+    d.SetMoveKind(MOVEKIND_FLY_DEADLY);
+    EXPECT_EQ(2, pass.SolidCharaPass(d));
+    cChara& g = Walker(428, 608, 428, 608);
+    g.SetMoveKind(MOVEKIND_FLY_THROUGH);
+    EXPECT_EQ(0, pass.SolidCharaPass(g));
+    EXPECT_EQ(428.0, g.m_dX);
+}
+
+TEST_F(SolidCharaTest, TheCarrierTakesItsRiderAlong)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 2, 2);
+    cChara& c = Solid(403, 598, 0, 0, 400, 600);
+    h.m_bRiding = 1;
+    h.m_nCarrierId = c.m_nId;
+    h.m_RideOrigin = {400, 600, 431, 631};
+    h.m_dVX = 1;
+    h.m_dVY = 0;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(0, pass.CarryRider(h));
+    EXPECT_EQ(4.0, h.m_dVX);
+    EXPECT_EQ(-2.0, h.m_dVY);
+    EXPECT_EQ((std::vector<FiredTrigger>{{&c, 16, &h, 0}}), m_Port.m_Fired);
+    // Under the switch a grounded carrier's vertical motion is not passed on.
+    w.m_Compat.m_bCompat845d = 1;
+    c.m_bAirborne = 0;
+    h.m_dVY = 0.5;
+    cSolidPass pass2 = Pass(w);
+    pass2.CarryRider(h);
+    EXPECT_EQ(0.5, h.m_dVY);
+}
+
+} // namespace
+} // namespace tv::test
