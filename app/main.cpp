@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/audio/mixer.h"
+#include "platform/headless/headless_dialog_host.h"
 #include "platform/headless/headless_presenter.h"
 #include "platform/headless/headless_window.h"
 #include "platform/message_box.h"
@@ -47,7 +48,11 @@ int main(int argc, char** argv)
     if (options.bHeadless) {
         tv::cHeadlessWindow window;
         tv::cHeadlessPresenter presenter;
+        // Nobody answers a dialog in a headless run: each ends as cancelled.
+        tv::cHeadlessDialogHost dialogs;
+        tv::SetDialogHost(&dialogs);
         code = tv::WinMain(options, window, presenter);
+        tv::SetDialogHost(nullptr);
     } else {
         std::string sdlError;
         if (!tv::cSdlWindow::InitVideo(sdlError)) {

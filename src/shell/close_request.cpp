@@ -7,6 +7,7 @@ namespace tv {
 namespace {
 std::atomic<bool> s_bFatal{false};
 std::atomic<bool> s_bRequested{false};
+std::atomic<uint64_t> s_uRequests{0};
 std::mutex s_PosterMutex;
 std::function<void()> s_Poster;
 bool s_bPending = false;   // requested while no poster was installed
@@ -16,6 +17,7 @@ void RequestClose(bool fatal)
 {
     if (fatal) s_bFatal = true;
     s_bRequested = true;
+    s_uRequests.fetch_add(1);
     std::function<void()> poster;
     {
         std::lock_guard<std::mutex> lock(s_PosterMutex);
@@ -30,6 +32,7 @@ void RequestClose(bool fatal)
 
 bool IsFatalCloseRequested() { return s_bFatal; }
 bool IsCloseRequested() { return s_bRequested; }
+uint64_t CloseRequestCount() { return s_uRequests.load(); }
 
 void SetClosePoster(std::function<void()> poster)
 {

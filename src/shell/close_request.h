@@ -3,6 +3,7 @@
 // before the window exists is remembered and delivered once the window layer
 // installs its poster, and a fatal close (an error path, the end of the game loop)
 // is marked sticky so the quit confirmation is never asked for it.
+#include <cstdint>
 #include <functional>
 
 namespace tv {
@@ -16,6 +17,10 @@ bool IsFatalCloseRequested();
 
 // True once any close was requested (start-up checks it between its steps).
 bool IsCloseRequested();
+
+// How many closes were requested so far: a modal dialog notes it when it opens and
+// ends as cancelled when it changes.
+uint64_t CloseRequestCount();
 
 // The window layer installs the function that posts WM_CLOSE to the main window.
 // A request made before that is delivered at installation. An empty function

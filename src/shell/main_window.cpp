@@ -24,6 +24,8 @@ bool cMainWindow::Create(cPlatformWindow* platform)
 {
     m_pPlatform = platform;
     m_bDestroyed = false;
+    cWindow::Init(0, nullptr);
+    SetGeometry(kMainClientWidth, kMainClientHeight, 100, 100, kMainClientWidth, kMainClientHeight, 0x80CB0000u);
     m_nClientWidth = kMainClientWidth;
     m_nClientHeight = kMainClientHeight;
     if (!platform || !platform->Create(kMainClientWidth, kMainClientHeight, kMainInitialX,
@@ -33,6 +35,16 @@ bool cMainWindow::Create(cPlatformWindow* platform)
     }
     WndProc(WM_CREATE, 0, 0);
     return true;
+}
+
+sWindowRect cMainWindow::DesktopRect() const
+{
+    return m_pPlatform ? m_pPlatform->DesktopRect() : cWindow::DesktopRect();
+}
+
+sWindowRect cMainWindow::WorkArea() const
+{
+    return m_pPlatform ? m_pPlatform->UsableRect() : cWindow::WorkArea();
 }
 
 void cMainWindow::CentreOnDesktop()

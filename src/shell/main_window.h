@@ -7,6 +7,7 @@
 
 #include "platform/window.h"
 #include "shell/app_flags.h"
+#include "shell/window_frame.h"
 
 namespace tv {
 
@@ -15,10 +16,11 @@ constexpr int kMainClientHeight = 480;
 constexpr int kMainInitialX = 100;
 constexpr int kMainInitialY = 100;
 
-class cMainWindow {
+class cMainWindow : public cWindow {
 public:
     // Creates the hidden 640x480 window at (100, 100) on the given platform window.
     bool Create(cPlatformWindow* platform);
+    // Centres the real window, decorations included, on its desktop.
     void CentreOnDesktop();
     // The window starts taking messages: the UI thread's handler, the close poster,
     // g_hWnd. Called by start-up.
@@ -27,7 +29,10 @@ public:
     void Destroy();
 
     // The window procedure (UI thread).
-    intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // The desktop of the window's display (the dialogs' parent lives there).
+    sWindowRect DesktopRect() const override;
+    sWindowRect WorkArea() const override;
 
     // Dispatches a message through the fault guard: a fault in a handler becomes the
     // fatal close instead of ending the program.

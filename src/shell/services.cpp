@@ -10,6 +10,7 @@
 #include "screens/replay_data.h"
 #include "screens/save_data.h"
 #include "screens/system_data.h"
+#include "shell/dialog_services.h"
 #include "shell/log.h"
 #include "shell/system_ini.h"
 #include "shell/wnd_proc_services.h"
@@ -101,8 +102,7 @@ void ConnectServices(bool music)
     InstallSoundService();
     InstallReplayFileServices();
     ui.pDisplay = &s_Display;
-    // The dialogs join here once they exist; until then every dialog request is
-    // cancelled with its note.
+    ui.pDialogs = &InWindowDialogs();
     ui.music = MusicTables();
     ui.pBgm = music ? BgmManagerPort() : nullptr;
 
@@ -125,6 +125,7 @@ std::vector<sServiceSlot> ServiceSlots()
     const sUiServices& ui = UiServices();
     return {
         {"dialogs", ui.pDialogs != nullptr},
+        {"name entry target", ui.pNameTarget != nullptr},
         {"stage and replay files", ui.pFiles != nullptr},
         {"stage load for free play", false},
         {"sound effects", ui.pSound != nullptr},

@@ -23,6 +23,16 @@ public:
     virtual int RunFileDialog(int mode, std::string& path) = 0;
 };
 
+// The name the name-entry dialog edits in place: the options' player name when the
+// options screen asked for the dialog, the play screen's ranking-entry name otherwise;
+// null when neither (the box is then unbound and OK stores nothing). The screens
+// provide it.
+class cNameEntryTarget {
+public:
+    virtual ~cNameEntryTarget() = default;
+    virtual std::string* NameToEdit() = 0;
+};
+
 // The stage and replay files behind the file requests.
 class cPlayFileService {
 public:
@@ -55,6 +65,7 @@ public:
 
 struct sUiServices {
     cDialogService* pDialogs = nullptr;
+    cNameEntryTarget* pNameTarget = nullptr;
     cPlayFileService* pFiles = nullptr;
     cSoundService* pSound = nullptr;
     cDisplayService* pDisplay = nullptr;

@@ -1,0 +1,97 @@
+#include "shell/ui_canvas.h"
+
+#include <algorithm>
+
+#include "platform/presenter.h"
+
+namespace tv {
+
+cUiCanvas::cUiCanvas()
+{
+    m_Buffer.Allocate(kPresentWidth, kPresentHeight, gfx::ePixelFormat::A8R8G8B8);
+    m_Buffer.Fill(0, 0, kPresentWidth, kPresentHeight, 0xFF000000u);
+}
+
+void cUiCanvas::Load(const std::vector<uint32_t>& argb)
+{
+    m_Buffer.Fill(0, 0, kPresentWidth, kPresentHeight, 0xFF000000u);
+    const size_t n = std::min(argb.size(), static_cast<size_t>(kPresentWidth) * kPresentHeight);
+    for (size_t i = 0; i < n; ++i)
+        m_Buffer.Set(static_cast<int>(i % kPresentWidth), static_cast<int>(i / kPresentWidth), argb[i] | 0xFF000000u);
+}
+
+void cUiCanvas::Store(std::vector<uint32_t>& argb) const
+{
+    argb.resize(static_cast<size_t>(kPresentWidth) * kPresentHeight);
+    for (int y = 0; y < kPresentHeight; ++y)
+        for (int x = 0; x < kPresentWidth; ++x) argb[static_cast<size_t>(y) * kPresentWidth + x] = m_Buffer.Get(x, y);
+}
+
+uint32_t cUiCanvas::Pixel(int x, int y) const { return m_Buffer.Get(x, y); }
+
+void cUiCanvas::Fill(const sWindowRect& r, uint32_t colour)
+{
+    m_Buffer.Fill(r.nLeft, r.nTop, r.Width(), r.Height(), colour);
+}
+
+void cUiCanvas::Frame(const sWindowRect& r, uint32_t colour)
+{
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    m_Buffer.Fill(r.nLeft, r.nTop, r.Width(), 1, colour);
+    m_Buffer.Fill(r.nLeft, r.nBottom - 1, r.Width(), 1, colour);
+    m_Buffer.Fill(r.nLeft, r.nTop, 1, r.Height(), colour);
+    m_Buffer.Fill(r.nRight - 1, r.nTop, 1, r.Height(), colour);
+}
+
+void cUiCanvas::Edge(const sWindowRect& r, bool sunken)
+{
+    if (r.Width() <= 1 || r.Height() <= 1) return;
+    const uint32_t topLeft = sunken ? kUiShadow : kUiLight;
+    const uint32_t bottomRight = sunken ? kUiLight : kUiDark;
+    m_Buffer.Fill(r.nLeft, r.nTop, r.Width(), 1, topLeft);
+    m_Buffer.Fill(r.nLeft, r.nTop, 1, r.Height(), topLeft);
+    m_Buffer.Fill(r.nLeft, r.nBottom - 1, r.Width(), 1, bottomRight);
+    m_Buffer.Fill(r.nRight - 1, r.nTop, 1, r.Height(), bottomRight);
+}
+
+void cUiCanvas::Veil()
+{
+    for (int y = 0; y < kPresentHeight; ++y)
+        for (int x = 0; x < kPresentWidth; ++x) m_Buffer.Set(x, y, ((m_Buffer.Get(x, y) >> 1) & 0x7F7F7F) | 0xFF000000u);
+}
+
+gfx::cFontFace* cUiCanvas::Face()
+{
+    if (!m_bFaceTried) {
+        m_bFaceTried = true;
+        m_pFace = gfx::FontEngine().OpenFace("ＭＳ Ｐゴシック", kUiFontHeight, 0);
+    }
+    return m_pFace.get();
+}
+
+int cUiCanvas::TextWidth(std::string_view sjis)
+{
+    gfx::cFontFace* face = Face();
+    if (!face || sjis.empty()) return 0;
+    int w = 0;
+    int h = 0;
+    face->Measure(sjis, w, h);
+    return w;
+}
+
+void cUiCanvas::Text(int x, int y, std::string_view sjis, uint32_t colour, const sWindowRect& clip)
+{
+    gfx::cFontFace* face = Face();
+    if (!face || sjis.empty() || clip.Width() <= 0 || clip.Height() <= 0) return;
+    // Drawn into a scratch layer of the clip's size, then copied where it covered.
+    if (m_TextLayer.Width() != clip.Width() || m_TextLayer.Height() != clip.Height())
+        m_TextLayer.Allocate(clip.Width(), clip.Height(), gfx::ePixelFormat::A8R8G8B8);
+    else
+        m_TextLayer.Fill(0, 0, clip.Width(), clip.Height(), 0);
+    face->Draw(m_TextLayer, x - clip.nLeft, y - clip.nTop, sjis, 1);
+    for (int py = 0; py < clip.Height(); ++py)
+        for (int px = 0; px < clip.Width(); ++px)
+            if (m_TextLayer.Get(px, py) != 0) m_Buffer.Set(clip.nLeft + px, clip.nTop + py, colour);
+}
+
+} // namespace tv
