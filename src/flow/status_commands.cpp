@@ -362,46 +362,43 @@ int CmdStatusOperation2(cCharaBase& chara, cFlowCommand& command)
     return 0;
 }
 
-int CheckStatusCond(cCond& cond, cCharaBase* chara)
+bool CheckStatusCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
 {
-    cStageWorld* world = WorldOf(chara);
-    if (!world) return 0;
     int32_t v = 0;
     const cValueSource source{cond.m_byRightSource, cond.m_nValue, cond.m_nRandMin, cond.m_nRandMax,
                               cond.m_byRightVarKind, cond.m_wRightIndex, cond.m_byRightWho, cond.m_byRightWhat};
-    if (!ReadValue(*world, chara, source, v)) return 0;
-    cond.m_nValue = v;
+    if (!ReadValue(world, chara, source, v)) return false;
     const bool percent = cond.m_byPercent != 0;
     const int op = cond.m_byOp;
 
     if (cond.m_byLeftKind == 1) {   // a variable has no maximum: a percentage of it is 0
-        std::vector<int32_t>* vars = Variables(*world, cond.m_byLeftVarKind);
-        if (!vars) return 0;
-        return CompareStatusValues(CheckedAt(*vars, cond.m_wIndex), percent ? 0 : v, op) ? 1 : 0;
+        std::vector<int32_t>* vars = Variables(world, cond.m_byLeftVarKind);
+        if (!vars) return false;
+        return CompareStatusValues(CheckedAt(*vars, cond.m_wIndex), percent ? 0 : v, op);
     }
-    if (cond.m_byLeftKind != 0) return 0;
+    if (cond.m_byLeftKind != 0) return false;
 
     if (cond.m_byLeftWho == STATUSWHO_SYSTEM) {
         const int status = cond.m_byLeftWhat;
-        if (status >= SYSST_COUNT) return 0;
-        int32_t value = ReadSystemStatus(*world, status);
+        if (status >= SYSST_COUNT) return false;
+        int32_t value = ReadSystemStatus(world, status);
         if (status == SYSST_LIVES && value == g_nUnlimitedLifeCount) {
-            if (world->m_bUnlimitedLivesReadZero) return 0;
+            if (world.m_bUnlimitedLivesReadZero) return false;
             value = 100;
         }
         const StatusBounds b = SystemStatusBounds(status);
-        return CompareStatusInt(value, 0, v, percent, op, b.m_nLow, b.m_nHigh) ? 1 : 0;
+        return CompareStatusInt(value, 0, v, percent, op, b.m_nLow, b.m_nHigh);
     }
 
     cCharaBase* subject = Subject(chara, cond.m_byLeftWho);
-    if (!subject) return 0;
+    if (!subject) return false;
     const int status = cond.m_byLeftWhat;
-    if (status >= CHARAST_COUNT) return 0;
+    if (status >= CHARAST_COUNT) return false;
     const StatusBounds b = CharaStatusBounds(status);
     const int32_t value = ReadCharaStatus(*subject, status, cond.m_wIndex);
-    if (b.m_nWidth < 4) return CompareStatusShort(b.m_nWidth, value, 0, v, percent, op, b.m_nLow, b.m_nHigh) ? 1 : 0;
+    if (b.m_nWidth < 4) return CompareStatusShort(b.m_nWidth, value, 0, v, percent, op, b.m_nLow, b.m_nHigh);
     const int32_t base = status == CHARAST_HP ? subject->m_Def.m_nMaxHp : status == CHARAST_SP ? subject->m_Def.m_nMaxSp : 0;
-    return CompareStatusInt(value, base, v, percent, op, b.m_nLow, b.m_nHigh) ? 1 : 0;
+    return CompareStatusInt(value, base, v, percent, op, b.m_nLow, b.m_nHigh);
 }
 
 } // namespace tv

@@ -14,15 +14,17 @@ namespace tv {
 class cCharaBase;
 class cCond;
 class cFlowCommand;
+class cStageWorld;
 
 // Character command 22 / item command 7 (18 int parameters).
 int CmdStatusOperation(cCharaBase& chara, cFlowCommand& command);
 // Character command 23 / item command 8 (5 int parameters).
 int CmdStatusOperation2(cCharaBase& chara, cFlowCommand& command);
 
-// Condition kind 4, tested with chara (null for conditions tested without one: then
-// "self" subjects make the condition false). 1 true, 0 false. The value computed for
-// the right side is stored into the condition's constant.
-int CheckStatusCond(cCond& cond, cCharaBase* chara);
+// Condition kind 4 (the status entry of the condition kind table), tested with chara
+// (null for conditions tested without one: then "self" subjects make the condition
+// false). The stored condition is only read: the value computed for the right side is
+// compared directly.
+bool CheckStatusCond(cStageWorld& world, const cCond& cond, cCharaBase* chara);
 
 } // namespace tv

@@ -80,7 +80,9 @@ protected:
     }
     void TearDown() override
     {
-        if (!m_bCloseExpected) EXPECT_FALSE(IsCloseRequested());
+        if (!m_bCloseExpected) {
+            EXPECT_FALSE(IsCloseRequested());
+        }
         cLoggedGameRootFixture::TearDown();
     }
 
@@ -453,25 +455,24 @@ TEST_F(StatusCommandTest, ConditionOnStatuses)
         {StatusCond(5, 9, 0, 0), 0},
     };
     for (const Case& c : cases) {
-        cCond cond = c.m_Cond;
-        EXPECT_EQ(c.m_nWant, CheckStatusCond(cond, m_pSelf))
+        const cCond& cond = c.m_Cond;
+        EXPECT_EQ(c.m_nWant, CheckStatusCond(World(), cond, m_pSelf))
             << "who " << int(cond.m_byLeftWho) << " what " << int(cond.m_byLeftWhat) << " value " << c.m_Cond.m_nValue;
     }
 }
 
-TEST_F(StatusCommandTest, ConditionStoresItsValueAndReadsSources)
+TEST_F(StatusCommandTest, ConditionValueSourcesAndVariables)
 {
     cCond cond = StatusCond(0, CHARAST_HP, 0, 0);
     cond.m_byRightSource = STATUSSRC_STATUS;
     cond.m_byRightWho = 1;
     cond.m_byRightWhat = CHARAST_HP;
-    EXPECT_EQ(1, CheckStatusCond(cond, m_pSelf));   // both 100
-    EXPECT_EQ(100, cond.m_nValue);
+    EXPECT_EQ(1, CheckStatusCond(World(), cond, m_pSelf));   // both 100
     cond.m_byRightWho = 4;   // an empty value slot: false
-    EXPECT_EQ(0, CheckStatusCond(cond, m_pSelf));
+    EXPECT_EQ(0, CheckStatusCond(World(), cond, m_pSelf));
     cond.m_byRightWho = 1;
     cond.m_byRightWhat = CHARAST_SIGHT;   // a character's sight as a value: false
-    EXPECT_EQ(0, CheckStatusCond(cond, m_pSelf));
+    EXPECT_EQ(0, CheckStatusCond(World(), cond, m_pSelf));
 
     // Variables: common or stage; a percentage of a variable is 0.
     cCond var = StatusCond(0, 0, 0, 12);
@@ -479,31 +480,31 @@ TEST_F(StatusCommandTest, ConditionStoresItsValueAndReadsSources)
     var.m_byLeftVarKind = 1;
     var.m_wIndex = 20;
     World().m_StageVars[20] = 12;
-    EXPECT_EQ(1, CheckStatusCond(var, m_pSelf));
+    EXPECT_EQ(1, CheckStatusCond(World(), var, m_pSelf));
     var.m_byPercent = 1;
-    EXPECT_EQ(0, CheckStatusCond(var, m_pSelf));
+    EXPECT_EQ(0, CheckStatusCond(World(), var, m_pSelf));
     World().m_StageVars[20] = 0;
-    EXPECT_EQ(1, CheckStatusCond(var, m_pSelf));
+    EXPECT_EQ(1, CheckStatusCond(World(), var, m_pSelf));
     var.m_byLeftVarKind = 2;
-    EXPECT_EQ(0, CheckStatusCond(var, m_pSelf));
+    EXPECT_EQ(0, CheckStatusCond(World(), var, m_pSelf));
     // Without a character "self" is false; system and variable tests still answer.
     cCond self = StatusCond(0, CHARAST_HP, 2, 0);
-    EXPECT_EQ(0, CheckStatusCond(self, nullptr));
+    EXPECT_EQ(0, CheckStatusCond(World(), self, nullptr));
     cCond time = StatusCond(5, SYSST_TIME, 0, 0);
-    EXPECT_EQ(1, CheckStatusCond(time, nullptr));
+    EXPECT_EQ(1, CheckStatusCond(World(), time, nullptr));
 }
 
 TEST_F(StatusCommandTest, ConditionOnUnlimitedLives)
 {
     m_T.Progress().m_nLives = g_nUnlimitedLifeCount;
     cCond lives = StatusCond(5, SYSST_LIVES, 0, 100);
-    EXPECT_EQ(1, CheckStatusCond(lives, m_pSelf));
+    EXPECT_EQ(1, CheckStatusCond(World(), lives, m_pSelf));
     World().m_bUnlimitedLivesReadZero = 1;
-    EXPECT_EQ(0, CheckStatusCond(lives, m_pSelf));
+    EXPECT_EQ(0, CheckStatusCond(World(), lives, m_pSelf));
     lives.m_nValue = 0;
-    EXPECT_EQ(0, CheckStatusCond(lives, m_pSelf));   // not even as 0
+    EXPECT_EQ(0, CheckStatusCond(World(), lives, m_pSelf));   // not even as 0
     m_T.Progress().m_nLives = 0;
-    EXPECT_EQ(1, CheckStatusCond(lives, m_pSelf));
+    EXPECT_EQ(1, CheckStatusCond(World(), lives, m_pSelf));
 }
 
 } // namespace
