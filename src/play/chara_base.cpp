@@ -72,6 +72,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_BodyRect = other.m_BodyRect;
     m_ShotRect = other.m_ShotRect;
     m_nAnimeSet = other.m_nAnimeSet;
+    m_bMirrored = other.m_bMirrored;
     m_nObjectId = other.m_nObjectId;
     m_pWorld = other.m_pWorld;
 }

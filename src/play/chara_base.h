@@ -253,6 +253,7 @@ public:
     HitRect m_BodyRect;
     HitRect m_ShotRect;
     int16_t m_nAnimeSet = 0;             // current animation set (SetAnime)
+    uint8_t m_bMirrored = 0;             // movement settings mirrored (clones)
     // Stage-wide identity (cStageWorld::NewObjectId), never reused within a stage.
     int32_t m_nObjectId = 0;
     // The stage world the character lives in; set when it is put into a world.

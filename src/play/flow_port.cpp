@@ -4,6 +4,20 @@
 
 namespace tv {
 
+namespace {
+cFlowPort* g_pConnectedFlowPort = nullptr;
+} // namespace
+
+void ConnectFlowPort(cFlowPort* pPort)
+{
+    g_pConnectedFlowPort = pPort;
+}
+
+cFlowPort* ConnectedFlowPort()
+{
+    return g_pConnectedFlowPort;
+}
+
 void cUnconnectedFlowPort::Note(const char* what)
 {
     if (m_bNoted) return;

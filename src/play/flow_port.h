@@ -50,6 +50,11 @@ public:
     virtual bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) = 0;
 };
 
+// The flow runtime every stage world uses unless it was given its own (SetFlowPort);
+// start-up connects it. Null until then.
+void ConnectFlowPort(cFlowPort* pPort);
+cFlowPort* ConnectedFlowPort();
+
 // Stands in while no flow runtime is connected: one report-log line on first use;
 // builds no flow states, runs nothing, every condition list fails.
 class cUnconnectedFlowPort final : public cFlowPort {

@@ -64,6 +64,13 @@ cStageWorld::~cStageWorld()
     if (g_pCurrentWorld == this) g_pCurrentWorld = nullptr;
 }
 
+cFlowPort& cStageWorld::Flows()
+{
+    if (m_pFlowPort) return *m_pFlowPort;
+    if (cFlowPort* p = ConnectedFlowPort()) return *p;
+    return m_UnconnectedFlows;
+}
+
 cPlayProgress& cStageWorld::Progress()
 {
     if (m_pProgress) return *m_pProgress;

@@ -65,7 +65,8 @@ public:
     void SetAudio(cPlayAudio* pAudio) { m_pAudio = pAudio; }
     // The player inputs key conditions and heroes read (default: g_PlayerInputs).
     void SetInputs(std::vector<cPlayerInput>* pInputs) { m_pInputs = pInputs; }
-    cFlowPort& Flows() { return m_pFlowPort ? *m_pFlowPort : m_UnconnectedFlows; }
+    // The world's own port, else the connected one (ConnectFlowPort), else the stand-in.
+    cFlowPort& Flows();
     cPlayProgress& Progress();
     cPlayAudio& Audio() { return m_pAudio ? *m_pAudio : m_LiveAudio; }
     std::vector<cPlayerInput>& Inputs();

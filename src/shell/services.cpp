@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "flow/flow_runtime.h"
 #include "graphics/dd.h"
+#include "play/flow_port.h"
 #include "records/command_limits.h"
 #include "records/database.h"
 #include "records/database_limits.h"
@@ -109,6 +111,7 @@ void ConnectServices(bool music)
     ConnectStageBgmStore(&SaveDataStageBgmStore());
     s_bStageBgmConnected = true;
     SetCommandLimits(&s_DatabaseLimits);
+    ConnectFlowPort(&FlowRuntime());
 }
 
 void DisconnectServices()
@@ -118,6 +121,7 @@ void DisconnectServices()
     ConnectStageBgmStore(nullptr);
     s_bStageBgmConnected = false;
     SetCommandLimits(nullptr);
+    ConnectFlowPort(nullptr);
 }
 
 std::vector<sServiceSlot> ServiceSlots()
@@ -134,6 +138,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"music tables", !ui.music.vScreenMusic.empty()},
         {"stage music store", s_bStageBgmConnected},
         {"command limits", GetCommandLimits() != nullptr},
+        {"flow runtime", ConnectedFlowPort() != nullptr},
     };
 }
 

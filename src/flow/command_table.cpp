@@ -1,0 +1,50 @@
+#include "flow/command_table.h"
+
+#include "play/flow_state.h"
+#include "records/flow_command.h"
+
+namespace tv {
+
+// Executors join these tables as they are built; an empty entry runs nothing. Types 0
+// (empty), 1 (wait: the time is the wait) and 39 (loop, expanded before run time) have
+// no executor by design.
+const std::array<CharaCommandFn, kCharaCommandTypes> CharaCommandTable = {};
+const std::array<FlowCommandFn, kFlowCommandTypes> FlowCommandTable = {};
+
+int CharaCommandType(const cFlowCommand& command)
+{
+    if (command.m_byKind == 0) return command.m_byType < kCharaCommandTypes ? command.m_byType : -1;
+    if (command.m_byKind == 1 && command.m_byType >= 2 && command.m_byType < kFlowCommandTypes)
+        return command.m_byType + 15;
+    return -1;
+}
+
+bool CommandInTables(const cFlowCommand& command)
+{
+    if (command.m_byKind == 0) return command.m_byType < kCharaCommandTypes;
+    if (command.m_byKind == 1) return command.m_byType < kFlowCommandTypes;
+    return false;
+}
+
+namespace {
+CommandHook g_TestHook;
+} // namespace
+
+void SetCommandHookForTest(CommandHook hook)
+{
+    g_TestHook = std::move(hook);
+}
+
+void RunCommand(cCharaBase& chara, cCommandState& state)
+{
+    if (!state.m_pCmd) return;
+    if (g_TestHook) {
+        g_TestHook(chara, state);
+        return;
+    }
+    int t = CharaCommandType(*state.m_pCmd);
+    if (t < 0) return;
+    if (CharaCommandFn fn = CharaCommandTable[static_cast<size_t>(t)]) fn(chara, state);
+}
+
+} // namespace tv

@@ -1,0 +1,157 @@
+#include "flow/flow_firing.h"
+
+#include <algorithm>
+
+#include "flow/conditions.h"
+#include "flow/flow_runtime.h"
+#include "flow/key_conds.h"
+#include "play/stage_world.h"
+#include "records/flow.h"
+#include "shell/checked_access.h"
+#include "shell/log.h"
+#include "sound_input/input.h"
+
+namespace tv {
+
+namespace {
+
+int g_nFiringDepth = 0;
+
+class cFiringDepth {
+public:
+    cFiringDepth() { ++g_nFiringDepth; }
+    ~cFiringDepth() { --g_nFiringDepth; }
+};
+
+bool ConditionsHold(cCharaBase& chara, cFlowState& fs)
+{
+    // The key conditions are not tested when the conditions fail.
+    return CheckFlowConds(fs, chara) && CheckFlowKeyConds(chara, fs);
+}
+
+} // namespace
+
+void SetTargetSlot(cCharaBase& chara, int nSlot, cCharaBase* pTarget, int bClearWhenNone)
+{
+    cCharaBase*& slot = CheckedAt(chara.m_Targets, nSlot);
+    if (!pTarget && !bClearWhenNone) return;
+    if (slot == pTarget) return;
+    if (slot) {
+        std::vector<TargetLink>& links = slot->m_BackLinks;
+        links.erase(std::remove(links.begin(), links.end(), TargetLink{&chara, nSlot}), links.end());
+    }
+    slot = pTarget;
+    if (pTarget) {
+        std::vector<TargetLink>& links = pTarget->m_BackLinks;
+        if (std::find(links.begin(), links.end(), TargetLink{&chara, nSlot}) == links.end())
+            links.push_back({&chara, nSlot});
+    }
+}
+
+void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId)
+{
+    if (g_nFiringDepth >= kMaxFiringDepth) {
+        static bool s_bNoted = false;
+        if (!s_bNoted) AppendReportLog("trigger %d: firings nest deeper than %d; dropped", nCode, kMaxFiringDepth);
+        s_bNoted = true;
+        return;
+    }
+    cFiringDepth depth;
+    cStageWorld& w = WorldOf(chara);
+    cCurrentGuard guard(w);
+    w.m_Cur.m_pCurChara = &chara;
+    const cCompatSwitches& sw = w.m_Compat;
+    for (size_t i = 0; i < chara.m_FlowStates.size(); ++i) {
+        cFlowState& fs = chara.m_FlowStates[i];
+        if (!fs.m_pFlow) continue;
+        const cFlow& f = *fs.m_pFlow;
+        if (f.m_byTrigger != nCode) continue;
+        if (sw.m_bCompat744 && !sw.m_bCompat525) {
+            if (fs.m_bTriggerLatch) continue;
+            fs.m_bTriggerLatch = 1;
+        }
+        if (fs.m_bRunning || fs.m_bPaused || fs.m_bHalted || fs.m_bStartedThisFrame) continue;
+        const int letter = fs.SwitchLetter();
+        if (nCode == TRIGGER_ALWAYS && letter > 0 &&
+            (chara.m_SwitchRunning[static_cast<size_t>(letter)] || chara.m_SwitchThisFrame[static_cast<size_t>(letter)]))
+            continue;
+        if (nFlowId >= 1 && nFlowId != f.m_byId) continue;
+        if (!sw.m_bCompat744 && !sw.m_bCompat525) {
+            if (fs.m_bTriggerLatch) continue;
+            if (sw.m_bCompat861) fs.m_bTriggerLatch = 1;
+        }
+        if (f.m_byTargetSet && pOther) {
+            const int slot = f.m_byTargetSlot;
+            cCharaBase* saved = CheckedAt(chara.m_Targets, slot);
+            SetTargetSlot(chara, slot, pOther, 1);
+            if (!ConditionsHold(chara, fs)) {
+                SetTargetSlot(chara, slot, saved, 1);
+                continue;
+            }
+        } else if (!ConditionsHold(chara, fs)) {
+            continue;
+        }
+        if (!sw.m_bCompat861) fs.m_bTriggerLatch = 1;
+        const cPlayerInput* input = nullptr;
+        if (dynamic_cast<cHero*>(&chara)) input = &w.Input(chara.m_nPlayerNo);
+        else if (!w.Inputs().empty()) input = &w.Inputs()[0];
+        fs.m_nFiredKey = input ? FirstHeldDirection(*input) : 0;
+        StartFlow(chara, fs);
+    }
+}
+
+void cFlowRuntime::InstantiateFlows(cCharaBase& chara, std::vector<cFlow>& flows, int nAdd, int nIndex)
+{
+    tv::InstantiateFlows(chara, flows, nAdd, nIndex);
+}
+
+void cFlowRuntime::ExpandAllLoops(std::vector<cFlowCommand>& commands)
+{
+    tv::ExpandAllLoops(commands);
+}
+
+int cFlowRuntime::RunFlowPass(cCharaBase& chara, int bDying)
+{
+    return tv::RunFlowPass(chara, bDying);
+}
+
+void cFlowRuntime::StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId)
+{
+    tv::StartFlowsByTrigger(chara, nCode, pOther, nFlowId);
+}
+
+bool cFlowRuntime::CheckCondList(const std::vector<cCond>& conds, int nMode, cCharaBase* pChara)
+{
+    cStageWorld* w = pChara && pChara->m_pWorld ? pChara->m_pWorld : CurrentWorld();
+    return w && tv::CheckCondList(*w, conds, nMode, pChara);
+}
+
+bool cFlowRuntime::CheckCharaConds(cChara& chara)
+{
+    return tv::CheckCharaConds(chara);
+}
+
+bool cFlowRuntime::CheckItemConds(cItem& item)
+{
+    cStageWorld* w = CurrentWorld();
+    return w && tv::CheckItemConds(*w, item);
+}
+
+bool cFlowRuntime::CheckBlockConds(BlockCell& cell)
+{
+    cStageWorld* w = CurrentWorld();
+    return w && tv::CheckBlockConds(*w, cell);
+}
+
+bool cFlowRuntime::CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key)
+{
+    return tv::CheckKeyCondNow(input, key);
+}
+
+cFlowRuntime& FlowRuntime()
+{
+    static cFlowRuntime s_Runtime;
+    return s_Runtime;
+}
+
+} // namespace tv

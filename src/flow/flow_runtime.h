@@ -1,0 +1,77 @@
+#pragma once
+// The flow runtime: loop expansion, building a character's flow states (durations,
+// movement timing, animation cues), the start / step state machine of flows and
+// commands, the per-character flow pass and flow removal. Durations count sub-steps
+// (tenths of a second x 6 x sub-steps per frame).
+//
+// The character passed in is always the flow's own character; the stage world is the
+// character's. The world's current character / flow / command are set while a pass or
+// a start runs and put back when it ends (cCurrentGuard).
+#include <cstdint>
+#include <vector>
+
+#include "play/flow_port.h"
+
+namespace tv {
+
+class cCharaBase;
+class cCommandState;
+class cFlowCommand;
+class cFlowState;
+class cStageWorld;
+class cFlow;
+
+// Longest command list loop expansion makes; a loop that would go beyond it keeps one
+// copy of its block (with a report-log line).
+inline constexpr int64_t kMaxExpandedCommands = 65536;
+
+bool IsLoopCommand(const cFlowCommand& command);
+// Expands the first loop command of the list: 1 when one was found (and removed).
+int ExpandLoops(std::vector<cFlowCommand>& commands);
+// Expands until no loop command is left (bounded: loops that keep re-creating each
+// other are removed once the bound of passes is reached).
+void ExpandAllLoops(std::vector<cFlowCommand>& commands);
+
+// add 0: every state of the character's own flows rebuilt; add 1: states for copies
+// of flows inserted at index (appended for -1 or an index past the end).
+void InstantiateFlows(cCharaBase& chara, std::vector<cFlow>& flows, int nAdd, int nIndex);
+// Timing of a straight-type move from distance and time or speed.
+void InitMoveTiming(cCommandState& state, const cFlowCommand& command, int nClone, const cStageWorld& world);
+
+void BeginCommand(cCharaBase& chara, cFlowState& flow, cCommandState& state);
+// 1 when the command ended in this step.
+int StepCommand(cCharaBase& chara, cFlowState& flow, cCommandState& state);
+
+int StartFlow(cCharaBase& chara, cFlowState& flow);
+// One sub-step of a running flow: 1 when the flow ended.
+int StepFlow(cCharaBase& chara, cFlowState& flow);
+// The flow pass of a character: 1 when it vanished or lost its HP during the pass.
+int RunFlowPass(cCharaBase& chara, int bDying);
+void UpdateFlowAnimeCues(cCharaBase& chara);
+
+void RemoveFlow(cCharaBase& chara, int nIndex);
+// id 1-26: every flow of that id, answering the first position removed (-1 none);
+// id 0: every flow, answering 0.
+int RemoveFlowsById(cCharaBase& chara, int nId);
+
+// The world of a character (its own, else the current one).
+cStageWorld& WorldOf(cCharaBase& chara);
+
+// The flow runtime as the play code reaches it.
+class cFlowRuntime final : public cFlowPort {
+public:
+    void InstantiateFlows(cCharaBase& chara, std::vector<cFlow>& flows, int nAdd, int nIndex) override;
+    void ExpandAllLoops(std::vector<cFlowCommand>& commands) override;
+    int RunFlowPass(cCharaBase& chara, int bDying) override;
+    void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId) override;
+    bool CheckCondList(const std::vector<cCond>& conds, int nMode, cCharaBase* pChara) override;
+    bool CheckCharaConds(cChara& chara) override;
+    bool CheckItemConds(cItem& item) override;
+    bool CheckBlockConds(BlockCell& cell) override;
+    bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) override;
+};
+
+// The one runtime; start-up connects it (ConnectFlowPort).
+cFlowRuntime& FlowRuntime();
+
+} // namespace tv

@@ -1,0 +1,348 @@
+// The flow runtime: loop expansion, durations and movement timing, the step walk with
+// parallel and zero-time commands, restarts, halts and removals, before-start flows,
+// switch letters, animation cues.
+#include <gtest/gtest.h>
+
+#include "flow/flow_runtime.h"
+#include "support/world/test_world.h"
+#include "flow/flow_test_util.h"
+
+namespace tv::test {
+namespace {
+
+std::string Letters(const std::vector<cFlowCommand>& cmds)
+{
+    std::string s;
+    for (const cFlowCommand& c : cmds) s += IsLoopCommand(c) ? std::string("L") : c.m_strText;
+    return s;
+}
+
+struct LoopCase {
+    const char* name;
+    std::vector<cFlowCommand> in;
+    std::string out;
+};
+
+TEST(LoopExpansion, Table)
+{
+    const cFlowCommand A = Named(Cmd(1), "A"), B = Named(Cmd(1), "B"), C = Named(Cmd(1), "C");
+    const std::vector<LoopCase> cases = {
+        {"three times two", {Loop(3, 2), A, B, C}, "ABABABC"},
+        {"count beyond the end", {A, Loop(2, 5), B, C}, "ABCBC"},
+        {"loop at the end", {A, B, Loop(4, 1)}, "AB"},
+        {"repeat 1 or less", {Loop(0, 2), A, B, C}, "ABC"},
+        {"block of 0", {Loop(5, 0), A}, "A"},
+        {"negative block", {Loop(5, -3), A}, "A"},
+        {"nested, outer first", {Loop(2, 3), A, Loop(2, 1), B, C}, "ABBABBC"},
+        {"two loops", {Loop(2, 1), A, Loop(3, 1), B}, "AABBB"},
+    };
+    for (const LoopCase& c : cases) {
+        std::vector<cFlowCommand> cmds = c.in;
+        ExpandAllLoops(cmds);
+        EXPECT_EQ(c.out, Letters(cmds)) << c.name;
+    }
+}
+
+TEST(LoopExpansion, HugeAndSelfRenewingLoopsStayBounded)
+{
+    const cFlowCommand A = Named(Cmd(1), "A");
+    // Nested counts that would multiply into billions of commands.
+    std::vector<cFlowCommand> cmds = {Loop(60000, 3), Loop(60000, 2), Loop(60000, 1), A};
+    ExpandAllLoops(cmds);
+    EXPECT_LE(static_cast<int64_t>(cmds.size()), kMaxExpandedCommands);
+    for (const cFlowCommand& c : cmds) EXPECT_FALSE(IsLoopCommand(c));
+    // Two loops that each repeat the other re-create themselves forever.
+    cmds = {Loop(2, 1), Loop(2, 1)};
+    ExpandAllLoops(cmds);
+    for (const cFlowCommand& c : cmds) EXPECT_FALSE(IsLoopCommand(c));
+    // A repeat count near INT_MAX.
+    cmds = {Loop(2147483647, 1), A};
+    ExpandAllLoops(cmds);
+    EXPECT_EQ("A", Letters(cmds));
+}
+
+class FlowRuntimeTest : public cWorldTest {
+protected:
+    cChara& CharaWith(std::vector<cFlow> flows)
+    {
+        cCharaDef def = cTestWorld::CharaDef();
+        def.m_vFlows = std::move(flows);
+        return m_T.AddChara(def, 5, 10);
+    }
+};
+
+TEST_F(FlowRuntimeTest, DurationsCountSubStepsWithTheCloneAddend)
+{
+    m_T.Stage().SetSpeedLevel(3);
+    m_T.Build();
+    cFlowCommand c = Cmd(1, 5);
+    c.m_wTimePerClone = 2;
+    cCharaDef def = cTestWorld::CharaDef();
+    def.m_vFlows = {Flow(0, {c})};
+    cChara& a = m_T.AddChara(def, 5, 10);
+    EXPECT_EQ(5 * 3 * 6, a.m_FlowStates[0].m_Commands[0].m_nDuration);
+    cChara& b = m_T.World().AddChara();
+    b.ResetForStage(&def, 0, 0, 2);
+    InstantiateFlows(b, b.Flows(), 0, -1);
+    EXPECT_EQ((5 + 2 * 2) * 3 * 6, b.m_FlowStates[0].m_Commands[0].m_nDuration);
+    EXPECT_EQ(&b.Flows()[0], b.m_FlowStates[0].m_pFlow);
+}
+
+TEST_F(FlowRuntimeTest, MoveTimingWithTimeOrSpeedZeroIsDefined)
+{
+    cStageWorld& w = m_T.Build();
+    struct Case {
+        int timing, time, speed, distance, unit;   // speed in tenths of a dot per frame
+        double wantSpeed;
+        int wantDuration;
+    };
+    // Sub-steps 1: durations are time x 6.
+    const Case cases[] = {
+        {1, 10, 10, 4, 0, 64.0 / 60, 60},   // time and distance: d / duration
+        {1, 0, 10, 4, 0, 64.0, 0},          // no time: the distance in one step
+        {2, 10, 20, 64, 1, 2.0, 32},        // speed and distance: d / speed
+        {2, 10, 0, 64, 1, 0.0, 60},         // no speed: the time stays
+        {2, 10, -20, 64, 1, -2.0, 32},      // a negative result made positive
+        {0, 10, 20, 64, 1, 2.0, 60},        // time and speed: both stay
+    };
+    for (const Case& k : cases) {
+        cFlowCommand c = Cmd(2, k.time);
+        c.m_pMove.Make();
+        c.m_pMove->m_byTiming = static_cast<uint8_t>(k.timing);
+        c.m_pMove->m_wSpeed = static_cast<int16_t>(k.speed);   // tenths of a dot
+        c.m_pMove->m_wDistance = static_cast<int16_t>(k.distance);
+        c.m_pMove->m_byDistanceUnit = static_cast<uint8_t>(k.unit);
+        cChara& ch = CharaWith({Flow(0, {c})});
+        const cCommandState& s = ch.m_FlowStates[0].m_Commands[0];
+        EXPECT_DOUBLE_EQ(k.wantSpeed, s.m_dSpeed) << k.timing << " " << k.time << " " << k.speed;
+        EXPECT_EQ(k.wantDuration, s.m_nDuration) << k.timing << " " << k.time << " " << k.speed;
+    }
+    // Under the old switch a negative duration stays negative (and ends in one step).
+    m_T.Compat().m_bCompat695 = 1;
+    m_T.Build();
+    cFlowCommand c = Cmd(2, 10);
+    c.m_pMove.Make();
+    c.m_pMove->m_byTiming = 2;
+    c.m_pMove->m_wSpeed = -20;
+    c.m_pMove->m_wDistance = 64;
+    c.m_pMove->m_byDistanceUnit = 1;
+    EXPECT_EQ(-32, CharaWith({Flow(0, {c})}).m_FlowStates[0].m_Commands[0].m_nDuration);
+    (void)w;
+}
+
+TEST_F(FlowRuntimeTest, CircleAndJumpStartHandlers)
+{
+    m_T.Stage().SetSpeedLevel(2);
+    m_T.Build();
+    cFlowCommand circle = Cmd(4, 0);
+    circle.m_pMove.Make();
+    circle.m_pMove->m_wRadius = 30;        // clamped to 20 half blocks
+    circle.m_pMove->m_wAngle = 0;
+    circle.m_pMove->m_wDistance = 90;
+    circle.m_pMove->m_byTiming = 0;       // time 0: the arc in one step, no division by 0
+    circle.m_pMove->m_byDirection = 0;
+    cFlowCommand jump = Cmd(10, 0);
+    jump.m_vParams[2] = 4;
+    cChara& ch = CharaWith({Flow(0, {circle, jump})});
+    const cCommandState& cs = ch.m_FlowStates[0].m_Commands[0];
+    EXPECT_EQ(20 * 16 * 2, cs.m_nTypeValue);
+    EXPECT_EQ(180, cs.m_nEndAngle);
+    EXPECT_DOUBLE_EQ(90.0, cs.m_dSpeed);
+    const cCommandState& js = ch.m_FlowStates[0].m_Commands[1];
+    const int tenths = JumpDuration(m_T.World().m_Jump, 4, 1);
+    EXPECT_EQ(tenths, ch.Flows()[0].m_vCommands[1].m_wTime);
+    EXPECT_EQ(tenths * 2 * 6, js.m_nDuration);
+    EXPECT_LT(js.m_dSpeed, 0.0);
+}
+
+TEST_F(FlowRuntimeTest, StepWalkSequentialZeroTimeAndParallel)
+{
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    // A sequential command of time 0 ends in the step it begins; B begins next sub-step.
+    // P runs beside C and the flow ends with its last command.
+    CharaWith({Flow(0, {Named(Cmd(1, 0), "A"), Named(Cmd(1, 0), "B"), Named(Cmd(1, 1, true), "P"),
+                        Named(Cmd(1, 0), "C")})});
+    m_T.RunFrames(1);
+    EXPECT_EQ("A", rec.Texts());
+    m_T.RunFrames(1);
+    EXPECT_EQ("AB", rec.Texts());
+    m_T.RunFrames(1);
+    EXPECT_EQ("ABPC", rec.Texts());   // C ends: it is the last command, the flow ends
+    m_T.RunFrames(1);                 // started again by trigger 0
+    EXPECT_EQ("ABPCA", rec.Texts());
+}
+
+TEST_F(FlowRuntimeTest, TrailingAndAllParallelFlowsStayInsideTheList)
+{
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    // The last command is parallel and still running: the walk ends at the list end.
+    cChara& a = CharaWith({Flow(22, {Named(Cmd(1, 0), "A"), Named(Cmd(1, 2, true), "P")})});
+    // Every command parallel: all run in the first step; the flow ends with the last one.
+    cChara& b = CharaWith({Flow(22, {Named(Cmd(1, 1, true), "x"), Named(Cmd(1, 3, true), "y")})});
+    StartFlow(a, a.m_FlowStates[0]);
+    StartFlow(b, b.m_FlowStates[0]);
+    m_T.RunFrames(1);
+    EXPECT_EQ("Axy", rec.Texts());
+    m_T.RunFrames(1);
+    EXPECT_EQ("AxyPxy", rec.Texts());
+    EXPECT_EQ(2, a.m_FlowStates[0].m_nCurCmd);
+    m_T.RunFrames(20);
+    EXPECT_FALSE(a.m_FlowStates[0].m_bRunning);
+    EXPECT_FALSE(b.m_FlowStates[0].m_bRunning);
+    // y ran for its 18 sub-steps, and the flow ended with it.
+    int ys = 0;
+    for (const CmdCall& c : rec.m_Calls) ys += c.strText == "y";
+    EXPECT_EQ(18, ys);
+}
+
+TEST_F(FlowRuntimeTest, AFlowWithoutCommandsStopsAtOnce)
+{
+    m_T.Build();
+    cChara& a = CharaWith({Flow(22, {})});
+    StartFlow(a, a.m_FlowStates[0]);
+    EXPECT_TRUE(a.m_FlowStates[0].m_bRunning);
+    RunFlowPass(a, 0);
+    EXPECT_FALSE(a.m_FlowStates[0].m_bRunning);
+}
+
+TEST_F(FlowRuntimeTest, ACommandThatRestartsItsOwnFlow)
+{
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    cChara& a = CharaWith({Flow(22, {Named(Cmd(1, 1), "R"), Named(Cmd(1, 1), "B")})});
+    cFlowState& fs = a.m_FlowStates[0];
+    rec.m_Action = [&](cCharaBase& c, cCommandState& s) {
+        if (s.m_pCmd->m_strText == "R" && rec.m_Calls.size() == 3) {
+            fs.Stop(c);
+            StartFlow(c, fs);
+            fs.m_bBreak = 1;
+        }
+    };
+    StartFlow(a, fs);
+    m_T.RunFrames(3);   // R steps 3 times; the third restarts the flow
+    // The restart's stop zeroed R's remaining steps: R ends in that step and counts as
+    // done in the new run, which goes on with B.
+    EXPECT_EQ(1, fs.m_nCurCmd);
+    EXPECT_EQ(1, fs.m_nSteps);
+    EXPECT_TRUE(fs.m_bRunning);
+    m_T.RunFrames(1);
+    EXPECT_EQ("RRRB", rec.Texts());
+}
+
+TEST_F(FlowRuntimeTest, ABeforeStartFlowThatStartsItselfRunsOnce)
+{
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    cChara& a = CharaWith({Flow(21, {Named(Cmd(16, 0, true), "S"), Named(Cmd(16, 0, true), "T"),
+                                     Named(Cmd(2, 0, true), "-"), Named(Cmd(16, 0), "-")})});
+    cFlowState& fs = a.m_FlowStates[0];
+    rec.m_Action = [&](cCharaBase& c, cCommandState& s) {
+        if (s.m_pCmd->m_strText == "S") StartFlow(c, fs);   // "start this flow" from inside its start
+    };
+    a.FireTrigger(TRIGGER_BEFORE_START);
+    // No second walk: the nested start only restarts the state and ends the walk.
+    EXPECT_EQ("S", rec.Texts());
+    EXPECT_FALSE(fs.m_bRunning);
+    EXPECT_EQ(nullptr, w.m_Cur.m_pCurFlow);
+    rec.m_Action = nullptr;
+    a.ClearFlowTriggerFlags();
+    a.FireTrigger(TRIGGER_BEFORE_START);
+    // Only parallel commands of type 16 and above run.
+    EXPECT_EQ("SST", rec.Texts());
+}
+
+TEST_F(FlowRuntimeTest, HaltedFlowsStaySilentAndDeletedFlowsGoAfterThePass)
+{
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    cChara& a = CharaWith({Flow(22, {Named(Cmd(1, 2), "H")}), Flow(22, {Named(Cmd(1, 2), "D")}),
+                           Flow(22, {Named(Cmd(1, 2), "K")})});
+    for (cFlowState& fs : a.m_FlowStates) StartFlow(a, fs);
+    rec.m_Action = [&](cCharaBase& c, cCommandState& s) {
+        if (s.m_pCmd->m_strText == "H") a.m_FlowStates[0].Halt(c);
+        if (s.m_pCmd->m_strText == "D") {
+            a.m_FlowStates[1].m_bDeleteMark = 1;
+            a.m_bFlowDeletePending = 1;
+        }
+    };
+    m_T.RunFrames(2);
+    EXPECT_EQ("HDKK", rec.Texts());
+    ASSERT_EQ(2u, a.m_FlowStates.size());
+    EXPECT_EQ(2u, a.Flows().size());
+    EXPECT_EQ("K", a.m_FlowStates[1].m_pFlow->m_vCommands[0].m_strText);
+    EXPECT_EQ(1, a.m_FlowStates[1].m_nIndex);
+    EXPECT_EQ(&a.Flows()[1].m_vCommands[0], a.m_FlowStates[1].m_Commands[0].m_pCmd);
+}
+
+TEST_F(FlowRuntimeTest, AVanishingCharacterEndsThePassAndLeavesNoCurrentPointers)
+{
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    cChara& a = CharaWith({Flow(22, {Named(Cmd(1, 2), "V")}), Flow(22, {Named(Cmd(1, 2), "-")})});
+    for (cFlowState& fs : a.m_FlowStates) StartFlow(a, fs);
+    rec.m_Action = [&](cCharaBase& c, cCommandState&) { c.m_bVanish = 1; };
+    EXPECT_EQ(1, RunFlowPass(a, 0));
+    EXPECT_EQ("V", rec.Texts());
+    EXPECT_EQ(nullptr, w.m_Cur.m_pCurChara);
+    EXPECT_EQ(nullptr, w.m_Cur.m_pCurFlow);
+    EXPECT_EQ(nullptr, w.m_Cur.m_pCurCmd);
+    // The frame driver erases it; the next frame runs without it.
+    m_T.RunFrames(1);
+    EXPECT_TRUE(w.m_CharaList.empty());
+}
+
+TEST_F(FlowRuntimeTest, AStoppedSwitchLetterIsReleasedAtTheEndOfThePass)
+{
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    // Two always-flows of letter b: the first runs, the second waits for the letter.
+    CharaWith({Flow(0, {Named(Cmd(1, 0), "1")}, 2), Flow(0, {Named(Cmd(1, 0), "2")}, 2)});
+    cChara& a = w.m_CharaList.front();
+    m_T.RunFrames(1);
+    EXPECT_EQ("1", rec.Texts());
+    EXPECT_EQ(0, a.m_SwitchRunning[2]);   // stopped in the pass, released at its end
+    EXPECT_EQ(1, a.m_SwitchThisFrame[2]);  // but taken for the rest of the frame
+    m_T.RunFrames(1);
+    EXPECT_EQ("11", rec.Texts());
+}
+
+TEST_F(FlowRuntimeTest, AnimationCuesStartAheadOrSkipWhatDoesNotFit)
+{
+    const int anime = m_T.AddAnime({2, 3, 4}, 2);   // lead-in 5 tenths = 30 frames
+    m_T.Build();
+    cFlowCommand lead = Cmd(1, 10);                // 60 steps before the animated command
+    cFlowCommand animated = Cmd(1, 4);
+    animated.m_wAnime = static_cast<uint16_t>(anime);
+    cFlowCommand shortLead = Cmd(1, 2);            // 12 steps only
+    cChara& a = CharaWith({Flow(0, {lead, animated}), Flow(0, {shortLead, animated}), Flow(0, {animated})});
+    ASSERT_EQ(1u, a.m_FlowStates[0].m_AnimeCues.size());
+    EXPECT_EQ((AnimeCue{60 - 30, static_cast<int16_t>(anime), 0, 30, 24, 1}), a.m_FlowStates[0].m_AnimeCues[0]);
+    EXPECT_EQ((AnimeCue{0, static_cast<int16_t>(anime), 18, 12, 24, 1}), a.m_FlowStates[1].m_AnimeCues[0]);
+    // The first command: everything skipped, the hold part shows.
+    EXPECT_EQ((AnimeCue{0, static_cast<int16_t>(anime), 30, 0, 24, 1}), a.m_FlowStates[2].m_AnimeCues[0]);
+}
+
+TEST_F(FlowRuntimeTest, AFlowAddedWhileItsKeyIsHeldStartsEdgeLatched)
+{
+    m_T.Build();
+    cChara& a = CharaWith({Flow(0, {Cmd(1, 1)})});
+    std::vector<cFlow> added = {Flow(0, {Cmd(1, 1)}), Flow(0, {Cmd(1, 1)})};
+    added[1].m_byKeyHold = 1;
+    const int serial = a.m_nFlowSerial;
+    InstantiateFlows(a, added, 1, 0);
+    ASSERT_EQ(3u, a.m_FlowStates.size());
+    EXPECT_EQ(1, a.m_FlowStates[0].m_bKeyWasTrue);
+    EXPECT_EQ(0, a.m_FlowStates[1].m_bKeyWasTrue);
+    EXPECT_EQ(serial, a.m_FlowStates[0].m_nSerial);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<int>(i), a.m_FlowStates[i].m_nIndex);
+        EXPECT_EQ(&a.Flows()[i], a.m_FlowStates[i].m_pFlow);
+    }
+    EXPECT_EQ(2, RemoveFlowsById(a, 0) + 2);
+    EXPECT_TRUE(a.Flows().empty());
+}
+
+} // namespace
+} // namespace tv::test
