@@ -176,11 +176,13 @@ void cMapMenuScene::StateSave()
         } else if (g_MenuCursor.Cur().nRow == 0) {
             const CursorPos* list = g_MenuCursor.Below();
             const int slot = list ? list->nRow : -1;
-            // Only a written save takes the slot; a failed write keeps the old one.
+            // The save records its own slot; a failed write keeps the old one.
+            const int32_t previous = g_SaveData.m_nSlot;
+            g_SaveData.m_nSlot = slot;
             if (SaveProgressToSlot(slot)) {
                 PlaySystemSound(kSoundSaved);
-                g_SaveData.m_nSlot = slot;
             } else {
+                g_SaveData.m_nSlot = previous;
                 PlaySystemSound(kSoundRefused);
             }
         } else {

@@ -312,7 +312,7 @@ void cWorldMapScene::StateMap()
 
 void cWorldMapScene::LeaveEntryMenu()
 {
-    g_MenuCursor.Pop(0);
+    g_MenuCursor.Pop(1);
     if (m_pRoute && !RouteWaitsForConfirm(*m_pRoute)) {
         // The menu opened on arrival: declining it sends the walker back.
         g_MenuCursor.Cur() = m_SavedCursor;

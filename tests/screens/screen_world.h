@@ -125,6 +125,8 @@ protected:
                            SURFACE_SLOT_COUNT, 0));
         LinkSurfaceAliases();
         InitFontInfo();
+        // Glyphs straight from the font engine every time, so tests can read the text.
+        for (FONTINFO& info : g_FontInfo) info.nFastFont = 0;
         CreateFonts(g_Fonts, g_FontInfo, FONT_COUNT);
 
         g_SystemData.SetDefaults();
@@ -316,6 +318,14 @@ protected:
         return dynamic_cast<T*>(g_SceneManager.SceneOfType(g_SceneManager.m_nCurrent));
     }
     std::vector<int> TakeSounds() { return std::exchange(m_vSounds, {}); }
+    // The text drawn through the fonts since the last call, in drawing order.
+    std::string TakeDrawnText()
+    {
+        std::string all;
+        for (const auto& call : m_FontEngine.m_vDrawn) all += call.m_strText;
+        m_FontEngine.m_vDrawn.clear();
+        return all;
+    }
 
     cHeadlessPresenter m_Presenter;
     cFakeFontEngine m_FontEngine;
