@@ -12,8 +12,10 @@
 
 #include "graphics/dd.h"
 #include "graphics/dd_surface.h"
+#include "graphics/font.h"
 #include "graphics/slots.h"
 #include "platform/gfx/bmp_decoder.h"
+#include "platform/headless/fake_font_engine.h"
 #include "platform/headless/headless_message_box.h"
 #include "platform/headless/headless_presenter.h"
 #include "platform/message_box.h"
@@ -35,9 +37,13 @@ protected:
         SetMessageBoxBackend(m_pBoxes);
         SetPresenter(&m_Presenter);
         DDSetFramePacer([](int) { return true; });
+        gfx::SetFontEngine(&m_FontEngine);
     }
     void TearDown() override
     {
+        for (Font* f : g_FontList) f->Release();
+        g_FontList.clear();
+        gfx::SetFontEngine(nullptr);
         for (DDSURFACEDATA& sd : g_SurfaceSlots) DDReleaseSurface(&sd);
         DDRelease();
         g_DDDeviceCaps = gfx::cDeviceCaps{};
@@ -65,6 +71,21 @@ protected:
         }
         g_PalTable[0] = DDPALENTRY{0, 0, 0, 0};
         return true;
+    }
+
+    // The message font (font 1) on the box-glyph engine: 8 x 16 cells, text colour
+    // 241, window frame colour 240 around the window picture (slot 45) when it exists.
+    void CreateMessageFont()
+    {
+        g_Fonts[1].Create("ＭＳ ゴシック", 0, 12, 8, 16, 241, &g_SurfaceSlots[45], 1, 240, nullptr, 0);
+    }
+
+    // An empty keyed surface in a picture slot, filled with palette colour c.
+    void MakeSlot(int slot, int w, int h, int c)
+    {
+        DDReleaseSurface(&g_SurfaceSlots[slot]);
+        ASSERT_TRUE(DDCreateSurface(&g_SurfaceSlots[slot], w, h, 1, 1, 0, 0, 0));
+        DDFillPal(&g_SurfaceSlots[slot], static_cast<uint32_t>(c));
     }
 
     std::string ErrorLog() const { return m_Dir.ReadFile("EC_Game.txt"); }
@@ -131,6 +152,7 @@ protected:
     }
 
     cHeadlessPresenter m_Presenter;
+    cFakeFontEngine m_FontEngine;
     std::shared_ptr<cScriptedMessageBox> m_pBoxes;
 };
 
