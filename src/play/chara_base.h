@@ -121,7 +121,8 @@ public:
     int GiantScale() const override { return static_cast<int8_t>(m_Def.m_byGiant); }
     void LandOnBlock() override;
     void HitCeiling() override;
-    void RefreshScreenRect() override {}
+    // The screen rectangle on the world's view (the hero has its own rule).
+    void RefreshScreenRect() override;
 
     // ---- set-up and links ----
     // Per-stage reset; the derived set-ups call it first. def may be null.

@@ -50,6 +50,11 @@ void cCharaBase::AdjustYForGiant(int nNew, int nOld, int bFoot, const ScrollAxis
     ClampMoveY();
 }
 
+void cCharaBase::RefreshScreenRect()
+{
+    if (cStageWorld* w = World()) UpdateScreenRect(w->m_ScrollX, w->m_ScrollY);
+}
+
 void cCharaBase::SetCenter(int nX, int nY)
 {
     SetCenterX(nX);

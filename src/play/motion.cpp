@@ -1,6 +1,11 @@
 #include "play/motion.h"
 
+#include "graphics/dd_core.h"
+#include "play/chara_base.h"
+#include "play/flow_state.h"
 #include "play/obj_base.h"
+#include "records/flow_command.h"
+#include "records/move_shot.h"
 #include "play/scroll.h"
 #include "records/compat_switches.h"
 #include "shell/int32.h"
@@ -237,6 +242,113 @@ int ApproachY(double& v, double& other, int& turn, const cObjBase* pTarget, doub
     if (ApproachAddsScroll(pTarget, follow, scroll, scroll.m_dSy)) v += scroll.m_dSy;
     other = 0.0;
     return (arrivalTest && PlayFabs(t) > PlayFabs(c - tc)) ? 1 : 0;
+}
+
+namespace {
+
+void Centre(const cObjBase& o, double& x, double& y)
+{
+    x = WrapAdd(o.m_ScreenRect.m_nLeft, o.m_nDispW >> 1);
+    y = WrapAdd(o.m_ScreenRect.m_nTop, o.m_nDispH >> 1);
+}
+
+const cEdMove* MovePart(const cCommandState& st)
+{
+    return st.m_pCmd ? st.m_pCmd->m_pMove.Get() : nullptr;
+}
+
+// A character refreshes its own screen rectangle (the hero's rule differs).
+void RefreshRect(cObjBase& o, const SteerView& view)
+{
+    if (auto* c = dynamic_cast<cCharaBase*>(&o)) {
+        c->RefreshScreenRect();
+    } else if (view.m_pX && view.m_pY) {
+        o.UpdateScreenRect(*view.m_pX, *view.m_pY);
+    }
+}
+
+// On arrival with the move part's snap: refresh the rectangles (not for inertia
+// moves), then the snap slot.
+template <class Snap>
+void SnapOnArrival(cObjBase& obj, cCommandState& st, cObjBase* pTarget, const SteerView& view, Snap snap)
+{
+    const cEdMove* move = MovePart(st);
+    if (!move || !move->m_bySnap) return;
+    if (!move->m_byInertia) {
+        RefreshRect(obj, view);
+        if (pTarget) RefreshRect(*pTarget, view);
+    }
+    snap();
+}
+
+} // namespace
+
+void MoveTargetPoint(const cObjBase& obj, double& px, double& py, const cCommandState& st)
+{
+    double cx = 0, cy = 0;
+    Centre(obj, cx, cy);
+    const cEdMove* move = MovePart(st);
+    const bool noX = move && move->m_byNoX;
+    const bool noY = move && move->m_byNoY;
+    if (noY) {
+        px = cx + st.m_nOffsetX;
+    } else if (noX) {
+        py = cy + st.m_nOffsetY;
+    } else {
+        px = cx + st.m_nOffsetX;
+        py = cy + st.m_nOffsetY;
+    }
+}
+
+void MoveToPoint(cObjBase& obj, cCommandState& st, cObjBase* pTarget, double tx, double ty,
+                 int follow, int snap, const SteerView& view)
+{
+    double cx = 0, cy = 0;
+    Centre(obj, cx, cy);
+    int turn = st.m_nTurnCode;
+    const int arrived = HomingVelocity(st.m_dMoveX, st.m_dMoveY, turn, pTarget, cx, cy, tx, ty,
+                                       st.m_dSpeed, follow, 0, snap, view.m_Scroll);
+    st.m_nTurnCode = turn;
+    if (!arrived) return;
+    SnapOnArrival(obj, st, pTarget, view,
+                  [&] { obj.SnapCenter(DoubleToInt(tx), DoubleToInt(ty), st); });
+}
+
+void MoveToX(cObjBase& obj, cCommandState& st, cObjBase* pTarget, double t, int follow, int snap,
+             const SteerView& view)
+{
+    double cx = 0, cy = 0;
+    Centre(obj, cx, cy);
+    int turn = st.m_nTurnCode;
+    const int arrived = ApproachX(st.m_dMoveX, st.m_dMoveY, turn, pTarget, cx, t, st.m_dSpeed, follow,
+                                  snap, view.m_Scroll);
+    st.m_nTurnCode = turn;
+    if (!arrived) return;
+    SnapOnArrival(obj, st, pTarget, view, [&] { obj.SnapCenterX(DoubleToInt(t), st); });
+}
+
+void MoveToY(cObjBase& obj, cCommandState& st, cObjBase* pTarget, double t, int follow, int snap,
+             const SteerView& view)
+{
+    double cx = 0, cy = 0;
+    Centre(obj, cx, cy);
+    int turn = st.m_nTurnCode;
+    const int arrived = ApproachY(st.m_dMoveY, st.m_dMoveX, turn, pTarget, cy, t, st.m_dSpeed, follow,
+                                  snap, view.m_Scroll);
+    st.m_nTurnCode = turn;
+    if (!arrived) return;
+    SnapOnArrival(obj, st, pTarget, view, [&] { obj.SnapCenterY(DoubleToInt(t), st); });
+}
+
+int ShotPictureSlot(int n, int bMirrored, const DDSURFACEDATA* slots, int nSlotCount)
+{
+    if (!lpDDCon || !slots) return n;
+    auto holds = [&](int i) {
+        return i >= 0 && i < nSlotCount && slots[i].lpDDraw && slots[i].lpDDraw->lpSurface;
+    };
+    if (bMirrored && holds(n + 18)) return n + 18;
+    if (!bMirrored && !holds(n)) return n + 18;
+    return n;
 }
 
 } // namespace tv

@@ -82,6 +82,36 @@ int ApproachX(double& v, double& other, int& turn, const cObjBase* pTarget, doub
 int ApproachY(double& v, double& other, int& turn, const cObjBase* pTarget, double c,
               double tc, double t, int follow, int arrivalTest, const SteerScroll& scroll);
 
+class cCommandState;
+struct DDSURFACEDATA;
+
+// The view a movement command steers in: the scroll rules and the two axes (for the
+// screen rectangles refreshed before a snap).
+struct SteerView {
+    SteerScroll m_Scroll;
+    const ScrollAxis* m_pX = nullptr;
+    const ScrollAxis* m_pY = nullptr;
+};
+
+// The movement command's target point from the object's centre and the state's
+// offsets, on the axes its movement part does not switch off.
+void MoveTargetPoint(const cObjBase& obj, double& px, double& py, const cCommandState& st);
+// Steering of a movement command towards (tx, ty) in view coordinates: the state's
+// velocity and turn code; on arrival with snapping, the object is put on the point
+// (its screen rectangle, and the target's, refreshed first unless the move has
+// inertia). The X and Y forms approach along one axis.
+void MoveToPoint(cObjBase& obj, cCommandState& st, cObjBase* pTarget, double tx, double ty,
+                 int follow, int snap, const SteerView& view);
+void MoveToX(cObjBase& obj, cCommandState& st, cObjBase* pTarget, double t, int follow, int snap,
+             const SteerView& view);
+void MoveToY(cObjBase& obj, cCommandState& st, cObjBase* pTarget, double t, int follow, int snap,
+             const SteerView& view);
+
+// The picture slot a shot draws from: under the blit back end a mirrored shot takes the
+// mirrored copy (slot n + 18) when it is loaded, and an unmirrored one falls back to it
+// when slot n is empty. slots: the picture slots (at least n + 19 of them).
+int ShotPictureSlot(int n, int bMirrored, const DDSURFACEDATA* slots, int nSlotCount);
+
 // Per-second amounts to per-sub-step ones.
 inline double PerSecondToPerStep(double x, double dSubSteps)
 {

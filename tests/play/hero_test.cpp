@@ -1,9 +1,13 @@
 // The hero: its three jump modes and the heights of the run-up, the release cut, the
 // rules for riders, the change of movement kind with its grace, and the camera
 // following it.
+#include <list>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "play/chara_fixture.h"
+#include "play/item.h"
 #include "play/units.h"
 #include "records/flow.h"
 #include "records/flow_command.h"
@@ -261,6 +265,55 @@ TEST_F(HeroTest, FloorSpeedFactorChangesTheCommandSpeed)
     const double s = 4 / w.m_dSubSteps / w.m_dSubSteps / 60 * (1.5 - 1);
     EXPECT_DOUBLE_EQ(2 + s, h.m_dCarryVX);
     EXPECT_DOUBLE_EQ(x + 2 + s, h.m_dX);
+}
+
+TEST_F(HeroTest, ACopyRunsTheFlowsOfItsOwnDefinition)
+{
+    m_T.Build();
+    auto source = std::make_unique<cHero>();
+    source->m_Def.m_vFlows.resize(3);
+    for (cFlow& f : source->m_Def.m_vFlows) f.m_vCommands.resize(2);
+    source->m_FlowStates.resize(3);
+    source->RelinkFlowStates();
+    for (auto& st : source->m_FlowStates) st.m_Commands.resize(2);
+    source->RelinkFlowStates();
+    source->m_nJumpHold = 7;
+    source->m_ItemsTouched = {4, 9};
+
+    cHero copy;
+    copy.CopyState(*source);
+    source.reset();
+    ASSERT_EQ(3u, copy.m_FlowStates.size());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(&copy.m_Def.m_vFlows[i], copy.m_FlowStates[i].m_pFlow);
+        EXPECT_EQ(&copy.m_Def.m_vFlows[i].m_vCommands[1], copy.m_FlowStates[i].m_Commands[1].m_pCmd);
+    }
+    EXPECT_EQ(7, copy.m_nJumpHold);
+    EXPECT_EQ((std::list<int32_t>{4, 9}), copy.m_ItemsTouched);
+}
+
+TEST_F(HeroTest, ItemContactsByIdAndTheScreenRectangle)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    cItem item;
+    item.m_nObjectId = 12;
+    EXPECT_EQ(1, h.IsNewContact(item));
+    h.m_ItemsTouched = {12, 3, 12};
+    EXPECT_EQ(0, h.IsNewContact(item));
+    h.ForgetContact(item);
+    EXPECT_EQ((std::list<int32_t>{3}), h.m_ItemsTouched);
+
+    // The difference is truncated; under auto-scroll each side is truncated first.
+    h.m_dX = 500.7;
+    w.m_ScrollX.m_dPos = 320.9;
+    h.UpdateScreenRect();
+    EXPECT_EQ(179 - h.m_nDispOffX, h.m_ScreenRect.m_nLeft);
+    w.m_ScrollX.m_dAutoSpeed = 1;
+    w.m_ScrollX.m_bAtLimit = 0;
+    h.UpdateScreenRect();
+    EXPECT_EQ(180 - h.m_nDispOffX, h.m_ScreenRect.m_nLeft);
+    EXPECT_EQ(h.m_ScreenRect.m_nLeft + 31, h.m_ScreenRect.m_nRight);
 }
 
 } // namespace
