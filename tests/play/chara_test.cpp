@@ -198,5 +198,24 @@ TEST_F(CharaTest, TheHeldItemIsAlwaysThere)
     EXPECT_EQ(1, holder.GetHeldItem()->m_bHeld);
 }
 
+TEST_F(CharaTest, TheHeldItemIconCountsA96FrameCycle)
+{
+    m_T.Build();
+    cItem item;
+    item.m_bHeld = 1;
+    cChara& c = SetUp(cTestWorld::CharaDef(), 3, 3, &item);
+    c.m_bOnScreen = 1;
+    for (int i = 1; i <= 95; ++i) {
+        c.DrawHeldItemIcon(nullptr);
+        EXPECT_EQ(i, c.m_nItemIconTimer);
+    }
+    c.DrawHeldItemIcon(nullptr);   // frame 96, the last one shown
+    EXPECT_EQ(0, c.m_nItemIconTimer);
+    // Off screen, hidden or holding nothing: the timer rests.
+    c.m_bOnScreen = 0;
+    c.DrawHeldItemIcon(nullptr);
+    EXPECT_EQ(0, c.m_nItemIconTimer);
+}
+
 } // namespace
 } // namespace tv::test
