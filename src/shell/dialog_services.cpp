@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/log.h"
-#include "shell/main_window.h"
+#include "shell/file_dialog.h"
 #include "shell/name_dialog.h"
 #include "shell/system_ini.h"
 
@@ -17,10 +17,9 @@ class cInWindowDialogs final : public cDialogService {
 public:
     int RunNameDialog() override
     {
-        cNameDialog dialog(&g_MainWindow, NameToEdit(), English());
-        return dialog.DoModal(0);
+        return tv::RunNameDialog(NameToEdit(), English());
     }
-    int RunFileDialog(int, std::string&) override { return 0; }
+    int RunFileDialog(int mode, std::string& path) override { return tv::RunFileDialog(mode, path, English()); }
 
 private:
     std::string* NameToEdit()

@@ -1,6 +1,7 @@
 #include "shell/ui_canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/presenter.h"
 
@@ -14,17 +15,24 @@ cUiCanvas::cUiCanvas()
 
 void cUiCanvas::Load(const std::vector<uint32_t>& argb)
 {
-    m_Buffer.Fill(0, 0, kPresentWidth, kPresentHeight, 0xFF000000u);
-    const size_t n = std::min(argb.size(), static_cast<size_t>(kPresentWidth) * kPresentHeight);
-    for (size_t i = 0; i < n; ++i)
-        m_Buffer.Set(static_cast<int>(i % kPresentWidth), static_cast<int>(i / kPresentWidth), argb[i] | 0xFF000000u);
+    const size_t n = static_cast<size_t>(kPresentWidth) * kPresentHeight;
+    if (argb.size() < n) {
+        m_Buffer.Fill(0, 0, kPresentWidth, kPresentHeight, 0xFF000000u);
+        return;
+    }
+    for (int y = 0; y < kPresentHeight; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(m_Buffer.Row(y));
+        const uint32_t* src = argb.data() + static_cast<size_t>(y) * kPresentWidth;
+        for (int x = 0; x < kPresentWidth; ++x) row[x] = src[x] | 0xFF000000u;
+    }
 }
 
 void cUiCanvas::Store(std::vector<uint32_t>& argb) const
 {
     argb.resize(static_cast<size_t>(kPresentWidth) * kPresentHeight);
     for (int y = 0; y < kPresentHeight; ++y)
-        for (int x = 0; x < kPresentWidth; ++x) argb[static_cast<size_t>(y) * kPresentWidth + x] = m_Buffer.Get(x, y);
+        std::memcpy(argb.data() + static_cast<size_t>(y) * kPresentWidth, m_Buffer.Row(y),
+                    static_cast<size_t>(kPresentWidth) * sizeof(uint32_t));
 }
 
 uint32_t cUiCanvas::Pixel(int x, int y) const { return m_Buffer.Get(x, y); }

@@ -1,0 +1,94 @@
+#include "shell/message_dialog.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/message_box.h"
+
+namespace tv {
+namespace {
+constexpr int kLineHeight = 14;
+constexpr int kButtonW = 72;
+constexpr int kButtonH = 22;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t lf = text.find('\n', start);
+        std::string line = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (lf == std::string::npos) break;
+        start = lf + 1;
+    }
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+} // namespace
+
+cMessageDialog::cMessageDialog(cWindow* parent, std::string sjisText, std::string sjisCaption, int type, bool english)
+    : m_strText(std::move(sjisText)), m_strCaption(std::move(sjisCaption)), m_nType(type & 0xF), m_bEnglish(english)
+{
+    Create(0, parent);
+    SetGeometry(0, 0, 100, 100, 640, 480, 0);
+}
+
+void cMessageDialog::BuildTemplate(cUiPanel& panel)
+{
+    SetCaption(m_strCaption);
+    const std::vector<std::string> lines = Lines(m_strText);
+    cUiCanvas measure;
+    int width = 2 * kButtonW + 24;
+    for (const std::string& line : lines) width = std::max(width, measure.TextWidth(line) + 32);
+    width = std::min(width, 600);
+    int y = 12;
+    int id = 100;
+    for (const std::string& line : lines) {
+        panel.Add(std::make_unique<cWidget>(eWidgetKind::Label, id++, sWindowRect{16, y, width - 8, y + kLineHeight}, line));
+        y += kLineHeight;
+    }
+    y += 12;
+    const bool yesNo = m_nType == MB_YESNO;
+    const int buttons = yesNo ? 2 : 1;
+    int x = (width - buttons * kButtonW - (buttons - 1) * 8) / 2;
+    auto button = [&](int bid, const char* text, bool isDefault) {
+        auto b = std::make_unique<cWidget>(eWidgetKind::Button, bid, sWindowRect{x, y, x + kButtonW, y + kButtonH}, text);
+        b->m_bDefault = isDefault;
+        cWidget* added = panel.Add(std::move(b));
+        if (isDefault) panel.SetFocus(added);
+        x += kButtonW + 8;
+    };
+    if (yesNo) {
+        button(IDYES, m_bEnglish ? "Yes" : "はい", true);
+        button(IDNO, m_bEnglish ? "No" : "いいえ", false);
+    } else {
+        button(IDOK, "OK", true);
+    }
+    SetClientSize(width, y + kButtonH + 10);
+}
+
+void cMessageDialog::OnInit(uintptr_t wParam, intptr_t lParam)
+{
+    cDialog::OnInit(wParam, lParam);
+    CentreOnDesktop();
+}
+
+void cMessageDialog::OnCommand(uintptr_t wParam, intptr_t lParam)
+{
+    cDialog::OnCommand(wParam, lParam);
+    const int id = static_cast<int>(wParam & 0xFFFF);
+    if (id == IDOK || id == IDYES || id == IDNO) End(id);
+}
+
+int RunMessageDialog(const std::string& sjisText, const std::string& sjisCaption, int type, bool english)
+{
+    cMessageDialog dialog(nullptr, sjisText, sjisCaption, type, english);
+    const int result = dialog.DoModal(0);
+    if (result != 0) return result;
+    return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+}
+
+} // namespace tv

@@ -1,0 +1,30 @@
+#pragma once
+// A message box drawn in the game window: the text, the caption and OK or Yes/No.
+// Enter presses the first button; Escape does nothing; a close request answers No
+// (or OK).
+#include <string>
+
+#include "shell/dialog.h"
+
+namespace tv {
+
+class cMessageDialog final : public cDialog {
+public:
+    cMessageDialog(cWindow* parent, std::string sjisText, std::string sjisCaption, int type, bool english);
+    void OnInit(uintptr_t wParam, intptr_t lParam) override;
+    void OnCommand(uintptr_t wParam, intptr_t lParam) override;
+
+protected:
+    void BuildTemplate(cUiPanel& panel) override;
+
+private:
+    std::string m_strText;
+    std::string m_strCaption;
+    int m_nType;
+    bool m_bEnglish;
+};
+
+// IDOK, IDYES or IDNO (MB_OK or MB_YESNO in type).
+int RunMessageDialog(const std::string& sjisText, const std::string& sjisCaption, int type, bool english);
+
+} // namespace tv
