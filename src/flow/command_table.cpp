@@ -1,5 +1,6 @@
 #include "flow/command_table.h"
 
+#include "flow/status_commands.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
 
@@ -8,8 +9,35 @@ namespace tv {
 // Executors join these tables as they are built; an empty entry runs nothing. Types 0
 // (empty), 1 (wait: the time is the wait) and 39 (loop, expanded before run time) have
 // no executor by design.
-const std::array<CharaCommandFn, kCharaCommandTypes> CharaCommandTable = {};
-const std::array<FlowCommandFn, kFlowCommandTypes> FlowCommandTable = {};
+namespace {
+
+// The record form: executors shared with the item commands take the stored command.
+template <FlowCommandFn Executor>
+void RecordForm(cCharaBase& chara, cCommandState& state)
+{
+    if (state.m_pCmd) Executor(chara, *state.m_pCmd);
+}
+
+constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
+{
+    std::array<CharaCommandFn, kCharaCommandTypes> table{};
+    table[22] = &RecordForm<CmdStatusOperation>;
+    table[23] = &RecordForm<CmdStatusOperation2>;
+    return table;
+}
+
+constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
+{
+    std::array<FlowCommandFn, kFlowCommandTypes> table{};
+    table[7] = &CmdStatusOperation;
+    table[8] = &CmdStatusOperation2;
+    return table;
+}
+
+} // namespace
+
+const std::array<CharaCommandFn, kCharaCommandTypes> CharaCommandTable = MakeCharaCommandTable();
+const std::array<FlowCommandFn, kFlowCommandTypes> FlowCommandTable = MakeFlowCommandTable();
 
 int CharaCommandType(const cFlowCommand& command)
 {

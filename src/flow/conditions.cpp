@@ -1,5 +1,6 @@
 #include "flow/conditions.h"
 
+#include "flow/status_commands.h"
 #include "flow/status_ops.h"
 #include "play/motion.h"
 #include "play/stage_world.h"
@@ -48,7 +49,7 @@ const std::array<CondFn, kCondKinds> CondKindTable = {
     CheckVariableCond,   // 1 common variable
     CheckVariableCond,   // 2 stage variable
     CheckVariableCond,   // 3 character variable
-    nullptr,             // 4 status condition (the status code's)
+    CheckStatusCond,     // 4 status condition
     CheckStatusCond2,
     CheckStatusCond3,
     CheckDistanceCond,

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "flow/command_table.h"
+#include "flow/conditions.h"
 #include "flow/status_commands.h"
 #include "flow/status_ops.h"
 #include "play/units.h"
 #include "records/cond.h"
+#include "records/flow.h"
 #include "records/flow_command.h"
 #include "shell/close_request.h"
 #include "shell/helpers.h"
@@ -505,6 +508,46 @@ TEST_F(StatusCommandTest, ConditionOnUnlimitedLives)
     EXPECT_EQ(0, CheckStatusCond(World(), lives, m_pSelf));   // not even as 0
     m_T.Progress().m_nLives = 0;
     EXPECT_EQ(1, CheckStatusCond(World(), lives, m_pSelf));
+}
+
+// Through the flow runtime: a flow's status operation runs from the command table, and
+// a flow gated by a status condition starts once the condition holds.
+TEST_F(StatusCommandTest, FlowsRunTheCommandsAndTestTheCondition)
+{
+    cOp set{.target = 1, .varKind = 1, .index = 3, .op = STATUSOP_SET, .constant = 7};
+    cFlow a;
+    a.m_vCommands = {set.Command()};
+    cOp mark{.target = 1, .varKind = 1, .index = 4, .op = STATUSOP_ADD, .constant = 1};
+    cFlow b;
+    b.m_vCommands = {mark.Command()};
+    cCond cond = StatusCond(0, 0, 0, 7);
+    cond.m_byLeftKind = 1;
+    cond.m_byLeftVarKind = 1;
+    cond.m_wIndex = 3;
+    b.m_vConds = {cond};
+    EXPECT_FALSE(CheckCond(World(), cond, nullptr));
+
+    cCharaDef def = test::cTestWorld::CharaDef();
+    def.m_vFlows = {a, b};
+    cChara& c = m_T.AddChara(def, 11, 9);
+    ASSERT_EQ(2u, c.m_FlowStates.size());
+    m_T.RunFrames(3);
+    EXPECT_EQ(7, World().m_StageVars[3]);
+    EXPECT_GE(World().m_StageVars[4], 1);
+    EXPECT_TRUE(CheckCond(World(), cond, nullptr));
+
+    // The item command set reaches the same executors (types 7 and 8).
+    cFlowCommand item = set.Command();
+    item.m_byKind = 1;
+    item.m_byType = 7;
+    item.m_vParams[7] = 9;
+    ASSERT_NE(nullptr, FlowCommandTable[7]);
+    FlowCommandTable[7](*m_pHero, item);
+    EXPECT_EQ(9, World().m_StageVars[3]);
+    ASSERT_NE(nullptr, FlowCommandTable[8]);
+    cFlowCommand transparent = Op2(0, 1, 1);
+    FlowCommandTable[8](*m_pHero, transparent);
+    EXPECT_EQ(1, m_pHero->m_Def.m_byTransparent);
 }
 
 } // namespace
