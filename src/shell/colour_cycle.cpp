@@ -9,6 +9,7 @@
 #include "graphics/dd_surface.h"
 #include "graphics/slots.h"
 #include "platform/gfx/pixel_format.h"
+#include "screens/system_data.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
 #include "shell/main_window.h"
@@ -16,8 +17,6 @@
 namespace tv {
 
 int g_CycleColours[kCycleColourCount][2] = {};
-int g_nColourCycleSpeed = 16;
-int g_bPaletteCycling = 0;
 
 namespace {
 
@@ -52,7 +51,7 @@ void SetEntry(int n, uint32_t r, uint32_t g, uint32_t b, uint32_t op)
 
 void CycleRenderColours()
 {
-    const int step = g_nColourCycleSpeed;
+    const int step = g_SystemData.m_nCycleStep;
     int* I = s_Cycle.nIntensity;
     const uint32_t i1 = I[0], i2 = I[1], i3 = I[2], i4 = I[3], i5 = I[4], i6 = I[5], i7 = I[6], i8 = I[7],
                    i9 = I[8];
@@ -107,7 +106,7 @@ void CycleColours()
         CycleRenderColours();
         return;
     }
-    if (lpDDCon && g_bPaletteCycling && g_nDDBpp == 8) CyclePaletteGroups();
+    if (lpDDCon && g_SystemData.m_bPaletteCycle && g_nDDBpp == 8) CyclePaletteGroups();
 }
 
 int LoadHbtPalette(int p)
@@ -145,8 +144,6 @@ void ResetColourCycleForTest()
 {
     s_Cycle = sCycleState{};
     std::memset(g_CycleColours, 0, sizeof g_CycleColours);
-    g_nColourCycleSpeed = 16;
-    g_bPaletteCycling = 0;
 }
 
 } // namespace tv

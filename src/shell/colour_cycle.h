@@ -13,17 +13,13 @@ constexpr int kCycleColourCount = 10;
 // 7 red-purple, 8 blue-purple, 9 four colours. Entry 0 stays zero.
 extern int g_CycleColours[kCycleColourCount][2];
 
-// The system data's colour-cycling speed (default 16) and its 8-bit palette-cycling
-// switch; the system data sets them when it is loaded.
-extern int g_nColourCycleSpeed;
-extern int g_bPaletteCycling;
-
 // Loads "bmp\hbt\hbtNN.dat" into the blend table and recolours palette entries 16..207
 // for palette number p (blit device at 8 bits only; 1 at once otherwise). 0 after the
 // error box (missing table) or a diagnostic line (unreadable palette picture).
 int LoadHbtPalette(int p);
 
-// One step of the colour cycling.
+// One step of the colour cycling, at the speed and with the 8-bit palette-cycling
+// switch of the system data as loaded (g_SystemData).
 void CycleColours();
 
 // Moves v by step in direction d (0 rising, 1 falling) inside the open interval

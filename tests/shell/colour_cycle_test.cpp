@@ -13,6 +13,7 @@
 #include "graphics/dd_fixture.h"
 #include "platform/headless/headless_message_box.h"
 #include "platform/message_box.h"
+#include "screens/system_data.h"
 #include "shell/colour_cycle.h"
 #include "shell/log.h"
 #include "support/u8.h"
@@ -52,10 +53,12 @@ protected:
         m_pBoxes = std::make_shared<cScriptedMessageBox>();
         SetMessageBoxBackend(m_pBoxes);
         ResetColourCycleForTest();
+        g_SystemData.SetDefaults();
     }
     void TearDown() override
     {
         ResetColourCycleForTest();
+        g_SystemData.SetDefaults();
         std::memset(g_PalOut, 0, sizeof g_PalOut);
         std::memset(g_BlendTable, 0, sizeof g_BlendTable);
         cDDFixture::TearDown();
@@ -113,11 +116,26 @@ TEST_F(ColourCycleTest, WhitePulsesAndUsesEachTurningValueTwice)
 
     // Another speed: 0, 100, 200, 200, 100, 100, 200.
     ResetColourCycleForTest();
-    g_nColourCycleSpeed = 100;
+    g_SystemData.m_nCycleStep = 100;
     for (const uint32_t i : {0u, 100u, 200u, 200u, 100u, 100u, 200u}) {
         CycleColours();
         EXPECT_EQ(Colour(3), gfx::MakeArgb(255, i, 0, 0)) << i;
     }
+}
+
+TEST_F(ColourCycleTest, SpeedAndPaletteSwitchComeFromTheLoadedSystemData)
+{
+    ASSERT_TRUE(Start(1, 32, 1));
+    cSystemData stored;
+    stored.m_nCycleStep = 40;
+    stored.m_bPaletteCycle = 1;
+    ASSERT_TRUE(stored.SaveToFile("System.dat"));
+    ASSERT_TRUE(LoadSystemDataFrom("System.dat"));
+    for (const uint32_t i : {0u, 40u, 80u}) {
+        CycleColours();
+        EXPECT_EQ(Colour(3), gfx::MakeArgb(255, i, 0, 0)) << i;
+    }
+    EXPECT_EQ(g_SystemData.m_bPaletteCycle, 1);
 }
 
 TEST_F(ColourCycleTest, FourColoursChangeAfterEachFullSwing)
@@ -145,7 +163,7 @@ TEST_F(ColourCycleTest, FourColoursChangeAfterEachFullSwing)
 TEST_F(ColourCycleTest, EightBitPaletteGroupsRotateEverySixthCall)
 {
     ASSERT_TRUE(Start(0, 8, 0));
-    g_bPaletteCycling = 1;
+    g_SystemData.m_bPaletteCycle = 1;
     for (int i = 0; i < 256; ++i) g_PalOut[i] = DDPALENTRY{static_cast<uint8_t>(i), 0, 0, 0};
     for (int n = 0; n < 5; ++n) CycleColours();
     EXPECT_EQ(g_PalOut[208].peRed, 208);
@@ -168,7 +186,7 @@ TEST_F(ColourCycleTest, EightBitPaletteGroupsRotateEverySixthCall)
     EXPECT_EQ(Colour(1), 0u);
 
     // Switch off: nothing.
-    g_bPaletteCycling = 0;
+    g_SystemData.m_bPaletteCycle = 0;
     for (int n = 0; n < 12; ++n) CycleColours();
     EXPECT_EQ(g_PalOut[208].peRed, 210);
 }
@@ -176,7 +194,7 @@ TEST_F(ColourCycleTest, EightBitPaletteGroupsRotateEverySixthCall)
 TEST_F(ColourCycleTest, TrueColourBlitDeviceDoesNothing)
 {
     ASSERT_TRUE(Start(0, 16, 0));
-    g_bPaletteCycling = 1;
+    g_SystemData.m_bPaletteCycle = 1;
     for (int i = 0; i < 256; ++i) g_PalOut[i] = DDPALENTRY{static_cast<uint8_t>(i), 0, 0, 0};
     for (int n = 0; n < 12; ++n) CycleColours();
     EXPECT_EQ(g_PalOut[208].peRed, 208);
