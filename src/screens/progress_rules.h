@@ -18,28 +18,43 @@ inline constexpr int32_t g_UnlimitedLives = 999999;
 
 struct sGameModeRules {
     uint8_t m_bUnlimitedLives = 0;
-    int32_t m_nStartLives = 3;
-    std::array<uint8_t, g_RankingGenreCount> m_Genres{1, 1, 1, 1, 1};
+    int32_t m_nStartLives = 0;
+    std::array<uint8_t, g_RankingGenreCount> m_Genres{};
 };
 
+// A mark per carried kind, set at the listed kinds.
+template <class... K>
+constexpr std::array<uint8_t, g_CarriedKindCount> CarriedMarks(K... kinds)
+{
+    std::array<uint8_t, g_CarriedKindCount> marks{};
+    ((marks[static_cast<size_t>(kinds)] = 1), ...);
+    return marks;
+}
+
+// The initial values are those of a game with the default system data and world map.
 struct sProgressRules {
     // World map.
     int32_t m_nMapWidth = 20;
     int32_t m_nMapHeight = 15;
-    int32_t m_nMapStartX = 0;
-    int32_t m_nMapStartY = 0;
+    int32_t m_nMapStartX = 9;
+    int32_t m_nMapStartY = 7;
     // Whether a stage and its three entry values still name a route of the map.
     std::function<bool(const std::string& stage, int e1, int e2, int e3)> fnIsStageOnMap;
 
     // System data.
-    int32_t m_nChallengeStages = 0;
-    std::array<sGameModeRules, g_GameModeCount> m_Modes{};
+    int32_t m_nChallengeStages = 40;
+    std::array<sGameModeRules, g_GameModeCount> m_Modes{{
+        {1, 5, {1, 1, 1, 1, 1}},    // story
+        {1, 5, {1, 1, 1, 1, 1}},    // challenge
+        {1, 5, {1, 1, 1, 1, 1}},    // free
+        {1, 99, {0, 0, 0, 0, 0}},   // replay: no rankings
+    }};
     uint8_t m_bRetryResetSingle = 0;
-    uint8_t m_bRetryResetStory = 0;
-    uint8_t m_bRetryResetChallenge = 0;
-    uint8_t m_bRetryResetFree = 0;
-    std::array<uint8_t, g_CarriedKindCount> m_CarriedStatus{};
-    std::array<uint8_t, g_CarriedKindCount> m_LostOnDeath{};
+    uint8_t m_bRetryResetStory = 1;
+    uint8_t m_bRetryResetChallenge = 1;
+    uint8_t m_bRetryResetFree = 1;
+    std::array<uint8_t, g_CarriedKindCount> m_CarriedStatus = CarriedMarks(0, 1, 13, 14, 16, 17, 19, 20, 21);
+    std::array<uint8_t, g_CarriedKindCount> m_LostOnDeath = CarriedMarks(11, 12);
 
     // The running game: its mode and whether play began from the free-stage setting
     // or the command line.
@@ -58,6 +73,11 @@ void ResetProgressRulesForTest();
 // g_PlayStage; start-up calls it once both are loaded. The game-mode hooks stay
 // as the play code installs them.
 void SetProgressRulesFromGameData();
+
+class cSystemData;
+class cWorldMap;
+// The data part of that: the values read from a system data and a world map.
+void FillProgressRules(sProgressRules& rules, const cSystemData& sys, const cWorldMap& map);
 
 int CurrentGameMode();          // fnGameMode, 0 when not installed
 bool FreeStageStart();          // fnFreeStageStart, false when not installed

@@ -14,17 +14,12 @@ void CopyMarks(const List& from, Array& to)
 
 } // namespace
 
-void SetProgressRulesFromGameData()
+void FillProgressRules(sProgressRules& rules, const cSystemData& sys, const cWorldMap& map)
 {
-    sProgressRules& rules = ProgressRules();
-    const cSystemData& sys = g_SystemData;
-    rules.m_nMapWidth = g_WorldMap.m_nWidth;
-    rules.m_nMapHeight = g_WorldMap.m_nHeight;
-    rules.m_nMapStartX = g_WorldMap.m_nStartX;
-    rules.m_nMapStartY = g_WorldMap.m_nStartY;
-    rules.fnIsStageOnMap = [](const std::string& stage, int e1, int e2, int e3) {
-        return g_WorldMap.IsStageOnMap(stage, e1, e2, e3) != 0;
-    };
+    rules.m_nMapWidth = map.m_nWidth;
+    rules.m_nMapHeight = map.m_nHeight;
+    rules.m_nMapStartX = map.m_nStartX;
+    rules.m_nMapStartY = map.m_nStartY;
 
     rules.m_nChallengeStages = sys.m_nChallengeStages;
     for (size_t mode = 0; mode < rules.m_Modes.size(); ++mode) {
@@ -43,7 +38,15 @@ void SetProgressRulesFromGameData()
     rules.m_bRetryResetFree = sys.m_bRetryResetFree != 0;
     CopyMarks(sys.m_CarriedStatus, rules.m_CarriedStatus);
     CopyMarks(sys.m_LostOnDeath, rules.m_LostOnDeath);
+}
 
+void SetProgressRulesFromGameData()
+{
+    sProgressRules& rules = ProgressRules();
+    FillProgressRules(rules, g_SystemData, g_WorldMap);
+    rules.fnIsStageOnMap = [](const std::string& stage, int e1, int e2, int e3) {
+        return g_WorldMap.IsStageOnMap(stage, e1, e2, e3) != 0;
+    };
     rules.fnSetStageTimeLimit = [](int32_t seconds) { g_PlayStage.m_nTimeLimit = seconds; };
     rules.fnSetStageBgm = [](int32_t bgm) { g_PlayStage.m_nBgm = bgm; };
 }

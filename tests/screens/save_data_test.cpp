@@ -22,6 +22,7 @@ protected:
         cLoggedGameRootFixture::SetUp();
         ResetProgressRulesForTest();
         ProgressRules().m_nChallengeStages = 3;
+        for (sGameModeRules& mode : ProgressRules().m_Modes) mode.m_bUnlimitedLives = 0;
         SetLocalTimeSourceForTest([] { return FixedTime(2016, 5, 3, 14, 22); });
         m_Dir.WriteFile("user_data/story/.keep", "");
         m_Dir.WriteFile("user_data/challenge/.keep", "");
@@ -541,6 +542,8 @@ TEST_F(SaveDataTest, RankingGenreSteps)
 TEST_F(SaveDataTest, CarriedStatusesGoBetweenStages)
 {
     sProgressRules& rules = ProgressRules();
+    rules.m_CarriedStatus.fill(0);
+    rules.m_LostOnDeath.fill(0);
     for (int kind : {0, 4, 11, 13, 21, 22, 23}) rules.m_CarriedStatus[kind] = 1;
     int timeLimit = -1;
     rules.fnSetStageTimeLimit = [&](int32_t t) { timeLimit = t; };
@@ -655,6 +658,39 @@ TEST_F(SaveDataTest, RulesComeFromTheSystemDataAndTheWorldMap)
     g_PlayStage.m_nTimeLimit = savedLimit;
     g_SystemData = savedSystem;
     g_WorldMap = savedMap;
+}
+
+// Before start-up fills them, the rules describe a game with the default data.
+TEST(ProgressRulesDefaults, AreThoseOfTheDefaultSystemDataAndWorldMap)
+{
+    cSystemData sys;
+    cWorldMap map;
+    sys.SetDefaults();
+    map.SetDefaults();
+    sProgressRules filled;
+    FillProgressRules(filled, sys, map);
+    const sProgressRules initial;
+    EXPECT_EQ(initial.m_nMapWidth, filled.m_nMapWidth);
+    EXPECT_EQ(initial.m_nMapHeight, filled.m_nMapHeight);
+    EXPECT_EQ(initial.m_nMapStartX, filled.m_nMapStartX);
+    EXPECT_EQ(initial.m_nMapStartY, filled.m_nMapStartY);
+    EXPECT_EQ(initial.m_nChallengeStages, filled.m_nChallengeStages);
+    for (int mode = 0; mode < g_GameModeCount; ++mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(initial.m_Modes[mode].m_bUnlimitedLives, filled.m_Modes[mode].m_bUnlimitedLives);
+        EXPECT_EQ(initial.m_Modes[mode].m_nStartLives, filled.m_Modes[mode].m_nStartLives);
+        EXPECT_EQ(initial.m_Modes[mode].m_Genres, filled.m_Modes[mode].m_Genres);
+    }
+    EXPECT_EQ(initial.m_bRetryResetSingle, filled.m_bRetryResetSingle);
+    EXPECT_EQ(initial.m_bRetryResetStory, filled.m_bRetryResetStory);
+    EXPECT_EQ(initial.m_bRetryResetChallenge, filled.m_bRetryResetChallenge);
+    EXPECT_EQ(initial.m_bRetryResetFree, filled.m_bRetryResetFree);
+    EXPECT_EQ(initial.m_CarriedStatus, filled.m_CarriedStatus);
+    EXPECT_EQ(initial.m_LostOnDeath, filled.m_LostOnDeath);
+    // The figures a player of a default game meets.
+    EXPECT_EQ(40, initial.m_nChallengeStages);
+    EXPECT_EQ(9, initial.m_nMapStartX);
+    EXPECT_EQ(7, initial.m_nMapStartY);
 }
 
 } // namespace
