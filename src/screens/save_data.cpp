@@ -326,14 +326,20 @@ void cSaveSlot::Fields(cFieldVisitor& v, uint32_t)
 void ScanSaveSlots(SaveSlotTable& table)
 {
     for (size_t i = 0; i < table.size(); ++i) {
+        // A file that opens makes its slot used even when its contents are damaged, so a
+        // damaged save never shows as free and invites being overwritten. Missing files
+        // and files of a newer program count as free.
+        const std::string path = StorySaveFileName(static_cast<int>(i));
+        cRecordReader reader;
+        if (!reader.Open(path)) {
+            table[i].m_bUsed = 0;
+            continue;
+        }
         cSaveData scratch;
         scratch.Reset();
-        if (scratch.LoadFromFile(StorySaveFileName(static_cast<int>(i)))) {
-            table[i].m_bUsed = 1;
-            table[i].m_SaveTime = scratch.m_SaveTime;
-        } else {
-            table[i].m_bUsed = 0;
-        }
+        scratch.LoadFromFile(path);   // a damaged file leaves the scratch record as it was
+        table[i].m_bUsed = 1;
+        table[i].m_SaveTime = scratch.m_SaveTime;
     }
 }
 
@@ -479,13 +485,17 @@ void cSaveData::NextRankingGenre(int mode, int step)
             m_nRankGenre = (m_nRankGenre + dir + g_RankingGenreCount) % g_RankingGenreCount;
         } while (!enabled(m_nRankGenre));
     };
-    if (step > 0) {
-        for (int i = 0; i < step; ++i) advance(1);
-    } else if (step < 0) {
-        for (int i = 0; i < -step && i < g_RankingGenreCount * 2; ++i) advance(-1);
-    } else if (!enabled(m_nRankGenre)) {
-        advance(1);
+    if (step == 0) {
+        if (!enabled(m_nRankGenre)) advance(1);
+        return;
     }
+    // Every step lands on an enabled genre, so after the first one the steps go round
+    // the enabled genres: only the remainder of a long run needs walking.
+    const int dir = step > 0 ? 1 : -1;
+    const int64_t steps = step > 0 ? static_cast<int64_t>(step) : -static_cast<int64_t>(step);
+    const int64_t count = std::count_if(genres.begin(), genres.end(), [](uint8_t g) { return g != 0; });
+    advance(dir);
+    for (int64_t i = 0; i < (steps - 1) % count; ++i) advance(dir);
 }
 
 // ---- carried statuses ----

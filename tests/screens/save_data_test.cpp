@@ -289,18 +289,21 @@ TEST_F(SaveDataTest, SlotsSaveScanAndLoad)
     EXPECT_TRUE(m_Dir.Exists("user_data/story/Story05.dat"));
     EXPECT_EQ(1u, g_SaveSlots[4].m_bUsed);
 
-    // Too new, truncated and garbage files count as free.
+    // Too new files and files too short for a version count as free; a damaged file
+    // that opens is used, so it is not offered as free to be overwritten.
     Bytes newer = WriteAtCurrent(s);
     newer[0] = 0x67;
     newer[1] = 0x03;   // 871
     m_Dir.WriteFile("user_data/story/Story02.dat", ToString(newer));
     m_Dir.WriteFile("user_data/story/Story03.dat", ToString(WriteAtCurrent(s)).substr(0, 90));
-    m_Dir.WriteFile("user_data/story/Story04.dat", "garbage");
+    m_Dir.WriteFile("user_data/story/Story04.dat", "garbage");   // reads as a version far too new
+    m_Dir.WriteFile("user_data/story/Story07.dat", "\x10");
 
     SaveSlotTable table(g_SaveSlotCount);
     table[0].m_bUsed = 1;
     ScanSaveSlots(table);
-    for (int i = 0; i < g_SaveSlotCount; ++i) EXPECT_EQ(i == 4 ? 1u : 0u, table[i].m_bUsed) << i;
+    for (int i = 0; i < g_SaveSlotCount; ++i) EXPECT_EQ(i == 2 || i == 4 ? 1u : 0u, table[i].m_bUsed) << i;
+    EXPECT_EQ(0, table[2].m_SaveTime.m_wYear);   // nothing could be read of it
     EXPECT_EQ(22, table[4].m_SaveTime.m_wMinute);
     EXPECT_EQ(5, table[4].m_SaveTime.m_wMonth);
 
@@ -529,6 +532,9 @@ TEST_F(SaveDataTest, RankingGenreSteps)
         {{1, 0, 1, 0, 1}, 2, -3, 2}, {{0, 0, 1, 0, 0}, 3, 0, 2},  {{0, 0, 1, 0, 0}, 2, 0, 2},
         {{0, 1, 0, 0, 0}, 3, 7, 1},  {{0, 0, 0, 0, 0}, 3, 1, 3},  {{0, 0, 0, 0, 0}, 3, -2, 3},
         {{0, 0, 0, 0, 0}, 3, 0, 3},
+        // Long runs go all the way round, backwards as forwards.
+        {{1, 1, 0, 0, 0}, 0, -11, 1}, {{1, 1, 0, 0, 0}, 0, 11, 1},  {{1, 1, 0, 0, 0}, 0, INT32_MIN, 0},
+        {{1, 0, 1, 0, 1}, 0, INT32_MAX, 2}, {{1, 0, 1, 0, 1}, 3, -13, 2},
     };
     for (const Row& row : rows) {
         ProgressRules().m_Modes[2].m_Genres = row.genres;
