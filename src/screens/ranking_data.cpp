@@ -118,10 +118,11 @@ std::optional<std::string> MakeRankingFileName(int gameMode, const std::string& 
     if (gameMode == 0) AppendClearSuffix(name, entryFlag, entryVar, entryValue);
     StripDirectory(name);
     if (!IsPlainFileComponent(name)) return std::nullopt;
-    FitFileComponent(name, ext, kMaxPathBytes - folder.size());
-    if (!IsPlainFileComponent(name)) return std::nullopt;
+    // A name too long is never cut: two stages would share one ranking file. Such a
+    // stage has none (the path limit, and the host's limit of one file name).
     std::string path;
     FormatString(path, "%s%s%s", folder.c_str(), name.c_str(), ext.c_str());
+    if (path.size() > kMaxPathBytes || HostNameBytes(name + ext) > g_HostComponentLimit) return std::nullopt;
     return path;
 }
 

@@ -141,18 +141,18 @@ TEST_F(RankingFileTest, FileNames)
         EXPECT_EQ(row.want, MakeRankingFileName(row.mode, row.title, row.flag, row.var, row.value));
     }
 
-    // A title too long for one host file name is cut at a character boundary.
-    std::string title;
-    for (int i = 0; i < 200; ++i) title += "表";
-    title += ".";
-    const auto name = MakeRankingFileName(0, title, 0, 0, 0);
-    ASSERT_TRUE(name.has_value());
-    std::string part = *name;
-    StripDirectory(part);
-    EXPECT_EQ(0u, (part.size() - 3) % 2);
-    EXPECT_LE(SjisToUtf8(part)->size(), 255u);
-    EXPECT_EQ("rkg", part.substr(part.size() - 3));
-    EXPECT_LE(name->size(), 259u);
+    // A name is never cut: a path over 259 characters, or a file name over the host's
+    // limit, means no ranking file for that stage.
+    const std::string folder = "user_data\\story\\";
+    EXPECT_EQ(folder + std::string(239, 'a') + ".rkg", MakeRankingFileName(0, std::string(239, 'a') + ".", 0, 0, 0));
+    EXPECT_EQ(std::nullopt, MakeRankingFileName(0, std::string(240, 'a') + ".", 0, 0, 0));
+    EXPECT_EQ(std::nullopt, MakeRankingFileName(0, std::string(236, 'a') + ".", 1, 2, 3));   // the suffix counts
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "表";
+    EXPECT_EQ(std::nullopt, MakeRankingFileName(0, wide + ".", 0, 0, 0));
+    std::string kana;
+    for (int i = 0; i < 100; ++i) kana += "ｱ";   // one byte here, three on disk
+    EXPECT_EQ(std::nullopt, MakeRankingFileName(2, kana + ".", 0, 0, 0));
 }
 
 TEST_F(RankingFileTest, MissingDamagedAndReplayRankingsGiveDefaults)
