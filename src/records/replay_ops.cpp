@@ -12,6 +12,18 @@ void cReplayInput::Fields(cFieldVisitor& v, uint32_t)
     v.U32(m_nSeed);
 }
 
+cReplayInput& cReplayInput::operator=(const cReplayInput& other)
+{
+    if (this == &other) return *this;
+    cDataRecord::operator=(other);
+    m_nSeed = other.m_nSeed;
+    m_Keys1 = other.m_Keys1;
+    m_Keys2 = other.m_Keys2;
+    m_Runs1 = other.m_Runs1;
+    m_Runs2 = other.m_Runs2;
+    return *this;
+}
+
 void cReplayInput::Load(cRecordReader& reader)
 {
     LoadBody(reader);

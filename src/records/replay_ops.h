@@ -29,6 +29,12 @@ public:
     int32_t m_nRunDone2 = 0;
 
     cReplayInput() = default;
+    cReplayInput(const cReplayInput&) = default;
+    cReplayInput(cReplayInput&&) = default;
+    // Assigning an attempt copies its seed and its four streams; the playback position
+    // stays the target's own. A move (a file just read) takes everything.
+    cReplayInput& operator=(const cReplayInput& other);
+    cReplayInput& operator=(cReplayInput&&) = default;
 
     void Fields(cFieldVisitor& v, uint32_t version) override;
     void Load(cRecordReader& reader) override;

@@ -125,6 +125,12 @@ bool MakeReplayGameName(std::string& out, const std::string& stageFile)
 
 bool MakeReplayFileName(std::string& out, const std::string& stageFile)
 {
+    // No stage: the proposal is the empty name made absolute, the game folder itself.
+    if (stageFile.c_str()[0] == '\0') {
+        out.clear();
+        ToAbsolutePath(out);
+        return true;
+    }
     if (!MakeReplayGameName(out, stageFile)) return false;
     ToAbsolutePath(out);
     return true;

@@ -80,6 +80,25 @@ TEST(ReplayInput, ClearGivesAnEmptyRecordingWithSeedZero)
     EXPECT_EQ((std::vector<Frame>{{4, 4}}), PlayAll(input));
 }
 
+TEST(ReplayInput, AssignmentCopiesSeedAndStreamsButNotThePlaybackPosition)
+{
+    cReplayInput recorded;
+    recorded.m_nSeed = 77;
+    for (uint16_t i = 0; i < 4; ++i) recorded.Record(i, 9);
+    uint16_t a = 0, b = 0;
+    ASSERT_EQ(0, recorded.Play(a, b));
+    ASSERT_EQ(0, recorded.Play(a, b));
+
+    cReplayInput copy;
+    copy = recorded;
+    EXPECT_EQ(77u, copy.m_nSeed);
+    EXPECT_EQ(recorded.m_Keys1, copy.m_Keys1);
+    EXPECT_EQ(recorded.m_Runs2, copy.m_Runs2);
+    EXPECT_EQ(0u, copy.m_nPos1);
+    EXPECT_EQ(0, copy.m_nRunDone2);
+    EXPECT_EQ((std::vector<Frame>{{0, 9}, {1, 9}, {2, 9}, {3, 9}}), PlayAll(copy));
+}
+
 TEST(ReplayInput, DamagedStreamsEndPlaybackSafely)
 {
     struct Case {

@@ -198,6 +198,14 @@ TEST_F(ReplayFileTest, DefaultNames)
     std::string relative = absolute;
     ASSERT_TRUE(ToRelativePath(relative));
     EXPECT_EQ("user_data\\rpl4\\forest__2016__05_03__14_22.rpl4_870", relative);
+
+    // Without a stage the proposal is the game folder, absolute.
+    std::string folder = "stale";
+    ASSERT_TRUE(MakeReplayFileName(folder, ""));
+    std::string root;
+    ToAbsolutePath(root);
+    EXPECT_TRUE(IsAbsoluteGamePath(folder));
+    EXPECT_EQ(root, folder);
 }
 
 TEST_F(ReplayFileTest, LongStageNamesAreCutAtACharacterBoundary)
