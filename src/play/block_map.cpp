@@ -51,14 +51,26 @@ bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const S
         RequestClose(true);
         return false;
     }
-    const int w = x.m_nCells - 2 * x.m_nBorder;
-    const int h = y.m_nCells - 2 * y.m_nBorder;
+    // Placements in the border band around the stage are kept (a stage may put blocks
+    // there); only those outside the whole map are dropped, with one report line.
+    int dropped = 0;
+    int firstX = 0, firstY = 0;
     for (const cBlockDef& block : stage.m_Blocks) {
-        if (block.m_wX < 0 || block.m_wX >= w || block.m_wY < 0 || block.m_wY >= h) continue;
-        const size_t index = static_cast<size_t>(x.m_nBorder + block.m_wX) +
-                             (static_cast<size_t>(y.m_nBorder + block.m_wY) << x.m_nShift);
+        const int column = x.m_nBorder + block.m_wX;
+        const int row = y.m_nBorder + block.m_wY;
+        if (column < 0 || column >= x.m_nCells || row < 0 || row >= y.m_nCells) {
+            if (dropped++ == 0) {
+                firstX = block.m_wX;
+                firstY = block.m_wY;
+            }
+            continue;
+        }
+        const size_t index = static_cast<size_t>(column) + (static_cast<size_t>(row) << x.m_nShift);
         map[index].m_Def = block;
     }
+    if (dropped > 0)
+        AppendReportLog("%d block placements lie outside the map and were dropped (the first at %d, %d)", dropped,
+                        firstX, firstY);
     return true;
 }
 
@@ -397,7 +409,9 @@ void cBlockWorld::StickToFloor(cBlockBody& body)
 void cBlockWorld::ViewEdgeX(cBlockBody& hero)
 {
     cObjBase& obj = hero.Obj();
-    if (!m_X.m_bAutoScroll && !obj.m_bFlying) return;
+    // The view pushes the hero only while it moves by itself (a speed, not held at a
+    // limit): a stopped view crushes nobody.
+    if (!m_X.AutoScrolling() && !obj.m_bFlying) return;
     hero.RefreshScreenRect();
     if (obj.m_ScreenRect.m_nLeft + obj.m_nDispOffX < 0) {
         hero.m_bHitLeft = 1;
@@ -413,7 +427,7 @@ void cBlockWorld::ViewEdgeX(cBlockBody& hero)
 int cBlockWorld::ViewEdgeY(cBlockBody& hero)
 {
     cObjBase& obj = hero.Obj();
-    if (!m_Y.m_bAutoScroll && !obj.m_bFlying) return 0;
+    if (!m_Y.AutoScrolling() && !obj.m_bFlying) return 0;
     if (obj.m_ScreenRect.m_nTop + obj.m_nDispOffY < 0) {
         hero.m_bHitTop = 1;
         obj.m_dY = m_Y.m_dPos;

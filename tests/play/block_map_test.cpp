@@ -106,8 +106,9 @@ protected:
 
 TEST_F(BlockMapTest, LayoutBorderPitchAndPlacementCells)
 {
-    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1), test::PlacedBlock(-1, 0, 1),
-                        test::PlacedBlock(4, 0, 1), test::PlacedBlock(0, 4, 2)};
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1),   test::PlacedBlock(-1, 0, 1),  test::PlacedBlock(4, 0, 1),
+                        test::PlacedBlock(0, 4, 2),   test::PlacedBlock(-10, -10, 1), test::PlacedBlock(13, 13, 1),
+                        test::PlacedBlock(-11, 0, 1), test::PlacedBlock(14, 0, 1),  test::PlacedBlock(0, 14, 1)};
     Build();
     EXPECT_EQ(32, m_X.m_nPitch);
     ASSERT_EQ(24u * 32u, m_Map.size());
@@ -119,7 +120,14 @@ TEST_F(BlockMapTest, LayoutBorderPitchAndPlacementCells)
         if (c.m_Def.m_byHit != 0) ++placed;
         else EXPECT_EQ(0, c.m_Def.m_wGraphicIndex);
     }
-    EXPECT_EQ(1u, placed);   // placements outside the stage are dropped
+    // The border band takes placements too; only the three outside the map are dropped.
+    EXPECT_EQ(6u, placed);
+    EXPECT_EQ(1, m_Map[9 + (10 << 5)].m_Def.m_byHit);
+    EXPECT_EQ(2, m_Map[10 + (14 << 5)].m_Def.m_byHit);
+    EXPECT_EQ(1, m_Map[0].m_Def.m_byHit);
+    EXPECT_EQ(1, m_Map[23 + (23 << 5)].m_Def.m_byHit);
+    EXPECT_NE(std::string::npos,
+              Report().find("3 block placements lie outside the map and were dropped (the first at -11, 0)\n"));
     // Cells beyond the map read the border band, never past the map or across rows.
     EXPECT_EQ(w.CellIndex(0, 23), w.CellIndex(-3, 500));
     EXPECT_EQ(w.CellIndex(23, 5), w.CellIndex(40, 5));
@@ -375,7 +383,16 @@ TEST_F(BlockMapTest, ViewEdgesKeepTheHeroInsideTheView)
     hero.Put(300, 400);
     w.ViewEdgeX(hero);
     EXPECT_DOUBLE_EQ(300, hero.m_dX);
+    // The switch alone does not push: the view must be moving by itself.
     m_X.m_bAutoScroll = 1;
+    m_X.m_dAutoSpeed = 0;
+    w.ViewEdgeX(hero);
+    EXPECT_DOUBLE_EQ(300, hero.m_dX);
+    m_X.m_dAutoSpeed = 1;
+    m_X.m_bAtLimit = 1;
+    w.ViewEdgeX(hero);
+    EXPECT_DOUBLE_EQ(300, hero.m_dX);
+    m_X.m_bAtLimit = 0;
     w.ViewEdgeX(hero);
     EXPECT_DOUBLE_EQ(320, hero.m_dX);
     EXPECT_EQ(1, hero.m_bHitLeft);
@@ -384,6 +401,11 @@ TEST_F(BlockMapTest, ViewEdgesKeepTheHeroInsideTheView)
     m_Y.m_dPos = 0;
     hero.Put(400, 470);
     hero.RefreshScreenRect();
+    m_Y.m_dAutoSpeed = 0.5;
+    m_Y.m_bAtLimit = 1;
+    EXPECT_EQ(0, w.ViewEdgeY(hero));   // a view held at its limit crushes nobody
+    EXPECT_DOUBLE_EQ(470, hero.m_dY);
+    m_Y.m_bAtLimit = 0;
     EXPECT_EQ(2, w.ViewEdgeY(hero));   // crushed at the bottom
     EXPECT_DOUBLE_EQ(480 - 24 - 1, hero.m_dY);
     hero.SetMoveKind(MOVEKIND_FLY_STOPPED);
