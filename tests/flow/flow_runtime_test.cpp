@@ -346,3 +346,30 @@ TEST_F(FlowRuntimeTest, AFlowAddedWhileItsKeyIsHeldStartsEdgeLatched)
 
 } // namespace
 } // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST(CommandDispatch, KindsAndTypesOutsideTheTablesRunNothing)
+{
+    const struct {
+        int kind, type, charaType;
+        bool inTables;
+    } rows[] = {
+        {0, 0, 0, true},   {0, 39, 39, true},  {0, 40, -1, false}, {0, 255, -1, false},
+        {1, 0, -1, true},  {1, 1, -1, true},   {1, 2, 17, true},   {1, 24, 39, true},
+        {1, 25, -1, false}, {2, 5, -1, false},
+    };
+    for (const auto& r : rows) {
+        cFlowCommand c = Cmd(r.type, 0, false, r.kind);
+        EXPECT_EQ(r.charaType, CharaCommandType(c)) << r.kind << " " << r.type;
+        EXPECT_EQ(r.inTables, CommandInTables(c)) << r.kind << " " << r.type;
+        cCommandState s;
+        s.m_pCmd = &c;
+        cChara chara;
+        RunCommand(chara, s);   // no executor is built for any of them: nothing happens
+    }
+}
+
+} // namespace
+} // namespace tv::test
