@@ -348,15 +348,7 @@ void BeginCommand(cCharaBase& chara, cFlowState& flow, cCommandState& s)
     s.m_bStarted = 0;
     s.m_dAngleAcc1 = s.m_dAngleAcc2 = 0;
     if (!s.m_pCmd || ArrangeTargetType(*s.m_pCmd) == kTypeArrange) return;
-    if (!flow.m_ArrangeQueue.empty()) {
-        cStageWorld& w = WorldOf(chara);
-        cArrangeOperands ops;
-        ops.m_pCommonVars = &w.Progress().GameVars();
-        ops.m_pStageVars = &w.m_StageVars;
-        ops.m_pCharaVars = &chara.m_CharaVars;
-        ops.m_nCharaBmpCount = g_Database.m_CharaBmpList.size();
-        ApplyArrangeQueue(*s.m_pCmd, flow.m_ArrangeQueue, ops);
-    }
+    ApplyFlowArrangeQueue(*s.m_pCmd, chara, &flow);
     flow.m_ArrangeQueue.clear();
 }
 
