@@ -1,6 +1,7 @@
 #pragma once
 // Characters in the play test world: set up by their own set-ups, with a flow port
 // that records trigger firings and answers key conditions as the test says.
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ public:
     int RunFlowPass(cCharaBase& chara, int bDying) override
     {
         m_Passes.push_back({&chara, bDying});
+        if (m_OnPass) m_OnPass(chara);
         return m_nPassResult;
     }
     void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId) override
@@ -51,6 +53,8 @@ public:
         return v;
     }
 
+    // What the flows do in a pass (a test's stand-in for commands).
+    std::function<void(cCharaBase&)> m_OnPass;
     std::vector<FiredTrigger> m_Fired;
     std::vector<std::pair<cCharaBase*, int>> m_Passes;
     int m_nPassResult = 0;
