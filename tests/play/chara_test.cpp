@@ -13,11 +13,7 @@ class CharaTest : public cCharaTest {
 protected:
     cChara& SetUp(const cCharaDef& def, int bx, int by, const cItem* pItem = nullptr)
     {
-        cStageWorld& w = m_T.World();
-        cChara& c = w.AddChara();
-        c.Setup(++w.m_nNextCharaId, def, pItem, 0, 0, 0, nullptr);
-        c.PlaceAtBlock(bx, by);
-        return c;
+        return m_T.SetUpChara(def, bx, by, pItem);
     }
 };
 

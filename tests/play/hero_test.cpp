@@ -19,13 +19,9 @@ class HeroTest : public cCharaTest {
 protected:
     cHero& Hero(int bx = 5, int by = 5)
     {
-        cStageWorld& w = m_T.World();
-        cHero& h = w.AddHero();
-        h.Setup(0, cTestWorld::CharaDef(), 0, 0);
-        h.m_dX = (bx + 10) * 32 + 8;
-        h.m_dY = (by + 10) * 32 + 8;
-        h.ClampMoveX();
-        h.ClampMoveY();
+        cHero& h = m_T.SetUpHero(cTestWorld::CharaDef(), bx, by);
+        EXPECT_EQ((bx + 10) * 32 + 8, h.m_dX);
+        EXPECT_EQ((by + 10) * 32 + 8, h.m_dY);
         h.m_bAirborne = 0;
         return h;
     }

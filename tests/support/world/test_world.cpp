@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "play/units.h"
 #include "shell/close_request.h"
 
 namespace tv::test {
@@ -244,6 +245,34 @@ cChara& cTestWorld::AddChara(const cCharaDef& def, int bx, int by)
     c.m_nId = ++w.m_nNextCharaId;
     w.m_CharaGroups[static_cast<size_t>(def.m_byGroup & 7)].push_back(&c);
     w.Flows().InstantiateFlows(c, c.Flows(), 0, -1);
+    return c;
+}
+
+cHero& cTestWorld::SetUpHero(const cCharaDef& def, int bx, int by)
+{
+    cStageWorld& w = World();
+    cHero& h = w.AddHero();
+    const double x = BlockColumnX(bx, w.m_ScrollX, 0) - 0.5 + 16;
+    const double y = BlockRowY(by, w.m_ScrollY, 0) + 16;
+    h.Setup(w.m_nNextCharaId++, def, x, y);
+    h.m_dX = BlockColumnX(bx, w.m_ScrollX, h.m_nDispOffX) - 0.5;
+    h.m_dY = BlockRowY(by, w.m_ScrollY, h.m_nDispOffY);
+    h.ClampMoveX();
+    h.ClampMoveY();
+    h.UpdateScreenRect();
+    return h;
+}
+
+cChara& cTestWorld::SetUpChara(const cCharaDef& def, int bx, int by, const cItem* pHeldItem)
+{
+    cStageWorld& w = World();
+    cChara& c = w.AddChara();
+    const double x = BlockColumnX(bx, w.m_ScrollX, 0) - 0.5 + 16;
+    const double y = BlockRowY(by, w.m_ScrollY, 0) + 16;
+    c.Setup(w.m_nNextCharaId++, def, pHeldItem, x, y, 0, nullptr);
+    c.PlaceAtBlock(bx, by);
+    c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+    w.m_CharaGroups[static_cast<size_t>(c.m_nGroup & 7)].push_back(&c);
     return c;
 }
 

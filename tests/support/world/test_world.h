@@ -99,6 +99,11 @@ public:
     // reset for the stage, with its flows built through the world's flow port.
     cHero& AddHero(const cCharaDef& def, int bx, int by);
     cChara& AddChara(const cCharaDef& def, int bx, int by);
+    // The same through the characters' own set-ups (stage sizes, rectangles, giant
+    // scale, first animation): the hero's graphic cell on block (bx, by), a placed
+    // character by PlaceAtBlock, in its group list, screen rectangles up to date.
+    cHero& SetUpHero(const cCharaDef& def, int bx, int by);
+    cChara& SetUpChara(const cCharaDef& def, int bx, int by, const cItem* pHeldItem = nullptr);
 
     // ---- services ----
     cMemoryProgress& Progress() { return m_Progress; }
