@@ -25,6 +25,8 @@
 namespace tv {
 
 class cCharaBase;
+struct cCharaDrawSource;
+struct DDSURFACEDATA;
 class cItem;
 class cPlayerInput;
 class cShot;
@@ -175,6 +177,20 @@ public:
     void EndAttachedAnimes(int nKey);
     void ResumeAttachedAnimes(int nKey);
 
+    // ---- drawing (play/chara_draw.cpp) ----
+    // Steps the base and the attached animations (unless paused) and answers the cell.
+    int UpdateAnime(int bPaused);
+    // The graphic index with the animation set's offsets; fills the blend of src.
+    int GetDrawGraphic(cCharaDrawSource& src);
+    // A living character with its display effect and mark.
+    void Draw(DDSURFACEDATA* pSurface, int bPaused);
+    // 1 when the death display has ended.
+    int DrawDeath(DDSURFACEDATA* pSurface, int bPaused);
+    // The display effect of a hidden character runs without drawing; 1 when it ended.
+    int RunEffectHidden(int bPaused);
+    void DrawHpGauge(DDSURFACEDATA* pSurface);
+    void DrawSpGauge(DDSURFACEDATA* pSurface);
+
     // ---- flows (play/chara_flows.cpp; the running is the flow runtime's) ----
     std::vector<cFlow>& Flows() { return m_Def.m_vFlows; }
     // State i gets index i, its flow, key conditions and command records.
@@ -255,6 +271,7 @@ public:
     HitRect m_ShotRect;
     int16_t m_nAnimeSet = 0;             // current animation set (SetAnime)
     uint8_t m_bMirrored = 0;             // movement settings mirrored (clones)
+    int32_t m_nDeathFrames = 0;          // drawn frames of a death display without effect
     // Stage-wide identity (cStageWorld::NewObjectId), never reused within a stage.
     int32_t m_nObjectId = 0;
     // The stage world the character lives in; set when it is put into a world.

@@ -25,6 +25,7 @@
 #include "play/hero.h"
 #include "play/item.h"
 #include "play/play_audio.h"
+#include "play/play_display.h"
 #include "play/play_progress.h"
 #include "play/scroll.h"
 #include "play/shot.h"
@@ -111,6 +112,8 @@ public:
     JumpPhysics m_Jump;
     uint32_t m_nReplayVersion = 0;       // data version of the replay played back; 0 live
     int32_t m_bUnlimitedLivesReadZero = 0;   // system data: unlimited lives read as 0, not 100
+
+    cPlayDisplaySettings m_Display;      // status bar and drawing switches of the system data
 
     // ---- geometry ----
     ScrollAxis m_ScrollX, m_ScrollY;

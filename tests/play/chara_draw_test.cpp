@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/slots.h"
+#include "play/chara_draw.h"
+#include "play/play_draw_fixture.h"
+#include "play/stage_graphics.h"
+#include "play/stage_world.h"
+#include "records/derived_tables.h"
+#include "shell/scene_manager.h"
+#include "support/world/test_world.h"
+
+namespace tv::test {
+namespace {
+
+// An attached animation that shows one frame for n ticks.
+AttachedAnime Attached(int frame, int priority, int framesLeft, int paused = 0, int ticks = 100)
+{
+    AttachedAnime a;
+    a.m_Player.SetTable(std::vector<AnimStepTable>{{{frame, ticks, 0}, {ANIMCODE_END, 0, 0}}});
+    a.m_Player.SetAnim(0, 1);
+    a.m_bPriority = priority;
+    a.m_nFramesLeft = framesLeft;
+    a.m_bPaused = paused;
+    return a;
+}
+
+class CharaDrawStateTest : public cWorldTest {};
+
+TEST_F(CharaDrawStateTest, AttachedAnimationChoice)
+{
+    m_T.Build();
+    cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 3, 3);
+    c.m_Anim.SetTable(std::vector<AnimStepTable>{{{9, 100, 0}, {ANIMCODE_LOOP, 0, 0}}});
+    c.m_Anim.SetAnim(0, 1);
+    struct Case {
+        const char* pName;
+        std::vector<AttachedAnime> vAnimes;
+        int nFrame;
+    };
+    const std::vector<Case> cases = {
+        {"none: the base animation", {}, 9},
+        {"the first plain one", {Attached(1, 0, 5), Attached(2, 0, 3)}, 1},
+        {"paused ones are skipped", {Attached(1, 0, 5, 1), Attached(2, 0, 3)}, 2},
+        {"a priority one wins over plain ones", {Attached(1, 0, 5), Attached(2, 1, 30)}, 2},
+        {"the priority one with the fewest frames", {Attached(1, 1, 5), Attached(2, 1, 3), Attached(3, 1, 4)}, 2},
+        {"ended priority ones settle; the latest-ending ended one is taken",
+         {Attached(1, 1, 0), Attached(2, 1, -2), Attached(3, 0, -1), Attached(4, 1, -5)},
+         3},
+        {"a plain one after a priority one does not replace it", {Attached(1, 1, 5), Attached(2, 0, 1)}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pName);
+        c.m_AttachedAnimes.assign(k.vAnimes.begin(), k.vAnimes.end());
+        EXPECT_EQ(k.nFrame, c.UpdateAnime(1));
+    }
+}
+
+TEST_F(CharaDrawStateTest, AttachedAnimationsCountDownEndAndPause)
+{
+    m_T.Build();
+    cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 3, 3);
+    c.m_AttachedAnimes = {Attached(1, 0, 2, 0, 2), Attached(2, 0, 5)};
+    c.m_AttachedAnimes.back().m_nFlowKey = 7;
+    c.UpdateAnime(0);
+    EXPECT_EQ(1, c.m_AttachedAnimes.front().m_nFramesLeft);
+    c.UpdateAnime(1);   // paused: nothing moves
+    EXPECT_EQ(1, c.m_AttachedAnimes.front().m_nFramesLeft);
+    c.UpdateAnime(0);
+    c.UpdateAnime(0);   // the end marker: removed
+    ASSERT_EQ(1u, c.m_AttachedAnimes.size());
+    c.EndAttachedAnimes(7);   // 2 frames left + 0 kept - 1 >= 0: paused
+    EXPECT_EQ(1, c.m_AttachedAnimes.front().m_bPaused);
+    EXPECT_EQ(9 - 9, c.UpdateAnime(0));   // the base animation (empty) again
+    c.ResumeAttachedAnimes(7);
+    EXPECT_EQ(0, c.m_AttachedAnimes.front().m_bPaused);
+    c.m_AttachedAnimes.front().m_nFramesLeft = 0;
+    c.EndAttachedAnimes(7);
+    EXPECT_TRUE(c.m_AttachedAnimes.empty());
+}
+
+TEST_F(CharaDrawStateTest, DeathDisplays)
+{
+    m_T.Build();
+    const int saved = g_SceneManager.m_nFrameRate.load();
+    g_SceneManager.m_nFrameRate = 60;
+    cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 3, 3);
+    int draws = 0;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(0, c.DrawDeath(nullptr, 1));   // paused frames do not count
+    while (c.DrawDeath(nullptr, 0) == 0 && draws < 200) ++draws;
+    EXPECT_EQ(60, draws);   // the 61st draw ends it
+
+    cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 1, 1);
+    EXPECT_EQ(1, h.DrawDeath(nullptr, 0));
+    g_SceneManager.m_nFrameRate = saved;
+}
+
+TEST_F(CharaDrawStateTest, HpChangeShrinksOverSixtyFramesAndTheGaugeGoesAfter120)
+{
+    m_T.Build();
+    cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 3, 3);
+    c.m_Def.m_nMaxHp = 100;
+    c.m_nHp = 90;
+    c.ShowHpDelta(-10);
+    EXPECT_EQ(120, c.m_HpDelta.m_nFrames);
+    EXPECT_DOUBLE_EQ(-5.0, c.m_HpDelta.m_dChange);
+    for (int i = 0; i < 59; ++i) c.DrawHpGauge(nullptr);
+    EXPECT_NEAR(-5.0 / 60, c.m_HpDelta.m_dChange, 1e-9);
+    c.DrawHpGauge(nullptr);
+    EXPECT_NEAR(0.0, c.m_HpDelta.m_dChange, 1e-9);
+    c.DrawHpGauge(nullptr);
+    EXPECT_EQ(0.0, c.m_HpDelta.m_dChange);
+    for (int i = 0; i < 59; ++i) c.DrawHpGauge(nullptr);
+    EXPECT_EQ(0, c.m_HpDelta.m_nFrames);
+    c.DrawHpGauge(nullptr);
+    EXPECT_EQ(0, c.m_HpDelta.m_nFrames);
+}
+
+TEST_F(CharaDrawStateTest, FindCharaByIdPrefersTheHero)
+{
+    m_T.Build();
+    cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 3, 3);
+    cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 1, 1);
+    h.m_nId = c.m_nId;
+    EXPECT_EQ(&h, FindCharaById(m_T.World(), c.m_nId));
+    h.m_nId = 500;
+    EXPECT_EQ(&c, FindCharaById(m_T.World(), c.m_nId));
+    EXPECT_EQ(nullptr, FindCharaById(m_T.World(), 501));
+}
+
+// Frames of characters drawn with display effects.
+class CharaDrawFrameTest : public cPlayDrawFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        cPlayDrawFixture::SetUp();
+        ASSERT_TRUE(Start(GetParam(), GetParam() ? 32 : 16));
+        const std::string sheet = WritePicture("Character1.bmp", Picture(128, 64, [](int x, int y) {
+            const int cx = x % 32, cy = y % 32;
+            if (cx < 2 || cy < 2) return 0x000000u;   // keyed border
+            return (cx < 16 ? 0xFF4040u : 0x40FF40u) + (cy < 16 ? 0u : 0x0000C0u) + static_cast<uint32_t>(x / 32) * 0x101000u;
+        }));
+        for (int s : {4, 5}) ASSERT_EQ(0, DDCreateSurfaceFromFile(&g_SurfaceSlots[s], sheet.c_str(), 1, g_nDDBpp, 0, 0, nullptr, 0, s == 5 ? 32 : 0, 0, 0));
+        for (int s : {22, 23}) ASSERT_EQ(0, DDCreateSurfaceFromFile(&g_SurfaceSlots[s], sheet.c_str(), 1, g_nDDBpp, 1, 1, nullptr, 0, s == 23 ? 32 : 0, 0, 0));
+        MakeSlot(68, 640, 480, 0);
+        MakeSlot(70, 256, 256, 0);
+        MakeSlot(43, 64, 480, 200);
+        MakeSlot(44, 64, 480, 201);
+        SelectSurfaceSet();
+        m_T.Build();
+    }
+    void TearDown() override
+    {
+        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
+        cPlayDrawFixture::TearDown();
+    }
+
+    // A character at screen (x, y) with display effect `effect` (an entry of the list).
+    cChara& At(int x, int y, int effect, int giant = 1)
+    {
+        cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 0, 0);
+        c.m_dX = 320 + x;
+        c.m_dY = 320 + y;
+        c.m_Def.m_byGiant = static_cast<uint8_t>(giant);
+        c.m_nDispW = c.m_nDispH = 32 * giant;
+        if (effect) c.m_Effect.Set(effect, EFFECTMODE_FORWARD, 1);
+        return c;
+    }
+
+    int AddEffect(int kind, std::vector<int> p)
+    {
+        std::vector<cCharaEffectDef>& list = m_T.Database().m_CharaEffectList;
+        list.emplace_back();
+        list.back().m_nKind = kind;
+        for (size_t i = 0; i < p.size(); ++i) list.back().m_nParam[i] = p[i];
+        return static_cast<int>(list.size()) - 1;
+    }
+
+    cTestWorld m_T;
+};
+
+TEST_P(CharaDrawFrameTest, EffectsOnAFewCharacters)
+{
+    cStageWorld& w = m_T.World();
+    w.m_ScrollX.m_dPos = 320;
+    w.m_ScrollY.m_dPos = 320;
+    const int stripes = AddEffect(2, {10, 0, 8, 4});
+    const int quarters = AddEffect(1, {10, 0, 6});
+    const int tint = AddEffect(13, {10, 2, 2, 200});
+    const int mosaic = AddEffect(15, {10, 4, 4});
+    const int blink = AddEffect(6, {10, 3});
+    const int wave = AddEffect(4, {10, 4, 4, 2, 2});
+    const int rotate = AddEffect(8, {10, 0, 90});
+    BuildDerivedTables();
+    DDFillPal(&g_sdBackBuffer, 16);
+    std::vector<cChara*> cs = {&At(20, 20, 0),      &At(80, 20, stripes), &At(140, 20, quarters),
+                               &At(200, 20, tint),   &At(260, 20, mosaic), &At(320, 20, blink),
+                               &At(380, 20, wave),   &At(440, 20, rotate), &At(20, 100, 0, 2),
+                               &At(100, 100, stripes, 2)};
+    cs[1]->m_nDir = 1;   // facing right: the mirrored sheet
+    cs[8]->m_Def.m_byMarkShow = 1;
+    cs[8]->m_Def.m_wMarkNo = 17;
+    for (int f = 0; f < 30; ++f)
+        for (cChara* c : cs) c->Draw(&g_sdBackBuffer, 0);
+    EXPECT_FALSE(IsCloseRequested());
+    ExpectFrame(GetParam() ? "chara_effects_render" : "chara_effects_blit",
+                GetParam() ? 0x2435ec97dc2e8f62ull : 0x508705e3deb40092ull);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, CharaDrawFrameTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "Render" : "Blit"; });
+
+} // namespace
+} // namespace tv::test
