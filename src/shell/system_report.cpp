@@ -20,7 +20,9 @@
 #endif
 
 #include "graphics/dd.h"
+#include "platform/gfx/font_engine.h"
 #include "platform/presenter.h"
+#include "platform/window.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
 
@@ -51,21 +53,32 @@ bool AppendReport(std::string text)
 }
 
 // The format table of the render device: one line per resource usage, a cell for a
-// plain surface and one for a texture of the adapter's format.
-struct sUsageRow { const char* surface; const char* texture; bool bSurface; bool bTexture; };
+// plain surface and one for a texture of the adapter's format, each the device's own
+// answer to the format check.
+struct sUsageRow { const char* surface; const char* texture; uint32_t uUsage; };
 constexpr sUsageRow kUsageRows[11] = {
-    {"AU-SU", "AU-TE", false, false},  // automatic mipmaps
-    {"DE-SU", "DE-TE", false, false},  // depth-stencil
-    {"DM-SU", "DM-TE", false, false},  // displacement map
-    {"DO-SU", "DO-TE", false, false},  // do-not-clip
-    {"DY-SU", "DY-TE", false, true},   // dynamic
-    {"NP-SU", "NP-TE", false, false},  // N-patches
-    {"PO-SU", "PO-TE", false, false},  // points
-    {"RT-SU", "RT-TE", false, false},  // RT-patches
-    {"RE-SU", "RE-TE", true, true},    // render target
-    {"SO-SU", "SO-TE", false, false},  // software processing
-    {"WR-SU", "WR-TE", false, false},  // write-only
+    {"AU-SU", "AU-TE", gfx::kUsageAutoGenMipmap},
+    {"DE-SU", "DE-TE", gfx::kUsageDepthStencil},
+    {"DM-SU", "DM-TE", gfx::kUsageDisplacementMap},
+    {"DO-SU", "DO-TE", gfx::kUsageDoNotClip},
+    {"DY-SU", "DY-TE", gfx::kUsageDynamic},
+    {"NP-SU", "NP-TE", gfx::kUsageNPatches},
+    {"PO-SU", "PO-TE", gfx::kUsagePoints},
+    {"RT-SU", "RT-TE", gfx::kUsageRtPatches},
+    {"RE-SU", "RE-TE", gfx::kUsageRenderTarget},
+    {"SO-SU", "SO-TE", gfx::kUsageSoftwareProcessing},
+    {"WR-SU", "WR-TE", gfx::kUsageWriteOnly},
 };
+
+const char* FormatMark(gfx::GfxResult r)
+{
+    switch (r) {
+    case gfx::kGfxOk: return "○ ";
+    case gfx::kGfxNotAvailable: return "× ";
+    case gfx::kGfxInvalidCall: return "？ ";
+    default: return "－ ";
+    }
+}
 
 void AppendRenderDeviceReport(std::string& out, int bFormatTable)
 {
@@ -86,13 +99,14 @@ void AppendRenderDeviceReport(std::string& out, int bFormatTable)
         if (caps.m_bSquareOnly) out += "D3DPTEXTURECAPS_SQUAREONLY\n";
         if (caps.m_bDynamicTextures) out += "D3DCAPS2_DYNAMICTEXTURES\n";
         if (!bFormatTable) continue;
+        const gfx::ePixelFormat format = lpDTCon->fmtAdapter;
         for (const sUsageRow& row : kUsageRows) {
-            const bool dynamic = &row == &kUsageRows[4];
-            const bool texture = row.bTexture && (!dynamic || caps.m_bDynamicTextures);
             out += row.surface;
-            out += row.bSurface ? "○ " : "× ";
+            out += lpDevice ? FormatMark(lpDevice->CheckDeviceFormat(gfx::eResourceKind::Surface, row.uUsage, format))
+                            : "－ ";
             out += row.texture;
-            out += texture ? "○ " : "× ";
+            out += lpDevice ? FormatMark(lpDevice->CheckDeviceFormat(gfx::eResourceKind::Texture, row.uUsage, format))
+                            : "－ ";
             out += "\n";
         }
     }
@@ -150,6 +164,8 @@ std::string FormatVideoReport(int bFormatTable)
 bool WriteSystemReport(const cSystemFacts& facts) { return AppendReport(FormatSystemReport(facts)); }
 
 bool WriteSystemReport() { return WriteSystemReport(GatherSystemFacts()); }
+
+bool WriteSystemReport(const cPlatformWindow& window) { return WriteSystemReport(GatherSystemFacts(&window)); }
 
 bool WriteVideoReport(int bFormatTable) { return AppendReport(FormatVideoReport(bFormatTable)); }
 
@@ -226,7 +242,7 @@ bool IsOsVersionAtLeast(int major, int minor)
     return kMajor > major || (kMajor == major && kMinor >= minor);
 }
 
-cSystemFacts GatherSystemFacts()
+cSystemFacts GatherSystemFacts(const cPlatformWindow* window)
 {
     cSystemFacts f;
     GetOsName(&f.strOsName, nullptr, nullptr);
@@ -242,8 +258,19 @@ cSystemFacts GatherSystemFacts()
         f.dwAvailVirtual = Cap32((si.freeram + si.freeswap) * unit);
     }
     f.nDiskFree = GetDiskFree(nullptr);
-    // The desktop size and the system's icon-title font are not known before the
-    // window exists: zero and empty.
+    // Without a display the size stays zero and the font empty.
+    if (window) {
+        const sWindowRect desktop = window->DesktopRect();
+        f.nScreenWidth = desktop.Width();
+        f.nScreenHeight = desktop.Height();
+        int pixels = 0;
+        if (gfx::FontEngine().DefaultUiFont(f.strFontFace, pixels)) {
+            // As the desktop describes its fonts: width 0 (the face's own), the
+            // character height as a negative number.
+            f.nFontWidth = 0;
+            f.nFontHeight = -pixels;
+        }
+    }
     return f;
 }
 

@@ -7,6 +7,8 @@
 
 namespace tv {
 
+class cPlatformWindow;
+
 struct CPUINFO {
     char szBrand[256] = {};
     char szVendor[256] = {};
@@ -38,11 +40,14 @@ std::string FormatVideoReport(int bFormatTable);
 
 // Appends the reports to the report log; false (nothing written) when it cannot be opened.
 bool WriteSystemReport();
+// With the desktop of the window's display and the default interface font.
+bool WriteSystemReport(const cPlatformWindow& window);
 bool WriteSystemReport(const cSystemFacts& facts);
 bool WriteVideoReport(int bFormatTable);
 
 // This machine's facts.
-cSystemFacts GatherSystemFacts();
+// The display's size and font come from the window's desktop when one is given.
+cSystemFacts GatherSystemFacts(const cPlatformWindow* window = nullptr);
 CPUINFO GetCpuName();
 double MeasureCpuClock();
 // Bytes free to this user on the file system of path (null: the current directory),

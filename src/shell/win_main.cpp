@@ -164,7 +164,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     ToAbsolutePath(reportPath);
     if (!OpenReportLog(reportPath)) return 0;
     AppendReportLog("App : ver %s", g_AppVersionText);
-    WriteSystemReport();
+    WriteSystemReport(window);
     g_bFromEditor = options.bFromEditor ? 1 : 0;
 
     cInstanceLock lock;

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "graphics/dd_fixture.h"
+#include "platform/headless/fake_font_engine.h"
+#include "platform/headless/headless_window.h"
 #include "shell/log.h"
 #include "shell/system_report.h"
 #include "support/logged_fixture.h"
@@ -71,6 +73,19 @@ TEST(SystemReportQueries, LiveFactsAreSane)
     const cSystemFacts facts = GatherSystemFacts();
     EXPECT_GT(facts.dwTotalPhys, 0u);
     EXPECT_LE(facts.dwAvailPhys, facts.dwTotalPhys);
+}
+
+TEST(SystemReportQueries, DisplayAndFontComeFromTheWindowsDesktop)
+{
+    cHeadlessWindow window;
+    window.SetDesktop(sWindowRect{0, 0, 1280, 1024}, sWindowRect{0, 0, 1280, 1000});
+    cFakeFontEngine fonts;
+    gfx::SetFontEngine(&fonts);
+    const std::string text = FormatSystemReport(GatherSystemFacts(&window));
+    gfx::SetFontEngine(nullptr);
+    EXPECT_NE(text.find("\nDisplay : (1280,1024)\nSystem Font : Fake Box (0,-12) 0\n"), std::string::npos) << text;
+    // No window yet: the display is unknown.
+    EXPECT_NE(FormatSystemReport(GatherSystemFacts()).find("\nDisplay : (0,0)\n"), std::string::npos);
 }
 
 class SystemReportLog : public cLoggedGameRootFixture {};

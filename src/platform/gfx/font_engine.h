@@ -7,6 +7,7 @@
 // The default engine rasterises installed fonts; tests install a fake with box glyphs.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/gfx/pixel_buffer.h"
@@ -29,6 +30,14 @@ public:
     // height: cell height in pixels; width: character width, 0 = the face's own.
     // Null when no usable font is installed.
     virtual std::unique_ptr<cFontFace> OpenFace(std::string_view sjisFaceName, int height, int width) = 0;
+    // The desktop's default interface font: its face name (Shift-JIS) and character
+    // height in pixels. False when the system names none.
+    virtual bool DefaultUiFont(std::string& sjisFace, int& pixelHeight)
+    {
+        (void)sjisFace;
+        (void)pixelHeight;
+        return false;
+    }
 };
 
 // The installed engine (the installed-font rasteriser unless a test set another).

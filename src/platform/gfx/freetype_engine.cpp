@@ -4,6 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -155,9 +157,7 @@ public:
     std::unique_ptr<cFontFace> OpenFace(std::string_view sjisFaceName, int height, int width) override
     {
         if (height <= 0) return nullptr;
-        // A configuration of our own, released with the engine.
-        if (!m_pConfig) m_pConfig = FcInitLoadConfigAndFonts();
-        const std::string file = MatchFontFile(m_pConfig, SjisToUtf8Lossy(sjisFaceName));
+        const std::string file = MatchFontFile(Config(), SjisToUtf8Lossy(sjisFaceName));
         if (file.empty()) return nullptr;
         // One library per face: faces are used from one thread each, never shared.
         FT_Library library = nullptr;
@@ -177,7 +177,39 @@ public:
         return std::make_unique<cFreeTypeFace>(library, face, height);
     }
 
+    bool DefaultUiFont(std::string& sjisFace, int& pixelHeight) override
+    {
+        FcConfig* config = Config();
+        if (!config) return false;
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        if (!pattern) return false;
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!match) return false;
+        FcChar8* family = nullptr;
+        double pixels = 0;
+        const bool named = FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family;
+        if (named) sjisFace = Utf8ToSjisLossy(reinterpret_cast<const char*>(family));
+        if (FcPatternGetDouble(match, FC_PIXEL_SIZE, 0, &pixels) != FcResultMatch) pixels = 0;
+        pixelHeight = pixels > 0 && pixels < 1000 ? static_cast<int>(std::lround(pixels)) : 0;
+        FcPatternDestroy(match);
+        return named;
+    }
+
 private:
+    // A configuration of our own, made on first use and released with the engine.
+    FcConfig* Config()
+    {
+        std::lock_guard<std::mutex> lock(m_ConfigMutex);
+        if (!m_pConfig) m_pConfig = FcInitLoadConfigAndFonts();
+        return m_pConfig;
+    }
+
+    std::mutex m_ConfigMutex;
     FcConfig* m_pConfig = nullptr;
 };
 

@@ -122,6 +122,22 @@ cFaultPlan& cRenderDevice::FaultsFor(ePool pool)
     }
 }
 
+GfxResult cRenderDevice::CheckDeviceFormat(eResourceKind kind, uint32_t usage, ePixelFormat format) const
+{
+    if (kind == eResourceKind::Texture) {
+        if (format != ePixelFormat::A8R8G8B8 && format != ePixelFormat::X8R8G8B8 && format != ePixelFormat::A1R5G5B5 &&
+            format != ePixelFormat::R5G6B5)
+            return kGfxInvalidCall;
+        if (usage & ~static_cast<uint32_t>(kUsageRenderTarget | kUsageDynamic)) return kGfxNotAvailable;
+        if ((usage & kUsageDynamic) && !m_Caps.m_bDynamicTextures) return kGfxNotAvailable;
+        return kGfxOk;
+    }
+    if (BytesPerPixel(format) == 0 || format == ePixelFormat::P8) return kGfxInvalidCall;
+    // Plain surfaces, and the back buffer as the one render-target surface.
+    if (usage & ~static_cast<uint32_t>(kUsageRenderTarget)) return kGfxNotAvailable;
+    return kGfxOk;
+}
+
 GfxResult cRenderDevice::CreateTexture(int width, int height, uint32_t usage, ePixelFormat format, ePool pool,
                                        cTexture*& out)
 {

@@ -18,7 +18,24 @@
 namespace tv::gfx {
 
 enum class ePool : uint8_t { Default, Managed, SystemMem };
-enum eUsage : uint32_t { kUsageNone = 0, kUsageRenderTarget = 1, kUsageDynamic = 2 };
+enum eUsage : uint32_t {
+    kUsageNone = 0,
+    kUsageRenderTarget = 1,
+    kUsageDynamic = 2,
+    // Usages the device knows by name but has no form of: a format check answers
+    // not available for them.
+    kUsageDepthStencil = 1u << 8,
+    kUsageWriteOnly = 1u << 9,
+    kUsageSoftwareProcessing = 1u << 10,
+    kUsageDoNotClip = 1u << 11,
+    kUsagePoints = 1u << 12,
+    kUsageRtPatches = 1u << 13,
+    kUsageNPatches = 1u << 14,
+    kUsageAutoGenMipmap = 1u << 15,
+    kUsageDisplacementMap = 1u << 16,
+};
+
+enum class eResourceKind : uint8_t { Surface, Texture };
 
 class cTexture;
 
@@ -126,6 +143,11 @@ public:
     GfxResult Present();
 
     cRenderSurface* BackBuffer() { return &m_BackBuffer; }
+
+    // Whether a resource of this kind, usage and format can be made here: kGfxOk;
+    // kGfxNotAvailable for a usage the device has no form of (or dynamic textures
+    // without the capability); kGfxInvalidCall for a format it never takes.
+    GfxResult CheckDeviceFormat(eResourceKind kind, uint32_t usage, ePixelFormat format) const;
 
     GfxResult CreateTexture(int width, int height, uint32_t usage, ePixelFormat format, ePool pool, cTexture*& out);
     GfxResult CreateOffscreenPlainSurface(int width, int height, ePixelFormat format, ePool pool, cRenderSurface*& out);

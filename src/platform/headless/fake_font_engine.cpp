@@ -41,6 +41,14 @@ private:
 
 } // namespace
 
+bool cFakeFontEngine::DefaultUiFont(std::string& sjisFace, int& pixelHeight)
+{
+    if (m_bRefuse) return false;
+    sjisFace = "Fake Box";
+    pixelHeight = 12;
+    return true;
+}
+
 std::unique_ptr<gfx::cFontFace> cFakeFontEngine::OpenFace(std::string_view sjisFaceName, int height, int width)
 {
     m_vOpened.push_back({std::string(sjisFaceName), height, width});

@@ -21,6 +21,8 @@ public:
     };
 
     std::unique_ptr<gfx::cFontFace> OpenFace(std::string_view sjisFaceName, int height, int width) override;
+    // "Fake Box" at 12 pixels, unless refusing.
+    bool DefaultUiFont(std::string& sjisFace, int& pixelHeight) override;
 
     // Box size of one character of a face opened with `height`.
     static int HalfWidth(int height) { return height / 2; }

@@ -105,6 +105,33 @@ TEST_F(RenderDevice, LossAndMemoryFailuresHappenOnlyWhenInjected)
     EXPECT_EQ(m_Device->Present(), kGfxOk);
 }
 
+TEST_F(RenderDevice, FormatChecksAnswerWhatCreationWouldDo)
+{
+    struct Case { eResourceKind kind; uint32_t usage; ePixelFormat format; GfxResult want; };
+    const Case cases[] = {
+        {eResourceKind::Texture, kUsageNone, ePixelFormat::A8R8G8B8, kGfxOk},
+        {eResourceKind::Texture, kUsageRenderTarget, ePixelFormat::X8R8G8B8, kGfxOk},
+        {eResourceKind::Texture, kUsageDynamic, ePixelFormat::A1R5G5B5, kGfxOk},
+        {eResourceKind::Texture, kUsageDepthStencil, ePixelFormat::R5G6B5, kGfxNotAvailable},
+        {eResourceKind::Texture, kUsageNone, ePixelFormat::P8, kGfxInvalidCall},
+        {eResourceKind::Surface, kUsageNone, ePixelFormat::R5G6B5, kGfxOk},
+        {eResourceKind::Surface, kUsageRenderTarget, ePixelFormat::X8R8G8B8, kGfxOk},
+        {eResourceKind::Surface, kUsageDynamic, ePixelFormat::X8R8G8B8, kGfxNotAvailable},
+        {eResourceKind::Surface, kUsageWriteOnly, ePixelFormat::X8R8G8B8, kGfxNotAvailable},
+        {eResourceKind::Surface, kUsageNone, ePixelFormat::P8, kGfxInvalidCall},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.want, m_Device->CheckDeviceFormat(c.kind, c.usage, c.format))
+            << static_cast<int>(c.kind) << " " << c.usage << " " << static_cast<int>(c.format);
+    cDeviceCaps noDynamic;
+    noDynamic.m_bDynamicTextures = false;
+    std::unique_ptr<cRenderDevice> device;
+    ASSERT_EQ(cRenderDevice::Create(m_Device->Params(), noDynamic, device), kGfxOk);
+    EXPECT_EQ(kGfxNotAvailable, device->CheckDeviceFormat(eResourceKind::Texture, kUsageDynamic, ePixelFormat::A8R8G8B8));
+    cTexture* texture = nullptr;
+    EXPECT_NE(kGfxOk, device->CreateTexture(4, 4, kUsageDynamic, ePixelFormat::A8R8G8B8, ePool::Default, texture));
+}
+
 TEST(BlitDevice, StretchKeyFillAndFastBlit)
 {
     std::unique_ptr<cBlitDevice> dev;
