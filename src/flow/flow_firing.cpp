@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "flow/arrange.h"
+#include "flow/command_table.h"
 #include "flow/conditions.h"
 #include "flow/flow_runtime.h"
 #include "flow/key_conds.h"
 #include "play/stage_world.h"
 #include "records/flow.h"
+#include "records/flow_command.h"
 #include "shell/checked_access.h"
 #include "shell/log.h"
 #include "sound_input/input.h"
@@ -146,6 +149,19 @@ bool cFlowRuntime::CheckBlockConds(BlockCell& cell)
 bool cFlowRuntime::CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key)
 {
     return tv::CheckKeyCondNow(input, key);
+}
+
+void cFlowRuntime::ApplyItemArrange(cHero& hero, cFlowCommand& command)
+{
+    ApplyCharaArrangeQueue(command, hero);
+}
+
+int cFlowRuntime::RunItemCommand(cHero& hero, cFlowCommand& command)
+{
+    // Item commands of other kinds or beyond the table run nothing.
+    if (command.m_byKind != 1 || command.m_byType >= FlowCommandTable.size()) return 0;
+    FlowCommandFn fn = FlowCommandTable[command.m_byType];
+    return fn ? fn(hero, command) : 0;
 }
 
 cFlowRuntime& FlowRuntime()

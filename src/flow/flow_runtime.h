@@ -69,6 +69,8 @@ public:
     bool CheckItemConds(cItem& item) override;
     bool CheckBlockConds(BlockCell& cell) override;
     bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) override;
+    void ApplyItemArrange(cHero& hero, cFlowCommand& command) override;
+    int RunItemCommand(cHero& hero, cFlowCommand& command) override;
 };
 
 // The one runtime; start-up connects it (ConnectFlowPort).

@@ -76,4 +76,15 @@ bool cUnconnectedFlowPort::CheckKeyCondNow(const cPlayerInput&, const cKeyCond&)
     return false;
 }
 
+void cUnconnectedFlowPort::ApplyItemArrange(cHero&, cFlowCommand&)
+{
+    Note("ApplyItemArrange");
+}
+
+int cUnconnectedFlowPort::RunItemCommand(cHero&, cFlowCommand&)
+{
+    Note("RunItemCommand");
+    return 0;
+}
+
 } // namespace tv

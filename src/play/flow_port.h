@@ -15,6 +15,7 @@ class cCharaBase;
 class cCond;
 class cFlow;
 class cFlowCommand;
+class cHero;
 class cItem;
 class cKeyCond;
 class cPlayerInput;
@@ -48,6 +49,12 @@ public:
     virtual bool CheckBlockConds(BlockCell& cell) = 0;
     // A key condition against the keys as held now (the hero's key-adjusted jump).
     virtual bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) = 0;
+
+    // Item commands run on the hero when it takes an item: the hero's queued arrange
+    // changes applied to one command, and the item executor of a command's type
+    // (non-zero ends the item's command run).
+    virtual void ApplyItemArrange(cHero& hero, cFlowCommand& command) = 0;
+    virtual int RunItemCommand(cHero& hero, cFlowCommand& command) = 0;
 };
 
 // The flow runtime every stage world uses unless it was given its own (SetFlowPort);
@@ -68,6 +75,8 @@ public:
     bool CheckItemConds(cItem& item) override;
     bool CheckBlockConds(BlockCell& cell) override;
     bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) override;
+    void ApplyItemArrange(cHero& hero, cFlowCommand& command) override;
+    int RunItemCommand(cHero& hero, cFlowCommand& command) override;
 
 private:
     void Note(const char* what);

@@ -452,6 +452,25 @@ void cHero::Jump(cCommandState& cmd)
     m_bJumpDone = 1;
 }
 
+int cHero::RunItemCommands(std::vector<cFlowCommand>& commands)
+{
+    cStageWorld* world = World();
+    if (!world) return m_nHp <= 0 ? 2 : 0;
+    world->m_bItemMsgChain = 0;
+    // The item arrange command itself is never arranged.
+    constexpr int kItemArrangeType = 23;
+    for (cFlowCommand& cmd : commands) {
+        if (cmd.m_byType != kItemArrangeType) {
+            world->Flows().ApplyItemArrange(*this, cmd);
+            m_ItemArrangeQueue.clear();
+        }
+        const int r = world->Flows().RunItemCommand(*this, cmd);
+        if (m_nHp <= 0) return 2;
+        if (r != 0) return r;
+    }
+    return m_nHp <= 0 ? 2 : 0;
+}
+
 void cHero::BuildParts()
 {
     m_Parts.resize(4);

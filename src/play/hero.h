@@ -39,6 +39,9 @@ public:
     // The once-per-contact rule of item pick-up, by item object id.
     int IsNewContact(const cItem& item) const;
     void ForgetContact(const cItem& item);
+    // The command list of a taken item, in order: 0, 2 when the hero has no HP left,
+    // or the first non-zero command result.
+    int RunItemCommands(std::vector<cFlowCommand>& commands);
     // The hero's own screen rectangle.
     void UpdateScreenRect();
     void RefreshScreenRect() override { UpdateScreenRect(); }

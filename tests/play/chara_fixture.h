@@ -43,6 +43,12 @@ public:
     bool CheckItemConds(cItem&) override { return true; }
     bool CheckBlockConds(BlockCell&) override { return true; }
     bool CheckKeyCondNow(const cPlayerInput&, const cKeyCond&) override { return m_bKeyHeld; }
+    void ApplyItemArrange(cHero&, cFlowCommand& command) override { m_Arranged.push_back(command.m_byType); }
+    int RunItemCommand(cHero& hero, cFlowCommand& command) override
+    {
+        m_ItemCommands.push_back(command.m_byType);
+        return m_OnItemCommand ? m_OnItemCommand(hero, command) : 0;
+    }
 
     // The codes fired on one character, in order.
     std::vector<int> CodesOn(const cCharaBase& c) const
@@ -55,6 +61,9 @@ public:
 
     // What the flows do in a pass (a test's stand-in for commands).
     std::function<void(cCharaBase&)> m_OnPass;
+    std::function<int(cHero&, cFlowCommand&)> m_OnItemCommand;
+    std::vector<int> m_Arranged;
+    std::vector<int> m_ItemCommands;
     std::vector<FiredTrigger> m_Fired;
     std::vector<std::pair<cCharaBase*, int>> m_Passes;
     int m_nPassResult = 0;

@@ -312,5 +312,32 @@ TEST_F(HeroTest, ItemContactsByIdAndTheScreenRectangle)
     EXPECT_EQ(h.m_ScreenRect.m_nLeft + 31, h.m_ScreenRect.m_nRight);
 }
 
+TEST_F(HeroTest, ItemCommandsRunInOrderUntilOneEndsTheRun)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    std::vector<cFlowCommand> cmds(4);
+    cmds[0].m_byType = 5;
+    cmds[1].m_byType = 23;   // the arrange command is not arranged itself
+    cmds[2].m_byType = 7;
+    cmds[3].m_byType = 9;
+    w.m_bItemMsgChain = 1;
+    h.m_ItemArrangeQueue.push_back({1, 2});
+    m_Port.m_OnItemCommand = [](cHero&, cFlowCommand& c) { return c.m_byType == 7 ? 1 : 0; };
+    EXPECT_EQ(1, h.RunItemCommands(cmds));
+    EXPECT_EQ((std::vector<int>{5, 23, 7}), m_Port.m_ItemCommands);
+    EXPECT_EQ((std::vector<int>{5, 7}), m_Port.m_Arranged);
+    EXPECT_TRUE(h.m_ItemArrangeQueue.empty());
+    EXPECT_EQ(0, w.m_bItemMsgChain);
+    // A command that takes the last HP ends the run with 2 at once.
+    m_Port.m_ItemCommands.clear();
+    m_Port.m_OnItemCommand = [](cHero& hero, cFlowCommand&) {
+        hero.m_nHp = 0;
+        return 0;
+    };
+    EXPECT_EQ(2, h.RunItemCommands(cmds));
+    EXPECT_EQ(1u, m_Port.m_ItemCommands.size());
+}
+
 } // namespace
 } // namespace tv::test
