@@ -1,5 +1,6 @@
 #include "play/hero.h"
 
+#include "play/display_objects.h"
 #include "play/item.h"
 #include "play/stage_world.h"
 #include "play/units.h"
@@ -469,6 +470,30 @@ int cHero::RunItemCommands(std::vector<cFlowCommand>& commands)
         if (r != 0) return r;
     }
     return m_nHp <= 0 ? 2 : 0;
+}
+
+void cHero::ShowItemMessage(int nIconKind, int nIconIndex, int nIconSub)
+{
+    cStageWorld* world = World();
+    if (!world) return;
+    cMessageParams p;
+    p.nType = MESSAGE_ICON;
+    p.nIconKind = nIconKind;
+    p.nIconIndex = nIconIndex;
+    p.nIconSub = nIconSub;
+    p.nPosMode = 4;
+    p.bFixed = 1;
+    p.nLifeMode = 2;
+    p.nFrames = 30;
+    p.bCountWhilePaused = 0;
+    p.nCharaId = m_nId;
+    world->m_Messages.emplace_back();
+    cMessageObj& msg = world->m_Messages.back();
+    if (!msg.Init(p, *world)) {
+        world->m_Messages.pop_back();
+        return;
+    }
+    msg.m_nObjectId = world->NewObjectId();
 }
 
 void cHero::BuildParts()

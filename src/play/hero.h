@@ -42,6 +42,8 @@ public:
     // The command list of a taken item, in order: 0, 2 when the hero has no HP left,
     // or the first non-zero command result.
     int RunItemCommands(std::vector<cFlowCommand>& commands);
+    // The icon of a taken item over the hero for 30 frames (a message object).
+    void ShowItemMessage(int nIconKind, int nIconIndex, int nIconSub);
     // The hero's own screen rectangle.
     void UpdateScreenRect();
     void RefreshScreenRect() override { UpdateScreenRect(); }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "play/chara_fixture.h"
+#include "play/display_objects.h"
 #include "play/item.h"
 #include "play/units.h"
 #include "records/flow.h"
@@ -337,6 +338,23 @@ TEST_F(HeroTest, ItemCommandsRunInOrderUntilOneEndsTheRun)
     };
     EXPECT_EQ(2, h.RunItemCommands(cmds));
     EXPECT_EQ(1u, m_Port.m_ItemCommands.size());
+}
+
+TEST_F(HeroTest, ATakenItemShowsItsIconOverTheHero)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    h.ShowItemMessage(2, 14, 1);
+    ASSERT_EQ(1u, w.m_Messages.size());
+    const cMessageObj& m = w.m_Messages.back();
+    EXPECT_EQ(MESSAGE_ICON, m.m_nType);
+    EXPECT_EQ(2, m.m_nIconKind);
+    EXPECT_EQ(14, m.m_nIconIndex);
+    EXPECT_EQ(1, m.m_nIconSub);
+    EXPECT_EQ(4, m.m_nPosMode);
+    EXPECT_EQ(30, m.m_nFrames);
+    EXPECT_EQ(h.m_nId, m.m_nCharaId);
+    EXPECT_NE(0, m.m_nObjectId);
 }
 
 } // namespace
