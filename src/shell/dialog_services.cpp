@@ -20,6 +20,12 @@ public:
         return tv::RunNameDialog(NameToEdit(), English());
     }
     int RunFileDialog(int mode, std::string& path) override { return tv::RunFileDialog(mode, path, English()); }
+    // Until the drawing-mode dialog exists, a start that must ask ends as cancelled.
+    int RunDrawModeDialog() override
+    {
+        LogUnconnectedOnce(m_bNoDrawModeNoted, "drawing-mode dialog (the start that asks for it ends)");
+        return 0;
+    }
 
 private:
     std::string* NameToEdit()
@@ -29,6 +35,7 @@ private:
         return nullptr;
     }
     std::atomic<bool> m_bNoTargetNoted{false};
+    std::atomic<bool> m_bNoDrawModeNoted{false};
 };
 
 cInWindowDialogs s_Dialogs;

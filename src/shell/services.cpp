@@ -9,11 +9,13 @@
 #include "records/database.h"
 #include "records/database_limits.h"
 #include "records/stage_data.h"
+#include "screens/progress_rules.h"
 #include "screens/replay_data.h"
 #include "screens/save_data.h"
 #include "screens/system_data.h"
 #include "shell/dialog_services.h"
 #include "shell/log.h"
+#include "shell/start_up.h"
 #include "shell/system_ini.h"
 #include "shell/wnd_proc_services.h"
 #include "sound_input/bgm_manager.h"
@@ -27,12 +29,15 @@ public:
     void PlaySound(int index) override { ServePlaySound(index); }
 };
 
-// The replay files of the progress. The stage load of free play belongs to the play
-// start, which does not exist yet: until it does, that request fails with its note.
+// The replay files of the progress, and the stage load of free play through the
+// connected play start.
+cFreePlayStart* s_pFreePlay = nullptr;
+
 class cReplayFiles final : public cPlayFileService {
 public:
-    bool LoadStageForFreePlay(const std::string&) override
+    bool LoadStageForFreePlay(const std::string& path, bool atStartUp) override
     {
+        if (s_pFreePlay) return s_pFreePlay->LoadStageForFreePlay(path, atStartUp);
         LogUnconnectedOnce(m_bStageLoadNoted, "stage load for free play (the stage is not opened)");
         return false;
     }
@@ -88,6 +93,11 @@ sMusicTables MusicTables()
 }
 } // namespace
 
+void ConnectFreePlayStart(cFreePlayStart* start)
+{
+    s_pFreePlay = start;
+}
+
 void InstallSoundService()
 {
     UiServices().pSound = &s_Sound;
@@ -98,20 +108,35 @@ void InstallReplayFileServices()
     UiServices().pFiles = &s_ReplayFiles;
 }
 
-void ConnectServices(bool music)
+void ConnectUiServices()
 {
-    sUiServices& ui = UiServices();
     InstallSoundService();
     InstallReplayFileServices();
-    ui.pDisplay = &s_Display;
-    ui.pDialogs = &InWindowDialogs();
-    ui.music = MusicTables();
-    ui.pBgm = music ? BgmManagerPort() : nullptr;
+    UiServices().pDisplay = &s_Display;
+    UiServices().pDialogs = &InWindowDialogs();
+}
 
+void ConnectDataServices()
+{
+    SetCommandLimits(&s_DatabaseLimits);
     ConnectStageBgmStore(&SaveDataStageBgmStore());
     s_bStageBgmConnected = true;
-    SetCommandLimits(&s_DatabaseLimits);
     ConnectFlowPort(&FlowRuntime());
+    ProgressRules().fnFreeStageStart = [] { return g_bFreeStageStart != 0; };
+}
+
+void ConnectMusic(bool music)
+{
+    sUiServices& ui = UiServices();
+    ui.music = MusicTables();
+    ui.pBgm = music ? BgmManagerPort() : nullptr;
+}
+
+void ConnectServices(bool music)
+{
+    ConnectUiServices();
+    ConnectDataServices();
+    ConnectMusic(music);
 }
 
 void DisconnectServices()
@@ -122,6 +147,7 @@ void DisconnectServices()
     s_bStageBgmConnected = false;
     SetCommandLimits(nullptr);
     ConnectFlowPort(nullptr);
+    ProgressRules().fnFreeStageStart = nullptr;
 }
 
 std::vector<sServiceSlot> ServiceSlots()
@@ -131,7 +157,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"dialogs", ui.pDialogs != nullptr},
         {"name entry target", ui.pNameTarget != nullptr},
         {"stage and replay files", ui.pFiles != nullptr},
-        {"stage load for free play", false},
+        {"stage load for free play", s_pFreePlay != nullptr},
         {"sound effects", ui.pSound != nullptr},
         {"display", ui.pDisplay != nullptr},
         {"music manager", ui.pBgm != nullptr},
@@ -139,6 +165,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"stage music store", s_bStageBgmConnected},
         {"command limits", GetCommandLimits() != nullptr},
         {"flow runtime", ConnectedFlowPort() != nullptr},
+        {"free-stage start flag", static_cast<bool>(ProgressRules().fnFreeStageStart)},
     };
 }
 

@@ -9,9 +9,26 @@
 namespace tv {
 
 // music: the music manager was set up for this run (the option's music switch).
+// The three steps below, in order.
 void ConnectServices(bool music);
+// Start-up's order: the window thread's services first (the drawing-mode dialog runs
+// before the data are complete), the data services once the database and the system
+// data are loaded, the music once the music manager is set up (or is not).
+void ConnectUiServices();
+void ConnectDataServices();
+void ConnectMusic(bool music);
 // Every connection undone (shut-down, before the providers go).
 void DisconnectServices();
+
+// The stage load of free play: from the stage dialog and, at start-up, for the stage
+// of the command line or FreeStage. Its provider is the play start of the screens;
+// until one is connected the load fails with its note.
+class cFreePlayStart {
+public:
+    virtual ~cFreePlayStart() = default;
+    virtual bool LoadStageForFreePlay(const std::string& path, bool atStartUp) = 0;
+};
+void ConnectFreePlayStart(cFreePlayStart* start);
 
 // One entry per service slot of the program, named for what it provides.
 struct sServiceSlot {

@@ -21,7 +21,7 @@
 #include "shell/log.h"
 #include "shell/system_report.h"
 #include "shell/main_window.h"
-#include "shell/startup_min.h"
+#include "shell/start_up.h"
 #include "shell/thread.h"
 
 namespace tv {

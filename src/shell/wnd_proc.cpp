@@ -32,7 +32,8 @@ class cUnconnectedUi final : public cDialogService, public cPlayFileService,
 public:
     int RunNameDialog() override { Note(m_bDialogs, "dialogs (every dialog is cancelled)"); return 0; }
     int RunFileDialog(int, std::string&) override { return RunNameDialog(); }
-    bool LoadStageForFreePlay(const std::string&) override { return Files(); }
+    int RunDrawModeDialog() override { return RunNameDialog(); }
+    bool LoadStageForFreePlay(const std::string&, bool) override { return Files(); }
     std::string DefaultReplayName() override { Files(); return {}; }
     bool LoadReplay(const std::string&) override { return Files(); }
     bool SaveReplay(int, const std::string&) override { return Files(); }
@@ -113,7 +114,7 @@ intptr_t OnOpenStage(uintptr_t, intptr_t)
 {
     std::string path;
     int chosen = RunFileDialog(0, path);
-    bool handled = chosen != 0 && Files().LoadStageForFreePlay(path);
+    bool handled = chosen != 0 && Files().LoadStageForFreePlay(path, false);
     FinishFileRequest(chosen, handled);
     return 0;
 }
@@ -140,7 +141,7 @@ intptr_t OnSaveReplay(uintptr_t wParam, intptr_t)
 
 intptr_t OnPlaySound(uintptr_t wParam, intptr_t)
 {
-    (s_Services.pSound ? *s_Services.pSound : static_cast<cSoundService&>(s_Unconnected)).PlaySound(static_cast<int>(wParam));
+    SoundService().PlaySound(static_cast<int>(wParam));
     return 0;
 }
 
@@ -187,6 +188,10 @@ constexpr PrivateHandler kPrivateHandlers[] = {
 } // namespace
 
 sUiServices& UiServices() { return s_Services; }
+cDialogService& DialogService() { return Dialogs(); }
+cPlayFileService& PlayFileService() { return Files(); }
+cSoundService& SoundService() { return s_Services.pSound ? *s_Services.pSound : s_Unconnected; }
+cDisplayService& DisplayService() { return Display(); }
 
 void ResetUiServicesForTest()
 {

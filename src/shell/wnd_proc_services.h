@@ -21,6 +21,9 @@ public:
     virtual int RunNameDialog() = 0;
     // mode 0 stage, 1 replay open, 2 replay save; path in: the default name, out: the choice.
     virtual int RunFileDialog(int mode, std::string& path) = 0;
+    // Start-up's choice of the drawing back end into g_BootSettings (written to
+    // user_data\Boot.dat when the player starts); 0 when the player ends the game.
+    virtual int RunDrawModeDialog() = 0;
 };
 
 // The name the name-entry dialog edits in place: the options' player name when the
@@ -37,7 +40,8 @@ public:
 class cPlayFileService {
 public:
     virtual ~cPlayFileService() = default;
-    virtual bool LoadStageForFreePlay(const std::string& path) = 0;
+    // atStartUp: the stage named on the command line or by FreeStage.
+    virtual bool LoadStageForFreePlay(const std::string& path, bool atStartUp) = 0;
     virtual std::string DefaultReplayName() = 0;
     virtual bool LoadReplay(const std::string& path) = 0;
     // which: 0 the current attempt, 1 the previous one.
@@ -73,6 +77,13 @@ struct sUiServices {
     std::shared_ptr<cBgmPort> pBgm;
     sMusicTables music;
 };
+
+// The services as their users reach them: the connected one, or the stand-in that
+// notes the missing connection once and answers failure.
+cDialogService& DialogService();
+cPlayFileService& PlayFileService();
+cSoundService& SoundService();
+cDisplayService& DisplayService();
 
 // The installed services (UI thread). Tests and start-up fill it.
 sUiServices& UiServices();

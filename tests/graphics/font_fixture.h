@@ -6,7 +6,7 @@
 
 #include "graphics/dd_fixture.h"
 #include "graphics/font.h"
-#include "platform/headless/fake_font_engine.h"
+#include "support/fake_font_engine.h"
 
 namespace tv::test {
 

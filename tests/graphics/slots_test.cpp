@@ -6,7 +6,7 @@
 #include "graphics/dd_fixture.h"
 #include "graphics/graphic_source.h"
 #include "graphics/slots.h"
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 #include "platform/message_box.h"
 #include "shell/close_request.h"
 

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 #include "platform/host_path.h"
 #include "platform/message_box.h"
 #include "records/default_data.h"

@@ -7,7 +7,7 @@
 
 #include <sys/resource.h>
 
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 #include "platform/message_box.h"
 #include "records/data_record.h"
 #include "records/record_test_util.h"

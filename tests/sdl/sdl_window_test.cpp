@@ -7,12 +7,15 @@
 #include <thread>
 
 #include "../support/temp_dir.h"
+#include "platform/audio/mixer.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/window_messages.h"
 #include "shell/scene_fixture.h"
-#include "shell/startup_min.h"
+#include "shell/start_up.h"
 #include "shell/win_main.h"
+#include "support/fake_font_engine.h"
+#include "support/game_folder.h"
 
 namespace tv {
 namespace {
@@ -32,7 +35,12 @@ TEST_F(SdlDummy, RunStartsPresentsAndEndsOnEscape)
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
     test::cTempDir dir;
+    test::WriteGameFolder(dir.Path());
     dir.WriteFile("System.ini", "WindowMode=1\nExit\n");
+    cFakeFontEngine fonts;
+    gfx::SetFontEngine(&fonts);
+    std::unique_ptr<cMixer> mixer = MakeMixer();
+    SetMixer(mixer.get());
     sLaunchOptions options;
     options.strGameDir = dir.Path().string();
     g_uFramesPresented = 0;
@@ -58,6 +66,8 @@ TEST_F(SdlDummy, RunStartsPresentsAndEndsOnEscape)
     helper.join();
     ASSERT_EQ(0, chdir(cwd));
     SetGameRoot(cwd);
+    gfx::SetFontEngine(nullptr);
+    SetMixer(nullptr);
     EXPECT_EQ(0, code);
     EXPECT_GE(g_uFramesPresented.load(), 30u);
     EXPECT_GT(window.Presenter().ShownFrames(), 0u);

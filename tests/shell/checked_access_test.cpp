@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 #include "shell/checked_access.h"
 #include "shell/close_request.h"
 #include "shell/log.h"

@@ -11,7 +11,7 @@
 
 #include "graphics/dd_fade.h"
 #include "graphics/dd_fixture.h"
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 #include "platform/message_box.h"
 #include "screens/system_data.h"
 #include "shell/colour_cycle.h"

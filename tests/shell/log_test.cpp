@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 #include "shell/close_request.h"
 #include "shell/log.h"
 #include "support/logged_fixture.h"

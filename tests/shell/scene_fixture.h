@@ -19,44 +19,12 @@
 #include "shell/thread.h"
 #include "shell/timers.h"
 #include "shell/wnd_proc_services.h"
+#include "support/scripted_message_box.h"
 #include "support/scripted_ui_services.h"
 
 namespace tv::test {
 
-class cScriptedBoxes final : public cMessageBoxBackend {
-public:
-    int Show(const std::string& text, const std::string& caption, int type) override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_vTexts.push_back(text);
-        m_vCaptions.push_back(caption);
-        if (m_Answers.empty()) return DefaultBoxAnswer(type);
-        int answer = m_Answers.front();
-        m_Answers.pop_front();
-        return answer;
-    }
-    void Answer(int answer)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Answers.push_back(answer);
-    }
-    std::vector<std::string> Captions()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_vCaptions;
-    }
-    std::vector<std::string> Texts()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_vTexts;
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::deque<int> m_Answers;
-    std::vector<std::string> m_vTexts;
-    std::vector<std::string> m_vCaptions;
-};
+using cScriptedBoxes = cScriptedMessageBox;
 
 inline void ResetShellState()
 {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 #include "platform/message_box.h"
 #include "shell/close_request.h"
 #include "shell/log.h"

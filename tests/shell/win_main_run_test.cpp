@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
+#include "platform/audio/mixer.h"
 #include "platform/headless/headless_presenter.h"
 #include "platform/headless/headless_window.h"
 #include "platform/instance_lock.h"
 #include "scene_fixture.h"
-#include "shell/startup_min.h"
+#include "shell/start_up.h"
 #include "shell/win_main.h"
+#include "support/fake_font_engine.h"
+#include "support/game_folder.h"
 
 namespace tv {
 namespace {
@@ -45,6 +48,11 @@ protected:
         cShellFixture::SetUp();
         ASSERT_NE(nullptr, getcwd(m_szCwd, sizeof m_szCwd));
         m_Options.strGameDir = m_Dir.Path().string();
+        test::WriteGameFolder(m_Dir.Path());
+        gfx::SetFontEngine(&m_Fonts);
+        // The program always has a mixer, with or without a sound device.
+        m_pMixer = MakeMixer();
+        SetMixer(m_pMixer.get());
         g_uFramesPresented = 0;
         {
             std::lock_guard<std::mutex> lock(g_TimesMutex);
@@ -60,6 +68,8 @@ protected:
         if (m_Helper.joinable()) m_Helper.join();
         ASSERT_EQ(0, chdir(m_szCwd));
         SetGameRoot(m_szCwd);
+        gfx::SetFontEngine(nullptr);
+        SetMixer(nullptr);
         cShellFixture::TearDown();
     }
     // From another thread: once n frames were presented, do what.
@@ -95,6 +105,8 @@ protected:
     cVirtualClock m_Clock{5000};
     cHeadlessWindow m_Window;
     cHeadlessPresenter m_Presenter;
+    cFakeFontEngine m_Fonts;
+    std::unique_ptr<cMixer> m_pMixer;
     sLaunchOptions m_Options;
     std::atomic<bool> m_bDone{false};
     std::thread m_Helper;

@@ -15,6 +15,7 @@ class cScriptedUiServices final : public cDialogService, public cPlayFileService
 public:
     std::function<int()> fnRunNameDialog;
     std::function<int(int mode, std::string& path)> fnRunFileDialog;
+    std::function<int()> fnRunDrawModeDialog;
     std::function<bool(const std::string& path)> fnLoadStageForFreePlay;
     std::function<std::string()> fnDefaultReplayName;
     std::function<bool(const std::string& path)> fnLoadReplay;
@@ -31,7 +32,8 @@ public:
     {
         return fnRunFileDialog ? fnRunFileDialog(mode, path) : 0;
     }
-    bool LoadStageForFreePlay(const std::string& path) override
+    int RunDrawModeDialog() override { return fnRunDrawModeDialog ? fnRunDrawModeDialog() : 0; }
+    bool LoadStageForFreePlay(const std::string& path, bool) override
     {
         return fnLoadStageForFreePlay && fnLoadStageForFreePlay(path);
     }

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_message_box.h"
+#include "support/scripted_message_box.h"
 
 #include <cstdio>
 
@@ -50,6 +50,22 @@ void cScriptedMessageBox::Clear()
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Boxes.clear();
     m_Answers.clear();
+}
+
+std::vector<std::string> cScriptedMessageBox::Texts() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<std::string> texts;
+    for (const Shown& box : m_Boxes) texts.push_back(box.m_strText);
+    return texts;
+}
+
+std::vector<std::string> cScriptedMessageBox::Captions() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<std::string> captions;
+    for (const Shown& box : m_Boxes) captions.push_back(box.m_strCaption);
+    return captions;
 }
 
 } // namespace tv

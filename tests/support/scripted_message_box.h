@@ -1,6 +1,6 @@
 #pragma once
-// A box backend for headless runs and tests: answers from a queue (the default answer
-// once it is empty) and records every box shown.
+// The box backend of the tests: answers from a queue (the default answer once it is
+// empty) and records every box shown.
 #include <deque>
 #include <mutex>
 #include <string>
@@ -24,7 +24,10 @@ public:
     int Show(const std::string& sjisText, const std::string& sjisCaption, int type) override;
 
     void PushAnswer(int answer);
+    void Answer(int answer) { PushAnswer(answer); }
     std::vector<Shown> Boxes() const;
+    std::vector<std::string> Texts() const;
+    std::vector<std::string> Captions() const;
     size_t Count() const;
     void Clear();
 

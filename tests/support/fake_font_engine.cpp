@@ -1,5 +1,5 @@
 // Box glyphs for tests.
-#include "platform/headless/fake_font_engine.h"
+#include "support/fake_font_engine.h"
 
 #include "platform/sjis.h"
 

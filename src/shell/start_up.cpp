@@ -1,0 +1,423 @@
+#include "shell/start_up.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "flow/arrange.h"
+#include "graphics/dd.h"
+#include "graphics/dd_ddraw_present.h"
+#include "graphics/dd_fade.h"
+#include "graphics/font.h"
+#include "graphics/slots.h"
+#include "platform/clock.h"
+#include "platform/host_path.h"
+#include "platform/presenter.h"
+#include "platform/thread_context.h"
+#include "platform/window.h"
+#include "records/common_palette.h"
+#include "records/data_paths.h"
+#include "records/database.h"
+#include "records/default_data.h"
+#include "records/derived_tables.h"
+#include "records/record_stream.h"
+#include "screens/option_data.h"
+#include "screens/progress_rules.h"
+#include "screens/system_data.h"
+#include "screens/system_data_defaults.h"
+#include "screens/world_map_data.h"
+#include "shell/boot_settings.h"
+#include "shell/close_request.h"
+#include "shell/colour_cycle.h"
+#include "shell/display_mode.h"
+#include "shell/helpers.h"
+#include "shell/log.h"
+#include "shell/main_window.h"
+#include "shell/scene_manager.h"
+#include "shell/services.h"
+#include "shell/system_ini.h"
+#include "shell/system_report.h"
+#include "shell/timers.h"
+#include "shell/window_pos.h"
+#include "shell/wnd_proc_services.h"
+#include "sound_input/bgm_manager.h"
+#include "sound_input/input.h"
+#include "sound_input/key_config.h"
+#include "sound_input/sound.h"
+
+namespace tv {
+
+std::atomic<int32_t> g_bFreeStageStart{0};
+std::atomic<uint64_t> g_uFramesPresented{0};
+
+const char* const kNoGameDataText =
+    "ゲームのデータが見つかりません。\n%s\nこのフォルダに「data」フォルダ（または「default」フォルダ）を置いて下さい。\n\n"
+    "No game data in this folder: it must contain a \"data\" (or \"default\") folder.";
+
+namespace {
+
+constexpr const char* kDataFolderFailText =
+    "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。";
+constexpr const char* kDatabaseFailText = "データベースの読み込みに失敗…";
+constexpr const char* kTextureFailText =
+    "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
+    "System.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。";
+
+// Placement values no real window has: the saved placement is ignored then.
+constexpr int32_t kMaxClientExtent = 16384;
+
+// What start-up made, so that shut-down releases exactly that.
+struct sStarted {
+    bool bGraphics = false;
+    bool bFonts = false;
+    bool bSound = false;
+    bool bMusic = false;
+};
+sStarted s_Started;
+
+// A start-up failure that would otherwise leave only a diagnostic line gets one
+// report-log line too.
+void ReportSilentFailure(const char* diagnostic)
+{
+    WriteErrorLog(diagnostic);
+    AppendReportLog("StartUp : %s", diagnostic);
+}
+
+// Step 3: the data folder, made from the default folder when it is missing.
+bool StartDataFolder()
+{
+    const std::string dataFolder = "data";
+    if (!GameDirectoryExists(dataFolder) && !GameDirectoryExists("default")) {
+        // A new, empty game folder: one message that says what is missing.
+        std::string root = ".";
+        ToAbsolutePath(root);
+        AppendReportLogBox(kNoGameDataText, root.c_str());
+        return false;
+    }
+    if (CreateDefaultData()) return true;
+    AppendReportLogBox("%s", kDataFolderFailText);
+    return false;
+}
+
+// Step 9: the drawing back end is asked for when System.ini says so (2 or more).
+bool ChooseDrawMode()
+{
+    if (g_SystemIni.nDirect3D < 2) return true;
+    g_BootSettings.LoadFromFile(g_DataPaths[DATAPATH_BOOT]);
+    if (g_BootSettings.m_nNoDialog == 0) {
+        int result = 0;
+        try {
+            result = DialogService().RunDrawModeDialog();
+        } catch (const std::bad_alloc&) {
+            OutOfMemoryError();
+            result = 0;
+        }
+        if (result == 0) return false;
+    }
+    g_SystemIni.nDirect3D = g_BootSettings.m_nDrawMode == 1 ? 1 : 0;
+    return true;
+}
+
+sDisplayInputs DisplayInputs(cPresenter& presenter)
+{
+    sDisplayInputs in;
+    in.nDirect3D = g_SystemIni.nDirect3D != 0 ? 1 : 0;
+    in.nWindowMode = g_SystemIni.nWindowMode;
+    in.nBpp = g_SystemIni.nBpp;
+    in.nVSync = g_SystemIni.nVSync;
+    in.bOwnTransparent = g_SystemData.m_bFullColour != 0 ? 1 : 0;
+    in.nD3DFullScreenChoice = g_SystemData.m_nFullColourBpp;
+    in.nDDFullScreenChoice = g_SystemData.m_nBpp;
+    in.nDesktopDepth = presenter.DesktopDepth();
+    in.bOsAtLeast6 = true;
+    in.nRefreshHz = presenter.RefreshRateHz();
+    in.nFrameRate = g_SceneManager.m_nFrameRate.load();
+    return in;
+}
+
+bool IsSanePlacement(const cWindowPos& pos)
+{
+    return pos.m_nWidth > 0 && pos.m_nHeight > 0 && pos.m_nWidth <= kMaxClientExtent &&
+           pos.m_nHeight <= kMaxClientExtent && (pos.m_nZoomed == 0 || pos.m_nZoomed == 1);
+}
+
+// Step 17: the saved placement in a window mode; true when the window is to be shown
+// maximised.
+bool RestoreWindowPlacement(cPlatformWindow& window)
+{
+    if (!g_bWindowed) return false;
+    cWindowPos saved;
+    if (!saved.LoadFromFile(g_DataPaths[DATAPATH_WINDOW]) || !IsSanePlacement(saved)) return false;
+    g_WindowPos.Set(saved.m_nX, saved.m_nY, saved.m_nWidth, saved.m_nHeight, saved.m_nZoomed);
+    window.SetPos(saved.m_nX, saved.m_nY);
+    if (g_bD3D && g_SystemIni.nWindowMode == 2) window.SetClientSize(saved.m_nWidth, saved.m_nHeight);
+    return saved.m_nZoomed != 0;
+}
+
+// Step 15: the graphics layer, the render back end first and the blit back end when
+// it fails.
+bool StartGraphics(cPlatformWindow& window, const sDisplayDecision& display)
+{
+    auto init = [&](int d3d) {
+        return DDInit(d3d, &window, 640, 480, display.nBpp, display.nVSync != 0, g_bWindowed.load(), 1, 60,
+                      display.nVSync != 0, g_SurfaceSlots, g_SurfaceInfo, SURFACE_SLOT_COUNT, 0);
+    };
+    s_Started.bGraphics = true;
+    if (init(g_SystemIni.nDirect3D != 0 ? 1 : 0)) return true;
+    if (g_SystemIni.nDirect3D == 0) {
+        ReportSilentFailure("DDInit失敗");
+        return false;
+    }
+    // Direct3D could not start: DirectDraw takes over without a word.
+    DDRelease();
+    g_SystemIni.nDirect3D = 0;
+    window.Show(!g_bWindowed);
+    if (init(0)) return true;
+    ReportSilentFailure("DDInit失敗");
+    return false;
+}
+
+// Step 20: palette and transparent colour, under Direct3D and under an 8-bit
+// DirectDraw display.
+bool StartPalette()
+{
+    if (!g_bD3D && !lpDDPal) return true;
+    const char* file = g_SurfaceInfo[0].szFileName;
+    if (!DDLoadPaletteFromFile(g_PalTable, file, g_bWindowed.load())) {
+        ReportSilentFailure("DDLoadPaletteFromFile失敗");
+        return false;
+    }
+    std::memcpy(g_PalOut, g_PalTable, sizeof g_PalOut);
+    const cSystemData& sys = g_SystemData;
+    if (!sys.m_bFullColour || g_nDDBpp == 16) {
+        if (!DDSetTransmit(file)) {
+            ReportSilentFailure("DDSetTransmit失敗");
+            return false;
+        }
+        if (sys.m_bFullColour) {
+            RGBTRIPLE& key = g_bD3D ? lpDTCon->rgbColorKey16 : lpDDCon->rgbColorKey;
+            key.rgbtRed = sys.m_TransparentRgb[0];
+            key.rgbtGreen = sys.m_TransparentRgb[1];
+            key.rgbtBlue = sys.m_TransparentRgb[2];
+        }
+    } else {
+        DDSetTransmit(sys.m_TransparentRgb[0], sys.m_TransparentRgb[1], sys.m_TransparentRgb[2]);
+    }
+    return true;
+}
+
+// Steps 24 to 26: the three text fonts and their digit images.
+bool StartFonts()
+{
+    InitFontInfo();
+    std::vector<std::string> faces;
+    BuildFontNameTable(faces);
+    const uint32_t faceIndex = static_cast<uint32_t>(g_SystemData.m_nFontFace);
+    const std::string face = faceIndex < faces.size() ? faces[faceIndex] : std::string();
+    for (FONTINFO& info : g_FontInfo) {
+        std::snprintf(info.szFaceName, sizeof info.szFaceName, "%s", face.c_str());
+        if (info.nFastFont == 2) info.nFastFont = g_bD3D ? g_SystemIni.nD3DFontCache : g_SystemIni.nDDFontCache;
+    }
+    s_Started.bFonts = true;
+    if (!CreateFonts(g_Fonts, g_FontInfo, FONT_COUNT)) return false;
+    g_Fonts[1].m_bSymbol = g_SystemData.m_bFontOption;
+    g_Fonts[1].m_bCenter = g_SystemData.m_nFontParam;
+    g_Fonts[0].m_bSymbol = 0;
+    g_Fonts[2].m_bSymbol = 0;
+    InitNumberSurfaceInfo();
+    if (!CreateNumberSurfaces(g_NumberSurfaces, g_NumberSurfaceInfo, FONT_COUNT, g_Fonts, g_FontInfo)) return false;
+    WriteErrorLog("3");
+    return true;
+}
+
+// Steps 31 to 35: music and sound.
+bool StartSound()
+{
+    if (!g_bWindowed) g_SystemIni.nMidiDirectMusic = 0;
+    if (g_OptionData.m_bBgm != 0) {
+        g_BgmManager.Init(1, &DefaultOggEntries(), &DefaultMidEntries(), 5, g_SystemIni.nMidiDirectMusic);
+        s_Started.bMusic = true;
+    }
+    std::vector<std::string> userSounds;
+    for (const cSoundDef& def : g_Database.m_SoundList) userSounds.push_back(def.m_strFile);
+    BuildSoundFiles(g_SystemData.m_SystemSounds, userSounds);
+    s_Started.bSound = true;
+    if (!DS_Init(22050, 8, 1)) {
+        ReportSilentFailure("DS_Init失敗！");
+        return false;
+    }
+    WriteErrorLog("DSCreate");
+    DSCreate(g_SoundTable, g_SoundFiles, SoundVolumeStep(static_cast<int>(g_OptionData.m_nSeVolume)));
+    return true;
+}
+
+// The render back end paces and presents in DDFlip. The blit back end is paced here,
+// before its present, until the frame loop's own wait takes that over.
+bool PresentFrame()
+{
+    const int fps = g_SceneManager.m_nFrameRate.load();
+    if (!g_bD3D && !g_SceneManager.m_Hooks.fnWaitFrame) {
+        while (!FrameLimiter(fps, true)) {
+            if (StopRequested()) return true;
+            ClockSleepMs(1);
+        }
+    }
+    bool ok = DDFlip(fps) != 0;
+    if (ok) g_uFramesPresented.fetch_add(1);
+    return ok;
+}
+
+void InstallFrameHooks()
+{
+    sFrameHooks& hooks = g_SceneManager.m_Hooks;
+    hooks.fnPresent = PresentFrame;
+    hooks.fnRestoreLostSurfaces = [] { return lpDTCon != nullptr || DDRestore(); };
+    hooks.fnUpdateInput = [] { PollPlayerInput(g_PlayerInputs); };
+    hooks.fnShowFps = [] { return static_cast<int>(g_SystemIni.nShowFps); };
+    hooks.fnIsWindowed = [] { return g_bWindowed.load() != 0; };
+}
+
+// Step 39: the stage of the command line or of FreeStage. A name that does not lead
+// to a file (missing, or longer than a path may be) starts the title instead.
+bool StartFreeStage()
+{
+    std::string& stage = g_SystemIni.strFreeStage;
+    if (stage.empty()) return true;
+    std::string path = stage;
+    const bool tooLong = path.size() > g_FreeStageMaxLength;
+    if (!tooLong) FindNewestVersionFile(path, stage, g_DataExts[DATAEXT_STAGE].c_str());
+    if (tooLong || !GameFileExists(path)) {
+        AppendReportLogErr("「%s」の読み込みに失敗しました！", path.c_str());
+        stage.clear();
+        return true;
+    }
+    stage = path;
+    g_bFreeStageStart = 1;
+    if (!PlayFileService().LoadStageForFreePlay(path, true)) return false;
+    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    g_SceneManager.m_nPrevious = SCENE_TITLE;
+    return true;
+}
+
+} // namespace
+
+bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter)
+{
+    s_Started = sStarted{};
+    // 1-2: the seed, the data-version state and the parameter tables.
+    SeedRandom(TimeGetTime());
+    g_DataFileTooNew = 0;
+    g_bFreeStageStart = 0;
+    BuildArrangeParamTable();
+    ConnectUiServices();
+    AppendReportLog("StartUp : data");
+
+    // 3-8: the data folders, the project data, the system data and System.ini.
+    if (!StartDataFolder()) return false;
+    CreateStartFolders();
+    if (!g_Database.Load()) {
+        AppendReportLogBox("%s", kDatabaseFailText);
+        return false;
+    }
+    BuildDerivedTables();
+    if (!LoadSystemData()) return false;
+    g_SystemData.Normalize();
+    ConnectDataServices();
+    g_nColourCycleSpeed = g_SystemData.m_nCycleStep;
+    g_bPaletteCycling = g_SystemData.m_bPaletteCycle;
+    ReadSystemIni(g_SystemIni, g_SystemData.m_IniKeys);
+
+    // 9-12: the back end, the stage of the command line, frame rates, the display.
+    if (!ChooseDrawMode()) return false;
+    if (!commandLineStage.empty()) g_SystemIni.strFreeStage = commandLineStage;
+    g_SceneManager.m_nFrameRate = 60;
+    g_SceneManager.m_nFadeSpeed = 10;
+    for (cPlayerInput& input : g_PlayerInputs) input.SetRepeat(18, 6);
+    const sDisplayDecision display = DecideDisplayMode(DisplayInputs(presenter));
+    g_bWindowed = display.bWindowed ? 1 : 0;
+    g_SystemIni.nVSync = display.nVSync;
+    g_SystemIni.nBpp = display.nBpp;
+    if (!display.bAllowed) {
+        ErrorBoxF("%s", display.strError.c_str());
+        return false;
+    }
+    if (display.bResizable) window.SetResizable(true);
+    AppendReportLog("StartUp : display %s, %s, %d bit", g_SystemIni.nDirect3D ? "Direct3D" : "DirectDraw",
+                    g_bWindowed ? "window" : "full screen", display.nBpp);
+    if (IsCloseRequested()) return false;
+
+    // 13-22: the window and the graphics layer.
+    g_MainWindow.Init();
+    window.SetTitle(g_SystemData.m_strTitle);
+    SetScreenExtentProvider([&window] {
+        sWindowRect usable = window.UsableRect();
+        return ScreenExtent{usable.Width(), usable.Height()};
+    });
+    SetPresenter(&presenter);
+    if (display.nBpp == 8) g_SystemIni.nDDVideoStretch = 0;
+    window.SetFullScreen(!g_bWindowed);
+    presenter.SetFullScreen(!g_bWindowed);
+    presenter.SetVSync(display.nVSync != 0);
+    InitSurfaceInfo();
+    if (!StartGraphics(window, display)) return false;
+    if (g_bD3D && lpDTCon) lpDTCon->strFailMessage = kTextureFailText;
+    LinkSurfaceAliases();
+    const bool maximised = RestoreWindowPlacement(window);
+    window.Show(g_bD3D || g_bWindowed ? maximised : true);
+    // A window manager that sends no focus event must not leave the game idle.
+    g_bActive = 1;
+    WriteVideoReport(1);
+    WriteErrorLog("DDInit成功");
+    if (!StartPalette()) return false;
+    WriteErrorLog("1");
+    if (!g_bD3D) g_bDDBltPresent = display.bBltPresent ? 1 : 0;
+    AppendReportLog("StartUp : graphics");
+
+    // 23-30: pictures, fonts, input, options.
+    const cSlotList slots = StartUpSlots();
+    if (!DDLoadSurfaces(g_SurfaceSlots, slots.m_pSlots, slots.m_nCount)) return false;
+    if (!StartFonts()) return false;
+    for (cPlayerInput& input : g_PlayerInputs) input.SetJoyButtonMasks();
+    StartUpKeyConfig(g_DataPaths[DATAPATH_KEY_CONFIG]);
+    LoadOptionData();
+    if (g_nDDBpp == 8 && !LoadHbtPalette(static_cast<int>(g_OptionData.m_nPalette))) return false;
+
+    // 31-38: music, sound, the world map and the common palette.
+    if (!StartSound()) return false;
+    AppendReportLog("StartUp : sound");
+    if (!LoadWorldMap()) return false;
+    if (!LoadCommonPalette()) return false;
+    WriteErrorLog("4");
+    SetProgressRulesFromGameData();
+    ConnectMusic(s_Started.bMusic);
+    InstallFrameHooks();
+
+    // 39: the stage to play at once.
+    if (!StartFreeStage()) return false;
+    AppendReportLog("StartUp : ready%s", g_bFreeStageStart ? " (free stage)" : "");
+    return !IsCloseRequested();
+}
+
+void ShutDown()
+{
+    if (s_Started.bGraphics && s_Started.bFonts && g_bDDReady) {
+        if (int n = g_Fonts[0].FullAtlasCount()) AppendReportLog("Font10 : %d", n);
+        if (int n = g_Fonts[1].FullAtlasCount()) AppendReportLog("Font16 : %d", n);
+    }
+    if (s_Started.bSound) DSRelease();
+    if (s_Started.bMusic) g_BgmManager.Release();
+    DisconnectServices();
+    g_SceneManager.DeleteAllScenes();
+    if (s_Started.bFonts) {
+        for (Font& font : g_Fonts) font.Release();
+        for (DDSURFACEDATA& sd : g_NumberSurfaces) DDReleaseSurface(&sd);
+    }
+    if (s_Started.bGraphics) DDRelease();
+    SetPresenter(nullptr);
+    SetClosePoster(nullptr);
+    SetScreenExtentProvider(nullptr);
+    SetUiWakeCallback(nullptr);
+    s_Started = sStarted{};
+}
+
+} // namespace tv

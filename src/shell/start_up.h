@@ -1,0 +1,37 @@
+#pragma once
+// Start-up and shut-down of a game folder. StartUp brings every subsystem up in its
+// fixed order between the creation of the hidden main window and the start of the
+// game thread: the data folder and the project data, System.ini and the drawing-mode
+// choice, the display decision, the graphics and the window, pictures and fonts,
+// input, options, music and sound, the world map and the common palette, then the
+// stage named on the command line or by FreeStage. ShutDown releases what it made,
+// in order, and is safe after a start-up that stopped at any step.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace tv {
+
+class cPlatformWindow;
+class cPresenter;
+
+// 1 when play was started on one stage file by the command line or FreeStage.
+extern std::atomic<int32_t> g_bFreeStageStart;
+// Frames handed to the presenter in this run.
+extern std::atomic<uint64_t> g_uFramesPresented;
+
+// Sound-table volume by the option's sound-effect step 0..10, hundredths of a decibel.
+inline constexpr int32_t kSoundStepVolumes[11] = {-10000, -3000, -2000, -1300, -800, -500,
+                                                  -300,   -150,  -80,   -30,   0};
+
+// The first message box of a folder that holds neither data\ nor default\ (a new,
+// empty game folder): it names the folder and what it must contain.
+extern const char* const kNoGameDataText;
+
+// false when start-up cannot go on (reported where it was found) or a close was
+// requested meanwhile.
+bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter);
+// Releases what StartUp made; safe after a failed or partial start-up.
+void ShutDown();
+
+} // namespace tv
