@@ -14,6 +14,7 @@
 #include "screens/save_data.h"
 #include "screens/system_data.h"
 #include "shell/dialog_services.h"
+#include "shell/game_session.h"
 #include "shell/log.h"
 #include "shell/start_up.h"
 #include "shell/system_ini.h"

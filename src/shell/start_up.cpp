@@ -30,6 +30,7 @@
 #include "shell/close_request.h"
 #include "shell/colour_cycle.h"
 #include "shell/display_mode.h"
+#include "shell/game_session.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
 #include "shell/main_window.h"
@@ -47,7 +48,6 @@
 
 namespace tv {
 
-std::atomic<int32_t> g_bFreeStageStart{0};
 std::atomic<uint64_t> g_uFramesPresented{0};
 
 const char* const kNoGameDataText =
@@ -294,6 +294,9 @@ bool StartFreeStage()
     stage = path;
     g_bFreeStageStart = 1;
     if (!PlayFileService().LoadStageForFreePlay(path, true)) return false;
+    g_GameMode = 2;
+    g_RankingEnabled = 1;
+    g_GameType = GAMETYPE_FREE;
     g_SceneManager.m_nCurrent = SCENE_PLAY;
     g_SceneManager.m_nPrevious = SCENE_TITLE;
     return true;
@@ -309,7 +312,6 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     g_DataFileTooNew = 0;
     g_bFreeStageStart = 0;
     BuildArrangeParamTable();
-    ConnectUiServices();
     AppendReportLog("StartUp : data");
 
     // 3-8: the data folders, the project data, the system data and System.ini.

@@ -15,8 +15,6 @@ namespace tv {
 class cPlatformWindow;
 class cPresenter;
 
-// 1 when play was started on one stage file by the command line or FreeStage.
-extern std::atomic<int32_t> g_bFreeStageStart;
 // Frames handed to the presenter in this run.
 extern std::atomic<uint64_t> g_uFramesPresented;
 
@@ -28,6 +26,8 @@ inline constexpr int32_t kSoundStepVolumes[11] = {-10000, -3000, -2000, -1300, -
 // empty game folder): it names the folder and what it must contain.
 extern const char* const kNoGameDataText;
 
+// The window thread's services are connected before (ConnectUiServices); start-up
+// connects the data services and the music itself once their providers are loaded.
 // false when start-up cannot go on (reported where it was found) or a close was
 // requested meanwhile.
 bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter);

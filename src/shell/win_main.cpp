@@ -21,6 +21,7 @@
 #include "shell/log.h"
 #include "shell/system_report.h"
 #include "shell/main_window.h"
+#include "shell/services.h"
 #include "shell/start_up.h"
 #include "shell/thread.h"
 
@@ -190,6 +191,9 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     if (g_bFromEditor) g_MainWindow.NotifyEditorStart();
 
     if (TakeCloseSignal()) RequestClose(true);
+    // The window thread's services first: the drawing-mode question of start-up
+    // already goes through them.
+    ConnectUiServices();
     if (!StartUp(options.strStageFile, window, presenter)) {
         if (!g_MainWindow.IsDestroyed()) g_MainWindow.Destroy();
         ShutDown();

@@ -16,7 +16,7 @@
 #include "graphics/font.h"
 #include "graphics/slots.h"
 #include "platform/gfx/bmp_decoder.h"
-#include "platform/headless/fake_font_engine.h"
+#include "support/fake_font_engine.h"
 #include "platform/headless/headless_presenter.h"
 #include "platform/host_path.h"
 #include "platform/presenter.h"

@@ -3,7 +3,7 @@
 // installed, so dialogs run on the test thread and are driven by scripted events.
 #include <gtest/gtest.h>
 
-#include "platform/headless/fake_font_engine.h"
+#include "support/fake_font_engine.h"
 #include "platform/headless/headless_dialog_host.h"
 #include "scene_fixture.h"
 #include "shell/ui_widgets.h"

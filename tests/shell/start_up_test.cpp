@@ -18,6 +18,7 @@
 #include "screens/system_data.h"
 #include "shell/boot_settings.h"
 #include "shell/display_mode.h"
+#include "shell/game_session.h"
 #include "shell/log.h"
 #include "shell/services.h"
 #include "shell/start_up.h"
@@ -128,6 +129,7 @@ public:
         g_SystemData.SetDefaults();
         g_OptionData.SetDefaults();
         ASSERT_TRUE(g_MainWindow.Create(&m_Window));
+        ConnectUiServices();
     }
     void TearDown() override
     {
@@ -316,7 +318,7 @@ TEST_F(StartUpTest, MissingOrOverlongFreeStageStartsTheTitle)
         ASSERT_TRUE(Start(stage));
         EXPECT_NE(std::string::npos, Report().find(test::U8(u8"」の読み込みに失敗しました！")));
         EXPECT_TRUE(g_SystemIni.strFreeStage.empty());
-        EXPECT_EQ(0, g_bFreeStageStart.load());
+        EXPECT_EQ(0, g_bFreeStageStart);
         EXPECT_EQ(SCENE_TITLE, g_SceneManager.m_nCurrent.load());
         EXPECT_TRUE(m_pBoxes->Texts().empty());
     }
@@ -345,7 +347,7 @@ TEST_F(StartUpTest, CommandLineStageStartsItsNewestVersionInPlay)
     ASSERT_TRUE(Start("data\\stg4\\s.stg4"));
     EXPECT_EQ("data\\stg4\\s.stg4_003", play.m_strLoaded);
     EXPECT_TRUE(play.m_bAtStartUp);
-    EXPECT_EQ(1, g_bFreeStageStart.load());
+    EXPECT_EQ(1, g_bFreeStageStart);
     EXPECT_EQ(SCENE_PLAY, g_SceneManager.m_nCurrent.load());
     EXPECT_EQ(SCENE_TITLE, g_SceneManager.m_nPrevious);
     Stop();
