@@ -96,7 +96,7 @@ TEST_F(FileDialogTest, AMissingFileIsReportedAndTheDialogStaysOpen)
 
 class cFilesSpy final : public cPlayFileService {
 public:
-    bool LoadStageForFreePlay(const std::string& path) override { m_strLoaded = path; return true; }
+    bool LoadStageForFreePlay(const std::string& path, bool) override { m_strLoaded = path; return true; }
     std::string DefaultReplayName() override
     {
         std::string name = "user_data\\rpl4\\stage__2016.rpl4_870";
