@@ -325,8 +325,6 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     if (!LoadSystemData()) return false;
     g_SystemData.Normalize();
     ConnectDataServices();
-    g_nColourCycleSpeed = g_SystemData.m_nCycleStep;
-    g_bPaletteCycling = g_SystemData.m_bPaletteCycle;
     ReadSystemIni(g_SystemIni, g_SystemData.m_IniKeys);
 
     // 9-12: the back end, the stage of the command line, frame rates, the display.
