@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "graphics/dd_fixture.h"
-#include "platform/headless/fake_font_engine.h"
+#include "support/fake_font_engine.h"
 #include "platform/headless/headless_window.h"
 #include "shell/log.h"
 #include "shell/system_report.h"
