@@ -373,3 +373,41 @@ TEST(CommandDispatch, KindsAndTypesOutsideTheTablesRunNothing)
 
 } // namespace
 } // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+class FlowCueTest : public cWorldTest {};
+
+TEST_F(FlowCueTest, CuesAttachAtTheirStepAndAHaltedFlowStaysSilent)
+{
+    const int anime = m_T.AddAnime({2, 3, 4}, 2);   // lead-in 30 frames
+    cStageWorld& w = m_T.Build();
+    cCommandRecorder rec(w);
+    cFlowCommand animated = Cmd(1, 4);
+    animated.m_wAnime = static_cast<uint16_t>(anime);
+    cCharaDef def = cTestWorld::CharaDef();
+    def.m_vFlows = {Flow(22, {Named(Cmd(1, 10), "A"), animated}), Flow(22, {Named(Cmd(1, 10), "H"), animated})};
+    cChara& c = m_T.AddChara(def, 5, 10);
+    rec.m_Action = [&](cCharaBase& ch, cCommandState& s) {
+        if (s.m_pCmd->m_strText == "H" && s.m_nRemaining == 55) c.m_FlowStates[1].Halt(ch);
+    };
+    for (cFlowState& fs : c.m_FlowStates) StartFlow(c, fs);
+    m_T.RunFrames(30);
+    EXPECT_TRUE(c.m_AttachedAnimes.empty());
+    m_T.RunFrames(1);   // step 30 of the first flow: 30 frames before its command
+    ASSERT_EQ(1u, c.m_AttachedAnimes.size());
+    const AttachedAnime& a = c.m_AttachedAnimes.front();
+    EXPECT_EQ(c.m_FlowStates[0].m_nSerial, a.m_nFlowKey);
+    EXPECT_EQ(30, a.m_nFramesLeft);
+    EXPECT_EQ(24, a.m_nKept);
+    // The hold frame is lengthened by the command's frames - 1.
+    ASSERT_FALSE(a.m_Player.Table().empty());
+    EXPECT_EQ(4 * 6 + 23, a.m_Player.Table()[0][2].nDuration);
+    m_T.RunFrames(40);
+    EXPECT_EQ(1u, c.m_AttachedAnimes.size());   // the halted flow attached nothing
+    EXPECT_EQ(6, c.m_FlowStates[1].m_nSteps);   // halted in its sixth step, never stepped again
+}
+
+} // namespace
+} // namespace tv::test

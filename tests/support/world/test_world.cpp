@@ -125,6 +125,7 @@ cTestWorld::cTestWorld() : m_Inputs(1)
 {
     m_SavedDatabase = g_Database;
     m_SavedPalette = g_CommonPalette;
+    m_SavedAnimeCache = g_AnimeCache;
     m_Stage.m_nStageW = 20;
     m_Stage.m_nStageH = 15;
     m_Stage.m_nBoundX = 20 * 32;
@@ -142,6 +143,7 @@ cTestWorld::~cTestWorld()
     m_pWorld.reset();
     g_Database = m_SavedDatabase;
     g_CommonPalette = m_SavedPalette;
+    g_AnimeCache = m_SavedAnimeCache;
 }
 
 cBlockDef& cTestWorld::PlaceBlock(int bx, int by, uint8_t nAnswer)
@@ -167,6 +169,7 @@ int cTestWorld::AddAnime(const std::vector<int>& frameTimes, int nLoopFrom)
         a.m_Frames.push_back(f);
     }
     g_Database.m_AnimeList.push_back(a);
+    g_Database.BuildAnimeCache();
     return static_cast<int>(g_Database.m_AnimeList.size()) - 1;
 }
 
@@ -317,6 +320,13 @@ void cTestWorld::RunFrame()
 void cTestWorld::RunFrames(int n)
 {
     for (int i = 0; i < n; ++i) RunFrame();
+}
+
+BlockCell& cTestWorld::Cell(int bx, int by)
+{
+    cStageWorld& w = World();
+    cBlockWorld map(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, 8, w.m_Compat);
+    return map.Cell(map.CellIndex(bx + w.m_ScrollX.m_nBorder, by + w.m_ScrollY.m_nBorder));
 }
 
 uint64_t cTestWorld::StateHash()

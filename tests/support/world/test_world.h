@@ -29,6 +29,7 @@
 #include "records/common_palette.h"
 #include "records/compat_switches.h"
 #include "records/database.h"
+#include "records/derived_tables.h"
 #include "records/stage_data.h"
 #include "sound_input/input.h"
 
@@ -83,7 +84,8 @@ public:
     // A block of the stage (answer BLOCK_PASS / BLOCK_SOLID / BLOCK_DEADLY).
     cBlockDef& PlaceBlock(int bx, int by, uint8_t nAnswer);
     // An animation of the database with the given frame times (tenths of a second);
-    // loopFrom marks the frame the loop starts at (-1 none). Returns its index.
+    // loopFrom marks the frame the loop starts at (-1 none). Returns its index. The
+    // play animation list (g_AnimeCache) is rebuilt; the test world restores it too.
     int AddAnime(const std::vector<int>& frameTimes, int nLoopFrom = -1);
     void SetFlowPort(cFlowPort* pPort) { m_pFlowPort = pPort; }
 
@@ -125,6 +127,8 @@ public:
     static void FlowFrame(cStageWorld& w);
 
     // ---- read-outs ----
+    // The block map cell of stage block (bx, by) (border band excluded from the numbering).
+    BlockCell& Cell(int bx, int by);
     // A hash over the state a replay must reproduce (objects, flows, variables, timers).
     uint64_t StateHash();
     // The hashes of each frame run so far.
@@ -145,6 +149,7 @@ private:
     std::vector<uint64_t> m_FrameHashes;
     cDatabase m_SavedDatabase;
     cCommonPalette m_SavedPalette;
+    std::vector<AnimStepTable> m_SavedAnimeCache;
 };
 
 // A fixture with a test world whose end fails the test when a close was requested
