@@ -11,7 +11,8 @@ cCharaBase::cCharaBase()
     m_bAirborne = 1;
 }
 
-cCharaBase::~cCharaBase() = default;
+// No object may keep a link to a character that goes.
+cCharaBase::~cCharaBase() { Unlink(); }
 
 void cCharaBase::CopyState(const cCharaBase& other)
 {

@@ -58,6 +58,8 @@ cStageWorld::~cStageWorld()
     for (auto& g : m_CharaGroups) g.clear();
     for (auto& g : m_ShotGroups) g.clear();
     m_CharaList.clear();
+    // The hero's links to shots go before the shots do.
+    for (cHero& h : m_Heroes) h.Unlink();
     m_Shots.clear();
     m_Items.clear();
     m_Heroes.clear();

@@ -217,5 +217,20 @@ TEST_F(CombatTest, UnlinkLeavesNoLinkToTheCharacter)
     EXPECT_EQ(&h, child.m_Targets[0]);
 }
 
+TEST_F(CombatTest, AnErasedCharacterLeavesNoLinkBehind)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 2, 5);
+    cChara& a = Chara();
+    cChara& b = Chara();
+    a.InitLinks(&b);
+    b.m_Targets[1] = &a;
+    a.m_BackLinks.push_back({&b, 1});
+    w.EraseChara(w.m_CharaList.begin());
+    EXPECT_EQ(nullptr, b.m_Targets[1]);
+    EXPECT_TRUE(b.m_BackLinks.empty());
+    EXPECT_TRUE(h.m_BackLinks.empty());
+}
+
 } // namespace
 } // namespace tv::test
