@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/dd_soft_pixels.h"
+#include "graphics/dd_locked_pixels.h"
 
 namespace tv {
 

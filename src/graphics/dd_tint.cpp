@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "graphics/dd_soft_pixels.h"
+#include "graphics/dd_locked_pixels.h"
 
 namespace tv {
 

@@ -6,7 +6,7 @@
 #include "graphics/dd_blt.h"
 #include "graphics/dd_fade.h"
 #include "graphics/dd_helpers.h"
-#include "graphics/dd_pixel_ops.h"
+#include "graphics/dd_pixel_effects.h"
 #include "graphics/dd_rotate.h"
 #include "graphics/dd_tint.h"
 #include "graphics/slots.h"

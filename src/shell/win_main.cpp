@@ -164,7 +164,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     std::string reportPath = "Report_Game.txt";
     ToAbsolutePath(reportPath);
     if (!OpenReportLog(reportPath)) return 0;
-    AppendReportLog("App : ver %s", g_AppVersionText);
+    AppendReportLog("App : ver %s", kAppVersionText);
     WriteSystemReport(window);
     g_bFromEditor = options.bFromEditor ? 1 : 0;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/dd_fixture.h"
-#include "graphics/dd_pixel_ops.h"
+#include "graphics/dd_pixel_effects.h"
 #include "graphics/pixel_probe.h"
 
 namespace tv::test {

@@ -1,12 +1,12 @@
 // Blur, mosaic and lens on the processor. Every operation locks its destination, then
 // its source, and writes nothing unless both locks hold. Source reads outside the
 // source surface are skipped, so a region that runs off it never reads past its end.
-#include "graphics/dd_pixel_ops.h"
+#include "graphics/dd_pixel_effects.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/dd_soft_pixels.h"
+#include "graphics/dd_locked_pixels.h"
 #include "graphics/dd_surface.h"
 #include "platform/gfx/pixel_format.h"
 

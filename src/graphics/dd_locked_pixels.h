@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "graphics/dd.h"
-#include "graphics/dd_pixel_ops.h"
+#include "graphics/dd_pixel_effects.h"
 #include "graphics/dd_surface.h"
 #include "platform/gfx/pixel_format.h"
 

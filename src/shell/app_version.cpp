@@ -1,5 +1,0 @@
-#include "shell/app_version.h"
-
-namespace tv {
-const char* const g_AppVersionText = "870";
-} // namespace tv
