@@ -1,0 +1,270 @@
+#include "play/stage_build.h"
+
+#include "play/chara.h"
+#include "play/hero.h"
+#include "play/item.h"
+#include "play/play_step.h"
+#include "play/stage_world.h"
+#include "play/units.h"
+#include "records/stage_data.h"
+#include "shell/checked_access.h"
+#include "shell/int32.h"
+#include "shell/log.h"
+#include "shell/timers.h"
+#include "sound_input/input.h"
+
+namespace tv {
+
+std::vector<int32_t> AttackStepFlags(int nSubSteps, int nLevel)
+{
+    if (nSubSteps <= 0) return {};
+    const size_t n = static_cast<size_t>(nSubSteps);
+    if (nLevel <= 0) return std::vector<int32_t>(n, 1);
+    std::vector<int32_t> flags(n, 0);
+    const double dStep = static_cast<double>(nSubSteps) / nLevel;
+    double dPos = 0.0;
+    int nCount = 0;
+    // The position is a running sum, never a product: the rounding of the sum decides
+    // which entry a flag falls on.
+    for (int nAt = DoubleToInt(dPos); nAt >= 0 && nAt < nSubSteps; nAt = DoubleToInt(dPos)) {
+        flags[static_cast<size_t>(nAt)] = 1;
+        ++nCount;
+        dPos += dStep;
+    }
+    if (nCount < nLevel) flags.back() = 1;
+    return flags;
+}
+
+void SpawnChara(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cCharaDef& def,
+                const cItem* pHeldItem)
+{
+    const double dStartX = ((bx + 10) * 32) + 16;
+    const double dStartY = ((by + 10) * 32) + 16;
+    const int nFacing = def.m_byDirection;
+    for (int n = 0; n <= def.m_byCloneCount; ++n) {
+        cChara& c = w.AddChara();
+        c.Setup(nIdCounter, def, pHeldItem, dStartX, dStartY, static_cast<int16_t>(n), nullptr);
+        c.PlaceAtBlock(bx, by);
+        const double dx = def.CloneOffsetX(n, nFacing);
+        const double dy = def.CloneOffsetY(n, nFacing);
+        c.m_dX += dx;
+        c.m_dX2 += dx;
+        c.m_dY += dy;
+        c.m_dY2 += dy;
+        if (!w.m_Compat.m_bCompat768) {
+            c.m_dStartX += dx;
+            c.m_dStartY += dy;
+        }
+        if (!c.IsInStage(w.m_ScrollX, w.m_ScrollY, true)) {
+            // Dropped: the node goes again at once and no id is used.
+            w.EraseChara(std::prev(w.m_CharaList.end()));
+            continue;
+        }
+        c.ClampMoveX();
+        c.ClampMoveY();
+        c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+        nIdCounter = WrapAdd(nIdCounter, 1);
+    }
+}
+
+void SetUpItem(cItem& item, cStageWorld& w, int nId, const cItemDef& def)
+{
+    item.m_Def = def;
+    const int nW = w.m_Stage.m_nItemW > 0 ? w.m_Stage.m_nItemW : 32;
+    const int nH = w.m_Stage.m_nItemH > 0 ? w.m_Stage.m_nItemH : 32;
+    item.Setup(nId, 0, 0, 0, def.m_wGraphicIndex, nullptr, 0, WrapSub(32, nW) >> 1,
+               WrapSub(32, nH) >> 1, nW, nH, 32, 32, 0, 0, 0);
+    item.m_nGraphicKind = def.m_byGraphicKind;
+    item.m_nObjectId = w.NewObjectId();
+}
+
+void SpawnItem(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cItemDef& def)
+{
+    cItem item;
+    SetUpItem(item, w, nIdCounter, def);
+    item.m_dX = BlockColumnX(bx, w.m_ScrollX, item.m_nBaseDispOffX) - 0.5 + def.m_wOffsetX;
+    item.m_dY = BlockRowY(by, w.m_ScrollY, item.m_nBaseDispOffY) + def.m_wOffsetY;
+    item.m_dX2 = item.m_dX + item.m_nW - 1;
+    item.m_dY2 = item.m_dY + item.m_nH - 1;
+    if (!item.IsInStage(w.m_ScrollX, w.m_ScrollY, true)) return;
+    item.ClampX(2, w.m_ScrollX);
+    item.ClampY(2, w.m_ScrollY);
+    w.m_Items.push_back(item);
+    w.m_Items.back().UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+    nIdCounter = WrapAdd(nIdCounter, 1);
+}
+
+bool StageMusicWanted(int bFreshStart, int bKeepMusic, int nStageBgm, int nPlaying)
+{
+    if (bFreshStart) {
+        if (!bKeepMusic) return true;
+        return nPlaying != nStageBgm || (nPlaying == 0 && nStageBgm == 0);
+    }
+    return nPlaying != nStageBgm;
+}
+
+namespace {
+
+bool AnySide(const cStageBlock& rule)
+{
+    return rule.m_bOutLeft || rule.m_bOutRight || rule.m_bOutTop || rule.m_bOutBottom;
+}
+
+void SetUpHero(cStageWorld& w, const cStageStart& start)
+{
+    const cStageData& stage = w.m_Stage;
+    const int nHero = stage.FindHero();
+    if (nHero < 0) return;   // a stage without a hero plays without one
+    cCharaDef v = CheckedAt(stage.m_Charas, nHero);
+    if (start.bHeroPos) v.m_byDirection = static_cast<uint8_t>(start.nHeroDir);
+    cHero& h = w.AddHero();
+    h.Setup(w.m_nNextCharaId, v, ((v.m_wX + 10) * 32) + 16, ((v.m_wY + 10) * 32) + 16);
+    w.m_nNextCharaId = WrapAdd(w.m_nNextCharaId, 1);
+    int bx = v.m_wX, by = v.m_wY;
+    if (start.bHeroPos) {
+        bx = start.nHeroX;
+        by = start.nHeroY;
+    }
+    h.m_dX = BlockColumnX(bx, w.m_ScrollX, h.m_nDispOffX) - 0.5;
+    h.m_dY = BlockRowY(by, w.m_ScrollY, h.m_nDispOffY);
+    h.m_dX2 = h.m_dX + h.m_nW - 1;
+    h.m_dY2 = h.m_dY + h.m_nH - 1;
+    const double dx = v.CloneOffsetX(0, v.m_byDirection);
+    const double dy = v.CloneOffsetY(0, v.m_byDirection);
+    h.m_dX += dx;
+    h.m_dX2 += dx;
+    h.m_dY += dy;
+    h.m_dY2 += dy;
+    h.ClampMoveX();
+    h.ClampMoveY();
+    h.SetAnime(h.m_bFlying ? 2 : 0, 1);
+}
+
+void CameraOnHero(cStageWorld& w)
+{
+    cHero* h = w.FirstHero();
+    if (!h) return;
+    w.m_ScrollX.m_dPos = h->m_dX - 320 + (h->m_nW / 2);
+    w.m_ScrollX.Clamp();
+    w.m_ScrollY.m_dPos = h->m_dY - 240 + (h->m_nH / 2);
+    w.m_ScrollY.Clamp();
+    h->UpdateScreenRect();
+    if (h->m_Def.m_bySight != 0) w.m_bSightMaskStale = 1;
+}
+
+// After the stage-start trigger: a character that vanished goes, one without HP dies
+// and goes. 1 when such a death ends the stage.
+int SettleAfterStartTrigger(cStageWorld& w, std::list<cChara>::iterator& it)
+{
+    if (it->m_bVanish) {
+        it = w.EraseChara(it);
+        return 0;
+    }
+    if (it->m_nHp < 1) {
+        const int r = OnCharaKilled(w, *it);
+        it = w.EraseChara(it);
+        return r == 1 ? 1 : 0;
+    }
+    ++it;
+    return 0;
+}
+
+} // namespace
+
+int BuildStage(cStageWorld& w, const cStageStart& start)
+{
+    const cStageData& stage = w.m_Stage;
+    WriteErrorLogF("In SetStage bLoadStage = %d", start.bLoadStage);
+    w.m_nFrames = 0;
+
+    if (StageMusicWanted(start.bFreshStart, stage.m_bBgmKeep, stage.m_nBgm, start.nPlayingStageBgm))
+        w.Audio().RequestStageBgm(stage.m_nBgm, stage.m_nBgmValue);
+    w.m_nNextCharaId = w.m_nNextItemId = w.m_nNextShotId = 0;
+
+    WriteErrorLogF("A");
+    SetUpHero(w, start);
+    WriteErrorLogF("B");
+    CameraOnHero(w);
+    w.m_StageVars.assign(kStageVarCount, 0);
+
+    WriteErrorLogF("10");
+    std::vector<uint8_t> used(stage.m_Items.size(), 0);
+    for (size_t i = 0; i < stage.m_Charas.size(); ++i) {
+        const cCharaDef& def = stage.m_Charas[i];
+        if (def.m_byKind == 0) continue;   // the hero's placement (and any other player one)
+        if (def.m_nHeldItem < 0) {
+            SpawnChara(w, def.m_wX, def.m_wY, w.m_nNextCharaId, def, nullptr);
+            continue;
+        }
+        const cItemDef& idef = CheckedAt(stage.m_Items, def.m_nHeldItem);
+        cItem held;
+        SetUpItem(held, w, w.m_nNextItemId, idef);
+        held.m_bHeld = 1;
+        w.m_nNextItemId = WrapAdd(w.m_nNextItemId, 1);
+        SpawnChara(w, def.m_wX, def.m_wY, w.m_nNextCharaId, def, &held);
+        if (static_cast<size_t>(def.m_nHeldItem) < used.size()) used[static_cast<size_t>(def.m_nHeldItem)] = 1;
+    }
+    for (size_t i = 0; i < stage.m_Items.size(); ++i)
+        if (!used[i]) SpawnItem(w, stage.m_Items[i].m_wX, stage.m_Items[i].m_wY, w.m_nNextItemId, stage.m_Items[i]);
+
+    WriteErrorLogF("11");
+    WriteErrorLogF("12");
+    WriteErrorLogF("C");
+    WriteErrorLogF("D");
+    for (auto& g : w.m_CharaGroups) g.clear();
+    w.m_CharaGroups.resize(kObjectGroups);
+    for (cChara& c : w.m_CharaList)
+        CheckedAt(w.m_CharaGroups, static_cast<int>(c.m_nGroup & 7)).push_back(&c);
+
+    w.m_bOutOfAreaChara = AnySide(stage.m_OutChara) ? 1 : 0;
+    w.m_bOutOfAreaSolid = AnySide(stage.m_OutBlockChara) ? 1 : 0;
+    w.m_bOutOfAreaItem = AnySide(stage.m_OutItem) ? 1 : 0;
+
+    w.m_AttackSteps = AttackStepFlags(w.m_nSubSteps, stage.m_nAttackLevel);
+
+    w.m_nEndRequest = 0;
+    if (stage.m_bTimeLimit) {
+        w.m_bTimeStopped = 0;
+        w.m_nTime = stage.m_nTimeLimit;
+    } else {
+        w.m_nTime = 999;
+        w.m_bTimeStopped = 1;
+    }
+    w.m_nPlayFrames = w.m_nPlayTime = 0;
+    w.m_Switches.assign(kAppearSwitchCount, 0);
+    w.m_nNextStage = 0;
+    w.m_nSubStep = w.m_nSubStepTotal = 0;
+    w.Progress().SetStageScore(0);
+    for (cPlayerInput& in : w.Inputs()) in.Reset();
+    EveryNth(0, 0);
+
+    if (cHero* h = w.FirstHero()) h->InitLinks(nullptr);
+    for (cChara& c : w.m_CharaList) c.InitLinks(nullptr);
+
+    int nEnded = 0;
+    cHero* hero = w.FirstHero();
+    if (w.m_Compat.m_bCompat697) {
+        if (hero) hero->FireTrigger(TRIGGER_BEFORE_START);
+        for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
+            it->FireTrigger(TRIGGER_BEFORE_START);
+            nEnded |= SettleAfterStartTrigger(w, it);
+        }
+    } else {
+        UpdateActivation(w);
+        if (hero) hero->FireTrigger(TRIGGER_BEFORE_START);
+        for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
+            if (!it->m_bAppear) {
+                ++it;
+                continue;
+            }
+            it->FireTrigger(TRIGGER_BEFORE_START);
+            nEnded |= SettleAfterStartTrigger(w, it);
+        }
+    }
+    UpdateActivation(w);
+    w.m_bShowStatus = stage.m_bShowStatus;
+    WriteErrorLogF("Out SetStage");
+    return nEnded;
+}
+
+} // namespace tv

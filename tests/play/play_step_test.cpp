@@ -1,0 +1,216 @@
+// The play step: the order of a frame's passes, the death codes, the input filter
+// ahead of the recording, the pause and replay keys, the timer and the play time.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chara_fixture.h"
+#include "play/play_step.h"
+#include "play/stage_build.h"
+#include "shell/timers.h"
+
+namespace tv::test {
+namespace {
+
+class cFakeHost : public cPlayFrameHost {
+public:
+    int CheckPauseKey() override { return m_bPause; }
+    int CheckReplaySaveKeys() override { return m_bReplayKey; }
+    bool ReplayPlayback() override { return m_bPlayback; }
+    int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override
+    {
+        if (m_nPlayed >= m_Recorded.size()) return 1;
+        wDir = m_Recorded[m_nPlayed].first;
+        wButtons = m_Recorded[m_nPlayed].second;
+        ++m_nPlayed;
+        return 0;
+    }
+    bool Recording() override { return true; }
+    void RecordReplay(uint16_t wDir, uint16_t wButtons) override { m_Recorded.emplace_back(wDir, wButtons); }
+    void Draw() override { ++m_nDraws; }
+    void Trace(const char* what) override { m_Trace.emplace_back(what); }
+
+    int m_bPause = 0, m_bReplayKey = 0;
+    bool m_bPlayback = false;
+    std::vector<std::pair<uint16_t, uint16_t>> m_Recorded;
+    size_t m_nPlayed = 0;
+    int m_nDraws = 0;
+    std::vector<std::string> m_Trace;
+};
+
+class PlayStepTest : public cCharaTest {
+protected:
+    // A hero on a floor of solid blocks across the stage, one placed character.
+    cStageWorld& BuildStageWith(bool bFloor, int nHeroRow = 9)
+    {
+        cStageData& st = m_T.Stage();
+        cCharaDef h = cTestWorld::CharaDef();
+        h.m_byKind = 0;
+        h.m_wX = 3;
+        h.m_wY = static_cast<int16_t>(nHeroRow);
+        h.m_nHeldItem = -1;
+        st.m_Charas.push_back(h);
+        cCharaDef c = cTestWorld::CharaDef();
+        c.m_wX = 8;
+        c.m_wY = 9;
+        c.m_nHeldItem = -1;
+        st.m_Charas.push_back(c);
+        if (bFloor)
+            for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 10, BLOCK_SOLID);
+        cStageWorld& w = m_T.Build();
+        BuildStage(w, cStageStart{});
+        return w;
+    }
+    cFakeHost m_Host;
+};
+
+TEST_F(PlayStepTest, OneFrameRunsItsPassesInOrderAndDraws)
+{
+    cStageWorld& w = BuildStageWith(true);
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
+    EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"hero", "chara", "shots", "floor item", "attack",
+                                                         "items", "draw"}));
+    EXPECT_EQ(m_Host.m_nDraws, 1);
+    EXPECT_EQ(w.m_nFrames, 1);
+}
+
+TEST_F(PlayStepTest, SubStepsRepeatThePassesBeforeTheOneDraw)
+{
+    m_T.Stage().SetSpeedLevel(4);
+    cStageWorld& w = BuildStageWith(true);
+    ASSERT_GT(w.m_nSubSteps, 1);
+    RunPlayFrame(w, m_Host);
+    int nHero = 0;
+    for (const std::string& s : m_Host.m_Trace) nHero += s == "hero";
+    EXPECT_EQ(nHero, w.m_nSubSteps);
+    EXPECT_EQ(m_Host.m_Trace.back(), "draw");
+    EXPECT_EQ(w.m_nSubStepTotal, w.m_nSubSteps);
+}
+
+TEST_F(PlayStepTest, FallingOutOfTheStageIsADeathWithItsCodeAndNoDraw)
+{
+    cStageWorld& w = BuildStageWith(false, 14);
+    ePlayFrameEnd e = PLAYFRAME_DRAWN;
+    int nFrames = 0;
+    while (e == PLAYFRAME_DRAWN && nFrames < 600) {
+        m_Host.m_Trace.clear();
+        e = RunPlayFrame(w, m_Host);
+        ++nFrames;
+    }
+    ASSERT_EQ(e, PLAYFRAME_NOT_DRAWN);
+    ASSERT_GE(m_Host.m_Trace.size(), 2u);
+    const std::string code = m_Host.m_Trace.back();
+    EXPECT_TRUE(code == "Dead 2" || code == "Dead 3" || code == "Dead 5") << code;
+    EXPECT_EQ(m_Host.m_Trace[m_Host.m_Trace.size() - 2], "hero");
+    EXPECT_EQ(m_T.Audio().m_SystemSounds.back(), 8);
+    EXPECT_EQ(w.FirstHero()->m_bDead, 1);
+    // A dead hero: shots still move, no character, item or hero pass runs.
+    m_Host.m_Trace.clear();
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
+    EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"shots", "draw"}));
+}
+
+TEST_F(PlayStepTest, PauseAndReplayKeysEndTheFrameFirst)
+{
+    cStageWorld& w = BuildStageWith(true);
+    m_Host.m_bPause = 1;
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_PAUSED);
+    m_Host.m_bPause = 0;
+    m_Host.m_bReplayKey = 1;
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_NOT_DRAWN);
+    EXPECT_EQ(w.m_nFrames, 0);
+    EXPECT_TRUE(m_Host.m_Trace.empty());
+    EXPECT_TRUE(m_Host.m_Recorded.empty());
+}
+
+TEST_F(PlayStepTest, HeldButtonsAreFilteredBeforeTheyAreRecorded)
+{
+    cStageWorld& w = BuildStageWith(true);
+    w.m_bHoldButtons = 1;
+    const std::vector<InputFrame> frames = ParseInputScript("R+1 R+1 N R+1");
+    for (const InputFrame& f : frames) {
+        m_T.Inputs()[0].m_wDir = f.wDir;
+        m_T.Inputs()[0].m_wButtons = f.wButtons;
+        RunPlayFrame(w, m_Host);
+    }
+    using P = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(m_Host.m_Recorded, (std::vector<P>{{kDirRight, 0}, {kDirRight, 0}, {0, 0}, {kDirRight, 1}}));
+    // The hero's own clears apply before the recording as well.
+    w.FirstHero()->m_bClearDirInput = 1;
+    m_T.Inputs()[0].m_wDir = kDirLeft;
+    RunPlayFrame(w, m_Host);
+    EXPECT_EQ(m_Host.m_Recorded.back().first, 0);
+}
+
+TEST_F(PlayStepTest, PlaybackUsesTheRecordedWordsAndEndsWithTheRecording)
+{
+    cStageWorld& w = BuildStageWith(true);
+    m_Host.m_bPlayback = true;
+    m_Host.m_Recorded = {{kDirRight | kDirDown, 3}};
+    w.FirstHero()->m_bClearDirInput = 1;   // playback does not filter again
+    m_T.Inputs()[0].m_wDir = kDirLeft;
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
+    EXPECT_EQ(m_T.Inputs()[0].m_wDir, kDirRight | kDirDown);
+    EXPECT_EQ(m_T.Inputs()[0].m_wButtons, 3);
+    EXPECT_EQ(m_T.Inputs()[0].m_nDirCode, 9);
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_REPLAY_END);
+}
+
+TEST_F(PlayStepTest, TimeUpKillsTheHeroOnceOnTheSixtiethCount)
+{
+    m_T.Stage().m_bTimeLimit = 1;
+    m_T.Stage().m_nTimeLimit = 1;
+    cStageWorld& w = BuildStageWith(true);
+    for (int i = 0; i < 59; ++i) ASSERT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN) << i;
+    EXPECT_EQ(w.m_nTime, 1);
+    m_Host.m_Trace.clear();
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_NOT_DRAWN);
+    EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"time up"}));
+    EXPECT_EQ(w.m_nTime, 0);
+    EXPECT_EQ(w.FirstHero()->m_bDead, 1);
+    EXPECT_EQ(m_T.Audio().m_SystemSounds.back(), 8);
+    // Dead already: the timer at 0 does not kill again.
+    m_Host.m_Trace.clear();
+    for (int i = 0; i < 61; ++i) RunPlayFrame(w, m_Host);
+    for (const std::string& s : m_Host.m_Trace) EXPECT_NE(s, "time up");
+}
+
+TEST_F(PlayStepTest, StoppedTimerAndPlayTimeCap)
+{
+    cStageWorld& w = BuildStageWith(true);
+    ASSERT_EQ(w.m_bTimeStopped, 1);
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(TickTime(w, -1), 0);
+    EXPECT_EQ(w.m_nTime, 999);
+    w.m_nPlayFrames = 359999;   // 5999.98 s
+    TickPlayTime(w);
+    EXPECT_EQ(w.m_nPlayTime, 599999);
+    w.m_nPlayFrames = INT_MAX - 1;
+    TickPlayTime(w);
+    TickPlayTime(w);
+    EXPECT_EQ(w.m_nPlayTime, 599999);
+}
+
+TEST_F(PlayStepTest, NoSubStepsMovesNothingAndStillDraws)
+{
+    cStageWorld& w = BuildStageWith(false, 5);
+    w.m_nSubSteps = 0;
+    w.m_AttackSteps.clear();
+    const double y = w.FirstHero()->m_dY;
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
+    EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"draw"}));
+    EXPECT_EQ(w.FirstHero()->m_dY, y);
+}
+
+TEST_F(PlayStepTest, EndRequestOfTheFlowsEndsTheStage)
+{
+    cStageWorld& w = BuildStageWith(true);
+    m_Port.m_OnPass = [&](cCharaBase& c) {
+        if (&c == w.FirstHero()) w.m_nEndRequest = 1;
+    };
+    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_STAGE_OVER);
+    EXPECT_EQ(m_Host.m_nDraws, 0);
+}
+
+} // namespace
+} // namespace tv::test

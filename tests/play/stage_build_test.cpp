@@ -1,0 +1,178 @@
+// Stage building: attack-step flags, clones and ids, held items, timer and music.
+#include <gtest/gtest.h>
+
+#include "play/chara.h"
+#include "play/hero.h"
+#include "play/stage_build.h"
+#include "play/stage_world.h"
+#include "support/world/test_world.h"
+
+namespace tv::test {
+namespace {
+
+TEST(AttackStepFlags, SpreadByRunningSum)
+{
+    struct Case { int nSubSteps, nLevel; std::vector<int32_t> flags; };
+    const Case cases[] = {
+        {6, 0, {1, 1, 1, 1, 1, 1}},
+        {6, 3, {1, 0, 1, 0, 1, 0}},
+        {6, 4, {1, 1, 0, 1, 1, 0}},
+        // The sum reaches 7.999..., so entry 7 is flagged as well.
+        {8, 6, {1, 1, 1, 0, 1, 1, 1, 1}},
+        {10, 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 0}},
+        // No sub-steps: nothing is written, whatever the level.
+        {0, 3, {}},
+        {0, 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AttackStepFlags(c.nSubSteps, c.nLevel), c.flags) << c.nSubSteps << " / " << c.nLevel;
+}
+
+TEST(AttackStepFlags, LevelAboveSubStepsFlagsEveryEntry)
+{
+    EXPECT_EQ(AttackStepFlags(2, 5), (std::vector<int32_t>{1, 1}));
+}
+
+TEST(StageMusic, RequestedByStartKindAndKeepSwitch)
+{
+    struct Case { int bFresh, bKeep, nStage, nPlaying; bool want; };
+    const Case cases[] = {
+        {1, 0, 3, 3, true},   // fresh start without keep: always
+        {1, 1, 3, 3, false},  // keep and already playing
+        {1, 1, 3, 2, true},
+        {1, 1, 0, 0, true},   // keep, both 0: the request carries 0
+        {0, 0, 3, 3, false},  // retry with the same music
+        {0, 0, 3, 1, true},
+        {0, 1, 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StageMusicWanted(c.bFresh, c.bKeep, c.nStage, c.nPlaying), c.want)
+            << c.bFresh << c.bKeep << c.nStage << c.nPlaying;
+}
+
+class StageBuildTest : public cWorldTest {
+protected:
+    cCharaDef HeroDef(int bx, int by)
+    {
+        cCharaDef d = cTestWorld::CharaDef();
+        d.m_byKind = 0;
+        d.m_wX = static_cast<int16_t>(bx);
+        d.m_wY = static_cast<int16_t>(by);
+        d.m_nHeldItem = -1;
+        return d;
+    }
+    cCharaDef CharaDef(int bx, int by, int nClones)
+    {
+        cCharaDef d = cTestWorld::CharaDef();
+        d.m_byKind = 1;
+        d.m_wX = static_cast<int16_t>(bx);
+        d.m_wY = static_cast<int16_t>(by);
+        d.m_byCloneCount = static_cast<uint8_t>(nClones);
+        d.m_nHeldItem = -1;
+        return d;
+    }
+};
+
+TEST_F(StageBuildTest, ClonesOutsideTheMapAreDroppedWithoutAnId)
+{
+    cStageData& st = m_T.Stage();
+    st.m_Charas.push_back(HeroDef(2, 10));
+    // Three clones a block apart going right from the last column but one: the third
+    // lies beyond the border band and is not created.
+    cCharaDef c = CharaDef(18, 10, 2);
+    c.m_wCloneStepX = 32 * 6;
+    st.m_Charas.push_back(c);
+    st.m_Charas.push_back(CharaDef(5, 10, 0));
+    cStageWorld& w = m_T.Build();
+    EXPECT_EQ(BuildStage(w, cStageStart{}), 0);
+
+    ASSERT_NE(w.FirstHero(), nullptr);
+    EXPECT_EQ(w.FirstHero()->m_nId, 0);
+    std::vector<int> ids;
+    for (cChara& ch : w.m_CharaList) ids.push_back(ch.m_nId);
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids.back(), static_cast<int>(ids.size()));   // consecutive, no gap for the dropped one
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<int>(i) + 1);
+    EXPECT_EQ(w.m_nNextCharaId, 4);
+    // Every character is in its group list.
+    EXPECT_EQ(w.m_CharaGroups[1].size(), 3u);
+}
+
+TEST_F(StageBuildTest, HeldItemIsNotPlacedOnItsOwn)
+{
+    cStageData& st = m_T.Stage();
+    st.m_Charas.push_back(HeroDef(2, 10));
+    cItemDef a, b;
+    a.m_wX = 4; a.m_wY = 10; a.m_wGraphicIndex = 1;
+    b.m_wX = 6; b.m_wY = 10; b.m_wGraphicIndex = 2;
+    st.m_Items = {a, b};
+    cCharaDef c = CharaDef(8, 10, 0);
+    c.m_nHeldItem = 1;
+    st.m_Charas.push_back(c);
+    cStageWorld& w = m_T.Build();
+    BuildStage(w, cStageStart{});
+    ASSERT_EQ(w.m_Items.size(), 1u);
+    EXPECT_EQ(w.m_Items.front().m_Def.m_wGraphicIndex, 1);
+    EXPECT_EQ(w.m_Items.front().m_nId, 1);   // id 0 went to the held item
+    ASSERT_EQ(w.m_CharaList.size(), 1u);
+    EXPECT_EQ(w.m_CharaList.front().m_HeldItem.m_Def.m_wGraphicIndex, 2);
+}
+
+TEST_F(StageBuildTest, TimerAndPerAttemptCounters)
+{
+    cStageData& st = m_T.Stage();
+    st.m_Charas.push_back(HeroDef(2, 10));
+    {
+        cStageWorld& w = m_T.Build();
+        BuildStage(w, cStageStart{});
+        EXPECT_EQ(w.m_nTime, 999);
+        EXPECT_EQ(w.m_bTimeStopped, 1);
+    }
+    st.m_bTimeLimit = 1;
+    st.m_nTimeLimit = 120;
+    st.m_nAttackLevel = 3;
+    st.SetSpeedLevel(6);
+    cStageWorld& w = m_T.Build();
+    m_T.Progress().SetStageScore(50);
+    BuildStage(w, cStageStart{});
+    EXPECT_EQ(w.m_nTime, 120);
+    EXPECT_EQ(w.m_bTimeStopped, 0);
+    EXPECT_EQ(w.m_AttackSteps, AttackStepFlags(w.m_nSubSteps, 3));
+    EXPECT_EQ(m_T.Progress().StageScore(), 0);
+}
+
+TEST_F(StageBuildTest, MusicOnFirstStartNotOnRetryWithSameMusic)
+{
+    cStageData& st = m_T.Stage();
+    st.m_Charas.push_back(HeroDef(2, 10));
+    st.m_nBgm = 3;
+    st.m_nBgmValue = 1;
+    cStageWorld& w = m_T.Build();
+    BuildStage(w, cStageStart{});
+    EXPECT_EQ(m_T.Audio().m_Bgm, (std::vector<std::pair<int, int>>{{3, 1}}));
+    cStageStart retry;
+    retry.bFreshStart = 0;
+    retry.nPlayingStageBgm = 3;
+    BuildStage(m_T.Build(), retry);
+    EXPECT_EQ(m_T.Audio().m_Bgm.size(), 1u);
+}
+
+TEST_F(StageBuildTest, SavedHeroPositionAndFacing)
+{
+    cStageData& st = m_T.Stage();
+    st.m_Charas.push_back(HeroDef(2, 10));
+    cStageWorld& w = m_T.Build();
+    cStageStart s;
+    s.bHeroPos = 1;
+    s.nHeroX = 7;
+    s.nHeroY = 5;
+    s.nHeroDir = 1;
+    BuildStage(w, s);
+    cHero* h = w.FirstHero();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->m_nDir, 1u);
+    EXPECT_EQ(static_cast<int>(h->m_dX) / 32 - 10, 7);
+}
+
+} // namespace
+} // namespace tv::test
