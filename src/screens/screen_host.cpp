@@ -13,6 +13,7 @@ public:
     bool OpenStage() override { return Missing("OpenStage"); }
     bool OpenReplay() override { return Missing("OpenReplay"); }
     void EditName(std::string&) override { Missing("EditName"); }
+    bool SaveReplay(int) override { return Missing("SaveReplay"); }
     bool IsMusicRunning() override { return Missing("IsMusicRunning"); }
     void StartTitleMusic() override { Missing("StartTitleMusic"); }
     void ReleaseMusic() override { Missing("ReleaseMusic"); }
@@ -41,5 +42,7 @@ cScreenHost& ScreenHost()
 }
 
 void SetScreenHost(cScreenHost* host) { s_pHost.store(host); }
+
+bool IsScreenHostConnected() { return s_pHost.load() != nullptr; }
 
 } // namespace tv

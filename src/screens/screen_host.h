@@ -22,6 +22,9 @@ public:
     // The name-entry dialog on `name` (at most three characters); returns when it has
     // closed. A cancelled dialog leaves the name as it was.
     virtual void EditName(std::string& name) = 0;
+    // The replay save dialog for attempt `which` (0 the current, 1 the previous); on
+    // a choice the window thread writes the replay file. True when it was written.
+    virtual bool SaveReplay(int which) = 0;
 
     // The music manager: whether it is set up, setting it up for the title music,
     // and releasing it.
@@ -41,5 +44,6 @@ public:
 cScreenHost& ScreenHost();
 // Connects a host (null: back to the unconnected one). The host must outlive its use.
 void SetScreenHost(cScreenHost* host);
+bool IsScreenHostConnected();
 
 } // namespace tv

@@ -19,29 +19,34 @@ std::atomic<std::string*> s_pNameTarget{nullptr};
 // One file request: the window thread shows the dialog, handles the choice and
 // reports through the hand-off flags. A send that the window could not take (it is
 // closing) or a wait ended by a stop counts as cancelled.
-bool FileRequest(uint32_t message)
+bool FileRequest(uint32_t message, uintptr_t wParam = 0)
 {
     g_DialogResult = 0;
     g_DialogDone = 0;
-    SendToUi(message, 0, 0);
-    if (!WaitFlagOrStop(g_DialogDone)) return false;
-    return g_DialogResult.load() != 0;
+    SendToUi(message, wParam, 0);
+    if (!WaitUntilOrStop([] { return g_DialogDone.load() != 0 || IsUiClosing(); })) return false;
+    return g_DialogDone.load() != 0 && g_DialogResult.load() != 0;
 }
 
 } // namespace
 
-std::string* NameEntryTarget() { return s_pNameTarget.load(); }
+std::string* cRequestedNameTarget::NameToEdit() { return s_pNameTarget.load(); }
 
 bool cWindowScreenHost::OpenStage() { return FileRequest(WMU_OPENSTAGE); }
 
 bool cWindowScreenHost::OpenReplay() { return FileRequest(WMU_OPENREPLAY); }
+
+bool cWindowScreenHost::SaveReplay(int which)
+{
+    return FileRequest(WMU_SAVEREPLAY, which == 0 ? 0 : 1);
+}
 
 void cWindowScreenHost::EditName(std::string& name)
 {
     s_pNameTarget.store(&name);
     g_NameDialogDone = 0;
     SendToUi(WMU_NAMEENTRY, 0, 0);
-    WaitFlagOrStop(g_NameDialogDone);
+    WaitUntilOrStop([] { return g_NameDialogDone.load() != 0 || IsUiClosing(); });
     s_pNameTarget.store(nullptr);
 }
 
@@ -76,10 +81,16 @@ void cWindowScreenHost::LoadPalette(int number) { LoadHbtPalette(number); }
 
 bool cWindowScreenHost::IsEnglish() { return g_SystemIni.nEnglish != 0; }
 
-void InstallWindowScreenHost()
+cWindowScreenHost& WindowScreenHost()
 {
     static cWindowScreenHost s_Host;
-    SetScreenHost(&s_Host);
+    return s_Host;
+}
+
+cRequestedNameTarget& RequestedNameTarget()
+{
+    static cRequestedNameTarget s_Target;
+    return s_Target;
 }
 
 } // namespace tv

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screens/screen_host.h"
+#include "shell/wnd_proc_services.h"
 
 namespace tv {
 
@@ -14,6 +15,7 @@ public:
     bool OpenStage() override;
     bool OpenReplay() override;
     void EditName(std::string& name) override;
+    bool SaveReplay(int which) override;
     bool IsMusicRunning() override;
     void StartTitleMusic() override;
     void ReleaseMusic() override;
@@ -22,11 +24,16 @@ public:
     bool IsEnglish() override;
 };
 
-// The name the name-entry request in progress edits (null when none): the dialog
-// binds to it, so the requester, not the dialog, decides whose name it is.
-std::string* NameEntryTarget();
+// The name the name-entry request in progress edits (null when none): the name dialog
+// binds to it, so the requester (the options' player name, the ranking entry's name)
+// decides whose name it is.
+class cRequestedNameTarget final : public cNameEntryTarget {
+public:
+    std::string* NameToEdit() override;
+};
 
-// Connects one program-wide cWindowScreenHost as the screens' host.
-void InstallWindowScreenHost();
+// The program's one host and name target (the composition root connects them).
+cWindowScreenHost& WindowScreenHost();
+cRequestedNameTarget& RequestedNameTarget();
 
 } // namespace tv

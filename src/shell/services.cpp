@@ -9,13 +9,16 @@
 #include "records/database.h"
 #include "records/database_limits.h"
 #include "records/stage_data.h"
+#include "screens/game_start.h"
 #include "screens/progress_rules.h"
 #include "screens/replay_data.h"
 #include "screens/save_data.h"
+#include "screens/screen_host.h"
 #include "screens/system_data.h"
 #include "shell/dialog_services.h"
 #include "shell/game_session.h"
 #include "shell/log.h"
+#include "shell/screen_host_window.h"
 #include "shell/start_up.h"
 #include "shell/system_ini.h"
 #include "shell/wnd_proc_services.h"
@@ -62,6 +65,15 @@ private:
     std::atomic<bool> m_bStageLoadNoted{false};
 };
 
+// The screens' free play: the progress reset, the stage loaded and given the free
+// mode's lives. Both callers name the exact file (the dialog's choice, or start-up's
+// newest version), so no version is looked for; g_bFreeStageStart tells the start-up
+// case apart.
+class cScreensFreePlay final : public cFreePlayStart {
+public:
+    bool LoadStageForFreePlay(const std::string& path, bool) override { return tv::LoadStageForFreePlay(path, false); }
+};
+
 // The display as start-up decided it: the back end DDInit kept and System.ini.
 class cStartedDisplay final : public cDisplayService {
 public:
@@ -73,6 +85,7 @@ public:
 };
 
 cSoundTableService s_Sound;
+cScreensFreePlay s_ScreensFreePlay;
 cReplayFiles s_ReplayFiles;
 cStartedDisplay s_Display;
 const cDatabaseLimits s_DatabaseLimits(g_Database);
@@ -115,6 +128,9 @@ void ConnectUiServices()
     InstallReplayFileServices();
     UiServices().pDisplay = &s_Display;
     UiServices().pDialogs = &InWindowDialogs();
+    UiServices().pNameTarget = &RequestedNameTarget();
+    SetScreenHost(&WindowScreenHost());
+    ConnectFreePlayStart(&s_ScreensFreePlay);
 }
 
 void ConnectDataServices()
@@ -144,6 +160,8 @@ void DisconnectServices()
 {
     sUiServices& ui = UiServices();
     ui = sUiServices{};
+    SetScreenHost(nullptr);
+    ConnectFreePlayStart(nullptr);
     ConnectStageBgmStore(nullptr);
     s_bStageBgmConnected = false;
     SetCommandLimits(nullptr);
@@ -159,6 +177,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"name entry target", ui.pNameTarget != nullptr},
         {"stage and replay files", ui.pFiles != nullptr},
         {"stage load for free play", s_pFreePlay != nullptr},
+        {"screens' window requests", IsScreenHostConnected()},
         {"sound effects", ui.pSound != nullptr},
         {"display", ui.pDisplay != nullptr},
         {"music manager", ui.pBgm != nullptr},

@@ -64,6 +64,11 @@ public:
         m_vNamesShown.push_back(name);
         if (m_bNameConfirmed) name = m_strTypedName;
     }
+    bool SaveReplay(int which) override
+    {
+        m_vReplaySaves.push_back(which);
+        return true;
+    }
     bool IsMusicRunning() override { return m_bMusicRunning; }
     void StartTitleMusic() override
     {
@@ -85,6 +90,7 @@ public:
     int m_nOpenStage = 0;
     int m_nOpenReplay = 0;
     std::vector<std::string> m_vNamesShown;
+    std::vector<int> m_vReplaySaves;
     bool m_bNameConfirmed = true;
     std::string m_strTypedName;
     bool m_bMusicRunning = true;

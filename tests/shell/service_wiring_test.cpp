@@ -40,7 +40,7 @@ protected:
 };
 
 // Providers that do not exist yet; each leaves this list when it is connected.
-const std::set<std::string> kPending = {"name entry target", "stage load for free play"};
+const std::set<std::string> kPending = {};
 
 TEST_F(ServiceWiring, TheCompositionRootConnectsEverySlotWhoseProviderExists)
 {
