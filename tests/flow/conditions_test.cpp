@@ -7,6 +7,7 @@
 #include "flow/conditions.h"
 #include "flow/flow_firing.h"
 #include "flow/flow_test_util.h"
+#include "shell/close_request.h"
 
 namespace tv::test {
 namespace {
@@ -159,6 +160,24 @@ TEST_F(ConditionsTest, DistanceOnAnEmptySlotFailsEvenOutsideAndTheCircleMeasures
     EXPECT_FALSE(CheckCond(W(), d, &c));
     d.m_byShape = 9;         // no such shape: never within
     EXPECT_TRUE(CheckCond(W(), d, &c));
+}
+
+} // namespace
+} // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+class ConditionsCloseTest : public cWorldTest {};
+
+TEST_F(ConditionsCloseTest, AVariableIndexOutsideTheListClosesAndReadsElementZero)
+{
+    m_T.Build();
+    m_bCloseExpected = true;
+    m_T.World().m_StageVars[0] = 9;
+    cCond c = StageVarIs(1000, 9);
+    EXPECT_TRUE(CheckCond(m_T.World(), c, nullptr));
+    EXPECT_TRUE(IsCloseRequested());
 }
 
 } // namespace

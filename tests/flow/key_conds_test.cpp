@@ -151,3 +151,28 @@ TEST(KeyConditions, KeysHeldNow)
 
 } // namespace
 } // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+class FlowKeyAddTest : public cWorldTest {};
+
+TEST_F(FlowKeyAddTest, AFlowAddedWhileItsKeyIsHeldWaitsForTheNextPress)
+{
+    m_T.Build();
+    cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 2, 10);
+    cFlow edge = Flow(0, {Cmd(1, 1)});
+    edge.m_vKeyConds = {Key({{kButton1, 1}})};
+    std::vector<cFlow> added = {edge};
+    m_T.Input("N+1");
+    InstantiateFlows(h, added, 1, -1);
+    std::string fired;
+    for (const char* frame : {"N+1", "N+1", "N", "N+1"}) {
+        m_T.Input(frame);
+        fired += CheckFlowKeyConds(h, h.m_FlowStates.back()) ? "1" : "0";
+    }
+    EXPECT_EQ("0001", fired);
+}
+
+} // namespace
+} // namespace tv::test
