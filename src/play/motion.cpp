@@ -63,6 +63,16 @@ void JudgeSpan(int32_t a, int32_t len, int32_t cL, int32_t cR, int32_t whole, in
     }
 }
 
+JudgeSubject JudgeSubjectOf(const cObjBase& o, int bChara, int32_t nId)
+{
+    JudgeSubject s;
+    s.m_bChara = bChara;
+    s.m_nId = nId;
+    s.m_nHitHeight = DoubleToInt(o.m_dY2 - o.m_dY);
+    s.m_nDispH = o.m_nDispH;
+    return s;
+}
+
 int JudgeRange(int32_t a, int32_t len, int32_t tLo, int32_t tHi, int32_t tOff, int32_t cL,
                int32_t cR, int32_t whole, int vertical, const JudgeSubject& subject,
                const cCompatSwitches& sw)

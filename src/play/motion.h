@@ -38,6 +38,9 @@ struct JudgeSubject {
     int32_t m_nDispH = 0;
 };
 
+// The subject as a moving object gives it (bChara: it is a hero or a character).
+JudgeSubject JudgeSubjectOf(const cObjBase& o, int bChara, int32_t nId);
+
 // 1 when the span of (a, len, cL, cR, whole) meets the target's [tLo, tHi] widened by
 // tOff as the axis and the old range switch say.
 int JudgeRange(int32_t a, int32_t len, int32_t tLo, int32_t tHi, int32_t tOff, int32_t cL,

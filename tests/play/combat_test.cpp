@@ -98,7 +98,7 @@ TEST_F(CombatTest, TriggersOfBothSides)
     m_Port.m_Fired.clear();
     cChara& parent = Chara();
     cChara& minion = Chara(5);
-    minion.m_pParent = &parent;
+    minion.InitLinks(&parent);   // both sides of the link, as a summon makes it
     minion.m_bCreditParent = 1;
     minion.m_nCreditFlowId = 4;
     victim.FireDamageTriggers(minion);

@@ -71,6 +71,15 @@ TEST(Motion, JudgeRangeTargetEnds)
     // ... or always under the old rule.
     sw.m_bCompat733 = 1;
     EXPECT_EQ(0, JudgeRange(100, 32, 80, 118, 4, 0, 0, 0, 1, subject, sw));
+
+    cObjBase o;
+    o.m_dY = 10.5;
+    o.m_dY2 = 34.25;
+    o.m_nDispH = 32;
+    const JudgeSubject fromObj = JudgeSubjectOf(o, 1, 7);
+    EXPECT_EQ(23, fromObj.m_nHitHeight);
+    EXPECT_EQ(32, fromObj.m_nDispH);
+    EXPECT_EQ(7, fromObj.m_nId);
 }
 
 TEST(Motion, WaveSpeedsAdvanceAndWrapTheAngle)
