@@ -51,8 +51,9 @@ void cDialog::SetCaption(const std::string& sjis)
 
 void cDialog::UpdateStyle()
 {
-    // The in-window dialog has a dialog frame, and a caption when its template has one.
-    m_uStyle = (m_uStyle & ~WS_CAPTION) | (m_bCaption ? WS_CAPTION : WS_DLGFRAME);
+    // A template with a caption has the caption and a dialog frame; one without keeps
+    // its frame inside the client area, as a frame from the extended style alone does.
+    m_uStyle = (m_uStyle & ~WS_CAPTION) | (m_bCaption ? WS_CAPTION : 0);
     UpdateMetrics();
     m_Panel.Place(m_nX, m_nY, m_nWindowW, m_nWindowH, m_nFrameL, m_nFrameT);
 }
@@ -68,7 +69,7 @@ cControl* cDialog::ControlAt(int index) { return CheckedAt(m_vControls, index); 
 void cDialog::End(int result)
 {
     m_vControls.clear();
-    if (!m_bHasWindow) return;
+    if (!m_bRunning) return;
     m_nResult = result;
     m_bEnded = true;
 }
@@ -141,7 +142,7 @@ int cDialog::OpenCount() { return static_cast<int>(s_vOpen.size()); }
 
 int cDialog::DoModal(int flags)
 {
-    if (m_bHasWindow) return 0;
+    if (m_bRunning || m_bHasWindow) return 0;
     End(0);
     m_nFlags = flags;
     cDialogHost* host = GetDialogHost();
@@ -153,6 +154,7 @@ int cDialog::DoModal(int flags)
         return 0;
     }
     m_bHasWindow = true;
+    m_bRunning = true;
     m_bEnded = false;
     m_nResult = 0;
     m_Panel = cUiPanel{};
@@ -184,6 +186,7 @@ int cDialog::DoModal(int flags)
         host->Show(frame);
     }
     m_bHasWindow = false;
+    m_bRunning = false;
     m_vControls.clear();
     return m_nResult;
 }

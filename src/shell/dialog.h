@@ -42,7 +42,7 @@ public:
     void DataToControls();
     void ControlsToData();
     bool IsUpdating() const { return m_bUpdating; }
-    bool IsOpen() const { return m_bHasWindow; }
+    bool IsOpen() const { return m_bRunning; }
 
     // The modal handler (WM_CLOSE ends with 0) over the dialog procedure.
     intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -82,6 +82,7 @@ private:
     cUiPanel m_Panel;
     bool m_bUpdating = false;
     bool m_bEnded = false;
+    bool m_bRunning = false;   // inside DoModal
     bool m_bCaption = false;
     std::string m_strCaption;
     int m_nResult = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/presenter.h"
+#include "platform/sjis.h"
 
 namespace tv {
 
@@ -85,6 +86,23 @@ int cUiCanvas::TextWidth(std::string_view sjis)
     int h = 0;
     face->Measure(sjis, w, h);
     return w;
+}
+
+void cUiCanvas::TextWrapped(const sWindowRect& r, std::string_view sjis, uint32_t colour)
+{
+    int y = r.nTop;
+    size_t start = 0;
+    while (start < sjis.size() && y < r.nBottom) {
+        size_t end = start;
+        while (end < sjis.size()) {
+            const size_t next = end + SjisCharLength(sjis, end);
+            if (end > start && TextWidth(sjis.substr(start, next - start)) > r.Width()) break;
+            end = next;
+        }
+        Text(r.nLeft, y, sjis.substr(start, end - start), colour, {r.nLeft, y, r.nRight, std::min(r.nBottom, y + LineHeight())});
+        start = end;
+        y += LineHeight();
+    }
 }
 
 void cUiCanvas::Text(int x, int y, std::string_view sjis, uint32_t colour, const sWindowRect& clip)

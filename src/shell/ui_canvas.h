@@ -48,6 +48,8 @@ public:
 
     // One line of text with the top-left of its first cell at (x, y), clipped to clip.
     void Text(int x, int y, std::string_view sjis, uint32_t colour, const sWindowRect& clip);
+    // Text in r, broken between characters where a line would pass r's right edge.
+    void TextWrapped(const sWindowRect& r, std::string_view sjis, uint32_t colour);
     int TextWidth(std::string_view sjis);
     int LineHeight() const { return kUiFontHeight; }
 

@@ -52,7 +52,7 @@ void cWidget::Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiP
     const uint32_t text = m_bEnabled ? kUiText : kUiGreyText;
     const int lh = canvas.LineHeight();
     switch (m_eKind) {
-    case eWidgetKind::Label: canvas.Text(abs.nLeft, abs.nTop, m_strText, text, abs); break;
+    case eWidgetKind::Label: canvas.TextWrapped(abs, m_strText, text); break;
     case eWidgetKind::Picture: break;
     case eWidgetKind::Group: {
         const sWindowRect box{abs.nLeft, abs.nTop + lh / 2, abs.nRight, abs.nBottom};
