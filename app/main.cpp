@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/audio/mixer.h"
-#include "platform/headless/headless_dialog_host.h"
 #include "platform/headless/headless_presenter.h"
 #include "platform/headless/headless_window.h"
 #include "platform/message_box.h"
@@ -48,11 +47,9 @@ int main(int argc, char** argv)
     if (options.bHeadless) {
         tv::cHeadlessWindow window;
         tv::cHeadlessPresenter presenter;
-        // Nobody answers a dialog in a headless run: each ends as cancelled.
-        tv::cHeadlessDialogHost dialogs;
-        tv::SetDialogHost(&dialogs);
+        // No dialog host: nobody can answer a dialog in a headless run, so each ends
+        // as cancelled and the drawing mode is the stored one.
         code = tv::WinMain(options, window, presenter);
-        tv::SetDialogHost(nullptr);
     } else {
         std::string sdlError;
         if (!tv::cSdlWindow::InitVideo(sdlError)) {

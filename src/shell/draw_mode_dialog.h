@@ -46,7 +46,8 @@ int RunDrawModeDialog(cBootSettings& settings, const std::string& sjisTitle, boo
 // user_data\Boot.dat is read into settings (a missing or unreadable file leaves the
 // defaults), the dialog runs unless its do-not-show tick is set, and direct3D becomes
 // 1 for the render back end or 0 for the blit back end. false: the player cancelled,
-// start-up ends. Below 2, nothing is read or asked.
+// start-up ends. Below 2, nothing is read or asked; without a display that can show
+// dialogs (headless) the stored choice holds without asking.
 bool ChooseDrawMode(int32_t& direct3D, cBootSettings& settings, const std::string& sjisTitle, bool english);
 
 } // namespace tv

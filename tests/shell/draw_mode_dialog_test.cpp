@@ -99,6 +99,15 @@ TEST_F(DrawModeDialogTest, AStoredChoiceShowsCheckedAndBelowTwoNothingIsAsked)
     ASSERT_TRUE(ChooseDrawMode(direct3D, boot, "", false));
     EXPECT_EQ(1, direct3D);
     EXPECT_EQ(shown, m_Host.ShownCount());
+
+    // Headless: nobody to ask, the stored choice holds and nothing is written.
+    SetDialogHost(nullptr);
+    m_Dir.WriteFile("user_data/Boot.dat", cByteBuilder().U32(870).U32(2).U32(0).U32(0).U32(0).AsString());
+    InvalidatePathCache();
+    cBootSettings stored;
+    direct3D = 2;
+    ASSERT_TRUE(ChooseDrawMode(direct3D, stored, "", false));
+    EXPECT_EQ(0, direct3D);
 }
 
 } // namespace
