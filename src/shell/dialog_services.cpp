@@ -3,6 +3,10 @@
 #include <atomic>
 #include <string>
 
+#include "platform/dialog_host.h"
+#include "screens/system_data.h"
+#include "shell/boot_settings.h"
+#include "shell/draw_mode_dialog.h"
 #include "shell/log.h"
 #include "shell/file_dialog.h"
 #include "shell/name_dialog.h"
@@ -20,11 +24,15 @@ public:
         return tv::RunNameDialog(NameToEdit(), English());
     }
     int RunFileDialog(int mode, std::string& path) override { return tv::RunFileDialog(mode, path, English()); }
-    // Until the drawing-mode dialog exists, a start that must ask ends as cancelled.
     int RunDrawModeDialog() override
     {
-        LogUnconnectedOnce(m_bNoDrawModeNoted, "drawing-mode dialog (the start that asks for it ends)");
-        return 0;
+        if (!GetDialogHost()) {
+            // A run without a display (headless) cannot ask: the stored choice holds.
+            AppendReportLog("drawing mode not asked (no display): %s",
+                            g_BootSettings.m_nDrawMode == 1 ? "Direct3D" : "DirectDraw");
+            return 1;
+        }
+        return tv::RunDrawModeDialog(g_BootSettings, g_SystemData.m_strTitle, English());
     }
 
 private:
@@ -35,7 +43,6 @@ private:
         return nullptr;
     }
     std::atomic<bool> m_bNoTargetNoted{false};
-    std::atomic<bool> m_bNoDrawModeNoted{false};
 };
 
 cInWindowDialogs s_Dialogs;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/dialog_host.h"
 #include "records/data_paths.h"
 #include "shell/close_request.h"
 #include "shell/log.h"
@@ -121,22 +120,6 @@ int RunDrawModeDialog(cBootSettings& settings, const std::string& sjisTitle, boo
 {
     cDrawModeDialog dialog(nullptr, settings, sjisTitle, english);
     return dialog.DoModal(0);
-}
-
-bool ChooseDrawMode(int32_t& direct3D, cBootSettings& settings, const std::string& sjisTitle, bool english)
-{
-    if (direct3D < 2) return true;
-    settings.LoadFromFile(g_DataPaths[DATAPATH_BOOT]);
-    if (settings.m_nNoDialog == 0) {
-        if (!GetDialogHost()) {
-            // A run without a display (headless) cannot ask: the stored choice holds.
-            AppendReportLog("drawing mode not asked (no display): %s", settings.m_nDrawMode == 1 ? "Direct3D" : "DirectDraw");
-        } else if (RunDrawModeDialog(settings, sjisTitle, english) == 0) {
-            return false;
-        }
-    }
-    direct3D = settings.m_nDrawMode == 1 ? 1 : 0;
-    return true;
 }
 
 } // namespace tv

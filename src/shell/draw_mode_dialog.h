@@ -40,14 +40,9 @@ private:
 };
 
 // Runs the dialog on the widget layer's own frame (UI thread): 1 start, 0 cancelled.
+// Start-up reaches it through the window services (cDialogService::RunDrawModeDialog,
+// on g_BootSettings); it is run only when System.ini's Direct3D is 2 or more and the
+// stored do-not-show tick is clear.
 int RunDrawModeDialog(cBootSettings& settings, const std::string& sjisTitle, bool english);
-
-// Start-up's choice of the back end: with System.ini's Direct3D at 2 or above,
-// user_data\Boot.dat is read into settings (a missing or unreadable file leaves the
-// defaults), the dialog runs unless its do-not-show tick is set, and direct3D becomes
-// 1 for the render back end or 0 for the blit back end. false: the player cancelled,
-// start-up ends. Below 2, nothing is read or asked; without a display that can show
-// dialogs (headless) the stored choice holds without asking.
-bool ChooseDrawMode(int32_t& direct3D, cBootSettings& settings, const std::string& sjisTitle, bool english);
 
 } // namespace tv

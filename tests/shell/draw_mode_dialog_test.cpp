@@ -2,7 +2,10 @@
 
 #include "dialog_fixture.h"
 #include "platform/host_path.h"
+#include "records/data_paths.h"
 #include "records/record_test_util.h"
+#include "shell/boot_settings.h"
+#include "shell/dialog_services.h"
 #include "shell/draw_mode_dialog.h"
 #include "support/temp_dir.h"
 
@@ -26,17 +29,17 @@ protected:
     cTempDir m_Dir;
 };
 
-TEST_F(DrawModeDialogTest, DirectDrawAndTheTickAreKeptInTwentyBytesAndSkipTheNextStart)
+TEST_F(DrawModeDialogTest, DirectDrawAndTheTickAreKeptInTwentyBytes)
 {
-    m_Host.Key(kVkDown);    // from Direct3D to DirectDraw
+    m_Host.Key(kVkDown);    // from Direct3D (the default) to DirectDraw
     m_Host.Key(kVkTab);     // the tick
     m_Host.Key(kVkSpace);
     m_Host.Key(kVkEscape);  // does nothing
     m_Host.Key(kVkReturn);  // the start button
     cBootSettings boot;
-    int32_t direct3D = 2;
-    ASSERT_TRUE(ChooseDrawMode(direct3D, boot, "My Game", false));
-    EXPECT_EQ(0, direct3D);
+    ASSERT_EQ(1, RunDrawModeDialog(boot, "My Game", false));
+    EXPECT_EQ(0u, boot.m_nDrawMode);
+    EXPECT_EQ(1u, boot.m_nNoDialog);
     EXPECT_EQ(std::string("\x66\x03\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00", 20), Boot());
     // Over the start button of the dialog placed at (133, 104).
     EXPECT_EQ(133 + 181, m_Host.WarpX());
@@ -44,13 +47,6 @@ TEST_F(DrawModeDialogTest, DirectDrawAndTheTickAreKeptInTwentyBytesAndSkipTheNex
     bool titled = false;
     for (const auto& call : m_Fonts.m_vDrawn) titled |= call.m_strText == "My Game";
     EXPECT_TRUE(titled);
-
-    const int shown = m_Host.ShownCount();
-    cBootSettings next;
-    direct3D = 3;
-    ASSERT_TRUE(ChooseDrawMode(direct3D, next, "My Game", false));
-    EXPECT_EQ(0, direct3D);
-    EXPECT_EQ(shown, m_Host.ShownCount());   // not asked again
 }
 
 TEST_F(DrawModeDialogTest, CancelAndCloseWriteNothingAndLeaveTheRecord)
@@ -58,56 +54,43 @@ TEST_F(DrawModeDialogTest, CancelAndCloseWriteNothingAndLeaveTheRecord)
     m_Host.Key(kVkDown);
     m_Host.Close();
     cBootSettings boot;
-    int32_t direct3D = 2;
-    EXPECT_FALSE(ChooseDrawMode(direct3D, boot, "", false));
+    EXPECT_EQ(0, RunDrawModeDialog(boot, "", false));
     EXPECT_EQ(1u, boot.m_nDrawMode);
     EXPECT_EQ("<missing>", Boot());
 
     for (int i = 0; i < 4; ++i) m_Host.Key(kVkTab);   // Direct3D, DirectDraw, tick, start, cancel
     m_Host.Key(kVkReturn);
-    EXPECT_FALSE(ChooseDrawMode(direct3D, boot, "", true));
+    EXPECT_EQ(0, RunDrawModeDialog(boot, "", true));
     EXPECT_EQ("<missing>", Boot());
 }
 
-TEST_F(DrawModeDialogTest, NewerFileIsRefusedAndTheDefaultsApply)
+TEST_F(DrawModeDialogTest, EnglishTextsAndAStoredChoiceShownChecked)
 {
-    m_Dir.WriteFile("user_data/Boot.dat", cByteBuilder().U32(871).U32(2).U32(0).U32(1).U32(0).AsString());
-    InvalidatePathCache();
-    m_Host.Key(kVkReturn);
     cBootSettings boot;
-    int32_t direct3D = 2;
-    ASSERT_TRUE(ChooseDrawMode(direct3D, boot, "", true));
-    EXPECT_EQ(1, direct3D);
-    EXPECT_EQ(cByteBuilder().U32(870).U32(2).U32(1).U32(0).U32(0).AsString(), Boot());
+    boot.m_nDrawMode = 0;
+    m_Host.Key(kVkReturn);
+    ASSERT_EQ(1, RunDrawModeDialog(boot, "", true));
+    EXPECT_EQ(cByteBuilder().U32(870).U32(2).U32(0).U32(0).U32(0).AsString(), Boot());
     bool english = false;
     for (const auto& call : m_Fonts.m_vDrawn) english |= call.m_strText == "Do not ask this dialog again";
     EXPECT_TRUE(english);
 }
 
-TEST_F(DrawModeDialogTest, AStoredChoiceShowsCheckedAndBelowTwoNothingIsAsked)
+TEST_F(DrawModeDialogTest, TheStartUpServiceRunsItOnTheBootSettingsOrKeepsThemHeadless)
 {
-    m_Dir.WriteFile("user_data/Boot.dat", cByteBuilder().U32(870).U32(2).U32(0).U32(0).U32(0).AsString());
-    InvalidatePathCache();
+    const cBootSettings saved = g_BootSettings;
+    g_BootSettings = cBootSettings{};
+    m_Host.Key(kVkDown);
     m_Host.Key(kVkReturn);
-    cBootSettings boot;
-    int32_t direct3D = 2;
-    ASSERT_TRUE(ChooseDrawMode(direct3D, boot, "", false));
-    EXPECT_EQ(0, direct3D);
+    EXPECT_EQ(1, InWindowDialogs().RunDrawModeDialog());
+    EXPECT_EQ(0u, g_BootSettings.m_nDrawMode);
 
-    direct3D = 1;
-    const int shown = m_Host.ShownCount();
-    ASSERT_TRUE(ChooseDrawMode(direct3D, boot, "", false));
-    EXPECT_EQ(1, direct3D);
-    EXPECT_EQ(shown, m_Host.ShownCount());
-
-    // Headless: nobody to ask, the stored choice holds and nothing is written.
-    SetDialogHost(nullptr);
-    m_Dir.WriteFile("user_data/Boot.dat", cByteBuilder().U32(870).U32(2).U32(0).U32(0).U32(0).AsString());
-    InvalidatePathCache();
-    cBootSettings stored;
-    direct3D = 2;
-    ASSERT_TRUE(ChooseDrawMode(direct3D, stored, "", false));
-    EXPECT_EQ(0, direct3D);
+    SetDialogHost(nullptr);   // headless: nobody to ask, the stored choice holds
+    g_BootSettings.m_nDrawMode = 1;
+    EXPECT_EQ(1, InWindowDialogs().RunDrawModeDialog());
+    EXPECT_EQ(1u, g_BootSettings.m_nDrawMode);
+    EXPECT_EQ(cByteBuilder().U32(870).U32(2).U32(0).U32(0).U32(0).AsString(), Boot());
+    g_BootSettings = saved;
 }
 
 } // namespace

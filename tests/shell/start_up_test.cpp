@@ -8,6 +8,7 @@
 #include "graphics/dd.h"
 #include "graphics/font.h"
 #include "platform/audio/mixer.h"
+#include "platform/headless/headless_dialog_host.h"
 #include "platform/headless/headless_presenter.h"
 #include "platform/headless/headless_window.h"
 #include "records/data_paths.h"
@@ -244,6 +245,9 @@ TEST_F(StartUpTest, EachFailingStepEndsStartUpWithItsReportAndShutsDownCleanly)
          [](StartUpTest& t) {
              t.Remove(g_DataPaths[DATAPATH_BOOT]);
              t.m_Dir.WriteFile("System.ini", "Direct3D=2\nWindowMode=1\nExit\n");
+             // A display that shows the dialog; its player answers nothing (cancel).
+             static cHeadlessDialogHost s_Host;
+             SetDialogHost(&s_Host);
          },
          nullptr, nullptr},
         {"window depth refused", ini("Direct3D=1\nWindowMode=1\nBpp=16\nExit\n"), kDisplayWindowDepthError, nullptr},
@@ -269,6 +273,7 @@ TEST_F(StartUpTest, EachFailingStepEndsStartUpWithItsReportAndShutsDownCleanly)
         if (c.report) EXPECT_NE(std::string::npos, Report().find(test::U8(c.report))) << Report();
         EXPECT_EQ(std::string::npos, Report().find("StartUp : ready"));
         Stop();
+        SetDialogHost(nullptr);
         EXPECT_EQ(0, g_bDDReady);
         EXPECT_FALSE(g_bSoundOn.load());
     }
