@@ -408,7 +408,7 @@ int RunHandler(cCharaBase& c, DDSURFACEDATA* dst, const cCharaDrawSource& src, i
 // The character's screen rectangle, with the held screen positions.
 void RefreshRect(cCharaBase& c)
 {
-    if (cStageWorld* w = c.World()) c.UpdateScreenRect(w->m_ScrollX, w->m_ScrollY);
+    c.RefreshScreenRect();
     IntRect& r = c.m_ScreenRect;
     if (c.m_bHoldScreenX) {
         const int width = r.m_nRight - r.m_nLeft;

@@ -1,5 +1,6 @@
 #include "play/stage_world.h"
 
+#include "graphics/dd_surface.h"
 #include "records/stage_data.h"
 #include "shell/checked_access.h"
 #include "shell/log.h"
@@ -49,12 +50,14 @@ cStageWorld::cStageWorld(const cStageData& stage, const cCompatSwitches& compat)
     SetUpScrollAxes(m_ScrollX, m_ScrollY, stage);
     BuildBlockMap(m_BlockMap, stage, m_ScrollX, m_ScrollY);
     m_AttackSteps.assign(static_cast<size_t>(m_nSubSteps), 1);
+    m_Screen.m_Backgrounds = stage.m_Backgrounds;
 }
 
 cStageWorld::~cStageWorld()
 {
     // Characters point at each other and at the hero; the lists go characters first.
     m_Cur = {};
+    DDReleaseSurfaceList(m_Screen.m_PictureSurfaces);
     for (auto& g : m_CharaGroups) g.clear();
     for (auto& g : m_ShotGroups) g.clear();
     m_CharaList.clear();

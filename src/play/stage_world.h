@@ -26,6 +26,7 @@
 #include "play/item.h"
 #include "play/play_audio.h"
 #include "play/play_display.h"
+#include "play/play_screen.h"
 #include "play/play_progress.h"
 #include "play/scroll.h"
 #include "play/shot.h"
@@ -114,6 +115,7 @@ public:
     int32_t m_bUnlimitedLivesReadZero = 0;   // system data: unlimited lives read as 0, not 100
 
     cPlayDisplaySettings m_Display;      // status bar and drawing switches of the system data
+    cPlayScreen m_Screen;                // backgrounds, screen colour, screen effect, picture surfaces
 
     // ---- geometry ----
     ScrollAxis m_ScrollX, m_ScrollY;
