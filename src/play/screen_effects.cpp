@@ -2,7 +2,7 @@
 // clears the back buffer and draws the copy back transformed, then steps the effect.
 #include "graphics/dd_blt.h"
 #include "graphics/dd_helpers.h"
-#include "graphics/dd_pixel_ops.h"
+#include "graphics/dd_pixel_effects.h"
 #include "graphics/dd_rotate.h"
 #include "graphics/slots.h"
 #include "play/motion.h"

@@ -5,7 +5,7 @@
 
 #include "graphics/font.h"
 #include "graphics/slots.h"
-#include "play/flow_port.h"
+#include "play/chara_fixture.h"
 #include "play/play_draw_fixture.h"
 #include "play/play_screen.h"
 #include "play/stage_world.h"
@@ -16,22 +16,14 @@
 namespace tv::test {
 namespace {
 
-// Block conditions always hold; every other flow service is unused here.
-class cBlocksHold : public cFlowPort {
+// Block conditions always hold and are counted.
+class cBlocksHold : public cRecordingFlowPort {
 public:
-    void InstantiateFlows(cCharaBase&, std::vector<cFlow>&, int, int) override {}
-    void ExpandAllLoops(std::vector<cFlowCommand>&) override {}
-    int RunFlowPass(cCharaBase&, int) override { return 0; }
-    void StartFlowsByTrigger(cCharaBase&, int, cCharaBase*, int) override {}
-    bool CheckCondList(const std::vector<cCond>&, int, cCharaBase*) override { return true; }
-    bool CheckCharaConds(cChara&) override { return true; }
-    bool CheckItemConds(cItem&) override { return true; }
     bool CheckBlockConds(BlockCell&) override
     {
         ++m_nAsked;
         return true;
     }
-    bool CheckKeyCondNow(const cPlayerInput&, const cKeyCond&) override { return false; }
     int m_nAsked = 0;
 };
 
