@@ -1,0 +1,380 @@
+#include "play/play_scene.h"
+
+#include "play/chara.h"
+#include "play/hero.h"
+#include "records/stage_data.h"
+#include "shell/checked_access.h"
+#include "shell/int32.h"
+#include "shell/helpers.h"
+#include "shell/log.h"
+#include "shell/scene_manager.h"
+#include "sound_input/input.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int kBannerFrames = 80;     // each banner shows while the count is below this
+constexpr int kResultCount = 200;
+constexpr uint16_t kConfirm = 1;
+constexpr uint16_t kCancel = 2;
+
+// The frame host of the play state: keys, recording and drawing of the scene.
+class cSceneFrameHost final : public cPlayFrameHost {
+public:
+    cSceneFrameHost(cPlayScene& scene, cPlaySession& session) : m_Scene(scene), m_Session(session) {}
+    int CheckPauseKey() override { return m_Session.PauseKeyDown(); }
+    int CheckReplaySaveKeys() override { return m_Session.CheckReplaySaveKeys(); }
+    bool ReplayPlayback() override { return m_Session.ReplayPlayback(); }
+    int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override { return m_Session.PlayReplay(wDir, wButtons); }
+    bool Recording() override { return m_Session.Recording(); }
+    void RecordReplay(uint16_t wDir, uint16_t wButtons) override { m_Session.RecordReplay(wDir, wButtons); }
+    void Draw() override { m_Scene.Draw(1, 0); }
+    void Trace(const char* what) override { m_Session.Trace(what); }
+
+private:
+    cPlayScene& m_Scene;
+    cPlaySession& m_Session;
+};
+
+template <void (cPlayScene::*Handler)()>
+void Call(cScene* s)
+{
+    (static_cast<cPlayScene*>(s)->*Handler)();
+}
+
+} // namespace
+
+cPlayScene::cPlayScene(cPlaySession& session) : m_Session(session)
+{
+    m_StateTable = {CallStateFadeIn,
+                    Call<&cPlayScene::StateStartBanner>,
+                    Call<&cPlayScene::StatePlay>,
+                    Call<&cPlayScene::StatePause>,
+                    Call<&cPlayScene::StateStageOver>,
+                    Call<&cPlayScene::StateContinue>,
+                    Call<&cPlayScene::StateGameOver>,
+                    CallStateExit};
+}
+
+cPlayScene::~cPlayScene()
+{
+    m_Scope.reset();
+    m_pWorld.reset();
+}
+
+void cPlayScene::Update()
+{
+    RunStates();
+}
+
+void cPlayScene::Init()
+{
+    m_Session.BeginAttempt();
+    SetStage(m_Session.ReplayPlayback() ? 1 : 0, 1);
+    m_nSubState = 0;
+}
+
+void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
+{
+    // The old world goes first: its objects point at each other and at its hero.
+    m_Scope.reset();
+    m_pWorld.reset();
+    m_pWorld = std::make_unique<cStageWorld>(m_Session.Stage(), m_Session.Compat());
+    cStageWorld& w = *m_pWorld;
+    w.SetProgress(&m_Session.Progress());
+    w.SetAudio(&m_Session.Audio());
+    w.SetInputs(&m_Session.Inputs());
+    m_Session.PrepareWorld(w);
+    m_Scope.emplace(w);
+
+    m_nSeed = m_Session.AttemptSeed();
+    w.m_nSeed = static_cast<int32_t>(m_nSeed);
+    SeedRandom(m_nSeed);
+
+    cStageStart start = m_Session.StartValues(bFreshStart);
+    start.bLoadStage = bLoadStage;
+    start.bFreshStart = bFreshStart;
+    m_nBannerCount = m_nBannerCount2 = 0;
+    const int nEnded = BuildStage(w, start);
+    m_Session.SaveRetryPoint();
+    if (nEnded) EnterStageOver();
+}
+
+void cPlayScene::StateFadeIn()
+{
+    Draw(0, 1);
+    if (m_Session.FadeStep(true)) m_nState = PLAYSTATE_START_BANNER;
+}
+
+void cPlayScene::StateStartBanner()
+{
+    Draw(0, 1);
+    const cStageData& st = m_Session.Stage();
+    if (!(m_Session.FromEditor() && m_Session.FreeStageStart())) {
+        if (m_Session.ReplayPlayback()) {
+            if (++m_nBannerCount < kBannerFrames) return;
+        } else {
+            if (st.m_bShowStartCaption && m_nBannerCount < kBannerFrames) {
+                if (++m_nBannerCount < kBannerFrames) return;
+            }
+            if (st.m_bShowStartMark && m_nBannerCount2 < kBannerFrames) {
+                if (++m_nBannerCount2 < kBannerFrames) return;
+            }
+        }
+    }
+    if (cHero* h = m_pWorld ? m_pWorld->FirstHero() : nullptr) h->SetAnime(h->m_bFlying ? 2 : 0, 1);
+    m_nBannerCount = 0;
+    m_nState = PLAYSTATE_PLAY;
+}
+
+void cPlayScene::StatePlay()
+{
+    if (!m_pWorld) return;
+    cSceneFrameHost host(*this, m_Session);
+    switch (RunPlayFrame(*m_pWorld, host)) {
+    case PLAYFRAME_PAUSED:
+        m_nPauseReturnState = m_nState;
+        m_nPauseReturnSubState = m_nSubState;
+        m_nSubState = 0;
+        m_nState = PLAYSTATE_PAUSE;
+        m_pWorld->Audio().PlaySystemSound(4);
+        break;
+    case PLAYFRAME_STAGE_OVER:
+        EnterStageOver();
+        break;
+    case PLAYFRAME_REPLAY_END:
+        m_Session.RestoreRetryPoint(1);
+        SetStage(1, 1);
+        m_nState = PLAYSTATE_START_BANNER;
+        break;
+    case PLAYFRAME_DRAWN:
+    case PLAYFRAME_NOT_DRAWN:
+        break;
+    }
+}
+
+void cPlayScene::EnterStageOver()
+{
+    if (m_pWorld) m_Session.BeginStageOver(*m_pWorld);
+    m_nSubState = 0;
+    m_nState = PLAYSTATE_STAGE_OVER;
+}
+
+bool cPlayScene::Confirm()
+{
+    return (CheckedAt(m_Session.Inputs(), 0).m_wButtons & kConfirm) != 0;
+}
+
+bool cPlayScene::Cancel()
+{
+    return (CheckedAt(m_Session.Inputs(), 0).m_wButtons & kCancel) != 0;
+}
+
+int cPlayScene::VerticalMove()
+{
+    const uint16_t d = CheckedAt(m_Session.Inputs(), 0).m_wDir;
+    if (d & kDirUp) return -1;
+    if (d & kDirDown) return 1;
+    return 0;
+}
+
+void cPlayScene::StatePause()
+{
+    if (m_Session.CheckReplaySaveKeys() == 1) return;
+    m_PauseEnabled = {1, 1, m_Session.RetryAllowed() ? 1 : 0, m_Session.MapAllowed() ? 1 : 0};
+    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    if (m_nSubState == 0) {
+        m_nCursor = PAUSE_CONTINUE;
+        m_nSubState = 1;
+        in.m_bButtonLatch = 1;   // the key that opened the menu does not choose
+    }
+    in.LatchButtons(0);
+    in.MenuKeyRepeat();
+    if (const int d = VerticalMove()) {
+        int n = m_nCursor;
+        for (int i = 0; i < 4; ++i) {
+            n = (n + d + 4) % 4;
+            if (m_PauseEnabled[static_cast<size_t>(n)]) break;
+        }
+        if (n != m_nCursor) m_Session.Audio().PlaySystemSound(0);
+        m_nCursor = n;
+    }
+    cStageWorld* w = m_pWorld.get();
+    if (Confirm()) {
+        m_Session.Audio().PlaySystemSound(1);
+        switch (m_nCursor) {
+        case PAUSE_QUIT:
+            m_nState = PLAYSTATE_EXIT;
+            if (m_Session.FreeStageStart()) {
+                m_Session.RequestClose();
+                return;
+            }
+            m_nRequested = SCENE_TITLE;
+            m_nSubState = 0;
+            return;
+        case PAUSE_CONTINUE:
+            if (w) w->m_bHoldButtons = 1;
+            m_nState = m_nPauseReturnState;
+            m_nSubState = m_nPauseReturnSubState;
+            return;
+        case PAUSE_RETRY:
+            m_Session.RestoreRetryPoint(1);
+            SetStage(1, 0);
+            if (m_pWorld) m_pWorld->m_bHoldButtons = 1;
+            m_nState = PLAYSTATE_START_BANNER;
+            m_nSubState = 0;
+            return;
+        case PAUSE_TO_MAP:
+            if (w) w->m_bHoldButtons = 1;
+            m_Session.RestoreRetryPoint(0);
+            m_Session.SetStepBack();
+            m_nRequested = SCENE_WORLD_MAP;
+            m_nSubState = 0;
+            m_nState = PLAYSTATE_EXIT;
+            return;
+        default:
+            return;
+        }
+    }
+    if (Cancel()) {
+        m_Session.Audio().PlaySystemSound(2);
+        if (w) w->m_bHoldButtons = 1;
+        m_nState = m_nPauseReturnState;
+        m_nSubState = m_nPauseReturnSubState;
+        return;
+    }
+    Draw(0, 1);
+}
+
+void cPlayScene::StateStageOver()
+{
+    const cStageData& st = m_Session.Stage();
+    if (!st.m_bQuickStageOver) {
+        if (m_Session.PauseKeyDown()) {
+            m_nPauseReturnState = m_nState;
+            m_nPauseReturnSubState = m_nSubState;
+            m_nSubState = 0;
+            m_nState = PLAYSTATE_PAUSE;
+            return;
+        }
+        m_Session.CheckReplaySaveKeys();
+    }
+    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    if (m_nSubState == 0) {
+        m_nBannerCount = 0;
+        m_nSubState = 1;
+    }
+    in.LatchButtons(0);
+    in.MenuKeyRepeat();
+    const bool bDone = st.m_bQuickStageOver ? m_nBannerCount >= kResultCount
+                                            : (Confirm() && m_nBannerCount >= kResultCount);
+    if (bDone) {
+        if (!st.m_bQuickStageOver) m_Session.Audio().PlaySystemSound(1);
+        m_nRequested = m_pWorld ? m_Session.Tally(*m_pWorld) : SCENE_TITLE;
+        m_nBannerCount = 0;
+        m_nSubState = 0;
+        m_nState = PLAYSTATE_EXIT;
+        return;
+    }
+    Draw(0, 1);
+    if (st.m_bShowClear) m_nBannerCount = WrapAdd(m_nBannerCount, 4);
+    else m_nBannerCount = kResultCount;
+}
+
+void cPlayScene::StateContinue()
+{
+    if (m_Session.CheckReplaySaveKeys()) return;
+    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    if (m_nSubState == 0) {
+        m_nCursor = 0;
+        m_nSubState = 1;
+    }
+    in.LatchButtons(0);
+    in.MenuKeyRepeat();
+    if (const int d = VerticalMove()) {
+        const int n = (m_nCursor + d + 2) % 2;
+        if (n != m_nCursor) m_Session.Audio().PlaySystemSound(0);
+        m_nCursor = n;
+    }
+    if (Confirm()) {
+        m_Session.Audio().PlaySystemSound(1);
+        if (m_nCursor == 0) {
+            SetStage(1, 0);
+            m_nState = PLAYSTATE_START_BANNER;
+        } else {
+            m_Session.SetStepBack();
+            m_nRequested = SCENE_WORLD_MAP;
+            m_nSubState = 0;
+            m_nState = PLAYSTATE_EXIT;
+        }
+        return;
+    }
+    Draw(0, 1);
+}
+
+void cPlayScene::StateGameOver()
+{
+    if (m_Session.PauseKeyDown()) {
+        m_nPauseReturnState = m_nState;
+        m_nPauseReturnSubState = m_nSubState;
+        m_nSubState = 0;
+        m_nState = PLAYSTATE_PAUSE;
+        return;
+    }
+    if (m_Session.CheckReplaySaveKeys()) return;
+    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    in.LatchButtons(0);
+    if (Confirm()) {
+        m_Session.Audio().PlaySystemSound(1);
+        m_nRequested = SCENE_TITLE;
+        m_nState = PLAYSTATE_EXIT;
+        return;
+    }
+    Draw(0, 1);
+}
+
+void cPlayScene::StateExit()
+{
+    if (!m_Session.FadeStep(false)) return;
+    m_Session.RequestScene(m_nRequested);
+    m_nState = -1;
+}
+
+void cPlayScene::TakeLifeAfterDeath()
+{
+    if (m_Session.ReplayPlayback()) {
+        m_Session.RestoreRetryPoint(1);
+        SetStage(1, 1);
+        m_nState = PLAYSTATE_START_BANNER;
+        return;
+    }
+    if (m_Session.TakeLife() == 0) {
+        m_nState = PLAYSTATE_GAME_OVER;
+        return;
+    }
+    m_Session.RestoreRetryPoint(0);
+    if (m_Session.StoryContinueMenu()) {
+        m_nSubState = 0;
+        m_nState = PLAYSTATE_CONTINUE;
+        return;
+    }
+    SetStage(1, 0);
+    m_nState = PLAYSTATE_START_BANNER;
+}
+
+void cPlayScene::Draw(int bFull, int bHold)
+{
+    cStageWorld* w = m_pWorld.get();
+    if (!w) return;
+    m_Session.DrawStage(*w, bFull, bHold);
+    cHero* hero = w->FirstHero();
+    if (!hero) return;
+    if (!hero->m_bDead) return;
+    // The death display runs in the frame of play; its end leads on. A held frame
+    // (pause, waits, the other states) never rebuilds the stage it is drawing.
+    if (hero->DrawDeath(m_Session.BackBuffer(), bHold) == 1 && !bHold && m_nState == PLAYSTATE_PLAY)
+        TakeLifeAfterDeath();
+}
+
+} // namespace tv

@@ -1,0 +1,137 @@
+#pragma once
+// The play screen (scene type 4): eight states from the fade-in and start banner
+// through play, pause, stage over, continue and game over to the exit. Each attempt
+// runs on a fresh stage world built from the live stage; what lies outside play (the
+// saved progress and its retry point, the tally that chooses the next screen, the
+// drawing of the stage and menus, the replay recording) comes in through
+// cPlaySession, which the screens side implements and tests script.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "play/play_step.h"
+#include "play/stage_build.h"
+#include "play/stage_world.h"
+#include "shell/scene.h"
+
+namespace tv {
+
+class cPlayerInput;
+class cStageData;
+struct DDSURFACEDATA;
+
+enum ePlayState : int32_t {
+    PLAYSTATE_FADE_IN = 0,
+    PLAYSTATE_START_BANNER = 1,
+    PLAYSTATE_PLAY = 2,
+    PLAYSTATE_PAUSE = 3,
+    PLAYSTATE_STAGE_OVER = 4,
+    PLAYSTATE_CONTINUE = 5,
+    PLAYSTATE_GAME_OVER = 6,
+    PLAYSTATE_EXIT = 7,
+};
+
+// Pause-menu entries.
+enum ePauseEntry : int32_t { PAUSE_QUIT = 0, PAUSE_CONTINUE = 1, PAUSE_RETRY = 2, PAUSE_TO_MAP = 3 };
+
+class cPlaySession {
+public:
+    virtual ~cPlaySession() = default;
+    // ---- the stage and the services of its worlds ----
+    virtual const cStageData& Stage() = 0;
+    virtual const cCompatSwitches& Compat() = 0;
+    virtual cPlayProgress& Progress() = 0;
+    virtual cPlayAudio& Audio() = 0;
+    virtual std::vector<cPlayerInput>& Inputs() = 0;
+    // Connects what the world needs beyond the above (flow port, drawing settings...).
+    virtual void PrepareWorld(cStageWorld& /*w*/) {}
+    // ---- session values ----
+    virtual bool ReplayPlayback() = 0;
+    virtual bool FreeStageStart() = 0;
+    virtual bool FromEditor() { return false; }
+    virtual int32_t AreaNumber() { return 1; }
+    // Hero position and the playing music for a build.
+    virtual cStageStart StartValues(int bFreshStart) = 0;
+    // Once per entry into play: lives, scores and the replay records reset.
+    virtual void BeginAttempt() {}
+    // The seed of an attempt: the recording's in playback, else the clock's (the
+    // replay records roll then).
+    virtual uint32_t AttemptSeed() = 0;
+    // ---- progress ----
+    virtual void SaveRetryPoint() = 0;
+    virtual void RestoreRetryPoint(int bWithLives) = 0;
+    // 1 when play goes on (a life was taken or none is counted), 0 when none is left.
+    virtual int TakeLife() = 0;
+    virtual bool StoryContinueMenu() = 0;
+    // Pause-menu entries beyond quit and continue.
+    virtual bool RetryAllowed() = 0;
+    virtual bool MapAllowed() = 0;
+    virtual void SetStepBack() {}
+    // Score totals, extra lives, ranking places; run once per ended attempt.
+    virtual void BeginStageOver(cStageWorld& w) = 0;
+    // The next scene after the result display.
+    virtual int Tally(cStageWorld& w) = 0;
+    // ---- keys and recording ----
+    virtual int PauseKeyDown() = 0;   // Space with the pause switch on
+    virtual int CheckReplaySaveKeys() { return 0; }
+    virtual bool Recording() { return false; }
+    virtual void RecordReplay(uint16_t /*wDir*/, uint16_t /*wButtons*/) {}
+    virtual int PlayReplay(uint16_t& /*wDir*/, uint16_t& /*wButtons*/) { return 1; }
+    // ---- screens ----
+    virtual void RequestScene(int32_t nType) = 0;
+    virtual void RequestClose() = 0;
+    // One fade step; true when done.
+    virtual bool FadeStep(bool bIn) = 0;
+    // The stage picture (backgrounds, blocks, objects, display objects, status).
+    virtual void DrawStage(cStageWorld& /*w*/, int /*bFull*/, int /*bHold*/) {}
+    virtual DDSURFACEDATA* BackBuffer() { return nullptr; }
+    // Trace of the play step (tests).
+    virtual void Trace(const char* /*what*/) {}
+};
+
+class cPlayScene : public cPlaySceneBase {
+public:
+    explicit cPlayScene(cPlaySession& session);
+    ~cPlayScene() override;
+
+    void Update() override;
+    void Init() override;
+    void StateFadeIn() override;
+    void StateExit() override;
+
+    void StateStartBanner();
+    void StatePlay();
+    void StatePause();
+    void StateStageOver();
+    void StateContinue();
+    void StateGameOver();
+
+    // A new world for an attempt (retry, rebuild, first start).
+    void SetStage(int bLoadStage, int bFreshStart);
+    // Frame composition; a dead hero's ended death display leads on (never while held).
+    void Draw(int bFull, int bHold);
+    void EnterStageOver();
+    void TakeLifeAfterDeath();
+
+    cStageWorld* World() { return m_pWorld.get(); }
+
+    int32_t m_nSubState = 0;
+    int32_t m_nPauseReturnState = 0, m_nPauseReturnSubState = 0;
+    int32_t m_nBannerCount = 0, m_nBannerCount2 = 0;
+    int32_t m_nCursor = 0;
+    int32_t m_nRequested = SCENE_TITLE;
+    std::vector<int32_t> m_PauseEnabled = std::vector<int32_t>(4, 1);
+    uint32_t m_nSeed = 0;
+
+private:
+    cPlaySession& m_Session;
+    std::unique_ptr<cStageWorld> m_pWorld;
+    std::optional<cCurrentWorldScope> m_Scope;
+    uint16_t m_wPrevButtons = 0;
+    bool Confirm();
+    bool Cancel();
+    int VerticalMove();
+};
+
+} // namespace tv

@@ -1,0 +1,330 @@
+// The play screen's states driven by scripted input on a scripted session: banners,
+// pause menu, deaths and lives, stage over and tally, game over, and a recorded run
+// played back frame for frame.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chara_fixture.h"
+#include "play/play_scene.h"
+#include "records/stage_data.h"
+#include "shell/helpers.h"
+#include "shell/scene.h"
+
+namespace tv::test {
+namespace {
+
+class cScriptedSession : public cPlaySession {
+public:
+    cScriptedSession(cTestWorld& t, cFlowPort& port) : m_T(t), m_Port(port) {}
+    const cStageData& Stage() override { return m_T.Stage(); }
+    const cCompatSwitches& Compat() override { return m_T.Compat(); }
+    cPlayProgress& Progress() override { return m_T.Progress(); }
+    cPlayAudio& Audio() override { return m_T.Audio(); }
+    std::vector<cPlayerInput>& Inputs() override { return m_T.Inputs(); }
+    void PrepareWorld(cStageWorld& w) override { w.SetFlowPort(&m_Port); }
+    bool ReplayPlayback() override { return m_bPlayback; }
+    bool FreeStageStart() override { return m_bFree; }
+    bool FromEditor() override { return m_bEditor; }
+    cStageStart StartValues(int) override { return {}; }
+    uint32_t AttemptSeed() override { return m_bPlayback ? m_nRecordedSeed : ++m_nClock; }
+    void SaveRetryPoint() override { ++m_nRetrySaves; }
+    void RestoreRetryPoint(int bWithLives) override { m_Restores.push_back(bWithLives); }
+    int TakeLife() override
+    {
+        if (m_T.Progress().Lives() <= 0) return 0;
+        m_T.Progress().SetLives(m_T.Progress().Lives() - 1);
+        return 1;
+    }
+    bool StoryContinueMenu() override { return m_bStoryContinue; }
+    bool RetryAllowed() override { return true; }
+    bool MapAllowed() override { return m_bMap; }
+    void BeginStageOver(cStageWorld&) override { ++m_nStageOvers; }
+    int Tally(cStageWorld&) override { return m_nTally; }
+    int PauseKeyDown() override
+    {
+        const int r = m_bPauseKey;
+        m_bPauseKey = 0;
+        return r;
+    }
+    bool Recording() override { return !m_bPlayback; }
+    void RecordReplay(uint16_t d, uint16_t b) override { m_Words.emplace_back(d, b); }
+    int PlayReplay(uint16_t& d, uint16_t& b) override
+    {
+        if (m_nPlayed >= m_Words.size()) return 1;
+        d = m_Words[m_nPlayed].first;
+        b = m_Words[m_nPlayed].second;
+        ++m_nPlayed;
+        return 0;
+    }
+    void RequestScene(int32_t n) override { m_Requested.push_back(n); }
+    void RequestClose() override { ++m_nCloses; }
+    bool FadeStep(bool) override { return true; }
+
+    cTestWorld& m_T;
+    cFlowPort& m_Port;
+    bool m_bPlayback = false, m_bFree = false, m_bEditor = false, m_bStoryContinue = false, m_bMap = false;
+    uint32_t m_nClock = 1000, m_nRecordedSeed = 0;
+    int m_nRetrySaves = 0, m_nStageOvers = 0, m_nTally = SCENE_STAGE_SELECT, m_bPauseKey = 0, m_nCloses = 0;
+    std::vector<int> m_Restores;
+    std::vector<int32_t> m_Requested;
+    std::vector<std::pair<uint16_t, uint16_t>> m_Words;
+    size_t m_nPlayed = 0;
+};
+
+class PlaySceneTest : public cCharaTest {
+protected:
+    void SetUp() override
+    {
+        cCharaTest::SetUp();
+        cStageData& st = m_T.Stage();
+        cCharaDef h = cTestWorld::CharaDef();
+        h.m_byKind = 0;
+        h.m_wX = 3;
+        h.m_wY = 9;
+        h.m_nHeldItem = -1;
+        st.m_Charas.push_back(h);
+        for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 10, BLOCK_SOLID);
+        m_T.Progress().SetLives(1);
+        st.m_bShowStartCaption = st.m_bShowStartMark = st.m_bShowClear = 0;
+        st.m_bQuickStageOver = 0;
+    }
+    // One frame with these input words on player 0.
+    void Frame(uint16_t wDir = 0, uint16_t wButtons = 0)
+    {
+        m_T.Inputs()[0].m_wDir = wDir;
+        m_T.Inputs()[0].m_wButtons = wButtons;
+        m_Scene.Update();
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // From the first frame into play (no banners).
+    void EnterPlay()
+    {
+        Frame();   // Init, then the fade (done at once here)
+        Frame();   // no banners: into play
+        ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+    }
+    void KillHero() { ASSERT_EQ(m_Scene.World()->FirstHero()->OnDeath(), 0); }
+
+    cScriptedSession m_Session{m_T, m_Port};
+    cPlayScene m_Scene{m_Session};
+};
+
+TEST_F(PlaySceneTest, BannersShowSeventyNineFramesEach)
+{
+    m_T.Stage().m_bShowStartCaption = 1;
+    m_T.Stage().m_bShowStartMark = 1;
+    Frame();
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
+    int n = 0;
+    while (m_Scene.m_nState == PLAYSTATE_START_BANNER && n < 500) {
+        Frame();
+        ++n;
+    }
+    EXPECT_EQ(n, 79 + 79 + 1);
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+}
+
+TEST_F(PlaySceneTest, EditorTestPlayOfAStageFileSkipsTheBanners)
+{
+    m_T.Stage().m_bShowStartCaption = 1;
+    m_Session.m_bEditor = m_Session.m_bFree = true;
+    Frame();
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
+    Frame();
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+}
+
+TEST_F(PlaySceneTest, PauseMenuTransitions)
+{
+    EnterPlay();
+    cStageWorld* first = m_Scene.World();
+    // Pause, then cancel: back to play, buttons held.
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PAUSE);
+    Frame(0, 0);
+    Frame(0, 2);
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+    EXPECT_EQ(m_Scene.World()->m_bHoldButtons, 1);
+    // Pause, continue (the cursor starts there).
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    Frame(0, 0);
+    Frame(0, 1);
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+    EXPECT_EQ(m_Scene.World(), first);
+    // Pause, down to retry: a new world, the retry point with lives, the banner state.
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    Frame(0, 0);
+    Frame(kDirDown, 0);
+    EXPECT_EQ(m_Scene.m_nCursor, PAUSE_RETRY);
+    Frame(0, 0);
+    Frame(0, 1);
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
+    EXPECT_EQ(m_Session.m_Restores, (std::vector<int>{1}));
+    // Back to the map is disabled: down from retry wraps round to quit.
+    Frame();
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    Frame(0, 0);
+    Frame(kDirUp, 0);
+    EXPECT_EQ(m_Scene.m_nCursor, PAUSE_QUIT);
+    Frame(0, 0);
+    Frame(0, 1);
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_EXIT);
+    Frame();
+    EXPECT_EQ(m_Session.m_Requested, (std::vector<int32_t>{SCENE_TITLE}));
+    EXPECT_EQ(m_Scene.m_nState, -1);
+}
+
+TEST_F(PlaySceneTest, QuitOnAStageFileClosesTheProgram)
+{
+    m_Session.m_bFree = true;
+    EnterPlay();
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    Frame(0, 0);
+    Frame(kDirUp, 0);
+    Frame(0, 0);
+    Frame(0, 1);
+    EXPECT_EQ(m_Session.m_nCloses, 1);
+    EXPECT_TRUE(m_Session.m_Requested.empty());
+}
+
+TEST_F(PlaySceneTest, DeathsTakeLivesThenGameOver)
+{
+    EnterPlay();
+    KillHero();
+    Frame();   // the death display (no effect) ends in this frame's drawing
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
+    EXPECT_EQ(m_T.Progress().Lives(), 0);
+    EXPECT_EQ(m_Session.m_Restores, (std::vector<int>{0}));
+    EXPECT_FALSE(m_Scene.World()->FirstHero()->m_bDead);
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+    KillHero();
+    Frame();
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_GAME_OVER);
+    Frame(0, 1);
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_EXIT);
+    Frame();
+    EXPECT_EQ(m_Session.m_Requested, (std::vector<int32_t>{SCENE_TITLE}));
+}
+
+TEST_F(PlaySceneTest, StoryDeathWithTheContinueMenu)
+{
+    m_Session.m_bStoryContinue = true;
+    EnterPlay();
+    KillHero();
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_CONTINUE);
+    Frame(0, 0);
+    Frame(0, 1);   // retry
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
+    Frame();
+    KillHero();
+    m_T.Progress().SetLives(5);
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_CONTINUE);
+    Frame(kDirDown, 0);
+    Frame(0, 0);
+    Frame(0, 1);   // back to the map
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_EXIT);
+    Frame();
+    EXPECT_EQ(m_Session.m_Requested, (std::vector<int32_t>{SCENE_WORLD_MAP}));
+}
+
+TEST_F(PlaySceneTest, StageOverWaitsForTheCountThenTallies)
+{
+    m_T.Stage().m_bShowClear = 1;
+    EnterPlay();
+    m_Scene.World()->m_nEndRequest = 1;
+    m_Port.m_OnPass = [&](cCharaBase&) { m_Scene.World()->m_nEndRequest = 1; };
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_STAGE_OVER);
+    EXPECT_EQ(m_Session.m_nStageOvers, 1);
+    // The confirm is ignored until the count reaches 200: 50 frames of the clear word.
+    int n = 0;
+    while (m_Scene.m_nState == PLAYSTATE_STAGE_OVER && n < 100) {
+        Frame(0, 0);
+        Frame(0, 1);
+        n += 2;
+    }
+    EXPECT_GE(n, 50);
+    EXPECT_LE(n, 54);
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_EXIT);
+    Frame();
+    EXPECT_EQ(m_Session.m_Requested, (std::vector<int32_t>{SCENE_STAGE_SELECT}));
+}
+
+TEST_F(PlaySceneTest, QuickStageOverTalliesWithoutAButton)
+{
+    m_T.Stage().m_bQuickStageOver = 1;
+    EnterPlay();
+    m_Port.m_OnPass = [&](cCharaBase&) { m_Scene.World()->m_nEndRequest = 1; };
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_STAGE_OVER);
+    Frames(2);   // the count is 200 at once without the clear word
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_EXIT);
+}
+
+uint64_t WorldHash(cStageWorld& w)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&](double d) {
+        uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        h = (h ^ v) * 1099511628211ull;
+    };
+    add(w.m_nFrames);
+    add(w.m_nSubStepTotal);
+    add(w.m_ScrollX.m_dPos);
+    for (cHero& c : w.m_Heroes) { add(c.m_dX); add(c.m_dY); add(c.m_dVX); add(c.m_dVY); add(c.m_bDead); }
+    for (cChara& c : w.m_CharaList) { add(c.m_dX); add(c.m_dY); }
+    add(RandBetween(0, 1000));   // the generator of the attempt
+    return h;
+}
+
+TEST_F(PlaySceneTest, RecordedRunPlaysBackFrameForFrameAcrossARetry)
+{
+    const std::vector<InputFrame> script =
+        ParseInputScript("R*20 R+1 R*5 N*10 L*15 L+1 N*5 R*30");
+    std::vector<uint64_t> live;
+    EnterPlay();
+    m_Session.m_nRecordedSeed = m_Scene.m_nSeed;
+    for (const InputFrame& f : script) {
+        Frame(f.wDir, f.wButtons);
+        live.push_back(WorldHash(*m_Scene.World()));
+    }
+    // Playback: a new scene on the recorded words and seed.
+    m_Session.m_bPlayback = true;
+    cPlayScene replay(m_Session);
+    auto frame = [&](cPlayScene& s) {
+        m_T.Inputs()[0].m_wDir = 0x0F;   // live input is ignored in playback
+        m_T.Inputs()[0].m_wButtons = 0xFF;
+        s.Update();
+    };
+    frame(replay);
+    while (replay.m_nState == PLAYSTATE_START_BANNER) frame(replay);
+    ASSERT_EQ(replay.m_nState, PLAYSTATE_PLAY);
+    std::vector<uint64_t> played;
+    for (size_t i = 0; i < script.size(); ++i) {
+        frame(replay);
+        played.push_back(WorldHash(*replay.World()));
+    }
+    EXPECT_EQ(played, live);
+    // The end of the recording rebuilds the attempt from the retry point.
+    frame(replay);
+    EXPECT_EQ(replay.m_nState, PLAYSTATE_START_BANNER);
+    EXPECT_EQ(m_Session.m_Restores.back(), 1);
+}
+
+} // namespace
+} // namespace tv::test
