@@ -3,7 +3,10 @@
 // the name dialog, and Option.dat written on every way out.
 #include <gtest/gtest.h>
 
+#include "platform/audio/mixer.h"
 #include "screens/option_scene.h"
+#include "sound_input/sound.h"
+#include "support/wav_bytes.h"
 #include "screen_world.h"
 
 namespace tv::test {
@@ -144,6 +147,46 @@ TEST_F(OptionScene, PlayerNameIsEditedInTheNameDialog)
     cOptionData stored;
     ASSERT_TRUE(stored.LoadFromFile("user_data\\Option.dat"));
     EXPECT_EQ(stored.m_sName, "たろう");
+}
+
+class OptionSoundVolume : public OptionScene {
+protected:
+    void SetUp() override
+    {
+        OptionScene::SetUp();
+        SetMixer(m_pMixer.get());
+        std::vector<std::string> builtIn;
+        for (int i = 0; i < kBuiltInSounds; ++i) {
+            builtIn.push_back("se\\b" + std::to_string(i) + ".wav");
+            m_Dir.WriteFile("se/b" + std::to_string(i) + ".wav", MonoWav16(1000, 10));
+        }
+        InvalidatePathCache();
+        BuildSoundFiles(builtIn, {});
+        ASSERT_EQ(1, DS_Init(22050, 8, 1));
+        ASSERT_EQ(1, DSCreate(g_SoundTable, g_SoundFiles, SoundVolumeStep(4)));
+    }
+    void TearDown() override
+    {
+        DSRelease();
+        g_SoundTable.clear();
+        g_SoundFiles.clear();
+        SetMixer(nullptr);
+        OptionScene::TearDown();
+    }
+    static int32_t Volume(size_t entry) { return g_SoundTable[entry].m_vVoices[0]->Volume(); }
+    std::unique_ptr<cMixer> m_pMixer = MakeMixer();
+};
+
+TEST_F(OptionSoundVolume, EachStepIsHeardAtOnceAndCancelRestoresIt)
+{
+    g_OptionData.m_nSeVolume = 4;
+    Options();
+    Edit(2);
+    Step(kDirUp);
+    EXPECT_EQ(Volume(0), -500);
+    EXPECT_EQ(Volume(16), -500) << "every sound of the table";
+    Press(kButtonCancel);
+    EXPECT_EQ(Volume(0), -800) << "the old step's volume at once";
 }
 
 } // namespace

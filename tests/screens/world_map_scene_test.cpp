@@ -217,6 +217,23 @@ TEST_F(WorldMapScene, LeavingAStageUnclearedStepsBackOnlyWhileTheRouteIsUncleare
     }
 }
 
+TEST_F(WorldMapScene, StandingOnARouteThatDoesNotWaitEntersItAfterTheFadeUnlessFromTheMapMenu)
+{
+    WriteStage("data/stg4/forest-1.stg4_870");
+    StageRoute(9, 7, 3);
+    g_SceneManager.m_nPrevious = SCENE_MAP_MENU;
+    Map();
+    EXPECT_EQ(g_SceneManager.m_nRequested, SCENE_TITLE) << "back from the map menu: no entry";
+
+    g_SceneManager.DeleteAllScenes();
+    g_SceneManager.m_nCurrent = SCENE_WORLD_MAP;
+    g_SceneManager.m_nPrevious = SCENE_TITLE;
+    ASSERT_TRUE(RunUntil(SCENE_PLAY, -1, 10) || g_SceneManager.m_nCurrent == SCENE_PLAY);
+    EXPECT_EQ(g_SaveData.m_nStageNo, 3);
+    EXPECT_EQ(g_SaveData.m_nPrevMapX, 9);
+    EXPECT_TRUE(m_vSounds.empty()) << "no menu, no confirm sound";
+}
+
 TEST_F(WorldMapScene, AutosaveOnlyAfterPlay)
 {
     g_SaveData.m_bAutoSave = 1;
