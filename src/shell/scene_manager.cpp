@@ -35,6 +35,13 @@ void SetSceneFactory(int32_t type, SceneFactory factory)
     s_Factories[type] = std::move(factory);
 }
 
+bool HasSceneFactory(int32_t type)
+{
+    if (type < 0 || type >= SCENE_TYPE_COUNT) return false;
+    std::lock_guard<std::mutex> lock(s_FactoryMutex);
+    return static_cast<bool>(s_Factories[type]);
+}
+
 void ClearSceneFactories()
 {
     std::lock_guard<std::mutex> lock(s_FactoryMutex);

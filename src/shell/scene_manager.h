@@ -85,5 +85,7 @@ extern std::atomic<uint32_t> g_FrameTime; // ms of the last frame up to its pres
 // Screen factories by type (0..5). An empty factory removes the type's one.
 void SetSceneFactory(int32_t type, SceneFactory factory);
 void ClearSceneFactories();
+// Whether a factory is registered for the type.
+bool HasSceneFactory(int32_t type);
 
 } // namespace tv

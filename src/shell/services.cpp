@@ -10,6 +10,7 @@
 #include "records/database_limits.h"
 #include "records/stage_data.h"
 #include "screens/game_start.h"
+#include "screens/menu_screens.h"
 #include "screens/progress_rules.h"
 #include "screens/replay_data.h"
 #include "screens/save_data.h"
@@ -18,6 +19,7 @@
 #include "shell/dialog_services.h"
 #include "shell/game_session.h"
 #include "shell/log.h"
+#include "shell/scene_manager.h"
 #include "shell/screen_host_window.h"
 #include "shell/start_up.h"
 #include "shell/system_ini.h"
@@ -131,6 +133,9 @@ void ConnectUiServices()
     UiServices().pNameTarget = &RequestedNameTarget();
     SetScreenHost(&WindowScreenHost());
     ConnectFreePlayStart(&s_ScreensFreePlay);
+    // The menu screens, where no screen of the same type was put in their place
+    // (a test's probe screens).
+    if (!HasSceneFactory(SCENE_TITLE)) RegisterMenuScreens();
 }
 
 void ConnectDataServices()
@@ -178,6 +183,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"stage and replay files", ui.pFiles != nullptr},
         {"stage load for free play", s_pFreePlay != nullptr},
         {"screens' window requests", IsScreenHostConnected()},
+        {"menu screens", HasSceneFactory(SCENE_TITLE)},
         {"sound effects", ui.pSound != nullptr},
         {"display", ui.pDisplay != nullptr},
         {"music manager", ui.pBgm != nullptr},

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "graphics/dd.h"
 #include "graphics/font.h"
@@ -24,6 +25,8 @@
 #include "shell/services.h"
 #include "shell/start_up.h"
 #include "shell/system_ini.h"
+#include "shell/thread.h"
+#include "shell/win_main.h"
 #include "sound_input/bgm_manager.h"
 #include "sound_input/sound.h"
 #include "support/fake_font_engine.h"
@@ -362,6 +365,32 @@ TEST_F(StartUpTest, CommandLineStageStartsItsNewestVersionInPlay)
     EXPECT_FALSE(Start("data\\stg4\\s.stg4"));
     Stop();
     ConnectFreePlayStart(nullptr);
+}
+
+// The program's own run on a written game folder: the whole start-up, the title
+// screen's first frames, then the orderly end with every thread joined.
+TEST_F(StartUpTest, ProgramRunsToTheTitleAndEndsWithEveryThreadJoined)
+{
+    Stop();
+    g_MainWindow.ResetForTest();
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    sLaunchOptions options;
+    options.strGameDir = m_Dir.Path().string();
+    options.nFrames = 3;
+    g_uFramesPresented = 0;
+    ResetLogsForTest();
+    const int code = WinMain(options, m_Window, m_Presenter);
+    ASSERT_EQ(0, chdir(cwd));
+    EXPECT_EQ(0, code);
+    EXPECT_GE(m_Presenter.FrameCount(), 3);
+    EXPECT_TRUE(m_pBoxes->Texts().empty());
+    const std::string report = Report();
+    EXPECT_NE(std::string::npos, report.find("StartUp : ready")) << report;
+    for (cThread* thread : {&thGame, &thPause, &thRanking, &thLoad}) EXPECT_FALSE(thread->HasHandle());
+    EXPECT_EQ(nullptr, g_hWnd.load());
+    EXPECT_EQ(0, g_bDDReady);
+    EXPECT_FALSE(g_bSoundOn.load());
 }
 
 } // namespace

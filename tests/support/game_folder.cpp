@@ -105,6 +105,10 @@ void WriteGameFolder(const std::filesystem::path& root, const sGameFolder& game)
     WritePicture(root, "bmp\\plt\\Palette.bmp", IndexedPicture(16, 16));
     WritePicture(root, "bmp\\Debug.bmp", IndexedPicture(128, 64));
     WritePicture(root, "bmp\\Symbol.bmp", IndexedPicture(64, 32));
+    // The title screen's pictures.
+    WritePicture(root, "bmp\\Title.bmp", IndexedPicture(640, 480));
+    WritePicture(root, "bmp\\Accessory.bmp", IndexedPicture(256, 256));
+    WritePicture(root, "bmp\\Window.bmp", IndexedPicture(128, 128));
     WriteHostFile(root, "System.ini", game.strSystemIni);
     InvalidatePathCache();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A small complete game folder written with the project's own writers: the system
 // data, the ten database lists, the world map and the common palette in data\, the
-// pictures start-up loads (the palette picture, the debug font and the symbols) in
-// bmp\, user_data\Boot.dat (Direct3D, not asked again) and System.ini. A test changes what it needs afterwards.
+// pictures start-up and the title screen load (the palette picture, the debug font,
+// the symbols, the title, accessories and window frames) in bmp\, user_data\Boot.dat (Direct3D, not asked again) and System.ini. A test changes what it needs afterwards.
 #include <filesystem>
 #include <string>
 
