@@ -357,5 +357,31 @@ TEST_F(HeroTest, ATakenItemShowsItsIconOverTheHero)
     EXPECT_NE(0, m.m_nObjectId);
 }
 
+TEST_F(HeroTest, AnUpdateWithoutAJumpMakesTheNextJumpReady)
+{
+    cStageWorld& w = m_T.Build();
+    cHero& h = Hero();
+    h.m_nJumpHold = 5;
+    h.m_bJumpReady = 0;
+    h.m_bJumpBlocked = 1;
+    h.m_bClearDirInput = 1;
+    EXPECT_EQ(0, h.Update(0));
+    EXPECT_EQ(0, h.m_nJumpHold);
+    EXPECT_EQ(1, h.m_bJumpReady);
+    EXPECT_EQ(0, h.m_bJumpBlocked);
+    EXPECT_EQ(0, h.m_bClearDirInput);
+    EXPECT_EQ(1, h.m_nUpdateCount);
+    // A jump run by the flows keeps its hold.
+    JumpCommand(0, 40, -8);
+    m_Port.m_OnPass = [&](cCharaBase& c) { c.Jump(m_State); };
+    h.Update(0);
+    EXPECT_EQ(1, h.m_nJumpHold);
+    EXPECT_EQ(-8.0, h.m_dVY);
+    // Out of HP in the pass: the hero ends, and the hand-over is cleared.
+    m_Port.m_OnPass = [](cCharaBase& c) { c.m_nHp = 0; };
+    EXPECT_EQ(1, h.Update(0));
+    EXPECT_EQ(nullptr, w.m_Cur.m_pCurChara);
+}
+
 } // namespace
 } // namespace tv::test

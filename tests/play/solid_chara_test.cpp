@@ -137,18 +137,25 @@ TEST_F(SolidCharaTest, ADescendingCarrierOverABlockIsNotLandedOn)
 {
     // A solid block of the map where the rider would stand: map row 18, column 12.
     m_T.PlaceBlock(2, 8, BLOCK_SOLID);
-    cStageWorld& w = m_T.Build();
-    Solid(400, 600, 0, 2, 400, 598);
-    cChara& o = Walker(408, 580, 408, 576);
-    o.m_bRiding = 1;
-    cSolidPass pass = Pass(w);
-    EXPECT_EQ(0, pass.SolidCharaPass(o));
-    EXPECT_EQ(0, o.m_bRiding);
-    // Not put on the carrier; moved out of the block by tenths of a dot, 15 at most.
-    double y = 580;
-    for (int i = 0; i < 15; ++i) y += 0.1;
-    EXPECT_EQ(y, o.m_dY);
-    EXPECT_EQ((std::vector<int>{5}), m_Port.CodesOn(o));
+    for (int byFlags : {0, 1}) {
+        m_T.Compat().m_bCompat818a = byFlags;
+        m_Port.m_Fired.clear();
+        cStageWorld& w = m_T.Build();
+        Solid(400, 600, 0, 2, 400, 598);
+        cChara& o = Walker(408, 580, 408, 576);
+        o.m_bRiding = 1;
+        cSolidPass pass = Pass(w);
+        EXPECT_EQ(0, pass.SolidCharaPass(o));
+        EXPECT_EQ(0, o.m_bRiding);
+        EXPECT_EQ((std::vector<int>{5}), m_Port.CodesOn(o));
+        // Not put on the carrier. The separation from blocks follows the landing target
+        // (tenths of a dot, 15 at most); under the switch it follows the hit flags,
+        // and none is set.
+        double y = 580;
+        if (!byFlags)
+            for (int i = 0; i < 15; ++i) y += 0.1;
+        EXPECT_EQ(y, o.m_dY) << byFlags;
+    }
 }
 
 TEST_F(SolidCharaTest, AnImpactUpwardsThrowsTheRiderOff)
