@@ -10,7 +10,9 @@
 #include "platform/headless/headless_presenter.h"
 #include "platform/headless/headless_window.h"
 #include "platform/message_box.h"
+#include "platform/dialog_host.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_dialog_host.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
@@ -67,7 +69,11 @@ int main(int argc, char** argv)
             tv::cSdlWindow window;
             tv::SetMessageBoxBackend(std::make_shared<tv::cSdlMessageBoxBackend>(
                 [&window] { return window.Handle(); }));
+            // The dialogs are drawn in this window.
+            tv::cSdlDialogHost dialogs(window);
+            tv::SetDialogHost(&dialogs);
             code = tv::WinMain(options, window, window.Presenter());
+            tv::SetDialogHost(nullptr);
             tv::SetMessageBoxBackend(nullptr);
         }
         tv::SdlInputShutdown();

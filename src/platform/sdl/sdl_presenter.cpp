@@ -113,6 +113,22 @@ void cSdlPresenter::ServeUi(bool redraw)
     m_Cond.notify_all();
 }
 
+void cSdlPresenter::CopyShown(std::vector<uint32_t>& argb) const { argb = m_vShown; }
+
+void cSdlPresenter::ShowOverlay(const std::vector<uint32_t>& argb)
+{
+    if (!m_pRenderer || argb.size() < static_cast<size_t>(kPresentWidth) * kPresentHeight) return;
+    SDL_UpdateTexture(m_pTexture, nullptr, argb.data(), kPresentWidth * static_cast<int>(sizeof(uint32_t)));
+    Render();
+}
+
+void cSdlPresenter::EndOverlay()
+{
+    if (!m_pRenderer) return;
+    SDL_UpdateTexture(m_pTexture, nullptr, m_vShown.data(), kPresentWidth * static_cast<int>(sizeof(uint32_t)));
+    Render();
+}
+
 bool cSdlPresenter::PresentFrame(const uint32_t* argb, int width, int height, int pitch)
 {
     if (!argb || width <= 0 || height <= 0 || pitch < width) return false;

@@ -32,6 +32,11 @@ public:
     void Detach();
     // UI thread: show the newest frame; with redraw, show the last one again too.
     void ServeUi(bool redraw);
+    // UI thread, for the dialogs: the frame shown last; a composed frame shown now in
+    // its place; the game's own frame back.
+    void CopyShown(std::vector<uint32_t>& argb) const;
+    void ShowOverlay(const std::vector<uint32_t>& argb);
+    void EndOverlay();
 
     bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override;
     int RefreshRateHz() override;

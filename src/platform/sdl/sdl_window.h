@@ -44,6 +44,9 @@ public:
     cSdlPresenter& Presenter() { return *m_pPresenter; }
     SDL_Window* Handle() const { return m_pWindow; }
 
+    // The event this window pushes to end an event wait early.
+    bool IsWakeEvent(const SDL_Event& event) const { return m_uWakeEvent != 0 && event.type == m_uWakeEvent; }
+
     // One SDL event as window messages (exposed for tests).
     void TranslateEvent(const SDL_Event& event, std::vector<sWindowEvent>& out);
 
