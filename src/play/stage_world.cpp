@@ -1,5 +1,7 @@
 #include "play/stage_world.h"
 
+#include <algorithm>
+
 #include "graphics/dd_surface.h"
 #include "records/stage_data.h"
 #include "shell/checked_access.h"
@@ -55,9 +57,20 @@ cStageWorld::cStageWorld(const cStageData& stage, const cCompatSwitches& compat)
 
 cStageWorld::~cStageWorld()
 {
-    // Characters point at each other and at the hero; the lists go characters first.
+    // Characters, the hero and shots point at each other. Everything goes together, so
+    // the links are dropped first, without following them: an object's own unlinking
+    // would otherwise reach one that has already gone.
     m_Cur = {};
     DDReleaseSurfaceList(m_Screen.m_PictureSurfaces);
+    auto sever = [](cCharaBase& c) {
+        std::fill(c.m_Targets.begin(), c.m_Targets.end(), nullptr);
+        c.m_pParent = nullptr;
+        c.m_BackLinks.clear();
+        c.m_ShotLinks.clear();
+    };
+    for (cChara& c : m_CharaList) sever(c);
+    for (cHero& h : m_Heroes) sever(h);
+    for (cShot& s : m_Shots) s.m_pTarget = s.m_pOwner = nullptr;
     for (auto& g : m_CharaGroups) g.clear();
     for (auto& g : m_ShotGroups) g.clear();
     m_CharaList.clear();
