@@ -188,8 +188,11 @@ public:
     int DrawDeath(DDSURFACEDATA* pSurface, int bPaused);
     // The display effect of a hidden character runs without drawing; 1 when it ended.
     int RunEffectHidden(int bPaused);
-    void DrawHpGauge(DDSURFACEDATA* pSurface);
-    void DrawSpGauge(DDSURFACEDATA* pSurface);
+    // The change displays count down only while the screen is not held.
+    void DrawHpGauge(DDSURFACEDATA* pSurface, int bPaused = 0);
+    void DrawSpGauge(DDSURFACEDATA* pSurface, int bPaused = 0);
+    // A distance condition's area around the character (condition areas); 1 drawn.
+    int DrawDistanceArea(DDSURFACEDATA* pSurface, const cCond& cond, int nCounter);
 
     // ---- flows (play/chara_flows.cpp; the running is the flow runtime's) ----
     std::vector<cFlow>& Flows() { return m_Def.m_vFlows; }

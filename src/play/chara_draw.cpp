@@ -500,7 +500,7 @@ int cCharaBase::DrawDeath(DDSURFACEDATA* pSurface, int bPaused)
 
 namespace {
 
-void DrawGauge(cCharaBase& c, DDSURFACEDATA* dst, ChangeDisplay& d, int which)
+void DrawGauge(cCharaBase& c, DDSURFACEDATA* dst, ChangeDisplay& d, int which, int bPaused)
 {
     if (d.m_nFrames <= 0 || c.m_bDead) return;
     const int w = c.m_ScreenRect.m_nRight - c.m_ScreenRect.m_nLeft + 1;
@@ -525,6 +525,7 @@ void DrawGauge(cCharaBase& c, DDSURFACEDATA* dst, ChangeDisplay& d, int which)
         const int cw = DoubleToInt(-d.m_dChange);
         DDBltFast(dst, x + d.m_nGauge, y, cw, 2, pic, col, row + 3 * g, 1);
     }
+    if (bPaused) return;
     d.m_nFrames -= 1;
     if (d.m_nFrames >= 60) {
         d.m_dChange -= d.m_dStep;
@@ -535,7 +536,7 @@ void DrawGauge(cCharaBase& c, DDSURFACEDATA* dst, ChangeDisplay& d, int which)
 
 } // namespace
 
-void cCharaBase::DrawHpGauge(DDSURFACEDATA* pSurface) { DrawGauge(*this, pSurface, m_HpDelta, 0); }
-void cCharaBase::DrawSpGauge(DDSURFACEDATA* pSurface) { DrawGauge(*this, pSurface, m_SpDelta, 1); }
+void cCharaBase::DrawHpGauge(DDSURFACEDATA* pSurface, int bPaused) { DrawGauge(*this, pSurface, m_HpDelta, 0, bPaused); }
+void cCharaBase::DrawSpGauge(DDSURFACEDATA* pSurface, int bPaused) { DrawGauge(*this, pSurface, m_SpDelta, 1, bPaused); }
 
 } // namespace tv

@@ -496,10 +496,4 @@ void cHero::ShowItemMessage(int nIconKind, int nIconIndex, int nIconSub)
     msg.m_nObjectId = world->NewObjectId();
 }
 
-void cHero::BuildParts()
-{
-    m_Parts.resize(4);
-    for (int i = 0; i < 4; ++i) m_Parts[i].m_nKind = i;
-}
-
 } // namespace tv

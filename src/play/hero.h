@@ -32,7 +32,13 @@ public:
     // Once per stage start on the fresh hero of the stage world; clone number 0.
     void Setup(int nId, const cCharaDef& def, double dStartX, double dStartY);
     void ChangeMoveKind(int8_t nKind, int bScale, int bSavePos, int bRestoreOnChange);
+    // The four hit-area boxes with the stage's display modes and colours, largest first
+    // (play/hero_draw.cpp, with the two draws below).
     void BuildParts();
+    // The hero as a character, then its shown boxes.
+    void DrawWithParts(DDSURFACEDATA* pSurface, int bPaused);
+    // The darkness around a hero of limited sight (rebuilt first when the sight changed).
+    void DrawSightMask(DDSURFACEDATA* pSurface);
     // 1 while the grace after a change of movement kind runs; the first check in it
     // puts a saved position back when the change asked for that.
     int InResizeGrace();

@@ -27,6 +27,7 @@ struct cPlayDisplaySettings {
     int32_t m_bPlainCharaDraw = 0;   // character effects always on their software path
     int32_t m_bFullColour = 0;
     int32_t m_bPauseHideStage = 0;
+    int32_t m_bPaletteCycle = 0;     // 8-bit mode: the palette cycles instead of the colour counters
     // The frame loop's pulsing blend pairs {diffuse ARGB, colour operation} by colour
     // number (kBlendColours entries; entry 0 none) for invincible characters; null: no
     // blend.

@@ -8,6 +8,7 @@
 #include "graphics/graphic_source.h"
 #include "graphics/slots.h"
 #include "graphics/text.h"
+#include "play/condition_areas.h"
 #include "play/stage_world.h"
 #include "records/database.h"
 #include "records/stage_data.h"
@@ -432,7 +433,8 @@ void DrawPlayFrame(cStageWorld& w, DDSURFACEDATA* s, const cPlayFrameOptions& o)
     if (o.drawObjects) o.drawObjects();
     DrawBlocks(w, s, 1);
     DrawBackgrounds(w, s, 1);
-    if (o.drawOverlays) o.drawOverlays();
+    DrawConditionAreas(w, s, hold);
+    if (cHero* hero = w.FirstHero()) hero->DrawSightMask(s);
     DrawPictures(w, s, 1, hold);
     DrawEffects(w, s, hold);
     DrawMessages(w, s, hold);

@@ -90,8 +90,6 @@ struct cPlayFrameOptions {
     // The play scene's object passes (hero, items, characters, shots, by group when the
     // stage draws by group), with the removal of finished death displays.
     std::function<void()> drawObjects;
-    // After the front backgrounds: the condition areas and the hero's sight mask.
-    std::function<void()> drawOverlays;
 };
 void DrawPlayFrame(cStageWorld& w, DDSURFACEDATA* pSurface, const cPlayFrameOptions& options);
 
