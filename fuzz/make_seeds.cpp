@@ -1,0 +1,308 @@
+// Writes the seed corpus of every fuzz target with the project's own writers:
+//   fuzz_seeds fuzz/corpus
+// Seeds are small: default records, a sample stage, tiny pictures, sounds and music,
+// and texts of each language the readers take. Reproducers of faults found by fuzzing
+// are written beside them ("repro-*"), so the driver keeps checking them.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/bmp_decoder.h"
+#include "platform/host_path.h"
+#include "records/common_palette.h"
+#include "records/data_record.h"
+#include "records/database.h"
+#include "records/flow.h"
+#include "records/record_lists.h"
+#include "records/record_stream.h"
+#include "records/stage_data.h"
+#include "screens/option_data.h"
+#include "screens/ranking_data.h"
+#include "screens/replay_data.h"
+#include "screens/save_data.h"
+#include "screens/system_data.h"
+#include "screens/world_map_data.h"
+#include "shell/boot_settings.h"
+#include "shell/window_pos.h"
+#include "sound_input/key_config.h"
+#include "records/stage_test_util.h"
+#include "sound_input/smf_test_util.h"
+#include "support/wav_bytes.h"
+
+#ifdef TV_HAVE_VORBISENC
+#include <vorbis/vorbisenc.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace tv;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+fs::path g_Root;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    fs::create_directories(g_Root / target);
+    std::ofstream out(g_Root / target / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+void Put(const std::string& target, const std::string& name, const std::string& text)
+{
+    Put(target, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes Written(cDataRecord& record, uint32_t version = g_DataVersion)
+{
+    cRecordWriter writer(version);
+    record.Save(writer);
+    return writer.Bytes();
+}
+
+template <class List>
+Bytes WrittenList(List& list, uint32_t version = g_DataVersion)
+{
+    cRecordWriter writer(version);
+    SaveRecordList(writer, list);
+    return writer.Bytes();
+}
+
+Bytes WithSelector(uint8_t selector, const Bytes& rest)
+{
+    Bytes out{selector};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// A flow with one command of the given kind, type and parameters.
+std::vector<cFlow> OneCommandFlows(uint8_t kind, uint8_t type, std::vector<int32_t> params)
+{
+    std::vector<cFlow> flows(1);
+    flows[0].m_vCommands.resize(1);
+    flows[0].m_vCommands[0].m_byKind = kind;
+    flows[0].m_vCommands[0].m_byType = type;
+    flows[0].m_vCommands[0].m_vParams = std::move(params);
+    return flows;
+}
+
+#ifdef TV_HAVE_VORBISENC
+// A short mono sine, encoded to Ogg Vorbis.
+Bytes EncodeSine(int rate, double seconds)
+{
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, rate, 0.1f) != 0) return {};
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1);
+    Bytes out;
+    ogg_page og;
+    auto flush = [&](bool all) {
+        while (all ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
+            out.insert(out.end(), og.header, og.header + og.header_len);
+            out.insert(out.end(), og.body, og.body + og.body_len);
+        }
+    };
+    ogg_packet header, comm, code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comm);
+    ogg_stream_packetin(&os, &code);
+    flush(true);
+    const int total = static_cast<int>(rate * seconds);
+    for (int done = 0; done <= total;) {
+        const int n = std::min(512, total - done);
+        if (n > 0) {
+            float** buf = vorbis_analysis_buffer(&vd, n);
+            for (int i = 0; i < n; ++i) buf[0][i] = static_cast<float>(0.5 * std::sin(0.06 * (done + i)));
+        }
+        vorbis_analysis_wrote(&vd, n);
+        done += n > 0 ? n : 1;
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                flush(false);
+            }
+        }
+    }
+    flush(true);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+#endif
+
+gfx::cBmpImage Picture(int w, int h, int bits)
+{
+    gfx::cBmpImage img;
+    img.m_nWidth = w;
+    img.m_nHeight = h;
+    img.m_nBitCount = bits;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.m_vPixels.push_back(0xFF000000u | static_cast<uint32_t>(0x102030 * (x + y)));
+    if (bits <= 8) {
+        img.m_vPalette.resize(static_cast<size_t>(1) << bits);
+        for (size_t i = 0; i < img.m_vPalette.size(); ++i) img.m_vPalette[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010101);
+        for (uint32_t& p : img.m_vPixels) {
+            img.m_vIndices.push_back(static_cast<uint8_t>(p & ((1u << bits) - 1)));
+            p = img.m_vPalette[img.m_vIndices.back()];
+        }
+    }
+    return img;
+}
+
+void RecordSeeds()
+{
+    cSaveData save;
+    save.Reset();
+    Put("record_stream", "save-data", Written(save));
+    cWindowPos pos;
+    pos.Set(10, 20, 640, 480, 0);
+    Put("record_stream", "window", Written(pos));
+
+    cDatabase db;
+    const char* names[10] = {"anime-set", "anime", "chara-bmp", "sword", "effect",
+                             "chara-effect", "scr-effect", "picture", "sound", "bgm"};
+    for (uint8_t i = 0; i < 10; ++i) {
+        Bytes list;
+        switch (i) {
+        case 0: db.m_AnimeSetList.resize(2); list = WrittenList(db.m_AnimeSetList); break;
+        case 1: db.m_AnimeList.resize(2); list = WrittenList(db.m_AnimeList); break;
+        case 2: db.m_CharaBmpList.resize(2); list = WrittenList(db.m_CharaBmpList); break;
+        case 3: db.m_SwordList.resize(2); list = WrittenList(db.m_SwordList, 700); break;
+        case 4: db.m_EffectList.resize(2); list = WrittenList(db.m_EffectList); break;
+        case 5: db.m_CharaEffectList.resize(2); list = WrittenList(db.m_CharaEffectList); break;
+        case 6: db.m_ScrEffectList.resize(2); list = WrittenList(db.m_ScrEffectList); break;
+        case 7: db.m_PictureList.resize(2); list = WrittenList(db.m_PictureList); break;
+        case 8: db.m_SoundList.resize(2); list = WrittenList(db.m_SoundList); break;
+        default: db.m_BgmList.resize(2); list = WrittenList(db.m_BgmList); break;
+        }
+        Put("database_list", names[i], WithSelector(i, list));
+    }
+
+    std::vector<cFlow> flows = OneCommandFlows(0, 19, {3, 1, 2});
+    Put("flow_list", "message-870", WrittenList(flows));
+    Put("flow_list", "message-544", WrittenList(flows, 544));
+    std::vector<cFlow> shot = OneCommandFlows(0, 11, {1, 2});
+    shot[0].m_vCommands[0].m_pShot.Make();
+    Put("flow_list", "shot-219", WrittenList(shot, 219));
+    // Stored parameters at the top of the range, where the load migrations add.
+    for (auto [type, version] : {std::pair<uint8_t, uint32_t>{17, 721}, {22, 766}, {37, 726}, {9, 766}, {23, 209}}) {
+        std::vector<cFlow> top = OneCommandFlows(0, type, std::vector<int32_t>(13, INT32_MAX));
+        Put("flow_list", "repro-overflow-" + std::to_string(type) + "-" + std::to_string(version),
+            WrittenList(top, version));
+    }
+
+    cStageData stage = test::SampleStage();
+    Put("stage_file", "sample-870", Written(stage));
+    Put("stage_file", "sample-500", Written(stage, 500));
+    cStageData extreme = test::SampleStage();
+    extreme.m_nStageW = INT32_MIN;
+    extreme.m_nStageH = INT32_MIN + 3;
+    Put("stage_file", "repro-extreme-size", Written(extreme));
+
+    cCommonPalette palette;
+    Put("common_palette", "default", Written(palette));
+    cSystemData sys;
+    sys.SetDefaults();
+    Put("system_data", "default", Written(sys));
+    Put("system_data", "default-300", Written(sys, 300));
+    cWorldMap map;
+    map.SetDefaults();
+    Put("world_map", "default", Written(map));
+    Put("save_data", "reset", Written(save));
+    Put("save_data", "reset-172", Written(save, 172));
+    cOptionData option;
+    Put("option_data", "default", Written(option));
+    cRanking ranking;
+    ranking.m_Tables[0].Insert("name", 42);
+    Put("ranking", "one-entry", Written(ranking));
+    cBootSettings boot;
+    Put("boot_settings", "default", Written(boot));
+    Put("window_pos", "placed", Written(pos));
+
+    // A replay: the stage, an input of a few frames and the progress.
+    cStageData loaded = stage;
+    cReplayInput input;
+    input.m_nSeed = 7;
+    for (uint16_t i = 0; i < 6; ++i) input.Record(i / 2, 0);
+    const char* replayPath = "fuzz.rpl4_870";
+    if (SaveReplayFile(replayPath, stage, loaded, input, save)) {
+        std::ifstream in(fs::current_path() / replayPath, std::ios::binary);
+        Put("replay", "short", Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        fs::remove(fs::current_path() / replayPath);
+    }
+}
+
+void MediaSeeds()
+{
+    Put("bmp", "8bit", gfx::EncodeBmp(Picture(4, 3, 8)));
+    Put("bmp", "4bit", gfx::EncodeBmp(Picture(5, 2, 4)));
+    Put("bmp", "24bit", gfx::EncodeBmp(Picture(3, 3, 24)));
+    Put("bmp", "32bit-top-down", gfx::EncodeBmp(Picture(2, 2, 32), true));
+    Put("wav", "mono16", test::MonoWav16(1000, 16));
+    using namespace test;
+    Put("midi", "format0", Smf(0, 480, {Cat({{0x00, 0x90, 0x3C, 0x40}, {0x60, 0x80, 0x3C, 0x00}, kEnd0})}));
+    Put("midi", "format1-tempo",
+        Smf(1, 96, {Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEnd0}), Cat({{0x00, 0xC0, 0x05}, kEnd0})}));
+#ifdef TV_HAVE_VORBISENC
+    Put("ogg", "sine", EncodeSine(8000, 0.1));
+#endif
+    Put("ogg", "repro-empty", Bytes{});
+    Put("system_ini", "window", std::string("WindowMode=1 /window\nDirect3D=0\nVSync=1\nFreeStage=data\\stg4\\a.stg4_870\nExit\n"));
+    Put("system_ini", "zero-byte", std::string("English=1\n", 10) + std::string(1, '\0') + "ShowFps=1\n");
+    KeyConfig keys;
+    DefaultKeyConfig(keys);
+    Bytes raw(sizeof keys);
+    std::memcpy(raw.data(), &keys, sizeof keys);
+    Put("key_config", "default", raw);
+}
+
+void TextSeeds()
+{
+    Put("expression", "arithmetic", std::string("$V1 = (3 + 4) * 2 - 10 / 3 % 2"));
+    Put("expression", "statuses", std::string("$HP = $MY.HP + $TG.HP * 2; $SP = rand(1, 6)"));
+    Put("expression", "variables", std::string("$CV[5] = $SV[10] + $SYS.TIME; $V2 = -$CV[5]"));
+    Put("expression", "nested", std::string("$V3 = ((((1 + 2) * (3 + 4)) - 5) / (6 - 7))"));
+    Put("sjis", "mixed", WithSelector(7, Bytes{'a', 0x82, 0xA0, 0x95, 0x5C, 0xB1, '\n', 0x81}));
+    Put("sjis", "text", WithSelector(3, Bytes{0x83, 0x58, 0x83, 0x65, 0x81, 0x5B, 0x83, 0x57}));
+    Put("paths", "stage", std::string("data\\stg4\\forest.stg4_870"));
+    Put("paths", "up", std::string("user_data\\..\\..\\x.dat"));
+    Put("paths", "sjis-5c", std::string("bmp\\\x95\x5C.bmp"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS\n", argv[0]);
+        return 2;
+    }
+    g_Root = fs::absolute(argv[1]);
+    const fs::path work = fs::temp_directory_path() / "trelvane-seeds";
+    fs::create_directories(work);
+    fs::current_path(work);
+    SetGameRoot(work.string());
+    RecordSeeds();
+    MediaSeeds();
+    TextSeeds();
+    fs::current_path(g_Root);
+    fs::remove_all(work);
+    return 0;
+}
