@@ -1,0 +1,9 @@
+# The libFuzzer build of the fuzz targets (scripts/fuzz-build.sh): clang with
+# -fsanitize=fuzzer on sources whose narrow literals are already Shift-JIS escapes
+# (TV_ASCII_LITERALS), since clang takes narrow literals only as UTF-8.
+option(TV_LIBFUZZER "Build the fuzz targets as libFuzzer programs (clang)" OFF)
+option(TV_ASCII_LITERALS "Narrow literals are ASCII escapes: no execution character set" OFF)
+if(TV_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
