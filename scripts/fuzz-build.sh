@@ -41,10 +41,10 @@ if [ "$differ" -ne 0 ]; then
   echo "the rewritten sources do not compile to the same objects: not fuzzing them" >&2
   exit 1
 fi
-echo "rewritten sources: every object identical to the original's"
+echo "rewritten sources: all $(find "$out/gcc-orig/CMakeFiles" -name '*.o' | wc -l) objects identical to the original's"
 
 CC=clang CXX=clang++ cmake -S "$copy" -B "$out/clang" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTV_ASCII_LITERALS=ON -DTV_LIBFUZZER=ON >/dev/null
-targets=$(grep -o 'fuzz_[a-z_]*' <(ninja -C "$out/clang" -t targets all 2>/dev/null) | sort -u | grep -v 'fuzz_targets' | tr '\n' ' ')
+targets=$(ninja -C "$out/clang" -t targets all 2>/dev/null | awk -F: '$1 ~ /^fuzz_[a-z_]+$/ && $2 ~ /phony/ {print $1}' | tr '\n' ' ')
 cmake --build "$out/clang" -j "$jobs" --target $targets
 echo "built: $targets"
