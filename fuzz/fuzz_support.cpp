@@ -1,6 +1,6 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +42,8 @@ void PrepareWorld()
     }
     s_strRoot = dir;
     std::atexit(RemoveRoot);
-    if (chdir(s_strRoot.c_str()) != 0) std::abort();
+    // The game root alone: the working directory stays, so a fuzzer's relative corpus
+    // paths keep working.
     SetGameRoot(s_strRoot);
     for (const char* sub : {"data", "data/database", "data/stg4", "user_data", "user_data/story",
                             "user_data/challenge", "user_data/free", "user_data/rpl4", "bmp", "bgm", "wave"})
