@@ -160,14 +160,23 @@ int cStageWorld::ApplyItem(cItem& item, cHero& hero)
 void cStageWorld::SpawnHitEffect(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
                                  const cShot* pShot, int nScale)
 {
-    if (m_SpawnHitEffect) {
-        m_SpawnHitEffect(nIndex, victim, pAttacker, pShot, nScale);
-        return;
+    // The attack's rectangle: the attacker's body, or the shot's box.
+    double l = 0, t = 0, r = 0, b = 0;
+    if (pAttacker) {
+        l = pAttacker->m_BodyRect.m_dLeft;
+        t = pAttacker->m_BodyRect.m_dTop;
+        r = pAttacker->m_BodyRect.m_dRight;
+        b = pAttacker->m_BodyRect.m_dBottom;
+    } else if (pShot) {
+        l = pShot->m_dX;
+        t = pShot->m_dY;
+        r = pShot->m_dX2;
+        b = pShot->m_dY2;
     }
-    if (!m_bHitEffectNoted) {
-        m_bHitEffectNoted = true;
-        AppendReportLog("stage world: no hit effects connected, hits show none");
-    }
+    m_Effects.emplace_back();
+    cEffectObj& e = m_Effects.back();
+    e.MakeHitSpark(nIndex, victim.m_dLeft, victim.m_dTop, victim.m_dRight, victim.m_dBottom, l, t, r, b, nScale);
+    e.m_nObjectId = NewObjectId();
 }
 
 cStageWorld* CurrentWorld()

@@ -90,15 +90,13 @@ public:
     // The hero or a placed character by object id; null when gone.
     cCharaBase* FindByObjectId(int32_t nId);
 
-    // What characters need of code built beside them (items and effect objects):
-    // giving an item to the hero (1 ends the stage, 2 the hero died) and the hit effect
-    // of a body attack or a shot. Connected by whoever builds those objects; while
-    // unset, nothing is given, no effect is shown, and one report-log line says so.
+    // Giving an item to the hero (1 ends the stage, 2 the hero died): connected by the
+    // code that hands items over; while unset nothing is given and one report-log line
+    // says so.
     std::function<int(cItem& item, cHero& hero)> m_ApplyItem;
-    std::function<void(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
-                       const cShot* pShot, int nScale)>
-        m_SpawnHitEffect;
     int ApplyItem(cItem& item, cHero& hero);
+    // The hit spark of a body attack (pAttacker) or a shot (pShot) over the victim's
+    // rectangle, appended to the effects.
     void SpawnHitEffect(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
                         const cShot* pShot, int nScale);
 
@@ -173,7 +171,6 @@ private:
     cLivePlayAudio m_LiveAudio;
     int32_t m_nLastObjectId = 0;
     bool m_bApplyItemNoted = false;
-    bool m_bHitEffectNoted = false;
 };
 
 // Saves the current character, flow and command and puts them back when it goes,

@@ -79,6 +79,7 @@ protected:
         // Display effects start from their templates (built after the database).
         g_Database.BuildEffectWorkingCopies();
         g_Database.BuildCharaEffectCache();
+        g_Database.BuildEffectCache();
     }
     void TearDown() override
     {

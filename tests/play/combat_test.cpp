@@ -1,9 +1,12 @@
 // Combat: damage and heal against defence, invincibility in general and per attacker,
 // the triggers of both sides, death with score, held item and end request, and the
 // unlinking that leaves no link to a character.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "play/chara_fixture.h"
+#include "play/display_objects.h"
 #include "play/shot.h"
 
 namespace tv::test {
@@ -230,6 +233,31 @@ TEST_F(CombatTest, AnErasedCharacterLeavesNoLinkBehind)
     EXPECT_EQ(nullptr, b.m_Targets[1]);
     EXPECT_TRUE(b.m_BackLinks.empty());
     EXPECT_TRUE(h.m_BackLinks.empty());
+}
+
+TEST_F(CombatTest, AHitWithAnEffectLeavesASparkOverTheOverlap)
+{
+    cStageWorld& w = m_T.Build();
+    cCharaDef def = cTestWorld::CharaDef();
+    cChara& victim = m_T.SetUpChara(def, 5, 5);
+    def.m_nPower = 1;
+    def.m_wEffect = 1;
+    cChara& attacker = m_T.SetUpChara(def, 5, 5);
+    attacker.m_dX += 6;
+    attacker.ClampMoveX();
+    victim.TakeDamage(attacker);
+    ASSERT_EQ(1u, w.m_Effects.size());
+    const cEffectObj& e = w.m_Effects.back();
+    EXPECT_EQ(1, e.m_nEffect);
+    EXPECT_NE(0, e.m_nObjectId);
+    // Centred on the overlap of the two bodies, up to 4 dots off either way.
+    const double left = attacker.m_BodyRect.m_dLeft, right = victim.m_BodyRect.m_dRight;
+    const double mid = left + static_cast<int>(right - left + 1) / 2 - e.m_nW / 2;
+    EXPECT_LE(std::abs(e.m_dX - mid), 4.0);
+    // No effect index, no spark.
+    attacker.m_Def.m_wEffect = 0;
+    victim.TakeDamage(attacker);
+    EXPECT_EQ(1u, w.m_Effects.size());
 }
 
 } // namespace
