@@ -3,12 +3,14 @@
 #include <new>
 #include <string>
 
+#include "platform/dialog_host.h"
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
 #include "shell/checked_access.h"
 #include "shell/close_request.h"
 #include "shell/log.h"
 #include "shell/main_window.h"
+#include "shell/message_dialog.h"
 #include "shell/scene_manager.h"
 #include "shell/thread.h"
 #include "shell/ui_call.h"
@@ -214,8 +216,11 @@ intptr_t ServePrivateMessage(uint32_t message, uintptr_t wParam, intptr_t lParam
 
 bool ConfirmQuit(bool english)
 {
-    int answer = english ? MesBox("Would you like to quit?\n", "End confirmation", MB_YESNO)
-                         : MesBox("終了しますか？\n", "終了確認", MB_YESNO);
+    const char* text = english ? "Would you like to quit?\n" : "終了しますか？\n";
+    const char* caption = english ? "End confirmation" : "終了確認";
+    // Asked in the game window when it can draw dialogs; the desktop's box otherwise.
+    const int answer = GetDialogHost() ? RunMessageDialog(text, caption, MB_YESNO, english)
+                                       : MesBox(text, caption, MB_YESNO);
     return answer == IDYES;
 }
 

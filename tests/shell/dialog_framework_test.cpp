@@ -6,6 +6,7 @@
 #include "platform/window_messages.h"
 #include "shell/dialog.h"
 #include "shell/dialog_controls.h"
+#include "shell/main_window.h"
 
 namespace tv::test {
 namespace {
@@ -175,6 +176,39 @@ TEST(WindowFrame, MetricsComeFromTheStyleBitsAlone)
     EXPECT_EQ(640, w.WindowWidth());
     w.CentreOnDesktop();   // a 640 x 480 window on the 640 x 480 frame
     EXPECT_EQ(0, w.X());
+}
+
+} // namespace
+} // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST_F(DialogFrameworkTest, QuitConfirmationIsAskedInTheGameWindow)
+{
+    m_Host.Key(kVkEscape);   // inert: the box stays
+    m_Host.Key(kVkReturn);   // Yes, the default
+    EXPECT_TRUE(ConfirmQuit(false));
+    m_Host.Key(kVkTab);
+    m_Host.Key(kVkReturn);   // No
+    EXPECT_FALSE(ConfirmQuit(true));
+    EXPECT_FALSE(ConfirmQuit(false));   // nobody answers: No
+    EXPECT_TRUE(m_pBoxes->Texts().empty());
+    bool asked = false;
+    for (const auto& call : m_Fonts.m_vDrawn) asked |= call.m_strText == "終了しますか？";
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(DialogFrameworkTest, DialogsAreDrawnOverTheGamesFrame)
+{
+    std::vector<uint32_t> game(640 * 480, 0xFF00FF00u);
+    m_Host.SetBackdrop(game);
+    m_Host.Key(kVkReturn);
+    EXPECT_TRUE(ConfirmQuit(false));
+    const std::vector<uint32_t> shown = m_Host.LastShown();
+    ASSERT_EQ(640u * 480u, shown.size());
+    EXPECT_EQ(0xFF00FF00u, shown[0]);                       // the game outside the box
+    EXPECT_EQ(kUiFace, shown[240 * 640 + 320 - 20]);        // the box in the middle
 }
 
 } // namespace
