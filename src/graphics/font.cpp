@@ -15,10 +15,6 @@
 namespace tv {
 
 FONTINFO g_FontInfo[FONT_COUNT];
-// Before the fonts: a font removes itself from the list when it ends.
-std::list<Font*> g_FontList;
-Font g_Fonts[FONT_COUNT];
-DDSURFACEDATA g_NumberSurfaces[FONT_COUNT];
 
 namespace {
 

@@ -8,8 +8,6 @@
 
 namespace tv {
 
-DDSURFACEDATA g_SurfaceSlots[SURFACE_SLOT_COUNT];
-DDSURFACEINFO g_SurfaceInfo[SURFACE_SLOT_COUNT];
 DDSURFACEINFO g_NumberSurfaceInfo[FONT_COUNT];
 DDSURFACEDATA* g_lpSDMark = nullptr;
 DDSURFACEDATA* g_lpSDWork = nullptr;

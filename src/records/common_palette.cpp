@@ -9,8 +9,6 @@
 
 namespace tv {
 
-cCommonPalette g_CommonPalette;
-
 void cCommonPalette::Fields(cFieldVisitor&, uint32_t) {}
 
 namespace {

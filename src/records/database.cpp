@@ -7,8 +7,6 @@
 
 namespace tv {
 
-cDatabase g_Database;
-
 namespace {
 
 template <class T>

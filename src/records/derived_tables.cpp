@@ -7,9 +7,6 @@
 
 namespace tv {
 
-std::vector<AnimStepTable> g_AnimeCache;
-std::vector<AnimStepTable> g_EffectCache;
-
 namespace {
 
 constexpr int kFramesPerTenth = 6;

@@ -7,11 +7,6 @@
 
 namespace tv {
 
-std::vector<cCharaEffectState> g_CharaEffectStates;
-std::vector<cCharaEffectState> g_CharaEffectStatesReverse;
-std::vector<cScreenEffectState> g_ScrEffectStates;
-std::vector<cScreenEffectState> g_ScrEffectStatesReverse;
-
 namespace {
 
 // Time-driven runs advance a value measured in tenths of a second by one unit every

@@ -4,9 +4,6 @@
 
 namespace tv {
 
-cReplayInput g_ReplayInput;
-cReplayInput g_PrevReplayInput;
-
 void cReplayInput::Fields(cFieldVisitor& v, uint32_t)
 {
     v.U32(m_nSeed);

@@ -8,10 +8,6 @@
 
 namespace tv {
 
-cStageData g_PlayStage;
-cStageData g_LoadedStage;
-cCharaDef g_LoadedHeroDef;
-
 cStageData::cStageData()
 {
     Reset();

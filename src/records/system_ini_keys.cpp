@@ -26,7 +26,7 @@ void cIniKey::SetText(const std::string& name, const std::string& text)
 
 std::vector<cIniKey> DefaultIniKeys()
 {
-    std::vector<cIniKey> keys(g_IniKeyCount);
+    std::vector<cIniKey> keys(kIniKeyCount);
     keys[INIKEY_DIRECT3D].SetInt("Direct3D", 2);
     keys[INIKEY_WINDOW_MODE].SetInt("WindowMode", 0);
     keys[INIKEY_BPP].SetInt("Bpp", 0);

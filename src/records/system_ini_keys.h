@@ -12,7 +12,7 @@
 
 namespace tv {
 
-inline constexpr size_t g_IniKeyCount = 11;
+inline constexpr size_t kIniKeyCount = 11;
 
 // Positions in the key list.
 enum IniKeyIndex : size_t {

@@ -6,8 +6,6 @@
 
 namespace tv {
 
-cMenuCursor g_MenuCursor;
-
 cMenuCursor::cMenuCursor()
 {
     Reset();

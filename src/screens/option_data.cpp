@@ -5,8 +5,6 @@
 
 namespace tv {
 
-cOptionData g_OptionData;
-
 void cOptionData::Fields(cFieldVisitor& v, uint32_t)
 {
     v.U32(m_nPalette);

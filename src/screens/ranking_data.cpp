@@ -12,8 +12,6 @@
 
 namespace tv {
 
-cRanking g_Ranking;
-
 namespace {
 
 // Files up to this version kept three tables and ranked HP and SP smaller first.

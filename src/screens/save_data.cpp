@@ -12,11 +12,6 @@
 
 namespace tv {
 
-cSaveData g_SaveData;
-cSaveData g_ReplaySaveData;
-cSaveData g_PrevReplaySaveData;
-SaveSlotTable g_SaveSlots(g_SaveSlotCount);
-
 namespace {
 class cSaveDataStageBgm final : public cStageBgmStore {
 public:

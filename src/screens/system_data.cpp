@@ -10,8 +10,6 @@
 
 namespace tv {
 
-cSystemData g_SystemData;
-
 namespace {
 
 // The smallest stored string: its u32 length word.

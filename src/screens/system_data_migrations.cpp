@@ -92,7 +92,7 @@ void cSystemData::Migrate(uint32_t fileVersion)
     if (v < 261) m_bCompat261 = 1;
     if (v < 272) m_bCompat272 = 0;
     if (v < 286) {
-        InsertAt(m_IniKeys, g_IniKeyCount, INIKEY_DIRECT3D, IntKey("Direct3D", 1));
+        InsertAt(m_IniKeys, kIniKeyCount, INIKEY_DIRECT3D, IntKey("Direct3D", 1));
         // Synchronisation knew only off, on and automatic.
         cIniKey& vsync = m_IniKeys[INIKEY_VSYNC];
         if (vsync.m_nValue >= 3) vsync.m_nValue = 2;
@@ -103,10 +103,10 @@ void cSystemData::Migrate(uint32_t fileVersion)
     if (v < 515) m_nCycleStep = 16;
     if (v < 525) m_bCompat525 = 1;
     if (v < 555) m_bCompat555 = 1;
-    if (v < 567) InsertAt(m_IniKeys, g_IniKeyCount, 4, IntKey("DD_VideoStretch", 0));
+    if (v < 567) InsertAt(m_IniKeys, kIniKeyCount, 4, IntKey("DD_VideoStretch", 0));
     if (v < 568) {
-        InsertAt(m_IniKeys, g_IniKeyCount, 4, IntKey("D3D_FontCache", 0));
-        InsertAt(m_IniKeys, g_IniKeyCount, 5, IntKey("DD_FontCache", 1));
+        InsertAt(m_IniKeys, kIniKeyCount, 4, IntKey("D3D_FontCache", 0));
+        InsertAt(m_IniKeys, kIniKeyCount, 5, IntKey("DD_FontCache", 1));
     }
     if (v < 587) {
         m_Hud.resize(5);
@@ -121,7 +121,7 @@ void cSystemData::Migrate(uint32_t fileVersion)
         m_nFullColourBpp = 0;
         m_nBpp = 2;
     }
-    if (v < 672) SetAt(m_IniKeys, g_IniKeyCount, INIKEY_ENGLISH, IntKey("English", 0));
+    if (v < 672) SetAt(m_IniKeys, kIniKeyCount, INIKEY_ENGLISH, IntKey("English", 0));
     for (auto [first, field] : {std::pair{677u, &m_bCompat677}, {695u, &m_bCompat695},
                                 {696u, &m_bCompat696}, {697u, &m_bCompat697},
                                 {721u, &m_bCompat721}, {728u, &m_bCompat728},
@@ -149,7 +149,7 @@ void cSystemData::Migrate(uint32_t fileVersion)
     if (v < 838) m_bPauseKey = 1;
     if (v < 839) m_bCompat839 = 1;
     if (v < 841) m_bCompat841 = 1;
-    if (v < 842) SetAt(m_IniKeys, g_IniKeyCount, INIKEY_MIDI_DIRECT_MUSIC, IntKey("Midi_DirectMusic", 1));
+    if (v < 842) SetAt(m_IniKeys, kIniKeyCount, INIKEY_MIDI_DIRECT_MUSIC, IntKey("Midi_DirectMusic", 1));
     if (v < 845) {
         m_bCompat845a = m_bCompat845b = m_bCompat845c = 1;
         m_bCompat845d = v >= 656 ? 1 : 0;

@@ -9,8 +9,6 @@
 
 namespace tv {
 
-cWorldMap g_WorldMap;
-
 namespace {
 
 // Terrains an editor before 812 always had: five blocking, five open.

@@ -16,7 +16,6 @@ uint64_t RealNowMs()
 }
 } // namespace
 
-cMainWindow g_MainWindow;
 std::atomic<cPlatformWindow*> g_hWnd{nullptr};
 sWindowRect g_rcClientScreen;
 

@@ -284,7 +284,7 @@ bool StartFreeStage()
     std::string& stage = g_SystemIni.strFreeStage;
     if (stage.empty()) return true;
     std::string path = stage;
-    const bool tooLong = path.size() > g_FreeStageMaxLength;
+    const bool tooLong = path.size() > kFreeStageMaxLength;
     if (!tooLong) FindNewestVersionFile(path, stage, g_DataExts[DATAEXT_STAGE].c_str());
     if (tooLong || !GameFileExists(path)) {
         AppendReportLogErr("「%s」の読み込みに失敗しました！", path.c_str());

@@ -29,7 +29,7 @@ void ApplyEntry(const std::string& key, const std::string& value, SystemIniSetti
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].m_strName != key) continue;
         if (i == INIKEY_FREE_STAGE) {
-            if (value.size() >= g_FreeStageMinLength && value.size() <= g_FreeStageMaxLength) {
+            if (value.size() >= kFreeStageMinLength && value.size() <= kFreeStageMaxLength) {
                 settings.strFreeStage = value;
             }
         } else if (int32_t* setting = SystemIniIntSetting(settings, i)) {
@@ -60,11 +60,11 @@ int32_t* SystemIniIntSetting(SystemIniSettings& settings, size_t keyIndex)
 
 void SetSystemIniDefaults(SystemIniSettings& settings, const std::vector<cIniKey>& keys)
 {
-    for (size_t i = 0; i < g_IniKeyCount; ++i) {
+    for (size_t i = 0; i < kIniKeyCount; ++i) {
         const cIniKey& key = KeyAt(keys, i);
         if (i == INIKEY_FREE_STAGE) {
             settings.strFreeStage = key.m_strText;
-            SjisTruncate(settings.strFreeStage, g_FreeStageMaxLength);
+            SjisTruncate(settings.strFreeStage, kFreeStageMaxLength);
         } else if (int32_t* setting = SystemIniIntSetting(settings, i)) {
             *setting = key.m_nValue;
         }
@@ -97,7 +97,7 @@ int ParseSystemIniText(const std::vector<uint8_t>& bytes, SystemIniSettings& set
     size_t pos = 0;
     std::string key;
     std::string value;
-    for (int entry = 0; entry < g_SystemIniMaxEntries; ++entry) {
+    for (int entry = 0; entry < kSystemIniMaxEntries; ++entry) {
         key.clear();
         bool haveValue = false;
         while (!haveValue) {

@@ -26,14 +26,14 @@ struct SystemIniSettings {
     int32_t nShowFps = 0;
     int32_t nEnglish = 0;
     int32_t nMidiDirectMusic = 0;
-    std::string strFreeStage;       // at most g_FreeStageMaxLength characters
+    std::string strFreeStage;       // at most kFreeStageMaxLength characters
 
     bool operator==(const SystemIniSettings&) const = default;
 };
 
-inline constexpr size_t g_FreeStageMinLength = 2;
-inline constexpr size_t g_FreeStageMaxLength = 259;
-inline constexpr int g_SystemIniMaxEntries = 10000;
+inline constexpr size_t kFreeStageMinLength = 2;
+inline constexpr size_t kFreeStageMaxLength = 259;
+inline constexpr int kSystemIniMaxEntries = 10000;
 
 extern SystemIniSettings g_SystemIni;
 

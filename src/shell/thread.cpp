@@ -11,11 +11,6 @@
 
 namespace tv {
 
-cThread thGame;
-cThread thPause;
-cThread thRanking;
-cThread thLoad;
-
 namespace {
 
 std::atomic<int> s_nExitRounds{200};

@@ -11,8 +11,6 @@
 
 namespace tv {
 
-cBgmManager g_BgmManager;
-
 std::vector<sOggEntry>& DefaultOggEntries()
 {
     static std::vector<sOggEntry> s_Entries = {

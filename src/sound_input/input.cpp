@@ -5,8 +5,6 @@
 
 namespace tv {
 
-std::vector<cPlayerInput> g_PlayerInputs(1);
-
 namespace {
 
 constexpr int kFixedKeys[8] = {90, 88, 67, 86, 65, 83, 68, 70};   // Z X C V A S D F

@@ -7,8 +7,6 @@
 
 namespace tv {
 
-std::vector<DSSOUNDDATA> g_SoundTable;
-std::vector<sSoundFile> g_SoundFiles;
 std::atomic<bool> g_bSoundOn{false};
 
 namespace {
