@@ -14,6 +14,7 @@
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
 #include "shell/scene_fixture.h"
+#include "shell/screen_host_window.h"
 #include "shell/start_up.h"
 #include "shell/win_main.h"
 #include "shell/wnd_proc_services.h"
@@ -22,12 +23,6 @@
 
 namespace tv {
 namespace {
-
-class cName final : public cNameEntryTarget {
-public:
-    std::string* NameToEdit() override { return &m_strName; }
-    std::string m_strName = "aaa";
-};
 
 void PushKey(SDL_Window* w, SDL_Scancode code, SDL_Keycode sym)
 {
@@ -90,7 +85,7 @@ TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
     cSdlWindow window;
     cSdlDialogHost host(window);
     SetDialogHost(&host);
-    cName name;
+    std::string name = "aaa";
     std::atomic<bool> done{false};
     std::atomic<int> nameDone{-1};
     std::thread player([&] {
@@ -105,9 +100,8 @@ TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
     });
     std::thread worker([&] {
         for (int i = 0; i < 10000 && !done && g_uFramesPresented.load() < 10; ++i) RealSleepMs(1);
-        UiServices().pNameTarget = &name;
-        g_NameDialogDone = 0;
-        SendToUi(WMU_NAMEENTRY, 0, 0);
+        // As the ranking entry and the options screen ask for it.
+        WindowScreenHost().EditName(name);
         nameDone = g_NameDialogDone.load();
         PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);   // the game's Esc closes it
     });
@@ -122,7 +116,7 @@ TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
     SetMixer(nullptr);
     EXPECT_EQ(0, code);
     EXPECT_EQ(1, nameDone.load());
-    EXPECT_EQ("かz", name.m_strName);
+    EXPECT_EQ("かz", name);
     EXPECT_FALSE(window.Exists());
 }
 
