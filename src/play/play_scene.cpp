@@ -2,6 +2,7 @@
 
 #include "play/chara.h"
 #include "play/hero.h"
+#include "play/play_screen.h"
 #include "records/stage_data.h"
 #include "shell/checked_access.h"
 #include "shell/int32.h"
@@ -29,7 +30,7 @@ public:
     int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override { return m_Session.PlayReplay(wDir, wButtons); }
     bool Recording() override { return m_Session.Recording(); }
     void RecordReplay(uint16_t wDir, uint16_t wButtons) override { m_Session.RecordReplay(wDir, wButtons); }
-    void Draw() override { m_Scene.Draw(1, 0); }
+    void Draw() override { m_Scene.Draw(1, 0, 1); }
     void Trace(const char* what) override { m_Session.Trace(what); }
 
 private:
@@ -70,7 +71,10 @@ void cPlayScene::Update()
 
 void cPlayScene::Init()
 {
-    m_Session.BeginAttempt();
+    if (m_Session.EnteredFromAnotherScreen()) {
+        m_Session.BeginAttempt();
+        m_Session.TakeLife();   // the first life goes on entry; its answer does not matter here
+    }
     SetStage(m_Session.ReplayPlayback() ? 1 : 0, 1);
     m_nSubState = 0;
 }
@@ -103,13 +107,13 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
 
 void cPlayScene::StateFadeIn()
 {
-    Draw(0, 1);
+    Draw(0, 1, 0);
     if (m_Session.FadeStep(true)) m_nState = PLAYSTATE_START_BANNER;
 }
 
 void cPlayScene::StateStartBanner()
 {
-    Draw(0, 1);
+    Draw(0, 1, 0);
     const cStageData& st = m_Session.Stage();
     if (!(m_Session.FromEditor() && m_Session.FreeStageStart())) {
         if (m_Session.ReplayPlayback()) {
@@ -244,7 +248,7 @@ void cPlayScene::StatePause()
         m_nSubState = m_nPauseReturnSubState;
         return;
     }
-    Draw(0, 1);
+    Draw(0, 1, 0);
 }
 
 void cPlayScene::StateStageOver()
@@ -277,7 +281,7 @@ void cPlayScene::StateStageOver()
         m_nState = PLAYSTATE_EXIT;
         return;
     }
-    Draw(0, 1);
+    Draw(0, 1, 0);
     if (st.m_bShowClear) m_nBannerCount = WrapAdd(m_nBannerCount, 4);
     else m_nBannerCount = kResultCount;
 }
@@ -310,7 +314,7 @@ void cPlayScene::StateContinue()
         }
         return;
     }
-    Draw(0, 1);
+    Draw(0, 1, 0);
 }
 
 void cPlayScene::StateGameOver()
@@ -331,7 +335,7 @@ void cPlayScene::StateGameOver()
         m_nState = PLAYSTATE_EXIT;
         return;
     }
-    Draw(0, 1);
+    Draw(0, 1, 0);
 }
 
 void cPlayScene::StateExit()
@@ -363,18 +367,98 @@ void cPlayScene::TakeLifeAfterDeath()
     m_nState = PLAYSTATE_START_BANNER;
 }
 
-void cPlayScene::Draw(int bFull, int bHold)
+int cPlayScene::DrawChara(cChara& c, DDSURFACEDATA* pSurface, int bHold)
+{
+    cStageWorld& w = *m_pWorld;
+    if (c.m_bDead) {
+        c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+        return c.DrawDeath(pSurface, bHold);
+    }
+    if (c.m_bOnScreen) {
+        c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+        if (c.m_bHiddenNow) {
+            c.UpdateAnime(bHold);
+            c.RunEffectHidden(bHold);
+        } else {
+            c.Draw(pSurface, bHold);
+        }
+        c.DrawHpGauge(pSurface);
+        c.DrawSpGauge(pSurface);
+        if (!c.m_bHiddenNow) c.DrawHeldItemIcon(pSurface);
+        return 0;
+    }
+    if (c.m_bActive) {
+        c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+        c.UpdateAnime(bHold);
+        c.RunEffectHidden(bHold);
+    }
+    return 0;
+}
+
+int cPlayScene::DrawHeroAndDeath(DDSURFACEDATA* pSurface, int bHold)
+{
+    cHero* hero = m_pWorld->FirstHero();
+    if (!hero) return 0;
+    hero->UpdateScreenRect();
+    if (!hero->m_bDead) {
+        hero->Draw(pSurface, bHold);
+        hero->DrawHpGauge(pSurface);
+        hero->DrawSpGauge(pSurface);
+        return 0;
+    }
+    return hero->DrawDeath(pSurface, bHold);
+}
+
+void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnded)
+{
+    cStageWorld& w = *m_pWorld;
+    const bool bLayered = w.m_Stage.m_bLayers != 0;
+    const int nGroups = bLayered ? 8 : 1;
+    cHero* hero = w.FirstHero();
+    for (int i = 0; i < nGroups; ++i) {
+        if (hero && (!bLayered || (hero->m_Def.m_byZ & 7) == i)) {
+            if (DrawHeroAndDeath(pSurface, bHold) == 1) bDeathEnded = true;
+        }
+        for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
+            if (bLayered && (it->m_Def.m_byZ & 7) != i) {
+                ++it;
+                continue;
+            }
+            if (DrawChara(*it, pSurface, bHold) == 1) {
+                it = RemoveChara(w, it);
+                continue;
+            }
+            ++it;
+        }
+    }
+}
+
+void cPlayScene::Draw(int bFull, int bHold, int bSound)
 {
     cStageWorld* w = m_pWorld.get();
     if (!w) return;
-    m_Session.DrawStage(*w, bFull, bHold);
-    cHero* hero = w->FirstHero();
-    if (!hero) return;
-    if (!hero->m_bDead) return;
-    // The death display runs in the frame of play; its end leads on. A held frame
-    // (pause, waits, the other states) never rebuilds the stage it is drawing.
-    if (hero->DrawDeath(m_Session.BackBuffer(), bHold) == 1 && !bHold && m_nState == PLAYSTATE_PLAY)
-        TakeLifeAfterDeath();
+    DDSURFACEDATA* pSurface = m_Session.BackBuffer();
+    bool bDeathEnded = false;
+    cPlayFrameOptions o;
+    o.bHold = bHold;
+    o.bPauseState = m_nState == PLAYSTATE_PAUSE ? 1 : 0;
+    o.bPartial = bFull ? 0 : 1;
+    o.bTimeSound = bSound;
+    o.drawObjects = [&] { DrawObjects(pSurface, bHold, bDeathEnded); };
+    o.drawOverlays = [&] {
+        if (w->m_bSightMaskStale) {
+            m_Session.RebuildSightMask(*w);
+            w->m_bSightMaskStale = 0;
+        }
+        m_Session.DrawOverlays(*w, pSurface);
+    };
+    BeginScreenEffectFrame(*w);
+    DrawPlayFrame(*w, pSurface, o);
+    m_Session.DrawHint(pSurface);
+    // The hero's death display has ended: play leads on, after the frame is drawn (a
+    // rebuild replaces the world being drawn). A held frame (pause, waits, the other
+    // states) never rebuilds the stage.
+    if (bDeathEnded && !bHold && m_nState == PLAYSTATE_PLAY) TakeLifeAfterDeath();
 }
 
 } // namespace tv

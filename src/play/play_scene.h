@@ -18,6 +18,7 @@
 namespace tv {
 
 class cPlayerInput;
+class cChara;
 class cStageData;
 struct DDSURFACEDATA;
 
@@ -53,7 +54,11 @@ public:
     virtual int32_t AreaNumber() { return 1; }
     // Hero position and the playing music for a build.
     virtual cStageStart StartValues(int bFreshStart) = 0;
-    // Once per entry into play: lives, scores and the replay records reset.
+    // Whether play was entered from another screen (not a next area or a restart of
+    // the same stage by the tally).
+    virtual bool EnteredFromAnotherScreen() { return true; }
+    // Once per entry into play from another screen: lives, scores and the replay
+    // records reset.
     virtual void BeginAttempt() {}
     // The seed of an attempt: the recording's in playback, else the clock's (the
     // replay records roll then).
@@ -84,8 +89,13 @@ public:
     // One fade step; true when done.
     virtual bool FadeStep(bool bIn) = 0;
     // The stage picture (backgrounds, blocks, objects, display objects, status).
-    virtual void DrawStage(cStageWorld& /*w*/, int /*bFull*/, int /*bHold*/) {}
     virtual DDSURFACEDATA* BackBuffer() { return nullptr; }
+    // The hero's sight changed: its darkness mask is built again before it is drawn.
+    virtual void RebuildSightMask(cStageWorld& /*w*/) {}
+    // After the front backgrounds: condition areas and the sight mask.
+    virtual void DrawOverlays(cStageWorld& /*w*/, DDSURFACEDATA* /*pSurface*/) {}
+    // The key-hint line of test play.
+    virtual void DrawHint(DDSURFACEDATA* /*pSurface*/) {}
     // Trace of the play step (tests).
     virtual void Trace(const char* /*what*/) {}
 };
@@ -110,7 +120,11 @@ public:
     // A new world for an attempt (retry, rebuild, first start).
     void SetStage(int bLoadStage, int bFreshStart);
     // Frame composition; a dead hero's ended death display leads on (never while held).
-    void Draw(int bFull, int bHold);
+    void Draw(int bFull, int bHold, int bSound);
+    // 1 when a dead character's death display has ended (the caller removes it).
+    int DrawChara(cChara& c, DDSURFACEDATA* pSurface, int bHold);
+    // 1 when the dead hero's death display has ended.
+    int DrawHeroAndDeath(DDSURFACEDATA* pSurface, int bHold);
     void EnterStageOver();
     void TakeLifeAfterDeath();
 
@@ -128,7 +142,7 @@ private:
     cPlaySession& m_Session;
     std::unique_ptr<cStageWorld> m_pWorld;
     std::optional<cCurrentWorldScope> m_Scope;
-    uint16_t m_wPrevButtons = 0;
+    void DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnded);
     bool Confirm();
     bool Cancel();
     int VerticalMove();

@@ -87,7 +87,7 @@ protected:
         h.m_nHeldItem = -1;
         st.m_Charas.push_back(h);
         for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 10, BLOCK_SOLID);
-        m_T.Progress().SetLives(1);
+        m_T.Progress().SetLives(2);   // one goes on entering play
         st.m_bShowStartCaption = st.m_bShowStartMark = st.m_bShowClear = 0;
         st.m_bQuickStageOver = 0;
     }

@@ -1,0 +1,350 @@
+#include "screens/play_session.h"
+
+#include <algorithm>
+
+#include "graphics/dd_core.h"
+#include "graphics/dd_fade.h"
+#include "graphics/dd_surface.h"
+#include "play/hero.h"
+#include "play/stage_graphics.h"
+#include "play/stage_world.h"
+#include "platform/clock.h"
+#include "platform/input_state.h"
+#include "records/data_paths.h"
+#include "records/replay_ops.h"
+#include "records/stage_data.h"
+#include "records/stage_file.h"
+#include "screens/game_start.h"
+#include "screens/menu_cursor.h"
+#include "screens/menu_scene.h"
+#include "screens/replay_keys.h"
+#include "screens/save_data.h"
+#include "screens/system_data.h"
+#include "screens/world_map_data.h"
+#include "shell/app_flags.h"
+#include "shell/checked_access.h"
+#include "shell/close_request.h"
+#include "shell/game_session.h"
+#include "shell/helpers.h"
+#include "shell/int32.h"
+#include "shell/log.h"
+#include "shell/scene_manager.h"
+#include "sound_input/input.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int VK_SPACE_KEY = 0x20;
+constexpr int kSoundStageOver = 14;
+constexpr int kSoundExtraLife = 15;
+constexpr int32_t kMaxLivesByScore = 99;
+
+// The title of the save data's stage file without the final "." it keeps.
+std::string TitleWithoutDot(const std::string& s)
+{
+    return s.empty() ? s : s.substr(0, s.size() - 1);
+}
+
+} // namespace
+
+// ---- progress over the save data ----
+
+std::vector<int32_t>& cSaveDataProgress::GameVars() { return m_Save.m_Vars; }
+int32_t cSaveDataProgress::Lives() const { return m_Save.m_nLives; }
+void cSaveDataProgress::SetLives(int32_t n) { m_Save.m_nLives = n; }
+int32_t cSaveDataProgress::Score() const { return m_Save.m_nScore; }
+void cSaveDataProgress::SetScore(int32_t n) { m_Save.m_nScore = n; }
+int32_t cSaveDataProgress::StageScore() const { return m_Save.m_nStageScore; }
+void cSaveDataProgress::SetStageScore(int32_t n) { m_Save.m_nStageScore = n; }
+
+// ---- stage end ----
+
+int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtendStep, cPlayAudio& audio)
+{
+    const int32_t nOld = save.m_nScore;
+    save.m_nScore = WrapAdd(save.m_nScore, save.m_nStageScore);
+    if (!w.m_bTimeStopped) save.m_nRestTime = WrapAdd(save.m_nRestTime, w.m_nTime);
+    save.m_nClearTime = WrapAdd(save.m_nClearTime, w.m_nPlayTime);
+    if (cHero* h = w.FirstHero()) {
+        save.m_nRestHp = WrapAdd(save.m_nRestHp, h->m_nHp);
+        save.m_nRestSp = WrapAdd(save.m_nRestSp, h->m_nSp);
+    }
+    if (save.m_nLives == kUnlimitedLives || !bScoreExtend || nExtendStep == 0) return 0;
+    const int32_t n = WrapSub(DivOrKeep(save.m_nScore, nExtendStep), DivOrKeep(nOld, nExtendStep));
+    int nGiven = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        save.m_nLives = std::min(WrapAdd(save.m_nLives, 1), kMaxLivesByScore);
+        audio.PlaySystemSound(kSoundExtraLife);
+        ++nGiven;
+    }
+    return nGiven;
+}
+
+int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, int nNumber)
+{
+    out.clear();
+    if (!save.m_bAreaStage || w.m_nNextStage == 0) return 0;
+    const std::string& ext = g_DataExts[DATAEXT_STAGE];
+    std::string name;
+    if (!w.m_sNextStagePath.empty()) FormatString(name, "%s.%s", TitleWithoutDot(w.m_sNextStagePath).c_str(), ext.c_str());
+    else FormatString(name, "%s-%d.%s", TitleWithoutDot(save.m_sStageFile).c_str(), nNumber, ext.c_str());
+    std::string found;
+    if (FindNewestVersionFileStr(found, name, ext.c_str()) && !found.empty()) {
+        out = found;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- the session ----
+
+cGamePlaySession::cGamePlaySession() : m_Progress(g_SaveData) {}
+
+const cStageData& cGamePlaySession::Stage() { return g_PlayStage; }
+const cCompatSwitches& cGamePlaySession::Compat() { return g_SystemData; }
+std::vector<cPlayerInput>& cGamePlaySession::Inputs() { return g_PlayerInputs; }
+
+void cGamePlaySession::PrepareWorld(cStageWorld& w)
+{
+    w.m_bUnlimitedLivesReadZero = g_SystemData.m_bUnlimitedLivesReadZero;
+    g_SceneManager.m_nFrameRate = g_PlayStage.m_nFps > 0 ? g_PlayStage.m_nFps : 60;
+}
+
+bool cGamePlaySession::ReplayPlayback() { return g_GameType == GAMETYPE_REPLAY; }
+bool cGamePlaySession::FreeStageStart() { return g_bFreeStageStart != 0; }
+bool cGamePlaySession::FromEditor() { return g_bFromEditor.load() != 0; }
+int32_t cGamePlaySession::AreaNumber() { return g_SaveData.m_nArea; }
+
+cStageStart cGamePlaySession::StartValues(int bFreshStart)
+{
+    cStageStart s;
+    s.bFreshStart = bFreshStart;
+    s.bHeroPos = g_SaveData.m_bHeroPos ? 1 : 0;
+    s.nHeroX = g_SaveData.m_nHeroX;
+    s.nHeroY = g_SaveData.m_nHeroY;
+    s.nHeroDir = static_cast<uint32_t>(g_SaveData.m_nHeroDir);
+    s.nPlayingStageBgm = g_SaveData.m_nStageBgm;
+    return s;
+}
+
+bool cGamePlaySession::EnteredFromAnotherScreen() { return g_SceneManager.m_nPrevious != SCENE_PLAY; }
+
+void cGamePlaySession::BeginAttempt()
+{
+    cSaveData& s = g_SaveData;
+    const bool bPlayback = ReplayPlayback();
+    if (!bPlayback && s.m_nEntryVarFlag) CheckedAt(s.m_Vars, s.m_nEntryVar) = s.m_nEntryValue;
+    s.m_nLives = s.m_nStartLives;
+    s.m_nStageScore = s.m_nScore = 0;
+    s.m_nRestTime = s.m_nClearTime = s.m_nRestHp = s.m_nRestSp = 0;
+    s.m_bHeroPos = 0;
+    if (!bPlayback) {
+        g_ReplayInput.Clear();
+        g_PrevReplayInput.Clear();
+    }
+    if (g_bFreeStageStart) s.m_nArea = 1;
+    // A new play screen always asks for the stage music on its first build.
+    s.m_nStageBgm = 0;
+}
+
+uint32_t cGamePlaySession::AttemptSeed()
+{
+    if (ReplayPlayback()) {
+        g_ReplayInput.RewindPlayback();
+        return g_ReplayInput.m_nSeed;
+    }
+    const uint32_t nSeed = TimeGetTime();
+    if (g_SystemData.m_bReplay) {
+        g_PrevReplaySaveData = g_ReplaySaveData;
+        g_ReplaySaveData = g_SaveData;
+        g_PrevReplayInput = g_ReplayInput;
+        g_ReplayInput.Clear();
+        g_ReplayInput.m_nSeed = nSeed;
+    }
+    return nSeed;
+}
+
+void cGamePlaySession::SaveRetryPoint()
+{
+    cSaveData& s = g_SaveData;
+    if (ReplayPlayback() || (FromEditor() && FreeStageStart())) {
+        s.m_nScore = 0;
+        s.m_nRestTime = s.m_nClearTime = s.m_nRestHp = s.m_nRestSp = 0;
+    }
+    s.SaveRetryPoint();
+}
+
+void cGamePlaySession::RestoreRetryPoint(int bWithLives) { g_SaveData.RestoreRetryPoint(bWithLives); }
+
+int cGamePlaySession::TakeLife()
+{
+    cSaveData& s = g_SaveData;
+    if (g_bFreeStageStart || s.m_nLives == kUnlimitedLives) return 1;
+    if (s.m_nLives <= 0) return 0;
+    --s.m_nLives;
+    return 1;
+}
+
+bool cGamePlaySession::StoryContinueMenu() { return g_GameMode == 0 && g_SystemData.m_bStoryContinue; }
+
+bool cGamePlaySession::RetryAllowed()
+{
+    const cSaveData& s = g_SaveData;
+    switch (g_GameMode) {
+    case 0: {
+        const bool bCleared = s.m_nStageNo >= 0 && static_cast<size_t>(s.m_nStageNo) < s.m_Flags.size() &&
+                              s.m_Flags[static_cast<size_t>(s.m_nStageNo)] != 0;
+        return g_SystemData.m_bStoryPauseRetry && bCleared;
+    }
+    case 1: {
+        const int n = s.m_nStageNo - 1;
+        const bool bCleared = n >= 0 && static_cast<size_t>(n) < s.m_ChallengeRecs.size() &&
+                              s.m_ChallengeRecs[static_cast<size_t>(n)].m_nFirst != 0;
+        return g_SystemData.m_bChallengePauseRetry && bCleared;
+    }
+    default:
+        return true;
+    }
+}
+
+bool cGamePlaySession::MapAllowed()
+{
+    const cSaveData& s = g_SaveData;
+    if (g_GameMode != 0) return false;
+    const bool bCleared = s.m_nStageNo >= 0 && static_cast<size_t>(s.m_nStageNo) < s.m_Flags.size() &&
+                          s.m_Flags[static_cast<size_t>(s.m_nStageNo)] != 0;
+    return g_SystemData.m_bStoryPauseToMap && bCleared;
+}
+
+void cGamePlaySession::SetStepBack() { g_SaveData.m_bStepBack = 1; }
+
+void cGamePlaySession::BeginStageOver(cStageWorld& w)
+{
+    m_Audio.PlaySystemSound(kSoundStageOver);
+    AddStageScore(g_SaveData, w, g_SystemData.m_bScoreExtend, g_SystemData.m_nScoreExtendStep, m_Audio);
+}
+
+int cGamePlaySession::Tally(cStageWorld& w)
+{
+    cSaveData& s = g_SaveData;
+    if (g_PlayStage.m_bCarryOut) {
+        if (cHero* h = w.FirstHero()) {
+            const int effect[3] = {h->m_Effect.m_nIndex, 0, 0};
+            s.StoreCarriedStatus(0, h->m_Def, h->m_nHp, h->m_nSp, effect, w.m_nTime, s.m_nLives, s.m_nStageBgm);
+        }
+    }
+    const int32_t nSaved = s.m_nArea;
+    // The next area of a stage with areas: loaded, its attempt records emptied.
+    auto nextArea = [&]() -> bool {
+        if (!s.m_bAreaStage || w.m_nNextStage == 0) return false;
+        s.m_nArea = w.m_nNextStage;
+        std::string file;
+        if (!NextAreaFile(file, s, w, w.m_nNextStage)) return false;
+        if (!LoadStageFile(file, true, &g_LoadedStage, &g_LoadedHeroDef)) return false;
+        g_ReplayInput.Clear();
+        g_PrevReplayInput.Clear();
+        return true;
+    };
+    switch (g_GameType) {
+    case GAMETYPE_CHALLENGE: {
+        if (nextArea()) return SCENE_PLAY;
+        const int n = s.m_nStageNo - 1;
+        if (n >= 0 && static_cast<size_t>(n) < s.m_ChallengeRecs.size()) {
+            cSaveIntPair& rec = s.m_ChallengeRecs[static_cast<size_t>(n)];
+            rec.m_nFirst = 1;
+            if (rec.m_nSecond < s.m_nScore) {
+                s.m_nTotalScore = WrapAdd(s.m_nTotalScore, WrapSub(s.m_nScore, rec.m_nSecond));
+                rec.m_nSecond = s.m_nScore;
+            }
+        }
+        if (s.m_nStageNo >= s.m_nChallengeOpen)
+            s.m_nChallengeOpen = std::min(WrapAdd(s.m_nStageNo, 1), g_SystemData.m_nChallengeStages);
+        s.SaveChallenge();
+        s.m_nArea = nSaved;
+        return SCENE_STAGE_SELECT;
+    }
+    case GAMETYPE_FREE:
+        if (!s.m_bAreaStage || g_bFreeStageStart) {
+            s.m_bHeroPos = 0;
+            return SCENE_PLAY;
+        }
+        if (nextArea()) return SCENE_PLAY;
+        s.m_nArea = nSaved;
+        return SCENE_TITLE;
+    case GAMETYPE_REPLAY:
+        s.RestoreRetryPoint(1);
+        return SCENE_PLAY;
+    case GAMETYPE_NEW_STORY:
+    case GAMETYPE_CONTINUE: {
+        if (nextArea()) return SCENE_PLAY;
+        if (s.m_nStageNo >= 0 && static_cast<size_t>(s.m_nStageNo) < s.m_Flags.size())
+            s.m_Flags[static_cast<size_t>(s.m_nStageNo)] = 1;
+        s.RecordStageClear(s.m_sStageFile, s.m_sStageKey, s.m_nEntryVarFlag, s.m_nEntryVar, s.m_nEntryValue,
+                           s.m_nScore);
+        const int nKind = s.m_pRoute ? s.m_pRoute->m_nRouteKind : 0;
+        if (nKind == 1) s.StartNextLap();
+        if (nKind == 2) {
+            g_MenuCursor.Reset();
+            g_MenuCursor.Cur().nRow = g_GameType;
+            return SCENE_TITLE;
+        }
+        s.m_nArea = nSaved;
+        return SCENE_WORLD_MAP;
+    }
+    default:
+        return SCENE_STAGE_SELECT;
+    }
+}
+
+int cGamePlaySession::PauseKeyDown()
+{
+    if (!g_SystemData.m_bPauseKey || !IsKeyHeld(VK_SPACE_KEY)) return 0;
+    m_Audio.PlaySystemSound(4);
+    return 1;
+}
+
+int cGamePlaySession::CheckReplaySaveKeys() { return tv::CheckReplaySaveKeys(); }
+bool cGamePlaySession::Recording() { return g_SystemData.m_bReplay != 0; }
+void cGamePlaySession::RecordReplay(uint16_t wDir, uint16_t wButtons) { g_ReplayInput.Record(wDir, wButtons); }
+int cGamePlaySession::PlayReplay(uint16_t& wDir, uint16_t& wButtons) { return g_ReplayInput.Play(wDir, wButtons); }
+
+void cGamePlaySession::RequestScene(int32_t nType)
+{
+    DDFillPal(&g_sdBackBuffer, kScreenChangeColour);
+    if ((g_GameType == GAMETYPE_FREE && !g_SaveData.m_bAreaStage) || g_bFreeStageStart) {
+        g_SaveData.m_bAreaStage = 0;
+        const std::string path = g_PlayStage.m_strPath;
+        if (!LoadStageForFreePlay(path, false)) RequestClose();
+    }
+    g_SceneManager.m_nFrameRate = 60;
+    g_SceneManager.m_nRequested = nType;
+    g_SceneManager.m_nCurrent = nType;
+    g_SceneManager.m_nPrevious = SCENE_PLAY;
+}
+
+void cGamePlaySession::RequestClose() { tv::RequestClose(false); }
+
+bool cGamePlaySession::FadeStep(bool bIn)
+{
+    if (bIn) return DDFadeIn(g_PalOut, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeSpeed, g_PalTable, 0) != 0;
+    return DDFadeOut(g_PalOut, 0, 255, 0, 0, 0, g_SceneManager.m_nFadeSpeed, g_PalTable, 0) != 0;
+}
+
+DDSURFACEDATA* cGamePlaySession::BackBuffer() { return &g_sdBackBuffer; }
+
+void cGamePlaySession::RebuildSightMask(cStageWorld& w)
+{
+    static DDSURFACEDATA s_Mask, s_Hole;
+    cHero* h = w.FirstHero();
+    if (!h || h->m_nSightDots <= 0) return;
+    CreateSightMask(&s_Mask, &s_Hole, h->m_nSightDots, h->m_Def.m_bySightShape, g_SystemData.m_bFullColour);
+}
+
+void RegisterPlayScreen()
+{
+    static cGamePlaySession s_Session;
+    SetSceneFactory(SCENE_PLAY, [] { return new cPlayScene(s_Session); });
+}
+
+} // namespace tv

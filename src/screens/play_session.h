@@ -1,0 +1,88 @@
+#pragma once
+// The play screen as the game runs it: its session over the game's own records (the
+// live stage, the system data, the save data and its retry point, the replay records)
+// and the play screen's factory. The stage-over bookkeeping (score totals, extra lives
+// by score, the ranking-free part of the result) and the tally that chooses the next
+// screen live here, because they are the saved progress's.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "play/play_audio.h"
+#include "play/play_progress.h"
+#include "graphics/dd.h"
+#include "play/play_scene.h"
+
+namespace tv {
+
+class cSaveData;
+
+// The play-side view of the save data.
+class cSaveDataProgress final : public cPlayProgress {
+public:
+    explicit cSaveDataProgress(cSaveData& save) : m_Save(save) {}
+    std::vector<int32_t>& GameVars() override;
+    int32_t Lives() const override;
+    void SetLives(int32_t n) override;
+    int32_t Score() const override;
+    void SetScore(int32_t n) override;
+    int32_t StageScore() const override;
+    void SetStageScore(int32_t n) override;
+
+private:
+    cSaveData& m_Save;
+};
+
+// Score totals of an ended attempt and the extra lives they earn; answers the number
+// of lives given (each with sound 15).
+int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtendStep, cPlayAudio& audio);
+// The file of area nNumber after the current stage: the stage-clear command's path or
+// "title-n", the newest version of it; "" and 0 when there is none.
+int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, int nNumber);
+
+class cGamePlaySession final : public cPlaySession {
+public:
+    cGamePlaySession();
+    const cStageData& Stage() override;
+    const cCompatSwitches& Compat() override;
+    cPlayProgress& Progress() override { return m_Progress; }
+    cPlayAudio& Audio() override { return m_Audio; }
+    std::vector<cPlayerInput>& Inputs() override;
+    void PrepareWorld(cStageWorld& w) override;
+    bool ReplayPlayback() override;
+    bool FreeStageStart() override;
+    bool FromEditor() override;
+    int32_t AreaNumber() override;
+    cStageStart StartValues(int bFreshStart) override;
+    bool EnteredFromAnotherScreen() override;
+    void BeginAttempt() override;
+    uint32_t AttemptSeed() override;
+    void SaveRetryPoint() override;
+    void RestoreRetryPoint(int bWithLives) override;
+    int TakeLife() override;
+    bool StoryContinueMenu() override;
+    bool RetryAllowed() override;
+    bool MapAllowed() override;
+    void SetStepBack() override;
+    void BeginStageOver(cStageWorld& w) override;
+    int Tally(cStageWorld& w) override;
+    int PauseKeyDown() override;
+    int CheckReplaySaveKeys() override;
+    bool Recording() override;
+    void RecordReplay(uint16_t wDir, uint16_t wButtons) override;
+    int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override;
+    void RequestScene(int32_t nType) override;
+    void RequestClose() override;
+    bool FadeStep(bool bIn) override;
+    DDSURFACEDATA* BackBuffer() override;
+    void RebuildSightMask(cStageWorld& w) override;
+
+private:
+    cSaveDataProgress m_Progress;
+    cLivePlayAudio m_Audio;
+};
+
+// Gives the scene manager its play-screen factory.
+void RegisterPlayScreen();
+
+} // namespace tv

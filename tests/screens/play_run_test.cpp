@@ -1,0 +1,195 @@
+// A stage file written by the stage writer, loaded through the stage loader and played
+// by the play screen on the game's own records: from the start to a clear and the
+// tally, and from the start through a death to the game over and the title.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "play/hero.h"
+#include "play/play_scene.h"
+#include "screen_world.h"
+#include "screens/game_start.h"
+#include "screens/play_session.h"
+
+namespace tv::test {
+namespace {
+
+class PlayRun : public cScreenWorld {
+protected:
+    void SetUp() override
+    {
+        cScreenWorld::SetUp();
+        RegisterPlayScreen();
+    }
+    void WritePlayStage(bool bFloor)
+    {
+        cStageData stage;
+        stage.m_nStageW = 20;
+        stage.m_nStageH = 15;
+        stage.m_nBoundX = 20 * 32;
+        stage.m_nBoundY = 15 * 32;
+        stage.m_Charas.resize(1);
+        cCharaDef& hero = stage.m_Charas[0];
+        hero.m_byKind = 0;
+        hero.m_wGraphicIndex = 1;
+        hero.m_nHeldItem = -1;
+        hero.m_wX = 3;
+        hero.m_wY = 9;
+        if (bFloor) {
+            for (int x = 0; x < 20; ++x) {
+                cBlockDef b;
+                b.m_wX = static_cast<int16_t>(x);
+                b.m_wY = 10;
+                b.m_wGraphicIndex = 1;
+                stage.m_Blocks.push_back(b);
+            }
+        }
+        stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
+        stage.m_bShowClear = 1;
+        stage.m_bQuickStageOver = 0;
+        ASSERT_TRUE(stage.SaveToFile("data/stg4/run.stg4"));
+        InvalidatePathCache();
+        ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\run.stg4", false));
+    }
+    cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
+    // Frames until the play screen is in state n (at most `limit`).
+    bool RunToState(int n, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (Play() && Play()->m_nState == n) return true;
+            Frame();
+        }
+        return Play() && Play()->m_nState == n;
+    }
+    void EnterPlay()
+    {
+        g_SceneManager.m_nPrevious = SCENE_TITLE;
+        g_SceneManager.m_nCurrent = SCENE_PLAY;
+        ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 20));
+        ASSERT_NE(Play()->World(), nullptr);
+        ASSERT_NE(Play()->World()->FirstHero(), nullptr);
+    }
+};
+
+TEST_F(PlayRun, FreeStageFromTheStartToAClearAndTheTally)
+{
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    WritePlayStage(true);
+    EnterPlay();
+    Frames(30);
+    ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY);
+    EXPECT_FALSE(Play()->World()->FirstHero()->m_bDead) << "the hero stands on the floor";
+    EXPECT_EQ(Play()->World()->m_nFrames, 30);
+    // What the stage-clear command does: the end request.
+    Play()->World()->m_nEndRequest = 1;
+    Frame();
+    ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
+    EXPECT_NE(std::find(m_vSounds.begin(), m_vSounds.end(), 14), m_vSounds.end());
+    EXPECT_GT(g_SaveData.m_nClearTime, 0);
+    int n = 0;
+    while (Play()->m_nState == PLAYSTATE_STAGE_OVER && n < 200) {
+        Press(1);
+        n += 2;
+    }
+    ASSERT_EQ(Play()->m_nState, PLAYSTATE_EXIT);
+    // A free stage without areas plays again: the screen stays and builds it anew.
+    Frames(4);
+    EXPECT_EQ(g_SceneManager.m_nCurrent, SCENE_PLAY);
+    EXPECT_EQ(g_SaveData.m_bHeroPos, 0u);
+    ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 20));
+    EXPECT_EQ(Play()->World()->m_nFrames, 0);
+}
+
+TEST_F(PlayRun, StoryStageFromTheStartThroughADeathToTheGameOver)
+{
+    g_GameType = GAMETYPE_NEW_STORY;
+    g_GameMode = 0;
+    WritePlayStage(false);
+    g_SaveData.m_nStartLives = 1;
+    EnterPlay();
+    EXPECT_EQ(g_SaveData.m_nLives, 0) << "the first life goes on entry";
+    // No floor: the hero falls out of the stage.
+    ASSERT_TRUE(RunToState(PLAYSTATE_GAME_OVER, 600));
+    EXPECT_NE(std::find(m_vSounds.begin(), m_vSounds.end(), 8), m_vSounds.end());
+    Press(1);
+    EXPECT_EQ(Play()->m_nState, PLAYSTATE_EXIT);
+    Frames(6);
+    EXPECT_EQ(g_SceneManager.m_nCurrent, SCENE_TITLE);
+}
+
+TEST_F(PlayRun, ADeathWithLivesLeftRebuildsTheStage)
+{
+    g_GameType = GAMETYPE_NEW_STORY;
+    g_GameMode = 0;
+    WritePlayStage(false);
+    g_SaveData.m_nStartLives = 3;
+    EnterPlay();
+    // The story's continue menu, then a retry.
+    ASSERT_TRUE(RunToState(PLAYSTATE_CONTINUE, 600));
+    EXPECT_EQ(g_SaveData.m_nLives, 1);
+    Press(1);   // retry, then the start state passes (no banners)
+    ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY);
+    EXPECT_EQ(Play()->World()->m_nFrames, 0) << "a new attempt";
+    EXPECT_EQ(g_SaveData.m_nLives, 1);
+    EXPECT_FALSE(Play()->World()->FirstHero()->m_bDead);
+}
+
+} // namespace
+} // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+class cSoundList final : public cPlayAudio {
+public:
+    void PlaySystemSound(int n) override { m_Sounds.push_back(n); }
+    void PlayUserSound(int) override {}
+    void RequestStageBgm(int, int) override {}
+    std::vector<int> m_Sounds;
+};
+
+TEST(StageScore, TotalsAndExtraLivesByScore)
+{
+    struct Case { int32_t nOld, nGained, nLives, nStep, bExtend; int32_t nLivesAfter; int nGiven; };
+    const Case cases[] = {
+        {150, 270, 3, 100, 1, 6, 3},          // 420 / 100 - 150 / 100
+        {150, 270, 98, 100, 1, 99, 3},        // never above 99
+        {150, 270, kUnlimitedLives, 100, 1, kUnlimitedLives, 0},
+        {150, 270, 3, 0, 1, 3, 0},            // no step
+        {150, 270, 3, 100, 0, 3, 0},          // switched off
+        {0, 99, 3, 100, 1, 3, 0},
+    };
+    cStageData stage;
+    stage.m_nStageW = 20;
+    stage.m_nStageH = 15;
+    cCompatSwitches compat;
+    for (const Case& c : cases) {
+        cStageWorld w(stage, compat);
+        w.m_nTime = 77;
+        w.m_bTimeStopped = 0;
+        w.m_nPlayTime = 1234;
+        cSaveData save;
+        save.m_nScore = c.nOld;
+        save.m_nStageScore = c.nGained;
+        save.m_nLives = c.nLives;
+        cSoundList audio;
+        EXPECT_EQ(AddStageScore(save, w, c.bExtend, c.nStep, audio), c.nGiven) << c.nLives;
+        EXPECT_EQ(save.m_nLives, c.nLivesAfter);
+        EXPECT_EQ(save.m_nScore, c.nOld + c.nGained);
+        EXPECT_EQ(save.m_nRestTime, 77);
+        EXPECT_EQ(save.m_nClearTime, 1234);
+        EXPECT_EQ(audio.m_Sounds, std::vector<int>(static_cast<size_t>(c.nGiven), 15));
+    }
+    // A stopped timer adds nothing to the remaining time.
+    cStageWorld w(stage, compat);
+    w.m_nTime = 999;
+    w.m_bTimeStopped = 1;
+    cSaveData save;
+    cSoundList audio;
+    AddStageScore(save, w, 0, 0, audio);
+    EXPECT_EQ(save.m_nRestTime, 0);
+}
+
+} // namespace
+} // namespace tv::test
