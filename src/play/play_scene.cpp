@@ -445,13 +445,6 @@ void cPlayScene::Draw(int bFull, int bHold, int bSound)
     o.bPartial = bFull ? 0 : 1;
     o.bTimeSound = bSound;
     o.drawObjects = [&] { DrawObjects(pSurface, bHold, bDeathEnded); };
-    o.drawOverlays = [&] {
-        if (w->m_bSightMaskStale) {
-            m_Session.RebuildSightMask(*w);
-            w->m_bSightMaskStale = 0;
-        }
-        m_Session.DrawOverlays(*w, pSurface);
-    };
     BeginScreenEffectFrame(*w);
     DrawPlayFrame(*w, pSurface, o);
     m_Session.DrawHint(pSurface);

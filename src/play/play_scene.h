@@ -90,10 +90,6 @@ public:
     virtual bool FadeStep(bool bIn) = 0;
     // The stage picture (backgrounds, blocks, objects, display objects, status).
     virtual DDSURFACEDATA* BackBuffer() { return nullptr; }
-    // The hero's sight changed: its darkness mask is built again before it is drawn.
-    virtual void RebuildSightMask(cStageWorld& /*w*/) {}
-    // After the front backgrounds: condition areas and the sight mask.
-    virtual void DrawOverlays(cStageWorld& /*w*/, DDSURFACEDATA* /*pSurface*/) {}
     // The key-hint line of test play.
     virtual void DrawHint(DDSURFACEDATA* /*pSurface*/) {}
     // Trace of the play step (tests).

@@ -6,7 +6,6 @@
 #include "graphics/dd_fade.h"
 #include "graphics/dd_surface.h"
 #include "play/hero.h"
-#include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "platform/clock.h"
 #include "platform/input_state.h"
@@ -332,14 +331,6 @@ bool cGamePlaySession::FadeStep(bool bIn)
 }
 
 DDSURFACEDATA* cGamePlaySession::BackBuffer() { return &g_sdBackBuffer; }
-
-void cGamePlaySession::RebuildSightMask(cStageWorld& w)
-{
-    static DDSURFACEDATA s_Mask, s_Hole;
-    cHero* h = w.FirstHero();
-    if (!h || h->m_nSightDots <= 0) return;
-    CreateSightMask(&s_Mask, &s_Hole, h->m_nSightDots, h->m_Def.m_bySightShape, g_SystemData.m_bFullColour);
-}
 
 void RegisterPlayScreen()
 {

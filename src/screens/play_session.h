@@ -75,7 +75,6 @@ public:
     void RequestClose() override;
     bool FadeStep(bool bIn) override;
     DDSURFACEDATA* BackBuffer() override;
-    void RebuildSightMask(cStageWorld& w) override;
 
 private:
     cSaveDataProgress m_Progress;
