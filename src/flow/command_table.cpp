@@ -1,5 +1,6 @@
 #include "flow/command_table.h"
 
+#include "flow/move_commands.h"
 #include "flow/status_commands.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
@@ -21,6 +22,15 @@ void RecordForm(cCharaBase& chara, cCommandState& state)
 constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
 {
     std::array<CharaCommandFn, kCharaCommandTypes> table{};
+    table[2] = &CmdStraightMove;
+    table[3] = &CmdGroundTurnMove;
+    table[4] = &CmdCircleMove;
+    table[5] = &CmdChargeMove;
+    table[6] = &CmdHomingMove;
+    table[7] = &CmdAvoidOffscreenMove;
+    table[8] = &CmdDisableMove;
+    table[9] = &CmdChangeDirection;
+    table[10] = &CmdJump;
     table[22] = &RecordForm<CmdStatusOperation>;
     table[23] = &RecordForm<CmdStatusOperation2>;
     return table;
