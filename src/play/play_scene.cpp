@@ -3,6 +3,7 @@
 #include "play/chara.h"
 #include "play/hero.h"
 #include "play/play_screen.h"
+#include "play/stage_graphics.h"
 #include "records/stage_data.h"
 #include "shell/checked_access.h"
 #include "shell/int32.h"
@@ -72,6 +73,11 @@ void cPlayScene::Update()
 void cPlayScene::Init()
 {
     if (m_Session.EnteredFromAnotherScreen()) {
+        // The database's own pictures are loaded once per entry into play.
+        LoadCharaBitmaps();
+        LoadSwordBitmaps();
+        LoadEffectBitmaps();
+        BuildShotCells();
         m_Session.BeginAttempt();
         m_Session.TakeLife();   // the first life goes on entry; its answer does not matter here
     }
@@ -81,9 +87,11 @@ void cPlayScene::Init()
 
 void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
 {
-    // The old world goes first: its objects point at each other and at its hero.
+    // The old world goes first: its objects point at each other and at its hero. Its
+    // pictures' surfaces go with it; the message surfaces go back to the pool.
     m_Scope.reset();
     m_pWorld.reset();
+    ClearMessageSurfaces();
     m_pWorld = std::make_unique<cStageWorld>(m_Session.Stage(), m_Session.Compat());
     cStageWorld& w = *m_pWorld;
     w.SetProgress(&m_Session.Progress());

@@ -107,6 +107,24 @@ std::vector<cPlayerInput>& cGamePlaySession::Inputs() { return g_PlayerInputs; }
 void cGamePlaySession::PrepareWorld(cStageWorld& w)
 {
     w.m_bUnlimitedLivesReadZero = g_SystemData.m_bUnlimitedLivesReadZero;
+    cPlayDisplaySettings& d = w.m_Display;
+    d.m_bPlainCharaDraw = g_SystemData.m_bPlainCharaDraw;
+    d.m_bFullColour = g_SystemData.m_bFullColour;
+    d.m_bPauseHideStage = g_SystemData.m_bPauseHideStage;
+    d.m_bPaletteCycle = g_SystemData.m_bPaletteCycle;
+    for (size_t i = 0; i < d.m_Hud.size(); ++i) {
+        cHudEntry& e = d.m_Hud[i];
+        e = cHudEntry{};
+        if (i >= g_SystemData.m_Hud.size()) continue;
+        const cHudStatus& s = g_SystemData.m_Hud[i];
+        e.m_bShow = s.m_bShow;
+        e.m_bIcon = s.m_bIcon;
+        e.m_strLabel = s.m_strLabel;
+        e.m_bShowValue = s.m_bShowValue;
+        e.m_nCells = s.m_nCells;
+        e.m_nLowLevel = s.m_nLowLevel;
+        e.m_bLowPercent = s.m_bLowPercent;
+    }
     g_SceneManager.m_nFrameRate = g_PlayStage.m_nFps > 0 ? g_PlayStage.m_nFps : 60;
 }
 
