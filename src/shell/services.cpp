@@ -184,6 +184,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"stage load for free play", s_pFreePlay != nullptr},
         {"screens' window requests", IsScreenHostConnected()},
         {"menu screens", HasSceneFactory(SCENE_TITLE)},
+        {"play screen", HasSceneFactory(SCENE_PLAY)},
         {"sound effects", ui.pSound != nullptr},
         {"display", ui.pDisplay != nullptr},
         {"music manager", ui.pBgm != nullptr},

@@ -200,10 +200,7 @@ TEST_F(StartUpTest, FullSequenceBringsEverythingUpAndShutDownReleasesIt)
     // 16 built-in sounds and one per database sound past entry 0 (at least one).
     EXPECT_EQ(16u + std::max<size_t>(g_Database.m_SoundList.size(), 1), g_SoundTable.size());
     EXPECT_TRUE(g_bSoundOn.load());
-    for (const sServiceSlot& slot : ServiceSlots()) {
-        if (slot.strName == "name entry target" || slot.strName == "stage load for free play") continue;
-        EXPECT_TRUE(slot.bConnected) << slot.strName;
-    }
+    for (const sServiceSlot& slot : ServiceSlots()) EXPECT_TRUE(slot.bConnected) << slot.strName;
     EXPECT_EQ(SCENE_TITLE, g_SceneManager.m_nCurrent.load());
 
     Stop();
