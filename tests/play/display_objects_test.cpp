@@ -96,6 +96,17 @@ TEST_P(DisplayObjectsTest, TimedMessagesDrawTheirFramesThenGiveBackTheirSurface)
     EXPECT_FALSE(IsCloseRequested());
 }
 
+TEST_P(DisplayObjectsTest, MessageSizeIsTheWidestLineAndEveryLineHeightPlusTwo)
+{
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w = 0, h = 0;
+    g_Fonts[1].GetTextExtent("AAAAAAAAAA", w1, h1);
+    g_Fonts[1].GetTextExtent("AAAAAA", w2, h2);
+    ASSERT_GT(w1, w2);
+    cMessageObj::MeasureText("AAAAAA\nAAAAAAAAAA", w, h);
+    EXPECT_EQ(w1 + 2, w);
+    EXPECT_EQ(2 * 16 + 2, h);
+}
+
 TEST_P(DisplayObjectsTest, MessagePositionsByMode)
 {
     cStageWorld& w = W();
