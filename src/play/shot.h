@@ -1,7 +1,12 @@
 #pragma once
-// The shot and sword object. Declared with the links characters keep to it; the
-// motion, hit and drawing rules come with the shot code.
+// The shot and sword object: a projectile flying by one of ten motion rules with an
+// optional life and range, or a sword swing following the frames of a sword type
+// beside its owner. Shots live in the stage world's m_Shots and, by pointer, in the
+// list of their group (m_ShotGroups). Characters that a shot points at keep a
+// ShotLink back to it, so either side can let go of the other.
 #include <cstdint>
+#include <list>
+#include <vector>
 
 #include "play/obj_base.h"
 #include "records/move_shot.h"
@@ -9,16 +14,130 @@
 namespace tv {
 
 class cCharaBase;
+class cStageWorld;
+struct ShotLink;
+struct DDSURFACEDATA;
+
+// One spawn of the placement machine (firing and summons): position, velocity and the
+// burst values of the object being spawned.
+struct ShotSpawnParams {
+    int16_t index = 0;     // burst number
+    double speed = 0;      // dots per frame
+    int32_t angle = 0;     // degrees
+    int32_t range = 0;     // half blocks
+    int32_t life = 0;      // tenths of a second
+    double vx = 0, vy = 0; // dots per frame
+    int32_t x = 0, y = 0;  // top-left of the spawned object
+    int32_t baseX = 0, baseY = 0;
+    int32_t stepX = 0, stepY = 0;
+    int32_t rowStepX = 0, rowStepY = 0;
+    int32_t width = 0, height = 0;
+    int32_t offsetX = 0, offsetY = 0;
+    int32_t code = 0;      // direction code
+};
+
+// The shot motion numbers.
+inline constexpr int SHOTMOTION_STRAIGHT = 0;
+inline constexpr int SHOTMOTION_AIM_HERO = 1;
+inline constexpr int SHOTMOTION_AIM_NEAREST = 2;
+inline constexpr int SHOTMOTION_AIM_TARGET = 3;
+inline constexpr int SHOTMOTION_STEER_HERO = 4;
+inline constexpr int SHOTMOTION_STEER_NEAREST = 5;
+inline constexpr int SHOTMOTION_STEER_TARGET = 6;
+inline constexpr int SHOTMOTION_STEER_NEAREST_ANEW = 7;
+inline constexpr int SHOTMOTION_WAVE = 8;
+inline constexpr int SHOTMOTION_FALL = 9;
+inline constexpr int kShotMotionCount = 10;
+
+inline constexpr int kShotKindSword = 12;
 
 class cShot : public cObjBase {
 public:
-    cCharaBase* m_pOwner = nullptr;   // character that fired it
-    cCharaBase* m_pTarget = nullptr;  // character it homes on
+    cShot() = default;
+    cShot(const cShot&) = default;
+    cShot& operator=(const cShot&) = default;
+    ~cShot() override;
+
+    // Sets the shot up for world w; kind 12 is a sword, anything else a projectile.
+    // def.m_bySize 0 becomes 1 in def itself.
+    void Setup(cStageWorld& w, int nId, cCharaBase* pOwner, int nKind, cEdShot& def,
+               const ShotSpawnParams& p);
+    // One sub-step of motion (before gravity, StepY and StepX); 1 = remove.
+    int Step();
+    // Moves by the base speeds; the carried speed (the acceleration) counts once more.
+    void StepY();
+    void StepX();
+    // 1 when a solid or deadly block answer lies under the shot.
+    int HitsBlock();
+    // hold: the play screen is held (the animation stays on its frame).
+    void Draw(DDSURFACEDATA* pSurface, int bHold);
+
+    void OnGiantScale(int nScale) override;
+    void AdjustYForGiant(int nNew, int nOld, int bFoot, const ScrollAxis& y) override;
+    void UpdateHitRectX() override;
+    void UpdateHitRectY() override;
+    // Keeps x inside the map unless the shot is at least as wide as the border band.
+    // 3 when it clamped.
+    int ClampShotX();
+
+    // The per-sub-step acceleration along (vx, vy).
+    void SetAccel(double& ax, double& ay, double vx, double vy) const;
+    // One homing correction towards the target's screen-rectangle centre.
+    void Steer(const cObjBase& target);
+    // Drops the back-links held by the target and the owner; nulls both pointers.
+    void ReleaseLinks();
+    // Whether the character with that object id was hit already; remembers one.
+    bool HasHit(int32_t nObjectId) const;
+    void AddHit(int32_t nObjectId) { m_HitList.push_back(nObjectId); }
+
+    cStageWorld* World() const { return m_pWorld; }
+
+    int32_t m_nOwnerId = 0;           // the owner's object id
     int32_t m_bProjectile = 0;        // 1 projectile, 0 sword
-    int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
-    cEdShot m_Def;                    // copy of the command's shot part (power, impact, effect)
+    int32_t m_nRangeSteps = 0;
+    int32_t m_nLifeSteps = 0;
+    int32_t m_nSubCount = 0;          // sword: sub-steps on this frame; wave: set up
+    int32_t m_nCount = 0;             // sword: frame index; else calls of the motion rule
+    double m_dAccel = 0;
+    double m_dHomingSpeed = 0;
+    double m_dShotVX = 0, m_dShotVY = 0;  // own velocity per sub-step
+    int32_t m_bAccel = 0;
+    int32_t m_nStartStep = 0, m_nEndStep = 0;
+    int32_t m_bMotionDone = 0;
+    double m_dWavePhase = 0;
+    int32_t m_nWaveScratch[2] = {0, 0};
+    double m_dWaveSin = 0, m_dWaveCos = 0;
+    double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
+    int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
+    int32_t m_BaseHitRect[4] = {0, 0, 0, 0};
+    // Object ids of the characters already hit (ids are never reused in a stage).
+    std::vector<int32_t> m_HitList;
+    cEdShot m_Def;                    // copy of the command's shot part
+    cCharaBase* m_pTarget = nullptr;  // character it homes on (motions 3 and 6)
+    cCharaBase* m_pOwner = nullptr;   // character that fired it
+    int32_t m_bDiscard = 0;           // marked for removal while the attack pass runs
     int32_t m_bOwnerTriggers = 0;     // hits also fire the owner's dealt triggers
     int32_t m_nTriggerParam = 0;      // flow id passed with them
+    int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
+    cStageWorld* m_pWorld = nullptr;
+
+private:
+    int SwordStep();
+    void RunMotion();
+    void AimOnce();
+    void SteerStep();
+    void Wave();
+    void Fall();
+    void FirstMotionCall(bool bEndStep);
+    void RefreshScreenRect();
+    void DesiredVelocity(const cObjBase& target, double& dx, double& dy);
 };
+
+// Removes the shot from every group list and from the world's shots; the next one.
+std::list<cShot>::iterator RemoveShot(cStageWorld& w, std::list<cShot>::iterator it);
+// 1 when the links already hold {shot, slot 0}.
+int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot);
+// Appends a copy of the shot to the world's shots and its group list; the new element.
+cShot& AddShot(cStageWorld& w, const cShot& temp);
 
 } // namespace tv

@@ -1,0 +1,373 @@
+// The attack pass, the kill pass and the hero's item pick-up.
+#include "play/attack_pass.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "play/play_step.h"
+#include "play/stage_world.h"
+#include "records/item_def.h"
+#include "records/stage_data.h"
+#include "shell/checked_access.h"
+
+namespace tv {
+namespace {
+
+constexpr int kSoundHit = 7;
+constexpr int kSoundDeath = 8;
+constexpr int kSoundKilled = 9;
+
+bool Meets(double l1, double t1, double r1, double b1, double l2, double t2, double r2, double b2)
+{
+    return l1 <= r2 && l2 <= r1 && t1 <= b2 && t2 <= b1;
+}
+
+bool Meets(const HitRect& a, const double* r)
+{
+    return Meets(a.m_dLeft, a.m_dTop, a.m_dRight, a.m_dBottom, r[0], r[1], r[2], r[3]);
+}
+
+bool Meets(const HitRect& a, const HitRect& b)
+{
+    return Meets(a.m_dLeft, a.m_dTop, a.m_dRight, a.m_dBottom, b.m_dLeft, b.m_dTop, b.m_dRight, b.m_dBottom);
+}
+
+bool Meets(const cObjBase& a, const cObjBase& b)
+{
+    return Meets(a.m_dX, a.m_dY, a.m_dX2, a.m_dY2, b.m_dX, b.m_dY, b.m_dX2, b.m_dY2);
+}
+
+void RemoveShotPtr(cStageWorld& w, cShot* p)
+{
+    for (auto it = w.m_Shots.begin(); it != w.m_Shots.end(); ++it) {
+        if (&*it == p) {
+            RemoveShot(w, it);
+            return;
+        }
+    }
+}
+
+bool Carries(const cShot& k)
+{
+    return k.m_Def.m_nPower != 0 || k.m_Def.m_byImpact != 0 || k.m_Def.m_byItemPalette != 0;
+}
+
+// Resets the pass flag however the pass ends.
+struct cInPass {
+    explicit cInPass(cStageWorld& w) : m_W(w) { m_W.m_bInAttackPass = 1; }
+    ~cInPass() { m_W.m_bInAttackPass = 0; }
+    cStageWorld& m_W;
+};
+
+// One shot against the characters of one group; r receives an ending result.
+bool ShotAgainstGroup(cStageWorld& w, cShot& k, const std::vector<cCharaBase*>& group, bool& bRemove, int& r)
+{
+    const bool bOnScreenOnly = w.m_Stage.m_bAttackActiveOnly != 0;
+    const bool b763 = w.m_Compat.m_bCompat763b != 0;
+    for (cCharaBase* pl : group) {
+        cCharaBase& l = *pl;
+        if (!l.m_bAppear || l.m_bDead || l.m_Def.m_byInvincible == 2) continue;
+        if (bOnScreenOnly && !l.m_bOnScreen) continue;
+        if (!Meets(l.m_ShotRect, k.m_AttackRect) || k.HasHit(l.m_nObjectId)) continue;
+        bool bCounts;
+        if (Carries(k)) {
+            if (l.IsInvincible()) continue;
+            bCounts = true;
+        } else {
+            bCounts = !b763;
+        }
+        l.StartFlowsByTrigger(TRIGGER_HIT_BY_SHOT, k.m_pOwner, 0);
+        if (k.m_pOwner && k.m_bOwnerTriggers)
+            k.m_pOwner->StartFlowsByTrigger(TRIGGER_HIT_WITH_ATTACK, &l, k.m_nTriggerParam);
+        if (!bCounts) continue;
+        const int bKilled = l.TakeShotDamage(k);
+        l.FireShotTriggers(k);
+        if (bKilled) {
+            if (l.m_nKind == 1) w.Audio().PlaySystemSound(kSoundKilled);
+            const int d = CharaDeathOutcome(w, l);
+            if (d == 1 || d == 2) {
+                r = d;
+                return true;
+            }
+        } else {
+            w.Audio().PlaySystemSound(kSoundHit);
+            if (b763 || Carries(k)) l.SetInvincible();
+        }
+        if (k.m_bProjectile) {
+            const bool bPierce = l.m_Def.m_byBlockChara ? k.m_Def.m_byPierceBlock == 1 : k.m_Def.m_byPierce == 1;
+            if (bPierce) k.AddHit(l.m_nObjectId);
+            else bRemove = true;
+        } else {
+            k.AddHit(l.m_nObjectId);
+        }
+        if (k.m_Def.m_byItemPalette != 0) {
+            if (const cItemDef* idef = GetItemDef(k.m_Def.m_byItemPalette, k.m_Def.m_wItemIndex)) {
+                cItemDef copy = *idef;
+                cItem item;
+                item.Setup(w, -1, copy, 0);
+                item.m_bAppear = 1;
+                if (cHero* hero = w.FirstHero()) {
+                    const int a = w.ApplyItem(item, *hero);
+                    if (a != 0) {
+                        r = a;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool Blocked(const cCharaBase& c, bool bOnScreenOnly)
+{
+    return !c.m_bAppear || c.m_bDead || c.m_Def.m_byBlockChara || (bOnScreenOnly && !c.m_bOnScreen);
+}
+
+void TouchTriggers(cCharaBase& m, cCharaBase& o)
+{
+    if (o.m_pParent && o.m_bCreditParent) {
+        m.StartFlowsByTrigger(TRIGGER_TOUCH_CHARA, o.m_pParent, 0);
+        o.m_pParent->StartFlowsByTrigger(TRIGGER_HIT_WITH_ATTACK, &m, o.m_nCreditFlowId);
+    } else {
+        m.StartFlowsByTrigger(TRIGGER_TOUCH_CHARA, &o, 0);
+    }
+}
+
+bool Attacks(const cCharaBase& c) { return c.m_Def.m_nPower != 0 || c.m_Def.m_byImpact != 0; }
+
+// The body contact of M and O; an ending result or 0.
+int BodyContact(cStageWorld& w, cCharaBase& m, cCharaBase& o)
+{
+    const int a0 = m.IsInvincibleTo(o.m_nObjectId);
+    const int a1 = o.IsInvincibleTo(m.m_nObjectId);
+    if (!a0) TouchTriggers(m, o);
+    if (!a1) TouchTriggers(o, m);
+    const bool bHitM = !a0 && Attacks(o);
+    const bool bHitO = !a1 && Attacks(m);
+    const bool b763 = w.m_Compat.m_bCompat763a != 0;
+    int killedM = 0, killedO = 0;
+    if (bHitM) {
+        killedM = m.TakeDamage(o);
+        if (b763) m.FireDamageTriggers(o);
+    }
+    if (bHitO) {
+        killedO = o.TakeDamage(m);
+        if (b763) o.FireDamageTriggers(m);
+    }
+    if (!b763) {
+        if (bHitM) m.FireDamageTriggers(o);
+        if (bHitO) o.FireDamageTriggers(m);
+    }
+    if (bHitM || bHitO) w.Audio().PlaySystemSound(kSoundHit);
+    auto settle = [&](cCharaBase& victim, cCharaBase& attacker, int killed) {
+        if (killed) {
+            if (victim.m_nKind == 1) w.Audio().PlaySystemSound(kSoundKilled);
+            const int r = CharaDeathOutcome(w, victim);
+            if (r == 1 || r == 2) return r;
+        } else {
+            victim.SetInvincibleFrom(attacker.m_nObjectId);
+        }
+        return 0;
+    };
+    if (bHitM)
+        if (int r = settle(m, o, killedM)) return r;
+    if (bHitO)
+        if (int r = settle(o, m, killedO)) return r;
+    return 0;
+}
+
+int ClashStrength(const cShot& s) { return static_cast<int8_t>(s.m_Def.m_byVanish); }
+
+void ShotClashes(cStageWorld& w)
+{
+    for (int i = 0; i < kObjectGroups; ++i) {
+        for (int j = i + 1; j < kObjectGroups; ++j) {
+            auto& gi = w.m_ShotGroups[static_cast<size_t>(i)];
+            auto& gj = w.m_ShotGroups[static_cast<size_t>(j)];
+            if (gi.empty() || gj.empty()) continue;
+            for (auto oi = gi.begin(); oi != gi.end();) {
+                cShot* o = *oi;
+                ++oi;
+                bool bRemoveO = false;
+                for (auto pi = gj.begin(); pi != gj.end();) {
+                    cShot* p = *pi;
+                    ++pi;
+                    const bool co = o->m_Def.m_byShotHit != 0, cp = p->m_Def.m_byShotHit != 0;
+                    if ((!co && !cp) || !Meets(*o, *p)) continue;
+                    bool bRemoveP = false;
+                    if (co && cp) {
+                        const int so = ClashStrength(*o), sp = ClashStrength(*p);
+                        if (sp > so) bRemoveO = true;
+                        else if (sp == so) bRemoveO = bRemoveP = true;
+                        else bRemoveP = true;
+                    } else if (co) {
+                        bRemoveO = true;
+                    } else {
+                        bRemoveP = true;
+                    }
+                    if (bRemoveP) RemoveShotPtr(w, p);
+                }
+                if (bRemoveO) RemoveShotPtr(w, o);
+            }
+        }
+    }
+}
+
+// The members of group g: the hero first when it belongs to it, then the group's list.
+// The group lists hold the placed characters only.
+std::vector<cCharaBase*> GroupMembers(cStageWorld& w, int g)
+{
+    std::vector<cCharaBase*> v;
+    cHero* hero = w.FirstHero();
+    if (hero && hero->m_nGroup == g) v.push_back(hero);
+    for (cChara* c : w.m_CharaGroups[static_cast<size_t>(g)]) v.push_back(c);
+    return v;
+}
+
+} // namespace
+
+int CharaDeathOutcome(cStageWorld& /*w*/, cCharaBase& chara)
+{
+    if (chara.m_nKind == 0) return 2;
+    if (chara.m_bDead) return 0;
+    return chara.OnDeath();
+}
+
+int AttackPass(cStageWorld& w)
+{
+    cInPass inPass(w);
+    const bool bOnScreenOnly = w.m_Stage.m_bAttackActiveOnly != 0;
+    const int u = w.m_nSubStep;
+    const bool bShots = w.m_Stage.m_nAttackLevel == 0 ||
+                        (u >= 1 && static_cast<size_t>(u) <= w.m_AttackSteps.size() &&
+                         w.m_AttackSteps[static_cast<size_t>(u - 1)] != 0);
+    if (bShots) {
+        for (int s = 0; s < kObjectGroups; ++s) {
+            auto& shots = w.m_ShotGroups[static_cast<size_t>(s)];
+            if (shots.empty()) continue;
+            for (int g = 0; g < kObjectGroups; ++g) {
+                if (g == s) continue;
+                const std::vector<cCharaBase*> members = GroupMembers(w, g);
+                if (members.empty()) continue;
+                for (auto it = shots.begin(); it != shots.end();) {
+                    cShot* k = *it;
+                    ++it;
+                    if (k->m_bDiscard || (bOnScreenOnly && !k->m_bOnScreen)) continue;
+                    bool bRemove = false;
+                    int r = 0;
+                    if (ShotAgainstGroup(w, *k, members, bRemove, r)) return r;
+                    if (bRemove && !k->m_bDiscard) RemoveShotPtr(w, k);
+                }
+            }
+        }
+    }
+    for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();)
+        it = it->m_bDiscard ? RemoveShot(w, it) : std::next(it);
+
+    for (int i = 0; i < kObjectGroups; ++i) {
+        for (int j = i + 1; j < kObjectGroups; ++j) {
+            const std::vector<cCharaBase*> gi = GroupMembers(w, i);
+            if (gi.empty()) continue;
+            const std::vector<cCharaBase*> gj = GroupMembers(w, j);
+            for (cCharaBase* m : gi) {
+                for (cCharaBase* o : gj) {
+                    if (Blocked(*m, bOnScreenOnly) || Blocked(*o, bOnScreenOnly)) continue;
+                    if (!Meets(m->m_BodyRect, o->m_BodyRect)) continue;
+                    if (int r = BodyContact(w, *m, *o)) return r;
+                }
+            }
+        }
+    }
+    ShotClashes(w);
+    return 0;
+}
+
+int CheckKills(cStageWorld& w)
+{
+    if (cHero* hero = w.FirstHero(); hero && hero->m_nHp <= 0) {
+        w.Audio().PlaySystemSound(kSoundDeath);
+        hero->OnDeath();
+        return 1;
+    }
+    const bool b272 = w.m_Compat.m_bCompat272 != 0;
+    for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
+        cChara& c = *it;
+        if (c.m_bVanish) {
+            it = RemoveChara(w, it);
+            continue;
+        }
+        if (c.m_nHp <= 0 && !c.m_bDead) {
+            const int r = OnCharaKilled(w, c);
+            if (b272) {
+                if (r == 1) {
+                    RemoveChara(w, it);
+                    return 1;
+                }
+                w.Audio().PlaySystemSound(kSoundKilled);
+                if (r != 0) return 1;
+            } else {
+                it = RemoveChara(w, it);
+                if (r != 0) return 1;
+                continue;
+            }
+        }
+        ++it;
+    }
+    return 0;
+}
+
+int HeroItemPass(cStageWorld& w, cHero& hero)
+{
+    for (auto it = w.m_Items.begin(); it != w.m_Items.end();) {
+        cItem& item = *it;
+        const int rule = item.m_Def.m_byTakeRule;
+        if (!item.m_bAppear || item.m_bHeld || rule == 2) {
+            ++it;
+            continue;
+        }
+        const HitRect& h = hero.m_ItemRect;
+        if (!Meets(h.m_dLeft, h.m_dTop, h.m_dRight, h.m_dBottom, item.m_dX, item.m_dY, item.m_dX2, item.m_dY2)) {
+            if (rule == 1) hero.ForgetContact(item);
+            ++it;
+            continue;
+        }
+        hero.FireTrigger(TRIGGER_TOUCH_ITEM);
+        if (rule == 1) {
+            if (!hero.IsNewContact(item)) {
+                ++it;
+                continue;
+            }
+            hero.m_ItemsTouched.push_back(item.m_nObjectId);
+        }
+        const int r = w.ApplyItem(item, hero);
+        if (rule == 0) it = w.m_Items.erase(it);
+        else ++it;
+        if (r != 0) return r;
+    }
+    return 0;
+}
+
+void ConnectShotPasses(cPlayPasses& passes)
+{
+    passes.fnAttackPass = [](cStageWorld& w) { return AttackPass(w); };
+    passes.fnCheckKills = [](cStageWorld& w) { return CheckKills(w); };
+    passes.fnHeroItemPass = [](cStageWorld& w) {
+        cHero* hero = w.FirstHero();
+        return hero ? HeroItemPass(w, *hero) : 0;
+    };
+    passes.fnShotStep = [](cStageWorld&, cShot& s) { return s.Step(); };
+    passes.fnShotMotion = [](cStageWorld& w, cShot& s) {
+        s.ApplyGravity(w.m_Jump.m_dGravity);
+        s.StepY();
+        s.StepX();
+    };
+    passes.fnShotBlockHit = [](cStageWorld&, cShot& s) { return s.HitsBlock(); };
+    passes.fnShotOutOfArea = [](cStageWorld& w, cShot& s) {
+        if (!s.m_bProjectile) return 0;
+        const cStageBlock& rule = s.m_nKind == 0 ? w.m_Stage.m_OutShotOwn : w.m_Stage.m_OutShotOther;
+        return s.OutOfArea(rule, w.m_ScrollX, w.m_ScrollY);
+    };
+}
+
+} // namespace tv

@@ -1,0 +1,28 @@
+#pragma once
+// Who hits whom once per sub-step: shots against the characters of other groups,
+// body contacts between characters of different groups, shots against shots; the
+// kill pass for hit points brought to 0 by commands or expressions; the hero taking
+// up the items it touches. Results: 0 go on, 1 the stage is over, 2 the hero died.
+#include <cstdint>
+
+namespace tv {
+
+class cCharaBase;
+class cHero;
+class cStageWorld;
+struct cPlayPasses;
+
+// The attack pass (the world's m_bInAttackPass is 1 while it runs).
+int AttackPass(cStageWorld& w);
+// 1 when the frame must end (the hero died or a death ended the stage).
+int CheckKills(cStageWorld& w);
+// 2 for the hero; else the death handling's result, 0 for one already dead.
+int CharaDeathOutcome(cStageWorld& w, cCharaBase& chara);
+// 0, or the first non-zero result of giving an item.
+int HeroItemPass(cStageWorld& w, cHero& hero);
+
+// Fills the play step's passes with the shot steps, the attack pass, the kill check
+// and the item pass.
+void ConnectShotPasses(cPlayPasses& passes);
+
+} // namespace tv

@@ -1,0 +1,553 @@
+// Shots: set-up from the command's shot part and the spawn record, the ten motion
+// rules, the sword frames, the block test and the links to the characters.
+#include "play/shot.h"
+
+#include <algorithm>
+
+#include "play/chara_base.h"
+#include "play/chara_search.h"
+#include "play/motion.h"
+#include "play/stage_world.h"
+#include "records/stage_data.h"
+#include "records/database.h"
+#include "shell/checked_access.h"
+#include "shell/int32.h"
+#include "shell/play_math.h"
+
+namespace tv {
+namespace {
+
+// Pattern 0 (swords) and pattern 1 (projectiles) of the shot animation.
+const std::vector<AnimStepTable>& ShotPatterns()
+{
+    static const std::vector<AnimStepTable> k{
+        {{0, 7, 0}, {1, 7, 0}, {2, 7, 0}, {ANIMCODE_END, 0, 0}},
+        {{0, 8, 0}, {1, 8, 0}, {ANIMCODE_LOOP, 0, 0}},
+    };
+    return k;
+}
+
+// Centre of a screen rectangle, halves as integer halves.
+void ScreenCentre(const cObjBase& o, double& x, double& y)
+{
+    const IntRect& r = o.m_ScreenRect;
+    x = r.m_nLeft + (r.m_nRight - r.m_nLeft + 1) / 2;
+    y = r.m_nTop + (r.m_nBottom - r.m_nTop + 1) / 2;
+}
+
+void RefreshChara(cCharaBase& c) { c.RefreshScreenRect(); }
+
+} // namespace
+
+cShot::~cShot()
+{
+    ReleaseLinks();
+}
+
+void cShot::ReleaseLinks()
+{
+    if (m_pTarget) std::erase(m_pTarget->m_ShotLinks, ShotLink{this, 0});
+    if (m_pOwner) std::erase(m_pOwner->m_ShotLinks, ShotLink{this, LINK_PARENT});
+    m_pTarget = nullptr;
+    m_pOwner = nullptr;
+}
+
+bool cShot::HasHit(int32_t nObjectId) const
+{
+    return std::find(m_HitList.begin(), m_HitList.end(), nObjectId) != m_HitList.end();
+}
+
+void cShot::UpdateHitRectX()
+{
+    m_AttackRect[0] = m_dX + m_HitRect[0];
+    m_AttackRect[2] = m_AttackRect[0] + m_HitRect[2] - 1;
+}
+
+void cShot::UpdateHitRectY()
+{
+    m_AttackRect[1] = m_dY + m_HitRect[1];
+    m_AttackRect[3] = m_AttackRect[1] + m_HitRect[3] - 1;
+}
+
+int cShot::ClampShotX()
+{
+    const ScrollAxis& ax = m_pWorld->m_ScrollX;
+    int code = 0;
+    if (m_nW < ax.m_nBorder * 32) {
+        if (m_dX < 0) {
+            m_dX = 0;
+            code = 3;
+        } else if (m_dX + m_nW - 1 >= ax.m_nExtent) {
+            m_dX = ax.m_nExtent - m_nW;
+            code = 3;
+        }
+    }
+    m_dX2 = m_dX + m_nW - 1;
+    UpdateHitRectX();
+    m_CellRect.m_nLeft = DoubleToInt(m_dX) >> 5;
+    m_CellRect.m_nRight = DoubleToInt(m_dX2) >> 5;
+    return code;
+}
+
+void cShot::OnGiantScale(int nScale)
+{
+    for (int i = 0; i < 4; ++i) m_HitRect[i] = WrapMul(nScale, m_BaseHitRect[i]);
+    if (m_pWorld) {
+        ClampShotX();
+        ClampY(2, m_pWorld->m_ScrollY);
+    }
+}
+
+void cShot::AdjustYForGiant(int nNew, int nOld, int /*bFoot*/, const ScrollAxis& y)
+{
+    if (nNew == nOld) return;
+    m_dY -= (nNew - nOld) * (m_nBaseH / 2);
+    ClampY(2, y);
+}
+
+void cShot::Setup(cStageWorld& w, int nId, cCharaBase* pOwner, int nKind, cEdShot& def,
+                  const ShotSpawnParams& p)
+{
+    m_pWorld = &w;
+    if (def.m_bySize == 0) def.m_bySize = 1;
+    m_Def = def;
+    uint32_t dir = 0;
+    if (p.vx > 0) dir = 1;
+    else if (p.vx == 0) dir = pOwner ? pOwner->m_nDir : 0;
+    int nW = 16, nH = 16, nPattern = 1;
+    m_bProjectile = 1;
+    if (nKind == kShotKindSword) {
+        const cSwordDef& sword = CheckedAt(g_Database.m_SwordList, m_Def.m_byPattern);
+        if (!sword.m_Frames.empty()) {
+            nW = sword.m_Frames[0].m_nWidth;
+            nH = sword.m_Frames[0].m_nHeight;
+        }
+        nPattern = 0;
+        m_bProjectile = 0;
+    }
+    m_nOwnerId = pOwner ? pOwner->m_nObjectId : 0;
+    cObjBase::Setup(nId, pOwner ? pOwner->m_nKind : 0, pOwner ? pOwner->m_nPlayerNo : 0,
+                    m_Def.m_byGroup, m_Def.m_wGraphic, &ShotPatterns(), nPattern, 0, 0, nW, nH, 16,
+                    16, dir, MOVEKIND_FLY_THROUGH, p.index);
+    if (m_Def.m_byShooterGroup && pOwner) {
+        m_Def.m_byGroup = static_cast<uint8_t>(pOwner->m_Def.m_byGroup);
+        m_nGroup = m_Def.m_byGroup;
+    }
+    if (m_bProjectile) {
+        const cStageData& st = w.m_Stage;
+        const bool bHero = m_nKind == 0;
+        const int sw = bHero ? st.m_nHeroShotW : st.m_nCharaShotW;
+        const int sh = bHero ? st.m_nHeroShotH : st.m_nCharaShotH;
+        m_HitRect[0] = 8 - sw / 2;
+        m_HitRect[1] = 8 - sh / 2;
+        m_HitRect[2] = sw;
+        m_HitRect[3] = sh;
+    } else {
+        m_HitRect[0] = 0;
+        m_HitRect[1] = 0;
+        m_HitRect[2] = nW;
+        m_HitRect[3] = nH;
+    }
+    std::copy(std::begin(m_HitRect), std::end(m_HitRect), std::begin(m_BaseHitRect));
+    SetGiant(static_cast<int8_t>(m_Def.m_bySize), 1, 1, w.m_ScrollX, w.m_ScrollY);
+    m_dX = p.x;
+    ClampShotX();
+    m_dY = p.y;
+    ClampY(2, w.m_ScrollY);
+
+    const double B = w.m_dSubSteps;
+    m_dShotVX = p.vx / B;
+    m_dShotVY = p.vy / B;
+    if (m_Def.m_byAccel) {
+        m_bAccel = 1;
+        m_dAccel = (m_Def.m_wAccel + m_Def.m_wAccelStep * p.index) * 0.1 / B;
+        SetAccel(m_dCarryVX, m_dCarryVY, p.vx, p.vy);
+    } else {
+        m_bAccel = 0;
+        m_dAccel = 0;
+        m_dCarryVX = 0;
+        m_dCarryVY = 0;
+    }
+    m_dVX = 0;
+    m_dVY = 0;
+    m_bFollowView = m_Def.m_byMoveWithScroll;
+    if (m_Def.m_byLifeLimit) m_nLifeSteps = WrapMul(WrapMul(p.life, w.m_nSubSteps), 6);
+    if (m_Def.m_byRangeLimit) {
+        double d = p.range * 16.0 - m_nW;
+        if (d < 0) d = 0;
+        const double s = PlayFabs(p.speed / B);
+        if (d > 0 && s > 0) {
+            m_nRangeSteps = DoubleToInt(d / s);
+        } else {
+            m_nRangeSteps = DoubleToInt(B);
+            if (s > 0 && DoubleToInt(B * s) > m_nW) m_nRangeSteps = DoubleToInt(m_nW / s);
+        }
+        if (m_nRangeSteps < B) {
+            // The range is covered within one frame: fly it in exactly one frame.
+            const double sum = PlayFabs(p.vx) + PlayFabs(p.vy);
+            if (sum != 0) {
+                m_dShotVX = (d / B) * p.vx / sum;
+                m_dShotVY = (d / B) * p.vy / sum;
+            }
+            m_nRangeSteps = DoubleToInt(B);
+        }
+    }
+    m_nSubCount = m_nCount = m_nStartStep = m_nEndStep = m_bMotionDone = 0;
+    m_pTarget = pOwner ? CheckedAt(pOwner->m_Targets, m_Def.m_byHomingSlot) : nullptr;
+    m_pOwner = pOwner;
+    m_bDiscard = 0;
+    m_bOwnerTriggers = m_Def.m_byAttackTriggers;
+    m_nTriggerParam = m_Def.m_byAttackFlowId;
+    m_HitList.clear();
+}
+
+void cShot::SetAccel(double& ax, double& ay, double vx, double vy) const
+{
+    const double B = m_pWorld ? m_pWorld->m_dSubSteps : 1.0;
+    const double a = m_dAccel;
+    if (vx != 0 && vy != 0) {
+        const double len = PlaySqrt(vx * vx + vy * vy);
+        ax = vx / len * a / B / 60;
+        ay = vy / len * a / B / 60;
+    } else if (vx != 0) {
+        ax = vx > 0 ? a / B / 60 : -(a / B / 60);
+        ay = 0;
+    } else if (vy != 0) {
+        ax = 0;
+        ay = vy > 0 ? a / B / 60 : -(a / B / 60);
+    } else {
+        ax = 0;
+        ay = 0;
+    }
+}
+
+void cShot::RefreshScreenRect()
+{
+    UpdateScreenRect(m_pWorld->m_ScrollX, m_pWorld->m_ScrollY);
+}
+
+void cShot::DesiredVelocity(const cObjBase& target, double& dx, double& dy)
+{
+    double x, y, tx, ty;
+    ScreenCentre(*this, x, y);
+    ScreenCentre(target, tx, ty);
+    int turn = 0;
+    const SteerScroll scroll = MakeSteerScroll(m_pWorld->m_ScrollX, m_pWorld->m_ScrollY, m_pWorld->m_Compat);
+    dx = 0;
+    dy = 0;
+    HomingVelocity(dx, dy, turn, &target, x, y, tx, ty, m_dHomingSpeed, m_bFollowView, 0, 0, scroll);
+}
+
+void cShot::Steer(const cObjBase& target)
+{
+    double dx, dy;
+    DesiredVelocity(target, dx, dy);
+    if (!m_bAccel) {
+        m_dShotVX = dx;
+        m_dShotVY = dy;
+        return;
+    }
+    if (m_nStartStep == 0) {
+        m_dShotVX = dx;
+        m_dShotVY = dy;
+    }
+    SetAccel(m_dCarryVX, m_dCarryVY, dx, dy);
+}
+
+void cShot::FirstMotionCall(bool bEndStep)
+{
+    if (m_nCount != 0) return;
+    const double B = m_pWorld->m_dSubSteps;
+    m_dHomingSpeed = (m_Def.m_wSpeed + m_Def.m_wSpeedStep * m_nCopyIndex) * 0.1 / B;
+    auto steps = [&](int16_t hbl) {
+        if (hbl == 0 || m_dHomingSpeed == 0) return 0;
+        return DoubleToInt(hbl * 16 / m_dHomingSpeed);
+    };
+    m_nStartStep = steps(m_Def.m_wPatternParam[0]);
+    if (bEndStep) m_nEndStep = steps(m_Def.m_wPatternParam[1]);
+}
+
+void cShot::AimOnce()
+{
+    if (m_bMotionDone) return;
+    FirstMotionCall(false);
+    if (m_nCount == m_nStartStep) {
+        cObjBase* target = nullptr;
+        const int motion = m_Def.m_byPattern;
+        if (motion == SHOTMOTION_AIM_HERO) {
+            target = m_pWorld->FirstHero();
+        } else if (motion == SHOTMOTION_AIM_NEAREST) {
+            target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[1]),
+                                         m_pWorld->m_Stage.m_bAttackActiveOnly);
+        } else if (m_pTarget && !m_pTarget->m_bDead) {
+            target = m_pTarget;
+        }
+        if (target) {
+            RefreshScreenRect();
+            double dx, dy;
+            DesiredVelocity(*target, dx, dy);
+            m_dShotVX = dx;
+            m_dShotVY = dy;
+            if (m_bAccel) SetAccel(m_dCarryVX, m_dCarryVY, dx, dy);
+        }
+        m_bMotionDone = 1;
+    }
+    ++m_nCount;
+}
+
+void cShot::SteerStep()
+{
+    if (m_bMotionDone) return;
+    FirstMotionCall(true);
+    if (m_nCount >= m_nEndStep) {
+        m_bMotionDone = 1;
+    } else if (m_nCount >= m_nStartStep) {
+        RefreshScreenRect();
+        const cObjBase* target = nullptr;
+        const int motion = m_Def.m_byPattern;
+        if (motion == SHOTMOTION_STEER_HERO) {
+            target = m_pWorld->FirstHero();
+        } else if (motion == SHOTMOTION_STEER_TARGET) {
+            if (m_pTarget && !m_pTarget->m_bDead) target = m_pTarget;
+        } else {
+            target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[2]),
+                                         m_pWorld->m_Stage.m_bAttackActiveOnly);
+        }
+        if (target) Steer(*target);
+    }
+    ++m_nCount;
+}
+
+void cShot::Wave()
+{
+    int16_t* mp = m_Def.m_wPatternParam;
+    const double B = m_pWorld->m_dSubSteps;
+    // A wave speed of 0 is a legal value: the shot flies straight.
+    if (mp[1] == 0) return;
+    if (m_nSubCount == 0) {
+        mp[0] = static_cast<int16_t>(WrapMul(mp[0], 16));
+        m_nSubCount = 1;
+        m_nWaveScratch[0] = m_nWaveScratch[1] = 0;
+        const int angle = m_nDir ? mp[2] : mp[2] + 180;
+        m_dWavePhase = B * angle / mp[1];
+        const double w = WaveSpeedCos(mp[0], mp[1], m_dWavePhase, 1, 0, B);
+        double a = PlayAtan2(m_dShotVY, m_dShotVX);
+        if (a < 0) a += 6.283185307179586;
+        a = (a * 57.29577951308239 - 90) * 0.017453292519943278;
+        m_dWaveCos = PlayCos(a);
+        m_dWaveSin = PlaySin(a);
+        m_dShotVX += w * m_dWaveCos;
+        m_dShotVY += w * m_dWaveSin;
+    } else {
+        const double w = WaveSpeedSin(mp[0], mp[1], m_dWavePhase, 1, 0, B);
+        const double nx = m_dShotVX + w * m_dWaveCos;
+        const double ny = m_dShotVY + w * m_dWaveSin;
+        auto flips = [](double from, double to) { return (from < 0 && to > 0) || (from > 0 && to < 0); };
+        m_dShotVX = flips(m_dShotVX, nx) ? 0 : nx;
+        m_dShotVY = flips(m_dShotVY, ny) ? 0 : ny;
+    }
+    if (m_bAccel) SetAccel(m_dCarryVX, m_dCarryVY, m_dShotVX, m_dShotVY);
+}
+
+void cShot::Fall()
+{
+    if (m_bMotionDone) return;
+    FirstMotionCall(false);
+    if (m_nCount >= m_nStartStep) {
+        m_dVY = m_dShotVY;
+        m_bFlying = 0;
+        m_bMotionDone = 1;
+    }
+    ++m_nCount;
+}
+
+void cShot::RunMotion()
+{
+    switch (m_Def.m_byPattern) {
+    case SHOTMOTION_AIM_HERO:
+    case SHOTMOTION_AIM_NEAREST:
+    case SHOTMOTION_AIM_TARGET: AimOnce(); break;
+    case SHOTMOTION_STEER_HERO:
+    case SHOTMOTION_STEER_NEAREST:
+    case SHOTMOTION_STEER_TARGET:
+    case SHOTMOTION_STEER_NEAREST_ANEW: SteerStep(); break;
+    case SHOTMOTION_WAVE: Wave(); break;
+    case SHOTMOTION_FALL: Fall(); break;
+    default: break;   // straight on, also for numbers beyond the table
+    }
+}
+
+int cShot::Step()
+{
+    if (!m_bProjectile) return SwordStep();
+    cStageWorld& w = *m_pWorld;
+    const bool bScroll = !w.m_Compat.m_bCompat214 && m_bFollowView;
+    m_dVX = bScroll && w.m_ScrollX.AutoScrolling() ? w.m_ScrollX.m_dAutoSpeed : 0;
+    if (m_bFlying) m_dVY = bScroll && w.m_ScrollY.AutoScrolling() ? w.m_ScrollY.m_dAutoSpeed : 0;
+    RunMotion();
+    if (m_bAccel) {
+        m_dShotVX += m_dCarryVX;
+        if (m_bFlying) m_dShotVY += m_dCarryVY;
+        else m_dVY += m_dCarryVY;
+    }
+    m_dVX += m_dShotVX;
+    if (m_bFlying) m_dVY += m_dShotVY;
+    if (m_Def.m_byLifeLimit) {
+        if (m_nLifeSteps <= 0) return 1;
+        --m_nLifeSteps;
+    }
+    if (m_dVX != 0) m_nDir = m_dVX >= 0 ? 1 : 0;
+    if (m_Def.m_byRangeLimit) {
+        if (m_nRangeSteps > 0) --m_nRangeSteps;
+        if (m_nRangeSteps == 0) {
+            if (!m_Def.m_byStopAtRange) return 1;
+            m_dShotVX = 0;
+            m_dShotVY = 0;
+            m_Def.m_byPattern = 0;
+            if (m_bFollowView) {
+                if (!w.m_ScrollX.m_bAtLimit) m_dVX = w.m_ScrollX.m_dAutoSpeed;
+                if (m_bFlying && !w.m_ScrollY.m_bAtLimit) m_dVY = w.m_ScrollY.m_dAutoSpeed;
+            } else {
+                m_dVX = 0;
+                m_dVY = 0;
+            }
+        }
+    }
+    return 0;
+}
+
+void cShot::StepY()
+{
+    if (m_dCarryVY != 0) m_dVY += m_dCarryVY;
+    if (m_dVY != 0) cObjBase::StepY(2, m_pWorld->m_ScrollY, m_pWorld->m_Stage.m_dSpeedLimit);
+}
+
+void cShot::StepX()
+{
+    if (m_dCarryVX != 0) m_dVX += m_dCarryVX;
+    if (m_dVX == 0) return;
+    const double limit = m_pWorld->m_Stage.m_dSpeedLimit;
+    if (m_dVX > limit) m_dVX = limit;
+    else if (m_dVX < -limit) m_dVX = -limit;
+    m_dX += m_dVX;
+    ClampShotX();
+}
+
+int cShot::SwordStep()
+{
+    cStageWorld& w = *m_pWorld;
+    cCharaBase* owner = w.FindByObjectId(m_nOwnerId);
+    if (!owner) return 1;
+    owner->RefreshScreenRect();
+    m_nDir = owner->m_nDir;
+    cSwordDef& sword = CheckedAt(g_Database.m_SwordList, m_Def.m_byPattern);
+    if (sword.m_Frames.empty()) return 1;
+    const cSwordFrame& f = CheckedAt(sword.m_Frames, m_nCount);
+    const int scale = static_cast<int8_t>(m_Def.m_bySize);
+    if (m_nSubCount == 0) {
+        m_nBaseDispW = m_nBaseW = m_BaseHitRect[2] = f.m_nWidth;
+        m_nBaseDispH = m_nBaseH = m_BaseHitRect[3] = f.m_nHeight;
+        m_nDispW = m_nW = m_HitRect[2] = WrapMul(scale, f.m_nWidth);
+        m_nDispH = m_nH = m_HitRect[3] = WrapMul(scale, f.m_nHeight);
+    }
+    const IntRect& r = owner->m_ScreenRect;
+    const int sx = DoubleToInt(w.m_ScrollX.m_dPos), sy = DoubleToInt(w.m_ScrollY.m_dPos);
+    const int L = r.m_nLeft + sx, R = r.m_nRight + sx, T = r.m_nTop + sy, Bm = r.m_nBottom + sy;
+    const int CX = L + (R - L + 1) / 2, CY = T + (Bm - T + 1) / 2;
+    const bool bRight = owner->m_nDir != 0;
+    double x = 0, y = 0;
+    switch (f.m_nAttach) {
+    case 1:
+        m_nDir = bRight ? 0 : 1;
+        x = bRight ? L - m_nW : R + 1;
+        y = CY - m_nH / 2;
+        break;
+    case 2:
+        x = CX - m_nW / 2;
+        y = T - m_nH;
+        break;
+    case 3:
+        x = CX - m_nW / 2;
+        y = Bm + 1;
+        break;
+    default:
+        x = bRight ? R + 1 : L - m_nW;
+        y = CY - m_nH / 2;
+        break;
+    }
+    if (bRight) {
+        x += f.m_bMirrorX ? -WrapMul(scale, f.m_nOffsetX) : WrapMul(scale, f.m_nOffsetX);
+        y += f.m_bMirrorY ? -WrapMul(scale, f.m_nOffsetY) : WrapMul(scale, f.m_nOffsetY);
+    } else {
+        x += WrapMul(scale, f.m_nOffsetX);
+        y += WrapMul(scale, f.m_nOffsetY);
+    }
+    m_dX = x;
+    m_dY = y;
+    ClampShotX();
+    ClampY(2, w.m_ScrollY);
+    ++m_nSubCount;
+    // A frame stays one sub-step longer than its time: the count runs to the time inclusive.
+    if (m_nSubCount <= WrapMul(WrapMul(f.m_nTime, w.m_nSubSteps), 6)) return 0;
+    m_nSubCount = 0;
+    ++m_nCount;
+    return m_nCount >= static_cast<int>(sword.m_Frames.size()) ? 1 : 0;
+}
+
+int cShot::HitsBlock()
+{
+    if (m_Def.m_byThroughBlocks == 1) return 0;
+    cStageWorld& w = *m_pWorld;
+    cBlockWorld blocks(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, WrapMul(8, w.m_nSubSteps),
+                       w.m_Compat);
+    auto at = [&](int x, int y) { return blocks.Answer(blocks.CellIndexAtDot(x, y), m_nGroup) != 0; };
+    const int x0 = DoubleToInt(m_dX), y0 = DoubleToInt(m_dY);
+    if (m_nW > 32) {
+        const int xl = x0 + m_nW - 1, yl = y0 + m_nH - 1;
+        auto row = [&](int y) {
+            for (int x = x0; x < xl; x += 32)
+                if (at(x, y)) return true;
+            return at(xl, y);
+        };
+        for (int y = y0; y < yl; y += 32)
+            if (row(y)) return 1;
+        return row(yl) ? 1 : 0;
+    }
+    const IntRect& c = m_CellRect;
+    for (int cy : {c.m_nTop, c.m_nBottom})
+        for (int cx : {c.m_nLeft, c.m_nRight})
+            if (blocks.Answer(blocks.CellIndex(cx, cy), m_nGroup) != 0) return 1;
+    return 0;
+}
+
+void cShot::Draw(DDSURFACEDATA* /*pSurface*/, int bHold)
+{
+    // The pictures are the stage drawing's; here only the animation advances.
+    if (m_Def.m_byInvisible) return;
+    if (!bHold) m_Anim.Step();
+}
+
+std::list<cShot>::iterator RemoveShot(cStageWorld& w, std::list<cShot>::iterator it)
+{
+    cShot* p = &*it;
+    for (auto& g : w.m_ShotGroups) g.remove(p);
+    return w.m_Shots.erase(it);
+}
+
+int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot)
+{
+    return std::find(links.begin(), links.end(), ShotLink{const_cast<cShot*>(pShot), 0}) != links.end() ? 1 : 0;
+}
+
+cShot& AddShot(cStageWorld& w, const cShot& temp)
+{
+    w.m_Shots.push_back(temp);
+    cShot& s = w.m_Shots.back();
+    // The copy's links are its own: they are added by the caller.
+    s.m_pTarget = temp.m_pTarget;
+    s.m_pOwner = temp.m_pOwner;
+    CheckedAt(w.m_ShotGroups, s.m_nGroup).push_back(&s);
+    return s;
+}
+
+} // namespace tv
