@@ -106,7 +106,7 @@ void SummonChara(cStageWorld& w, double x, double y, int nGroup, uint32_t nFacin
         if (part.m_byLifeLimit) c.m_nLife = WrapMul(WrapMul(part.m_wLife, w.m_nSubSteps), 6);
         c.m_bCreditParent = part.m_byAttackTriggers;
         c.m_nCreditFlowId = part.m_byAttackFlowId;
-        CheckedAt(w.m_CharaGroups, c.m_Def.m_byGroup).push_back(&c);
+        CheckedAt(w.m_CharaGroups, c.m_nGroup).push_back(&c);
         w.m_nNextCharaId = WrapAdd(w.m_nNextCharaId, 1);
     }
 }
