@@ -39,6 +39,27 @@ private:
     cPlaySession& m_Session;
 };
 
+// One frame of the nested loop: the held picture of the scene.
+class cSceneLoopHost final : public cNestedLoopHost {
+public:
+    cSceneLoopHost(cPlayScene& scene, cPlaySession& session) : m_Scene(scene), m_Session(session) {}
+    bool BeginFrame() override { return m_Session.NestedFrameBegin(); }
+    void PollInput(std::vector<cPlayerInput>& inputs) override { m_Session.PollNestedInput(inputs); }
+    int CheckReplaySaveKeys() override { return m_Session.CheckReplaySaveKeys(); }
+    void DrawAndPresent() override
+    {
+        m_Scene.Draw(0, 1, 0);
+        m_Session.Present();
+    }
+    void PlaySystemSound(int n) override { m_Session.Audio().PlaySystemSound(n); }
+    std::atomic<bool>& QuitFlag() override { return m_Scene.m_bQuit; }
+    bool Active() override { return m_Session.Active(); }
+
+private:
+    cPlayScene& m_Scene;
+    cPlaySession& m_Session;
+};
+
 template <void (cPlayScene::*Handler)()>
 void Call(cScene* s)
 {
@@ -98,6 +119,9 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     w.SetAudio(&m_Session.Audio());
     w.SetInputs(&m_Session.Inputs());
     m_Session.PrepareWorld(w);
+    w.m_RunWait = [this](int nKind, int bWaitButton, int nFrames, int bNoMinimum) {
+        return Wait(nKind, bWaitButton, nFrames, bNoMinimum);
+    };
     m_Scope.emplace(w);
 
     m_nSeed = m_Session.AttemptSeed();
@@ -111,6 +135,22 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     const int nEnded = BuildStage(w, start);
     m_Session.SaveRetryPoint();
     if (nEnded) EnterStageOver();
+}
+
+int cPlayScene::Wait(int nKind, int bWaitButton, int nFrames, int bNoMinimum)
+{
+    m_Wait.Set(nKind, bWaitButton, nFrames, bNoMinimum);
+    cSceneLoopHost host(*this, m_Session);
+    int32_t bHold = 0;
+    const int r = RunNestedFrameLoop(m_Wait, host, m_Session.Inputs(), bHold);
+    if (bHold && m_pWorld) m_pWorld->m_bHoldButtons = 1;
+    // A close that arrived during the wait: the game thread has control again, so the
+    // close is asked once more and now ends the program.
+    if (m_bQuit.load()) {
+        m_Session.RequestClose();
+        return 0;
+    }
+    return r;
 }
 
 void cPlayScene::StateFadeIn()

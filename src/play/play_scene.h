@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "play/nested_loop.h"
 #include "play/play_step.h"
 #include "play/stage_build.h"
 #include "play/stage_world.h"
@@ -88,6 +89,12 @@ public:
     virtual void RequestClose() = 0;
     // One fade step; true when done.
     virtual bool FadeStep(bool bIn) = 0;
+    // ---- the nested frame loop (on thPause) ----
+    // Pacing and lost-surface recovery; false: the frame cannot run.
+    virtual bool NestedFrameBegin() { return true; }
+    virtual void PollNestedInput(std::vector<cPlayerInput>& /*inputs*/) {}
+    virtual void Present() {}
+    virtual bool Active() { return true; }
     // The stage picture (backgrounds, blocks, objects, display objects, status).
     virtual DDSURFACEDATA* BackBuffer() { return nullptr; }
     // The key-hint line of test play.
@@ -122,6 +129,9 @@ public:
     // 1 when the dead hero's death display has ended.
     int DrawHeroAndDeath(DDSURFACEDATA* pSurface, int bHold);
     void EnterStageOver();
+    // A wait in the nested frame loop (flow commands, the extra-life display): 1 when
+    // it ended, 0 when a close ended it (the close is then asked again here).
+    int Wait(int nKind, int bWaitButton, int nFrames, int bNoMinimum);
     void TakeLifeAfterDeath();
 
     cStageWorld* World() { return m_pWorld.get(); }
@@ -133,6 +143,7 @@ public:
     int32_t m_nRequested = SCENE_TITLE;
     std::vector<int32_t> m_PauseEnabled = std::vector<int32_t>(4, 1);
     uint32_t m_nSeed = 0;
+    cWaitState m_Wait;
 
 private:
     cPlaySession& m_Session;

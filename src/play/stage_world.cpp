@@ -179,6 +179,16 @@ void cStageWorld::SpawnHitEffect(int nIndex, const HitRect& victim, const cChara
     e.m_nObjectId = NewObjectId();
 }
 
+int cStageWorld::RunWait(int nKind, int bWaitButton, int nFrames, int bNoMinimum)
+{
+    if (m_RunWait) return m_RunWait(nKind, bWaitButton, nFrames, bNoMinimum);
+    if (!m_bWaitNoted) {
+        m_bWaitNoted = true;
+        AppendReportLog("stage world: no play screen connected, waits end at once");
+    }
+    return 1;
+}
+
 cStageWorld* CurrentWorld()
 {
     return g_pCurrentWorld;

@@ -95,6 +95,12 @@ public:
     // says so.
     std::function<int(cItem& item, cHero& hero)> m_ApplyItem;
     int ApplyItem(cItem& item, cHero& hero);
+    // The play screen's nested frame loop: a wait (message window kind 1, the other
+    // waiting commands, the extra-life display) keeps the picture alive while the caller
+    // waits. 1 when the wait ended, 0 when a close ended it. Set by the play screen;
+    // unset, a wait ends at once (one report-log line).
+    std::function<int(int nKind, int bWaitButton, int nFrames, int bNoMinimum)> m_RunWait;
+    int RunWait(int nKind, int bWaitButton, int nFrames, int bNoMinimum);
     // The hit spark of a body attack (pAttacker) or a shot (pShot) over the victim's
     // rectangle, appended to the effects.
     void SpawnHitEffect(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
@@ -172,6 +178,7 @@ private:
     cLivePlayAudio m_LiveAudio;
     int32_t m_nLastObjectId = 0;
     bool m_bApplyItemNoted = false;
+    bool m_bWaitNoted = false;
 };
 
 // Saves the current character, flow and command and puts them back when it goes,

@@ -5,6 +5,7 @@
 #include "graphics/dd_core.h"
 #include "graphics/dd_fade.h"
 #include "graphics/dd_surface.h"
+#include "play/display_objects.h"
 #include "play/hero.h"
 #include "play/stage_world.h"
 #include "platform/clock.h"
@@ -16,6 +17,8 @@
 #include "screens/game_start.h"
 #include "screens/menu_cursor.h"
 #include "screens/menu_scene.h"
+#include "screens/ranking_data.h"
+#include "screens/replay_data.h"
 #include "screens/replay_keys.h"
 #include "screens/save_data.h"
 #include "screens/system_data.h"
@@ -59,7 +62,8 @@ void cSaveDataProgress::SetStageScore(int32_t n) { m_Save.m_nStageScore = n; }
 
 // ---- stage end ----
 
-int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtendStep, cPlayAudio& audio)
+int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtendStep, cPlayAudio& audio,
+                  const std::function<bool()>& onLife)
 {
     const int32_t nOld = save.m_nScore;
     save.m_nScore = WrapAdd(save.m_nScore, save.m_nStageScore);
@@ -76,8 +80,37 @@ int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtend
         save.m_nLives = std::min(WrapAdd(save.m_nLives, 1), kMaxLivesByScore);
         audio.PlaySystemSound(kSoundExtraLife);
         ++nGiven;
+        if (onLife && !onLife()) break;
     }
     return nGiven;
+}
+
+bool ShowExtraLife(cStageWorld& w)
+{
+    cMessageParams p;
+    p.nType = MESSAGE_MARK;
+    p.nPosMode = 4;
+    p.bFixed = 1;
+    p.nLifeMode = 2;
+    p.nFrames = 30;
+    p.bCountWhilePaused = 1;
+    if (cHero* h = w.FirstHero()) p.nCharaId = h->m_nId;
+    w.m_Messages.emplace_back();
+    cMessageObj& mark = w.m_Messages.back();
+    mark.Init(p, w);
+    if (mark.m_nObjectId == 0) mark.m_nObjectId = w.NewObjectId();
+    const int32_t nId = mark.m_nObjectId;
+    const int r = w.RunWait(4, 0, 30, 0);
+    // Removed by identity: the wait's drawing may have ended it already, and other
+    // messages may have come after it.
+    for (auto it = w.m_Messages.begin(); it != w.m_Messages.end(); ++it) {
+        if (it->m_nObjectId == nId) {
+            it->ReleaseSurface();
+            w.m_Messages.erase(it);
+            break;
+        }
+    }
+    return r != 0;
 }
 
 int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, int nNumber)
@@ -99,6 +132,8 @@ int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, 
 // ---- the session ----
 
 cGamePlaySession::cGamePlaySession() : m_Progress(g_SaveData) {}
+
+cGamePlaySession::~cGamePlaySession() { delete m_pReplaySnapshot; }
 
 const cStageData& cGamePlaySession::Stage() { return g_PlayStage; }
 const cCompatSwitches& cGamePlaySession::Compat() { return g_SystemData; }
@@ -125,6 +160,7 @@ void cGamePlaySession::PrepareWorld(cStageWorld& w)
         e.m_nLowLevel = s.m_nLowLevel;
         e.m_bLowPercent = s.m_bLowPercent;
     }
+    w.m_nReplayVersion = ReplayPlayback() ? g_LoadedReplayVersion : 0;
     g_SceneManager.m_nFrameRate = g_PlayStage.m_nFps > 0 ? g_PlayStage.m_nFps : 60;
 }
 
@@ -151,6 +187,10 @@ void cGamePlaySession::BeginAttempt()
 {
     cSaveData& s = g_SaveData;
     const bool bPlayback = ReplayPlayback();
+    if (bPlayback) {
+        delete m_pReplaySnapshot;
+        m_pReplaySnapshot = new cSaveData(s);
+    }
     if (!bPlayback && s.m_nEntryVarFlag) CheckedAt(s.m_Vars, s.m_nEntryVar) = s.m_nEntryValue;
     s.m_nLives = s.m_nStartLives;
     s.m_nStageScore = s.m_nScore = 0;
@@ -161,6 +201,8 @@ void cGamePlaySession::BeginAttempt()
         g_PrevReplayInput.Clear();
     }
     if (g_bFreeStageStart) s.m_nArea = 1;
+    if (g_RankingEnabled)
+        LoadRanking(g_Ranking, g_GameMode, s.m_sStageFile, s.m_nEntryVarFlag, s.m_nEntryVar, s.m_nEntryValue);
     // A new play screen always asks for the stage music on its first build.
     s.m_nStageBgm = 0;
 }
@@ -168,6 +210,8 @@ void cGamePlaySession::BeginAttempt()
 uint32_t cGamePlaySession::AttemptSeed()
 {
     if (ReplayPlayback()) {
+        // Each attempt of a playback starts from the recording's own progress.
+        if (m_pReplaySnapshot) g_SaveData = *m_pReplaySnapshot;
         g_ReplayInput.RewindPlayback();
         return g_ReplayInput.m_nSeed;
     }
@@ -239,7 +283,29 @@ void cGamePlaySession::SetStepBack() { g_SaveData.m_bStepBack = 1; }
 void cGamePlaySession::BeginStageOver(cStageWorld& w)
 {
     m_Audio.PlaySystemSound(kSoundStageOver);
-    AddStageScore(g_SaveData, w, g_SystemData.m_bScoreExtend, g_SystemData.m_nScoreExtendStep, m_Audio);
+    AddStageScore(g_SaveData, w, g_SystemData.m_bScoreExtend, g_SystemData.m_nScoreExtendStep, m_Audio,
+                  [&w] { return ShowExtraLife(w); });
+    const cSaveData& s = g_SaveData;
+    m_bNewRankEntry = 0;
+    m_RankPlaces.assign(5, -1);
+    std::string next;
+    const bool bLastArea = NextAreaFile(next, s, w, w.m_nNextStage) == 0;
+    if (!g_bFreeStageStart && (!g_RankingEnabled || !bLastArea)) return;
+    m_RankValues = {s.m_nScore, s.m_nRestTime, s.m_nClearTime, s.m_nRestHp, s.m_nRestSp};
+    if (FromEditor()) return;
+    // Places only in tables that were loaded: a free stage started without rankings
+    // has none to compare with.
+    if (!g_RankingEnabled) return;
+    const cGameModeInfo* mode = g_GameMode >= 0 && static_cast<size_t>(g_GameMode) < g_SystemData.m_GameModes.size()
+                                    ? &g_SystemData.m_GameModes[static_cast<size_t>(g_GameMode)]
+                                    : nullptr;
+    for (size_t i = 0; i < 5; ++i) {
+        const bool bMode = mode && i < mode->m_Genres.size() && mode->m_Genres[i] != 0;
+        const bool bStage = i < g_PlayStage.m_ResultLines.size() && g_PlayStage.m_ResultLines[i] != 0;
+        if (!bMode || !bStage || i >= g_Ranking.m_Tables.size()) continue;
+        m_RankPlaces[i] = g_Ranking.m_Tables[i].FindInsertPos(m_RankValues[i]);
+        if (m_RankPlaces[i] != -1) m_bNewRankEntry = 1;
+    }
 }
 
 int cGamePlaySession::Tally(cStageWorld& w)
@@ -349,6 +415,22 @@ bool cGamePlaySession::FadeStep(bool bIn)
 }
 
 DDSURFACEDATA* cGamePlaySession::BackBuffer() { return &g_sdBackBuffer; }
+
+bool cGamePlaySession::NestedFrameBegin()
+{
+    g_SceneManager.WaitFrame();
+    if (g_SceneManager.RestoreLostSurfaces()) return true;
+    RequestClose();
+    return false;
+}
+
+void cGamePlaySession::PollNestedInput(std::vector<cPlayerInput>& inputs)
+{
+    PollPlayerInput(inputs);
+}
+
+void cGamePlaySession::Present() { g_SceneManager.Present(); }
+bool cGamePlaySession::Active() { return g_bActive.load() != 0; }
 
 void RegisterPlayScreen()
 {

@@ -5,6 +5,7 @@
 // by score, the ranking-free part of the result) and the tally that chooses the next
 // screen live here, because they are the saved progress's.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,12 @@ private:
 };
 
 // Score totals of an ended attempt and the extra lives they earn; answers the number
-// of lives given (each with sound 15).
-int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtendStep, cPlayAudio& audio);
+// of lives given (each with sound 15, then onLife: false stops the giving).
+int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtendStep, cPlayAudio& audio,
+                  const std::function<bool()>& onLife = {});
+// The rising mark over the hero for an extra life, shown for 30 frames while play
+// waits; the mark made here is the one removed. false when a close ended the wait.
+bool ShowExtraLife(cStageWorld& w);
 // The file of area nNumber after the current stage: the stage-clear command's path or
 // "title-n", the newest version of it; "" and 0 when there is none.
 int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, int nNumber);
@@ -43,6 +48,7 @@ int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, 
 class cGamePlaySession final : public cPlaySession {
 public:
     cGamePlaySession();
+    ~cGamePlaySession() override;
     const cStageData& Stage() override;
     const cCompatSwitches& Compat() override;
     cPlayProgress& Progress() override { return m_Progress; }
@@ -75,10 +81,23 @@ public:
     void RequestClose() override;
     bool FadeStep(bool bIn) override;
     DDSURFACEDATA* BackBuffer() override;
+    bool NestedFrameBegin() override;
+    void PollNestedInput(std::vector<cPlayerInput>& inputs) override;
+    void Present() override;
+    bool Active() override;
 
 private:
     cSaveDataProgress m_Progress;
     cLivePlayAudio m_Audio;
+public:
+    // The ended attempt's ranking values and places per genre (-1 none).
+    std::vector<int32_t> m_RankValues = std::vector<int32_t>(5, 0);
+    std::vector<int32_t> m_RankPlaces = std::vector<int32_t>(5, -1);
+    int32_t m_bNewRankEntry = 0;
+
+private:
+    // Playback: the progress as the replay file gave it; every attempt starts from it.
+    cSaveData* m_pReplaySnapshot = nullptr;
 };
 
 // Gives the scene manager its play-screen factory.

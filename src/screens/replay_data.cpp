@@ -63,6 +63,8 @@ bool SaveReplayFile(const std::string& path, cStageData& playStage, cStageData& 
     return false;
 }
 
+uint32_t g_LoadedReplayVersion = 0;
+
 bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
                     cReplayInput& input, cSaveData& progress)
 {
@@ -90,6 +92,7 @@ bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& 
     if (&playStage == &g_PlayStage) SetStagePalette(g_PlayStage.StagePaletteLists());
     input = std::move(readInput);
     progress = std::move(readProgress);
+    g_LoadedReplayVersion = reader.Version();
     return true;
 }
 

@@ -34,6 +34,11 @@ bool SaveReplayFile(const std::string& path, cStageData& playStage, cStageData& 
 bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
                     cReplayInput& input, cSaveData& progress);
 
+// The data version of the replay file last read by LoadReplayFile (0 before any):
+// playback follows the rules of the version the replay was recorded with, whatever
+// file was opened since.
+extern uint32_t g_LoadedReplayVersion;
+
 // The proposed name of a replay of the given stage (the save data's stage title):
 // "user_data\rpl4\" + title without its folders and extension (the clear suffix of
 // g_SaveData's entry values added) + "__YYYY__MM_DD__hh_mm" + ".rpl4_870", with

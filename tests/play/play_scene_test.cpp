@@ -29,7 +29,25 @@ public:
     bool FreeStageStart() override { return m_bFree; }
     bool FromEditor() override { return m_bEditor; }
     cStageStart StartValues(int) override { return {}; }
-    uint32_t AttemptSeed() override { return m_bPlayback ? m_nRecordedSeed : ++m_nClock; }
+    uint32_t AttemptSeed() override
+    {
+        if (m_bPlayback) {
+            m_nPlayed = 0;
+            return m_nRecordedSeed;
+        }
+        // A new attempt records afresh; the last one is kept as the previous attempt.
+        m_PrevWords = m_Words;
+        m_Words.clear();
+        return ++m_nClock;
+    }
+    void PollNestedInput(std::vector<cPlayerInput>& inputs) override
+    {
+        InputFrame f;
+        if (m_nNestedNext < m_Nested.size()) f = m_Nested[m_nNestedNext];
+        ++m_nNestedNext;
+        inputs[0].m_wDir = f.wDir;
+        inputs[0].m_wButtons = f.wButtons;
+    }
     void SaveRetryPoint() override { ++m_nRetrySaves; }
     void RestoreRetryPoint(int bWithLives) override { m_Restores.push_back(bWithLives); }
     int TakeLife() override
@@ -70,8 +88,10 @@ public:
     int m_nRetrySaves = 0, m_nStageOvers = 0, m_nTally = SCENE_STAGE_SELECT, m_bPauseKey = 0, m_nCloses = 0;
     std::vector<int> m_Restores;
     std::vector<int32_t> m_Requested;
-    std::vector<std::pair<uint16_t, uint16_t>> m_Words;
+    std::vector<std::pair<uint16_t, uint16_t>> m_Words, m_PrevWords;
     size_t m_nPlayed = 0;
+    std::vector<InputFrame> m_Nested;   // the nested loop's input, frame by frame
+    size_t m_nNestedNext = 0;
 };
 
 class PlaySceneTest : public cCharaTest {
@@ -324,6 +344,56 @@ TEST_F(PlaySceneTest, RecordedRunPlaysBackFrameForFrameAcrossARetry)
     frame(replay);
     EXPECT_EQ(replay.m_nState, PLAYSTATE_START_BANNER);
     EXPECT_EQ(m_Session.m_Restores.back(), 1);
+}
+
+TEST_F(PlaySceneTest, AttemptAfterARetryPlaysBackFrameForFrameAcrossAMessageWait)
+{
+    // On frame 15 of an attempt the hero's flows open a message window that waits for
+    // the button: the nested loop runs until a fresh press after its 10 frames.
+    m_Port.m_OnPass = [](cCharaBase& c) {
+        cStageWorld* w = CurrentWorld();
+        if (w && &c == w->FirstHero() && w->m_nFrames == 15 && w->m_nSubStep == 1) w->RunWait(1, 1, 0, 0);
+    };
+    m_Session.m_Nested = ParseInputScript("N*11 +1 N*11 +1");
+    EnterPlay();
+    Frames(5);
+    // Retry from the pause menu: a new attempt with a new seed and a new recording.
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    Frame(0, 0);
+    Frame(kDirDown, 0);
+    Frame(0, 0);
+    Frame(0, 1);
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
+    Frame(0, 1);   // held from the menu: filtered before it is recorded
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+    m_Session.m_nRecordedSeed = m_Scene.m_nSeed;
+    const std::vector<InputFrame> script = ParseInputScript("R+1 R*20 R+1 R*5 N*10 L*15 L+1 N*5");
+    std::vector<uint64_t> live;
+    for (const InputFrame& f : script) {
+        Frame(f.wDir, f.wButtons);
+        live.push_back(WorldHash(*m_Scene.World()));
+    }
+    EXPECT_EQ(m_Session.m_nNestedNext, 12u) << "the wait ran in the live attempt";
+    EXPECT_EQ(m_T.Audio().m_SystemSounds.back(), 12);
+
+    m_Session.m_bPlayback = true;
+    cPlayScene replay(m_Session);
+    auto frame = [&] {
+        m_T.Inputs()[0].m_wDir = 0x0F;
+        m_T.Inputs()[0].m_wButtons = 0xFF;
+        replay.Update();
+    };
+    frame();
+    while (replay.m_nState == PLAYSTATE_START_BANNER) frame();
+    ASSERT_EQ(replay.m_nState, PLAYSTATE_PLAY);
+    std::vector<uint64_t> played;
+    for (size_t i = 0; i < script.size(); ++i) {
+        frame();
+        played.push_back(WorldHash(*replay.World()));
+    }
+    EXPECT_EQ(played, live);
+    EXPECT_EQ(m_Session.m_nNestedNext, 24u) << "the wait ran again in playback";
 }
 
 } // namespace
