@@ -1,6 +1,9 @@
 #include "play/play_scene.h"
 
 #include "play/chara.h"
+#include "graphics/dd_blt.h"
+#include "graphics/dd_helpers.h"
+#include "graphics/slots.h"
 #include "play/hero.h"
 #include "play/play_screen.h"
 #include "play/stage_graphics.h"
@@ -59,6 +62,16 @@ private:
     cPlayScene& m_Scene;
     cPlaySession& m_Session;
 };
+
+// The words of the play screen (start, stage number, replay, clear, game over) are
+// cells of this picture slot.
+constexpr int kWordSlot = 51;
+
+void BlitWord(DDSURFACEDATA* pSurface, int sx, int sy, int w, int h, int x, int y)
+{
+    if (!pSurface) return;
+    DDBltFast(pSurface, x, y, w, h, &g_SurfaceSlots[kWordSlot], sx, sy, 1);
+}
 
 template <void (cPlayScene::*Handler)()>
 void Call(cScene* s)
@@ -164,14 +177,27 @@ void cPlayScene::StateStartBanner()
     Draw(0, 1, 0);
     const cStageData& st = m_Session.Stage();
     if (!(m_Session.FromEditor() && m_Session.FreeStageStart())) {
+        DDSURFACEDATA* pSurface = m_Session.BackBuffer();
         if (m_Session.ReplayPlayback()) {
-            if (++m_nBannerCount < kBannerFrames) return;
+            if (++m_nBannerCount < kBannerFrames) {
+                BlitWord(pSurface, 0, 32, 128, 32, 256, 224);
+                return;
+            }
         } else {
             if (st.m_bShowStartCaption && m_nBannerCount < kBannerFrames) {
-                if (++m_nBannerCount < kBannerFrames) return;
+                if (++m_nBannerCount < kBannerFrames) {
+                    BlitWord(pSurface, 0, 0, 128, 32, 256, 224);
+                    if (pSurface)
+                        DDDrawNumber(pSurface, 384, 224, 32, 32, &g_SurfaceSlots[kWordSlot], 0, 128, 1,
+                                     m_Session.AreaNumber(), 1, 0);
+                    return;
+                }
             }
             if (st.m_bShowStartMark && m_nBannerCount2 < kBannerFrames) {
-                if (++m_nBannerCount2 < kBannerFrames) return;
+                if (++m_nBannerCount2 < kBannerFrames) {
+                    BlitWord(pSurface, 160, 0, 80, 32, 280, 224);
+                    return;
+                }
             }
         }
     }
@@ -330,8 +356,16 @@ void cPlayScene::StateStageOver()
         return;
     }
     Draw(0, 1, 0);
-    if (st.m_bShowClear) m_nBannerCount = WrapAdd(m_nBannerCount, 4);
-    else m_nBannerCount = kResultCount;
+    if (st.m_bShowClear) {
+        m_nBannerCount = WrapAdd(m_nBannerCount, 4);
+        DDSURFACEDATA* pSurface = m_Session.BackBuffer();
+        if (pSurface && m_nBannerCount < 100)
+            DDBltStripes(pSurface, 256, 192, 128, 32, 4, 100 - m_nBannerCount, &g_SurfaceSlots[kWordSlot], 0, 64, 1, 0);
+        else
+            BlitWord(pSurface, 0, 64, 128, 32, 256, 192);
+    } else {
+        m_nBannerCount = kResultCount;
+    }
 }
 
 void cPlayScene::StateContinue()
@@ -384,6 +418,7 @@ void cPlayScene::StateGameOver()
         return;
     }
     Draw(0, 1, 0);
+    if (m_Session.Stage().m_bShowGameOver) BlitWord(m_Session.BackBuffer(), 0, 96, 144, 32, 248, 224);
 }
 
 void cPlayScene::StateExit()
