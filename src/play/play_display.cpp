@@ -2,6 +2,13 @@
 
 namespace tv {
 
+namespace {
+const int (*s_pBlendColours)[2] = nullptr;
+} // namespace
+
+void ConnectPlayBlendColours(const int (*table)[2]) { s_pBlendColours = table; }
+const int (*PlayBlendColours())[2] { return s_pBlendColours; }
+
 int IsStatusLow(const cPlayDisplaySettings& settings, int n, int value, int maximum)
 {
     if (n < 0 || static_cast<size_t>(n) >= settings.m_Hud.size()) return 0;

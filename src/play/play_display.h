@@ -22,6 +22,11 @@ struct cHudEntry {
 inline constexpr int kHudEntries = 5;
 inline constexpr int kBlendColours = 10;
 
+// The frame loop's pulsing blend pairs every new world starts with (the start-up
+// connects its colour-cycling table; null: invincible characters draw unblended).
+void ConnectPlayBlendColours(const int (*table)[2]);
+const int (*PlayBlendColours())[2];
+
 struct cPlayDisplaySettings {
     std::vector<cHudEntry> m_Hud = std::vector<cHudEntry>(kHudEntries);
     int32_t m_bPlainCharaDraw = 0;   // character effects always on their software path
@@ -31,7 +36,7 @@ struct cPlayDisplaySettings {
     // The frame loop's pulsing blend pairs {diffuse ARGB, colour operation} by colour
     // number (kBlendColours entries; entry 0 none) for invincible characters; null: no
     // blend.
-    const int (*m_pBlendColours)[2] = nullptr;
+    const int (*m_pBlendColours)[2] = PlayBlendColours();
 };
 
 // Whether a value counts as low for entry n (the low-gauge colour): at or below the low

@@ -5,6 +5,7 @@
 #include "flow/flow_runtime.h"
 #include "graphics/dd.h"
 #include "play/flow_port.h"
+#include "play/play_display.h"
 #include "records/command_limits.h"
 #include "records/database.h"
 #include "records/database_limits.h"
@@ -16,6 +17,7 @@
 #include "screens/save_data.h"
 #include "screens/screen_host.h"
 #include "screens/system_data.h"
+#include "shell/colour_cycle.h"
 #include "shell/dialog_services.h"
 #include "shell/game_session.h"
 #include "shell/log.h"
@@ -144,6 +146,7 @@ void ConnectDataServices()
     ConnectStageBgmStore(&SaveDataStageBgmStore());
     s_bStageBgmConnected = true;
     ConnectFlowPort(&FlowRuntime());
+    ConnectPlayBlendColours(g_CycleColours);
     ProgressRules().fnFreeStageStart = [] { return g_bFreeStageStart != 0; };
 }
 
@@ -170,6 +173,7 @@ void DisconnectServices()
     ConnectStageBgmStore(nullptr);
     s_bStageBgmConnected = false;
     SetCommandLimits(nullptr);
+    ConnectPlayBlendColours(nullptr);
     ConnectFlowPort(nullptr);
     ProgressRules().fnFreeStageStart = nullptr;
 }

@@ -118,6 +118,28 @@ TEST_F(CharaDrawStateTest, HpChangeShrinksOverSixtyFramesAndTheGaugeGoesAfter120
     EXPECT_EQ(0, c.m_HpDelta.m_nFrames);
 }
 
+TEST_F(CharaDrawStateTest, GraphicVariantsAddTheAnimationSetOffsets)
+{
+    m_T.Build();
+    cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 3, 3);
+    cAnimeSet& set = m_T.Database().m_AnimeSetList.at(static_cast<size_t>(c.m_nAnimeSet));
+    set.m_nSheetOffsetA = 100;   // invincible
+    set.m_nSheetOffsetB = 20;    // solid
+    set.m_nSheetOffsetC = 3;     // flying
+    c.m_Def.m_wGraphicIndex = 1;
+    cCharaDrawSource src;
+    src.m_bBlend = 1;
+    EXPECT_EQ(1, c.GetDrawGraphic(src));
+    EXPECT_EQ(0, src.m_bBlend);
+    c.m_Def.m_byFlying = 1;
+    c.m_Def.m_byBlockChara = 1;
+    EXPECT_EQ(24, c.GetDrawGraphic(src));
+    c.m_Def.m_byInvincible = 1;
+    c.m_Def.m_byInvincibleTint = 3;
+    EXPECT_EQ(124, c.GetDrawGraphic(src));
+    EXPECT_EQ(0, src.m_bBlend);   // the pulsing blend only under the render device
+}
+
 TEST_F(CharaDrawStateTest, FindCharaByIdPrefersTheHero)
 {
     m_T.Build();
