@@ -337,6 +337,8 @@ void cPlayScene::StateStageOver()
             return;
         }
         m_Session.CheckReplaySaveKeys();
+        if (m_Session.RankEntryMode() <= 1 && m_Session.ManualRankingKey())
+            m_Session.RegisterRanking([this] { Draw(0, 1, 0); });
     }
     cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
     if (m_nSubState == 0) {
@@ -348,7 +350,12 @@ void cPlayScene::StateStageOver()
     const bool bDone = st.m_bQuickStageOver ? m_nBannerCount >= kResultCount
                                             : (Confirm() && m_nBannerCount >= kResultCount);
     if (bDone) {
-        if (!st.m_bQuickStageOver) m_Session.Audio().PlaySystemSound(1);
+        if (!st.m_bQuickStageOver) {
+            if (m_Session.NewRankEntry() && m_Session.RankEntryMode() >= 2)
+                m_Session.RegisterRanking([this] { Draw(0, 1, 0); });
+            else
+                m_Session.Audio().PlaySystemSound(1);
+        }
         m_nRequested = m_pWorld ? m_Session.Tally(*m_pWorld) : SCENE_TITLE;
         m_nBannerCount = 0;
         m_nSubState = 0;
@@ -366,6 +373,8 @@ void cPlayScene::StateStageOver()
     } else {
         m_nBannerCount = kResultCount;
     }
+    if (m_nBannerCount >= kResultCount && m_Session.RankingsKept() && !st.m_bQuickStageOver)
+        m_Session.DrawResult(m_Session.BackBuffer(), 336, 224);
 }
 
 void cPlayScene::StateContinue()

@@ -6,6 +6,7 @@
 // drawing of the stage and menus, the replay recording) comes in through
 // cPlaySession, which the screens side implements and tests script.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,6 +79,19 @@ public:
     virtual void BeginStageOver(cStageWorld& w) = 0;
     // The next scene after the result display.
     virtual int Tally(cStageWorld& w) = 0;
+    // ---- rankings ----
+    // The options' registration mode: 0 and 1 manual (F3), 2 and 3 automatic.
+    virtual int RankEntryMode() { return 0; }
+    virtual bool ManualRankingKey() { return false; }
+    virtual bool NewRankEntry() { return false; }
+    virtual bool AnyRankPlace() { return false; }
+    virtual bool RankingShown() { return false; }
+    virtual bool RankingsKept() { return false; }
+    // Enters the attempt into the ranking (name, sound, file) and shows it until
+    // confirm while drawHeld keeps the stage picture; at most once per attempt.
+    virtual void RegisterRanking(const std::function<void()>& /*drawHeld*/) {}
+    // The result window at (x, y) with the places won.
+    virtual void DrawResult(DDSURFACEDATA* /*pSurface*/, int /*x*/, int /*y*/) {}
     // ---- keys and recording ----
     virtual int PauseKeyDown() = 0;   // Space with the pause switch on
     virtual int CheckReplaySaveKeys() { return 0; }

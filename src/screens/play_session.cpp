@@ -17,7 +17,10 @@
 #include "screens/game_start.h"
 #include "screens/menu_cursor.h"
 #include "screens/menu_scene.h"
+#include "screens/option_data.h"
 #include "screens/ranking_data.h"
+#include "screens/ranking_view.h"
+#include "shell/thread.h"
 #include "screens/replay_data.h"
 #include "screens/replay_keys.h"
 #include "screens/save_data.h"
@@ -38,6 +41,7 @@ namespace tv {
 namespace {
 
 constexpr int VK_SPACE_KEY = 0x20;
+constexpr int VK_F3_KEY = 0x72;
 constexpr int kSoundStageOver = 14;
 constexpr int kSoundExtraLife = 15;
 constexpr int32_t kMaxLivesByScore = 99;
@@ -287,6 +291,7 @@ void cGamePlaySession::BeginStageOver(cStageWorld& w)
                   [&w] { return ShowExtraLife(w); });
     const cSaveData& s = g_SaveData;
     m_bNewRankEntry = 0;
+    m_bRankingShown = 0;
     m_RankPlaces.assign(5, -1);
     std::string next;
     const bool bLastArea = NextAreaFile(next, s, w, w.m_nNextStage) == 0;
@@ -385,6 +390,46 @@ int cGamePlaySession::PauseKeyDown()
     if (!g_SystemData.m_bPauseKey || !IsKeyHeld(VK_SPACE_KEY)) return 0;
     m_Audio.PlaySystemSound(4);
     return 1;
+}
+
+int cGamePlaySession::RankEntryMode() { return static_cast<int>(g_OptionData.m_nRankEntryMode); }
+bool cGamePlaySession::ManualRankingKey() { return IsKeyHeld(VK_F3_KEY); }
+bool cGamePlaySession::RankingsKept() { return g_RankingEnabled != 0; }
+
+bool cGamePlaySession::AnyRankPlace()
+{
+    return std::any_of(m_RankPlaces.begin(), m_RankPlaces.end(), [](int32_t p) { return p != -1; });
+}
+
+void cGamePlaySession::RegisterRanking(const std::function<void()>& drawHeld)
+{
+    if (!g_RankingEnabled || !m_bNewRankEntry || m_bRankingShown) return;
+    const std::string name = EnterRankingName();
+    m_Audio.PlaySystemSound(16);
+    int places[g_RankingTables];
+    int values[g_RankingTables];
+    for (int i = 0; i < g_RankingTables; ++i) {
+        places[i] = m_RankPlaces[static_cast<size_t>(i)];
+        values[i] = m_RankValues[static_cast<size_t>(i)];
+    }
+    RegisterRankingEntry(name, places, values);
+    m_bRankingShown = 1;
+    sRankingDisplayFrame frame;
+    frame.fnWaitFrame = [] { g_SceneManager.WaitFrame(); };
+    frame.fnRestoreSurfaces = [] { return g_SceneManager.RestoreLostSurfaces(); };
+    frame.fnPollInput = [] { g_SceneManager.UpdateInput(); };
+    frame.fnDrawBackground = drawHeld;
+    frame.fnPresent = [] { g_SceneManager.Present(); };
+    frame.fnIsActive = [] { return g_bActive.load() != 0; };
+    if (thRanking.Start([&]() -> uint32_t { return static_cast<uint32_t>(RunRankingDisplay(frame, 184, 64, places)); }))
+        thRanking.WaitEnd();
+}
+
+void cGamePlaySession::DrawResult(DDSURFACEDATA* pSurface, int x, int y)
+{
+    int places[g_RankingTables];
+    for (int i = 0; i < g_RankingTables; ++i) places[i] = m_RankPlaces[static_cast<size_t>(i)];
+    DrawResultWindow(pSurface, x, y, places);
 }
 
 int cGamePlaySession::CheckReplaySaveKeys() { return tv::CheckReplaySaveKeys(); }

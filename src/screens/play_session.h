@@ -73,6 +73,14 @@ public:
     void BeginStageOver(cStageWorld& w) override;
     int Tally(cStageWorld& w) override;
     int PauseKeyDown() override;
+    int RankEntryMode() override;
+    bool ManualRankingKey() override;
+    bool NewRankEntry() override { return m_bNewRankEntry != 0; }
+    bool AnyRankPlace() override;
+    bool RankingShown() override { return m_bRankingShown != 0; }
+    bool RankingsKept() override;
+    void RegisterRanking(const std::function<void()>& drawHeld) override;
+    void DrawResult(DDSURFACEDATA* pSurface, int x, int y) override;
     int CheckReplaySaveKeys() override;
     bool Recording() override;
     void RecordReplay(uint16_t wDir, uint16_t wButtons) override;
@@ -94,6 +102,7 @@ public:
     std::vector<int32_t> m_RankValues = std::vector<int32_t>(5, 0);
     std::vector<int32_t> m_RankPlaces = std::vector<int32_t>(5, -1);
     int32_t m_bNewRankEntry = 0;
+    int32_t m_bRankingShown = 0;
 
 private:
     // Playback: the progress as the replay file gave it; every attempt starts from it.

@@ -193,3 +193,40 @@ TEST(StageScore, TotalsAndExtraLivesByScore)
 
 } // namespace
 } // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST_F(PlayRun, RankingPlacesOnlyWhereRankingsAreKept)
+{
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    WritePlayStage(true);
+    g_PlayStage.m_ResultLines.assign(5, 1);
+    g_SystemData.m_GameModes[2].m_Genres.assign(5, 1);
+    g_Ranking.SetDefaults();
+    cStageWorld w(g_PlayStage, g_SystemData);
+    cCurrentWorldScope scope(w);
+    g_SaveData.m_nStageScore = 500;
+
+    // A stage file started without rankings: the values are kept, no place is looked up.
+    g_bFreeStageStart = 1;
+    g_RankingEnabled = 0;
+    cGamePlaySession session;
+    session.BeginStageOver(w);
+    EXPECT_EQ(session.m_RankValues[0], 500);
+    EXPECT_EQ(session.m_RankPlaces, std::vector<int32_t>(5, -1));
+    EXPECT_FALSE(session.NewRankEntry());
+
+    // Rankings kept: places in the loaded tables.
+    g_bFreeStageStart = 0;
+    g_RankingEnabled = 1;
+    g_SaveData.m_nScore = 0;
+    session.BeginStageOver(w);
+    EXPECT_NE(session.m_RankPlaces[0], -1);
+    EXPECT_TRUE(session.NewRankEntry());
+    EXPECT_TRUE(session.AnyRankPlace());
+}
+
+} // namespace
+} // namespace tv::test
