@@ -146,6 +146,7 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     start.bFreshStart = bFreshStart;
     m_nBannerCount = m_nBannerCount2 = 0;
     const int nEnded = BuildStage(w, start);
+    m_Session.ResetMenuCursor();
     m_Session.SaveRetryPoint();
     if (nEnded) EnterStageOver();
 }
@@ -288,6 +289,7 @@ void cPlayScene::StatePause()
                 m_Session.RequestClose();
                 return;
             }
+            m_Session.TitleCursorOnGameType();
             m_nRequested = SCENE_TITLE;
             m_nSubState = 0;
             return;

@@ -100,6 +100,10 @@ public:
     virtual int PlayReplay(uint16_t& /*wDir*/, uint16_t& /*wButtons*/) { return 1; }
     // ---- screens ----
     virtual void RequestScene(int32_t nType) = 0;
+    // The menu cursor back to its start (every stage build), or on the title entry of
+    // the game being played (quitting to the title).
+    virtual void ResetMenuCursor() {}
+    virtual void TitleCursorOnGameType() {}
     virtual void RequestClose() = 0;
     // One fade step; true when done.
     virtual bool FadeStep(bool bIn) = 0;

@@ -373,8 +373,7 @@ int cGamePlaySession::Tally(cStageWorld& w)
         const int nKind = s.m_pRoute ? s.m_pRoute->m_nRouteKind : 0;
         if (nKind == 1) s.StartNextLap();
         if (nKind == 2) {
-            g_MenuCursor.Reset();
-            g_MenuCursor.Cur().nRow = g_GameType;
+            TitleCursorOnGameType();
             return SCENE_TITLE;
         }
         s.m_nArea = nSaved;
@@ -449,6 +448,14 @@ void cGamePlaySession::RequestScene(int32_t nType)
     g_SceneManager.m_nRequested = nType;
     g_SceneManager.m_nCurrent = nType;
     g_SceneManager.m_nPrevious = SCENE_PLAY;
+}
+
+void cGamePlaySession::ResetMenuCursor() { g_MenuCursor.Reset(); }
+
+void cGamePlaySession::TitleCursorOnGameType()
+{
+    g_MenuCursor.Reset();
+    g_MenuCursor.Cur().nRow = g_GameType;
 }
 
 void cGamePlaySession::RequestClose() { tv::RequestClose(false); }

@@ -87,6 +87,8 @@ public:
     int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override;
     void RequestScene(int32_t nType) override;
     void RequestClose() override;
+    void ResetMenuCursor() override;
+    void TitleCursorOnGameType() override;
     bool FadeStep(bool bIn) override;
     DDSURFACEDATA* BackBuffer() override;
     bool NestedFrameBegin() override;
