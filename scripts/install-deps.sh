@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev
-  libvorbis-dev
+  libvorbis-dev  # libvorbisfile for music, libvorbisenc for the demo game's tool
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
 )

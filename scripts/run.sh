@@ -11,9 +11,9 @@ game="${1:-}"
 if [ -n "$game" ]; then
   shift
 else
-  # No demo game is bundled yet: a folder with only a System.ini asking for a window.
+  # The bundled demo game, written afresh by its tool on every run (the same bytes
+  # each time; saves and options in its user_data folder are kept).
   game="$root/build/demo_game"
-  mkdir -p "$game"
-  [ -f "$game/System.ini" ] || printf 'WindowMode=1\nDirect3D=1\nExit\n' > "$game/System.ini"
+  "$root/build/tools/make_demo_game" "$game" >/dev/null
 fi
 exec "$root/build/trelvane" --game-dir "$game" "$@"

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "demo/demo_game.h"
+#include "platform/audio/ogg_source.h"
+#include "platform/gfx/bmp_decoder.h"
+#include "records/common_palette.h"
+#include "records/data_paths.h"
+#include "records/database.h"
+#include "records/stage_data.h"
+#include "screens/system_data.h"
+#include "screens/world_map_data.h"
+#include "shell/helpers.h"
+#include "sound_input/smf_reader.h"
+#include "sound_input/wav_reader.h"
+#include "support/logged_fixture.h"
+
+namespace tv::test {
+namespace {
+
+std::vector<uint8_t> ReadHost(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file under root by its path relative to root, with '/' separators.
+std::map<std::string, std::vector<uint8_t>> AllFiles(const std::filesystem::path& root)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).generic_string()] = ReadHost(entry.path());
+    }
+    return files;
+}
+
+void CollectCommandTypes(const std::vector<cFlow>& flows, std::set<int>& types, std::vector<std::string>& texts)
+{
+    for (const cFlow& flow : flows) {
+        for (const cFlowCommand& command : flow.m_vCommands) {
+            if (command.m_byKind == 0) types.insert(command.m_byType);
+            if (!command.m_strText.empty()) texts.push_back(command.m_strText);
+            CollectCommandTypes(command.m_vFlows, types, texts);
+        }
+    }
+}
+
+class DemoGame : public cLoggedGameRootFixture {
+protected:
+    void SetUp() override
+    {
+        cLoggedGameRootFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(demo::WriteDemoGame(m_Dir.Path(), error)) << error;
+        ResetLogsForTest();
+        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    }
+};
+
+// Each file of the folder goes through the reader the program uses for it; every one
+// reads without a report, and no file is left that no reader took.
+TEST_F(DemoGame, EveryFileLoadsThroughTheProjectsReaders)
+{
+    std::map<std::string, std::vector<uint8_t>> files = AllFiles(m_Dir.Path());
+    files.erase("Report_Game.txt");
+    std::set<std::string> read;
+
+    cDatabase db;
+    ASSERT_TRUE(db.Load());
+    EXPECT_GE(db.m_SoundList.size(), 5u);
+    EXPECT_GE(db.m_BgmList.size(), 3u);
+    for (size_t i : {DATAPATH_ANIME_SET, DATAPATH_ANIME, DATAPATH_BMP_CHARA_EXC, DATAPATH_SWORD_TYPE, DATAPATH_EFFECT,
+                     DATAPATH_CHARA_EFFECT, DATAPATH_SCR_EFFECT, DATAPATH_PICTURE, DATAPATH_SOUND, DATAPATH_BGM}) {
+        std::string rel = g_DataPaths[i];
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        read.insert(rel);
+    }
+    ASSERT_TRUE(LoadSystemDataFrom(g_DataPaths[DATAPATH_SYSTEM]));
+    EXPECT_EQ("トレルヴェーン・デモ", g_SystemData.m_strTitle);
+    EXPECT_EQ(1, g_SystemData.m_nChallengeStages);
+    read.insert("data/System.dat");
+    ASSERT_TRUE(LoadWorldMapFrom(g_DataPaths[DATAPATH_WORLD_MAP]));
+    read.insert("data/WorldMap.dat");
+    cCommonPalette palette;
+    ASSERT_TRUE(palette.LoadFromFile(g_DataPaths[DATAPATH_COMMON_PALETTE]));
+    read.insert("data/CommonPalette.cplt4");
+
+    // Every world-map route leads to a stage file that exists as a numbered version.
+    size_t routes = 0;
+    for (const cMapPoint& point : g_WorldMap.m_Points) {
+        for (const cMapRoute& route : point.m_Routes) {
+            std::string newest;
+            EXPECT_EQ(1, FindNewestVersionFile(newest, route.m_strStageFile, "stg4")) << route.m_strStageFile;
+            ++routes;
+        }
+    }
+    EXPECT_EQ(3u, routes);
+
+    std::set<int> commandTypes;
+    std::set<int> blockHits, floorEffects;
+    std::vector<std::string> texts;
+    size_t items = 0;
+    for (const std::string& path : demo::g_DemoStageFiles) {
+        cStageData stage;
+        ASSERT_TRUE(stage.LoadFromFile(path)) << path;
+        EXPECT_TRUE(stage.HasHero()) << path;
+        EXPECT_FALSE(stage.m_Backgrounds.empty());
+        for (const cBlockDef& block : stage.m_Blocks) {
+            blockHits.insert(block.m_byHit);
+            floorEffects.insert(block.m_byFloorEffect);
+        }
+        for (const cCharaDef& chara : stage.m_Charas) CollectCommandTypes(chara.m_vFlows, commandTypes, texts);
+        items += stage.m_Items.size();
+        std::string rel = path;
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        read.insert(rel);
+    }
+    // Walking, jumping, a shot, a summon, a stage clear and a message; solid, passable
+    // and deadly blocks and a spring floor; items to take.
+    for (int type : {2, 10, 11, 14, 17, 19}) EXPECT_TRUE(commandTypes.count(type)) << "command type " << type;
+    EXPECT_EQ((std::set<int>{0, 1, 2}), blockHits);
+    EXPECT_TRUE(floorEffects.count(1));
+    EXPECT_GT(items, 0u);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(std::string::npos, texts[0].find("ようこそ"));
+
+    std::set<int> bitCounts;
+    size_t waves = 0, oggs = 0, mids = 0;
+    for (const auto& [rel, bytes] : files) {
+        const std::string ext = rel.substr(rel.rfind('.') + 1);
+        if (ext == "bmp") {
+            gfx::cBmpImage image;
+            std::string error;
+            EXPECT_TRUE(gfx::DecodeBmp(bytes, image, error)) << rel << ": " << error;
+            bitCounts.insert(image.m_nBitCount);
+        } else if (ext == "wav") {
+            sWaveData wave;
+            EXPECT_EQ(1, ParseWave(rel, bytes, wave)) << rel;
+            EXPECT_FALSE(wave.vData.empty()) << rel;
+            ++waves;
+        } else if (ext == "ogg") {
+            std::vector<float> pcm;
+            std::string error;
+            EXPECT_TRUE(DecodeOggToStereo(bytes, pcm, error, 1u << 22)) << rel << ": " << error;
+            EXPECT_FALSE(pcm.empty());
+            ++oggs;
+        } else if (ext == "mid") {
+            cSmfData smf;
+            EXPECT_TRUE(smf.Parse(bytes)) << rel;
+            EXPECT_TRUE(smf.HasImage());
+            ++mids;
+        } else if (rel != "System.ini") {
+            EXPECT_TRUE(read.count(rel)) << rel << " is read by nothing";
+        }
+    }
+    EXPECT_EQ((std::set<int>{8, 24}), bitCounts);
+    EXPECT_EQ(4u + g_SystemSoundCount, waves);
+    EXPECT_EQ(1u, oggs);
+    EXPECT_EQ(1u, mids);
+
+    // The files the lists name are all in the folder.
+    auto host = [](std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    };
+    for (const cSoundDef& def : db.m_SoundList) {
+        if (!def.m_strFile.empty()) {
+            EXPECT_TRUE(files.count(host(def.m_strFile))) << def.m_strFile;
+        }
+    }
+    for (const cBgmDef& def : db.m_BgmList) {
+        if (!def.m_strFile.empty()) {
+            EXPECT_TRUE(files.count(host(def.m_strFile))) << def.m_strFile;
+        }
+    }
+    EXPECT_EQ(std::string::npos, Report().find("失敗")) << Report();
+}
+
+// Two runs of the writer give the same bytes in every file.
+TEST_F(DemoGame, IsWrittenTheSameEveryTime)
+{
+    cTempDir other;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoGame(other.Path(), error)) << error;
+    std::map<std::string, std::vector<uint8_t>> first = AllFiles(m_Dir.Path());
+    first.erase("Report_Game.txt");
+    std::map<std::string, std::vector<uint8_t>> second = AllFiles(other.Path());
+    second.erase("Report_Game.txt");
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [rel, bytes] : first) {
+        ASSERT_TRUE(second.count(rel)) << rel;
+        EXPECT_TRUE(bytes == second.at(rel)) << rel;
+    }
+    SetGameRoot(m_Dir.Path().string());
+}
+
+} // namespace
+} // namespace tv::test

@@ -1,0 +1,694 @@
+#include "demo/demo_game.h"
+
+#include <fstream>
+
+#include "demo/demo_assets.h"
+#include "platform/host_path.h"
+#include "records/common_palette.h"
+#include "records/data_paths.h"
+#include "records/database.h"
+#include "records/flow.h"
+#include "records/record_lists.h"
+#include "records/record_stream.h"
+#include "records/stage_data.h"
+#include "screens/system_data.h"
+#include "screens/world_map_data.h"
+
+namespace tv::demo {
+
+const std::vector<std::string> g_DemoStageFiles = {
+    "data\\stg4\\stage1-1.stg4_000",
+    "data\\stg4\\stage1-2.stg4_000",
+    "data\\stg4\\stage1-3.stg4_000",
+    "data\\stg4\\c01-1.stg4_000",
+};
+
+namespace {
+
+// The stage graphics: block chips of Block.bmp, character cells of Character1.bmp.
+enum : int16_t {
+    kChipGround = 1,
+    kChipBrick = 2,
+    kChipSpikes = 3,
+    kChipSpring = 4,
+    kChipCloud = 5,
+    kChipPrize = 6,
+};
+enum : int16_t {
+    kCellHero = 1,
+    kCellWalker = 2,
+    kCellHopper = 3,
+    kCellGunner = 4,
+    kCellCaller = 5,
+    kCellSign = 6,
+    kCellGoal = 7,
+};
+// Entries of the sound list.
+enum : uint16_t { kSoundJump = 1, kSoundShot = 2, kSoundItem = 3, kSoundClear = 4 };
+
+class cWriter {
+public:
+    cWriter(const std::filesystem::path& root, std::string& error) : m_Root(root), m_strError(error) {}
+
+    bool Ok() const { return m_strError.empty(); }
+
+    void Bytes(const std::string& gamePath, const std::vector<uint8_t>& bytes)
+    {
+        if (!Ok()) return;
+        std::string rel = gamePath;
+        for (char& c : rel) {
+            if (c == '\\') c = '/';
+        }
+        const std::filesystem::path p = m_Root / rel;
+        std::error_code ec;
+        std::filesystem::create_directories(p.parent_path(), ec);
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) m_strError = "cannot write " + p.string();
+    }
+    void Text(const std::string& gamePath, const std::string& text)
+    {
+        Bytes(gamePath, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    template <class R>
+    void Record(const std::string& gamePath, R& record)
+    {
+        cRecordWriter writer;
+        record.Save(writer);
+        Bytes(gamePath, writer.Bytes());
+    }
+    template <class L>
+    void List(size_t pathIndex, L& list)
+    {
+        cRecordWriter writer;
+        SaveRecordList(writer, list);
+        Bytes(g_DataPaths[pathIndex], writer.Bytes());
+    }
+    void Picture(const std::string& gamePath, const gfx::cBmpImage& image) { Bytes(gamePath, gfx::EncodeBmp(image)); }
+
+private:
+    std::filesystem::path m_Root;
+    std::string& m_strError;
+};
+
+// ---- pictures ----
+
+// Palette indices of the 6 x 6 x 6 cube.
+constexpr uint8_t Cube(int r, int g, int b)
+{
+    return static_cast<uint8_t>(16 + r * 36 + g * 6 + b);
+}
+
+// Block.bmp: 32-dot chips in rows of 16; chip n at column n % 16, row n / 16.
+uint8_t BlockChips(int x, int y)
+{
+    const int chip = x / 32 + (y / 32) * 16, cx = x % 32, cy = y % 32;
+    const bool edge = cx == 0 || cy == 0 || cx == 31 || cy == 31;
+    switch (chip) {
+    case kChipGround: return cy < 6 ? Cube(0, 4, 0) : edge ? Cube(2, 1, 0) : Cube(3, 2, 1);
+    case kChipBrick: return (cy % 8 == 0 || (cx + (cy / 8) * 8) % 16 == 0) ? Cube(2, 2, 2) : Cube(4, 1, 0);
+    case kChipSpikes: return cy > 31 - 2 * (cx % 8 < 4 ? cx % 8 : 7 - cx % 8) * 4 ? Cube(4, 4, 4) : 0;
+    case kChipSpring: return cy > 20 ? Cube(5, 0, 0) : (cy > 10 && cx % 6 < 3) ? Cube(3, 3, 3) : 0;
+    case kChipCloud: return (cx - 16) * (cx - 16) + (cy - 18) * (cy - 18) * 3 < 220 ? Cube(5, 5, 5) : 0;
+    case kChipPrize: return edge ? Cube(3, 2, 0) : (cx > 12 && cx < 20 && cy > 8 && cy < 24) ? Cube(5, 5, 5) : Cube(5, 4, 0);
+    default: return 0;
+    }
+}
+
+// A round body of the given colour with two eyes, in a 32-dot cell.
+uint8_t Body(int cx, int cy, uint8_t colour)
+{
+    const int dx = cx - 16, dy = cy - 18;
+    if (dx * dx + dy * dy > 160) return 0;
+    if ((cx == 12 || cx == 20) && cy >= 12 && cy <= 15) return Cube(0, 0, 0);
+    return colour;
+}
+
+// Character1.bmp: 32-dot cells in rows of 16.
+uint8_t CharaCells(int x, int y)
+{
+    const int cell = x / 32 + (y / 32) * 16, cx = x % 32, cy = y % 32;
+    switch (cell) {
+    case kCellHero: return Body(cx, cy, Cube(0, 2, 5));
+    case kCellWalker: return Body(cx, cy, Cube(5, 1, 1));
+    case kCellHopper: return Body(cx, cy, Cube(1, 5, 1));
+    case kCellGunner: return Body(cx, cy, Cube(4, 0, 4));
+    case kCellCaller: return Body(cx, cy, Cube(5, 3, 0));
+    case kCellSign:
+        if (cx >= 14 && cx <= 17) return Cube(2, 1, 0);
+        return (cy >= 4 && cy <= 16 && cx >= 4 && cx <= 27) ? Cube(4, 3, 1) : 0;
+    case kCellGoal:
+        if (cx == 6 || cx == 7) return Cube(3, 3, 3);
+        return (cy >= 2 && cy <= 14 && cx > 7 && cx <= 28) ? Cube(5, 5, 0) : 0;
+    default: return 0;
+    }
+}
+
+// Shot.bmp: 16-dot cells; cell 1 a glowing ball.
+uint8_t ShotCells(int x, int y)
+{
+    const int cell = x / 16 + (y / 16) * 16, dx = x % 16 - 8, dy = y % 16 - 8;
+    if (cell != 1) return 0;
+    const int d = dx * dx + dy * dy;
+    return d < 10 ? Cube(5, 5, 5) : d < 36 ? Cube(5, 3, 0) : 0;
+}
+
+// Item.bmp: 32-dot cells; cell 1 a coin, cell 2 a heart.
+uint8_t ItemCells(int x, int y)
+{
+    const int cell = x / 32 + (y / 32) * 16, dx = x % 32 - 16, dy = y % 32 - 16;
+    if (cell == 1) return dx * dx * 2 + dy * dy < 150 ? (dx * dx * 2 + dy * dy < 60 ? Cube(5, 5, 1) : Cube(4, 3, 0)) : 0;
+    if (cell == 2) {
+        const int ax = dx < 0 ? -dx : dx;
+        return (dy < 0 ? (ax - 6) * (ax - 6) + (dy + 2) * (dy + 2) < 40 : ax + dy < 12) ? Cube(5, 0, 1) : 0;
+    }
+    return 0;
+}
+
+uint8_t ItemMini(int x, int y)
+{
+    return ItemCells(x * 2, y * 2);
+}
+
+uint8_t Frame(int x, int y)
+{
+    const int cx = x % 32, cy = y % 32;
+    return (cx < 2 || cy < 2 || cx > 29 || cy > 29) ? Cube(5, 5, 5) : Cube(0, 0, 2);
+}
+
+uint8_t Chequer(int x, int y)
+{
+    return ((x / 8 + y / 8) % 2) ? Cube(1, 1, 3) : Cube(2, 2, 4);
+}
+
+// World map chips: 32-dot cells, 0 grass, 1 water, 2 road.
+uint8_t MapChips(int x, int y)
+{
+    const int chip = x / 32, cx = x % 32, cy = y % 32;
+    if (chip == 0) return (cx * 7 + cy * 3) % 11 == 0 ? Cube(0, 3, 0) : Cube(1, 4, 1);
+    if (chip == 1) return (cy + cx / 4) % 8 == 0 ? Cube(2, 3, 5) : Cube(0, 1, 4);
+    return Cube(4, 3, 2);
+}
+
+// World map icons: 32-dot rows; row 0 a stage marker, row 1 a cleared marker.
+uint8_t MapIcons(int x, int y)
+{
+    const int row = y / 32, dx = x % 32 - 16, dy = y % 32 - 16;
+    if (dx * dx + dy * dy > 100) return 0;
+    return row == 0 ? Cube(5, 0, 0) : Cube(0, 0, 5);
+}
+
+uint8_t Glyphs(int x, int y)
+{
+    return ((x % 8) < 6 && (y % 16) < 12 && ((x / 8 + y / 16) % 3 != 0)) ? Cube(5, 5, 5) : 0;
+}
+
+// Title.bmp (24-bit): a dusk sky over hills with a band for the title.
+uint32_t TitleColours(int x, int y)
+{
+    const int hill = 360 + ((x / 4) % 40 < 20 ? (x / 4) % 40 : 40 - (x / 4) % 40);
+    if (y > hill) return 0x1E5A28;
+    if (y > 120 && y < 200) return 0x202040;
+    const uint32_t r = static_cast<uint32_t>(40 + y * 200 / 480), g = static_cast<uint32_t>(20 + y * 80 / 480),
+                   b = static_cast<uint32_t>(120 - y * 80 / 480);
+    return (r << 16) | (g << 8) | b;
+}
+
+// The stage background (24-bit): sky with soft bands of cloud.
+uint32_t SkyColours(int x, int y)
+{
+    const bool cloud = ((x + y * 3) / 40) % 7 == 0 && y < 200;
+    if (cloud) return 0xE8F0FF;
+    const uint32_t b = static_cast<uint32_t>(255 - y / 4);
+    return (static_cast<uint32_t>(90 + y / 6) << 16) | (static_cast<uint32_t>(150 + y / 8) << 8) | b;
+}
+
+uint32_t MapBack(int x, int y)
+{
+    return ((x / 16 + y / 16) % 2) ? 0x103010 : 0x184018;
+}
+
+void WritePictures(cWriter& w)
+{
+    w.Picture("bmp\\plt\\Palette.bmp", IndexedPicture(16, 16, [](int x, int y) { return static_cast<uint8_t>(y * 16 + x); }));
+    w.Picture("bmp\\Debug.bmp", IndexedPicture(128, 64, Glyphs));
+    w.Picture("bmp\\Symbol.bmp", IndexedPicture(64, 32, Glyphs));
+    w.Picture("bmp\\Word.bmp", IndexedPicture(256, 64, Glyphs));
+    w.Picture("bmp\\Block.bmp", IndexedPicture(512, 64, BlockChips));
+    w.Picture("bmp\\Character1.bmp", IndexedPicture(512, 64, CharaCells));
+    w.Picture("bmp\\Shot.bmp", IndexedPicture(256, 32, ShotCells));
+    w.Picture("bmp\\Item.bmp", IndexedPicture(512, 32, ItemCells));
+    w.Picture("bmp\\Item_Mini.bmp", IndexedPicture(256, 16, ItemMini));
+    w.Picture("bmp\\Mark.bmp", IndexedPicture(256, 32, Glyphs));
+    w.Picture("bmp\\Window.bmp", IndexedPicture(128, 128, Frame));
+    w.Picture("bmp\\StatusWindow.bmp", IndexedPicture(128, 64, Frame));
+    w.Picture("bmp\\Accessory.bmp", IndexedPicture(256, 256, Chequer));
+    w.Picture("bmp\\GameMode.bmp", IndexedPicture(96, 224, Chequer));
+    w.Picture("bmp\\WorldMapChip.bmp", IndexedPicture(160, 64, MapChips));
+    w.Picture("bmp\\WorldEvent.bmp", IndexedPicture(64, 128, MapIcons));
+    w.Picture("bmp\\Title.bmp", TruePicture(640, 480, TitleColours));
+    w.Picture("bmp\\WorldBack.bmp", TruePicture(640, 480, MapBack));
+    w.Picture("bmp\\back\\Sky.bmp", TruePicture(640, 480, SkyColours));
+}
+
+// ---- sounds and music ----
+
+void WriteSounds(cWriter& w, cDatabase& db)
+{
+    struct sEffect {
+        const char* pszName;
+        const char* pszFile;
+        int nMs;
+        double dFrom, dTo;
+        bool bNoise;
+    };
+    static const sEffect kEffects[] = {
+        {"ジャンプ", "wave\\Jump.wav", 180, 300, 900, false},
+        {"ショット", "wave\\Shot.wav", 120, 1400, 400, false},
+        {"アイテム", "wave\\Item.wav", 220, 900, 1800, false},
+        {"クリア", "wave\\Clear.wav", 500, 500, 1000, false},
+    };
+    for (const sEffect& e : kEffects) {
+        w.Bytes(e.pszFile, SynthWave(e.nMs, e.dFrom, e.dTo, e.bNoise));
+        cSoundDef def;
+        def.m_strName = e.pszName;
+        def.m_strFile = e.pszFile;
+        db.m_SoundList.push_back(def);
+    }
+    // The system sounds: cursor, confirm, cancel, ... one short tone or burst each.
+    for (size_t i = 0; i < g_SystemSoundCount; ++i) {
+        const std::string file = "wave\\System" + std::to_string(i) + ".wav";
+        w.Bytes(file, SynthWave(60 + static_cast<int>(i) * 10, 600.0 + 80.0 * i, 700.0 + 40.0 * i, i % 5 == 4));
+    }
+
+    const std::vector<int> stageTune = {60, 64, 67, 72, 67, 64, 60, 0, 62, 65, 69, 74, 69, 65, 62, 0};
+    const std::vector<int> mapTune = {67, 0, 64, 0, 65, 67, 69, 0, 67, 65, 64, 62, 60, 0, 0, 0};
+    w.Bytes("bgm\\Stage.ogg", OggTune(stageTune, 160));
+    w.Bytes("bgm\\Field.mid", MidiTune(mapTune, 120, 73));
+    cBgmDef ogg;
+    ogg.m_strName = "ステージ";
+    ogg.m_strFile = "bgm\\Stage.ogg";
+    ogg.m_nVolume = 80;
+    db.m_BgmList.push_back(ogg);
+    cBgmDef mid;
+    mid.m_strName = "フィールド";
+    mid.m_strFile = "bgm\\Field.mid";
+    db.m_BgmList.push_back(mid);
+}
+
+// ---- definitions ----
+
+cBlockDef Block(int16_t chip, uint8_t hit, uint8_t floorEffect = 0)
+{
+    cBlockDef b;
+    b.SetDefaults();
+    b.m_wGraphicIndex = chip;
+    b.m_byGraphicKind = 0;
+    b.m_byHit = hit;
+    b.m_byFloorEffect = floorEffect;
+    return b;
+}
+
+cFlowCommand Command(uint8_t type, std::vector<int32_t> params, uint16_t tenths = 0)
+{
+    cFlowCommand c;
+    c.m_byKind = 0;
+    c.m_byType = type;
+    c.m_vParams = std::move(params);
+    c.m_wTime = tenths;
+    return c;
+}
+
+cFlowCommand Walk(uint8_t direction, int16_t speed, uint16_t tenths)
+{
+    cFlowCommand c = Command(2, {}, tenths);
+    c.m_pMove.Make();
+    c.m_pMove->m_byDirMode = 0;
+    c.m_pMove->m_byDirection = direction;
+    c.m_pMove->m_wSpeed = speed;
+    return c;
+}
+
+cFlowCommand Shot(int16_t speed)
+{
+    cFlowCommand c = Command(11, {}, 10);
+    c.m_wSound = kSoundShot;
+    c.m_pShot.Make();
+    c.m_pShot->m_byCount = 1;
+    c.m_pShot->m_wGraphic = 1;
+    c.m_pShot->m_wSpeed = speed;
+    c.m_pShot->m_byLifeLimit = 1;
+    c.m_pShot->m_wLife = 40;
+    c.m_pShot->m_nPower = 1;
+    return c;
+}
+
+cFlow Flow(uint8_t trigger, std::vector<cFlowCommand> commands)
+{
+    cFlow f;
+    f.m_byTrigger = trigger;
+    f.m_vCommands = std::move(commands);
+    return f;
+}
+
+constexpr uint8_t kTriggerAlways = 0;
+constexpr uint8_t kTriggerTouched = 4;   // hit by a character (the hero walking into it)
+
+cCharaDef Chara(int16_t cell, int32_t hp)
+{
+    cCharaDef c;
+    c.SetDefaults();
+    c.m_byKind = 1;
+    c.m_wGraphicIndex = cell;
+    c.m_byGraphicKind = 1;
+    c.m_nMaxHp = hp;
+    c.m_nHeldItem = -1;
+    c.m_nScore = 100;
+    return c;
+}
+
+cCharaDef Hero()
+{
+    cCharaDef h = Chara(kCellHero, 10);
+    h.m_strName = "主人公";
+    h.m_byKind = 0;
+    h.m_byGroup = 0;
+    h.m_byDirection = 1;
+    h.m_nPower = 1;
+    h.m_nScore = 0;
+    return h;
+}
+
+// A walker pacing left and right.
+cCharaDef Walker()
+{
+    cCharaDef c = Chara(kCellWalker, 2);
+    c.m_strName = "テクテク";
+    c.m_nPower = 1;
+    c.m_vFlows.push_back(Flow(kTriggerAlways, {Walk(0, 10, 20), Walk(1, 10, 20)}));
+    return c;
+}
+
+// A hopper jumping on the spot.
+cCharaDef Hopper()
+{
+    cCharaDef c = Chara(kCellHopper, 2);
+    c.m_strName = "ピョン";
+    c.m_nPower = 1;
+    cFlowCommand jump = Command(10, {0, 0, 4, 0, 0}, 8);
+    jump.m_wSound = kSoundJump;
+    c.m_vFlows.push_back(Flow(kTriggerAlways, {jump, Command(1, {}, 10)}));
+    return c;
+}
+
+// A gunner firing a ball every second and a half.
+cCharaDef Gunner()
+{
+    cCharaDef c = Chara(kCellGunner, 3);
+    c.m_strName = "ドカン";
+    c.m_vFlows.push_back(Flow(kTriggerAlways, {Shot(40), Command(1, {}, 15)}));
+    return c;
+}
+
+// A caller summoning a walker (palette entry 1) every four seconds.
+cCharaDef Caller()
+{
+    cCharaDef c = Chara(kCellCaller, 4);
+    c.m_strName = "ヨビヨビ";
+    cFlowCommand summon = Command(14, {}, 10);
+    summon.m_pShot.Make();
+    summon.m_pShot->m_byCount = 1;
+    summon.m_pShot->m_bySummonPalette = 1;
+    summon.m_pShot->m_wSummonIndex = 1;
+    c.m_vFlows.push_back(Flow(kTriggerAlways, {Command(1, {}, 30), summon}));
+    return c;
+}
+
+// A sign that stops the game with a message until the confirm key.
+cCharaDef Sign(const std::string& text)
+{
+    cCharaDef c = Chara(kCellSign, 1);
+    c.m_strName = "看板";
+    c.m_byInvincible = 1;
+    c.m_nPower = 0;
+    c.m_nScore = 0;
+    cFlowCommand message = Command(19, std::vector<int32_t>(18, 0));
+    message.m_vParams[0] = 0;   // screen centre
+    message.m_vParams[6] = 0;   // until the confirm key
+    message.m_vParams[8] = 1;   // the game waits
+    message.m_vParams[14] = 1;  // in a window
+    message.m_strText = text;
+    c.m_vFlows.push_back(Flow(kTriggerTouched, {message}));
+    return c;
+}
+
+// The goal flag: touching it clears the stage to the next one (or by number).
+cCharaDef Goal(int32_t destination, int32_t number)
+{
+    cCharaDef c = Chara(kCellGoal, 1);
+    c.m_strName = "ゴール";
+    c.m_byInvincible = 1;
+    c.m_nPower = 0;
+    c.m_nScore = 0;
+    cFlowCommand clear = Command(17, {destination, number, 0, 0, 0, 0, 0, 0, 2});
+    clear.m_wSound = kSoundClear;
+    c.m_vFlows.push_back(Flow(kTriggerTouched, {clear}));
+    return c;
+}
+
+cItemDef Coin()
+{
+    cItemDef i;
+    i.SetDefaults();
+    i.m_strName = "コイン";
+    i.m_wGraphicIndex = 1;
+    i.m_byGraphicKind = 2;
+    i.m_byGetDisplay = 0;
+    i.m_wSound = kSoundItem;
+    return i;
+}
+
+cItemDef Heart()
+{
+    cItemDef i = Coin();
+    i.m_strName = "ハート";
+    i.m_wGraphicIndex = 2;
+    i.m_byGetDisplay = 1;
+    return i;
+}
+
+template <class Def>
+Def At(Def def, int x, int y)
+{
+    def.m_wX = static_cast<int16_t>(x);
+    def.m_wY = static_cast<int16_t>(y);
+    return def;
+}
+
+// ---- stages ----
+
+struct sStagePlan {
+    const char* pszText;
+    int nWidth;
+    std::vector<int> vPits;            // columns without ground
+    int nGoalDestination;              // stage-clear p0
+    int nGoalNumber;                   // stage-clear p1
+    int nTimeLimit;                    // seconds, 0 none
+    std::string strSign;
+};
+
+cStageData BuildStage(const sStagePlan& plan)
+{
+    cStageData s;
+    s.Reset();
+    s.m_strStageText = plan.pszText;
+    s.m_nStageW = plan.nWidth;
+    s.m_nStageH = 15;
+    s.m_nBgm = 1;
+    s.m_bShowStatus = 1;
+    s.m_bShowStartCaption = 1;
+    s.m_bShowClear = 1;
+    s.m_bShowGameOver = 1;
+    if (plan.nTimeLimit > 0) {
+        s.m_bTimeLimit = 1;
+        s.m_nTimeLimit = plan.nTimeLimit;
+        s.m_nTimeWarning = 20;
+    }
+
+    // Palette: ground, brick, spikes, spring, cloud (passes), prize block.
+    s.m_PaletteBlocks.resize(1);
+    s.m_PaletteBlocks.push_back(Block(kChipGround, 1));
+    s.m_PaletteBlocks.push_back(Block(kChipBrick, 1));
+    s.m_PaletteBlocks.push_back(Block(kChipSpikes, 2));
+    s.m_PaletteBlocks.push_back(Block(kChipSpring, 1, 1));
+    s.m_PaletteBlocks.push_back(Block(kChipCloud, 0));
+    cBlockDef prize = Block(kChipPrize, 1);
+    prize.m_byItemSource = 2;
+    prize.m_wItemIndex = 2;
+    s.m_PaletteBlocks.push_back(prize);
+    s.m_PaletteCharas.resize(1);
+    s.m_PaletteCharas.push_back(Walker());
+    s.m_PaletteItems.resize(1);
+    s.m_PaletteItems.push_back(Coin());
+    s.m_PaletteItems.push_back(Heart());
+
+    auto is_pit = [&](int x) {
+        for (int p : plan.vPits) {
+            if (p == x) return true;
+        }
+        return false;
+    };
+    for (int x = 0; x < plan.nWidth; ++x) {
+        if (is_pit(x)) continue;
+        s.m_Blocks.push_back(At(s.m_PaletteBlocks[1], x, 13));
+        s.m_Blocks.push_back(At(s.m_PaletteBlocks[2], x, 14));
+    }
+    for (int x = 10; x < 14; ++x) s.m_Blocks.push_back(At(s.m_PaletteBlocks[2], x, 9));
+    s.m_Blocks.push_back(At(s.m_PaletteBlocks[6], 12, 9));
+    s.m_Blocks.push_back(At(s.m_PaletteBlocks[4], 18, 12));
+    s.m_Blocks.push_back(At(s.m_PaletteBlocks[3], 24, 12));
+    for (int x = 3; x < plan.nWidth; x += 9) s.m_Blocks.push_back(At(s.m_PaletteBlocks[5], x, 3));
+
+    s.m_Charas.push_back(At(Hero(), 2, 11));
+    s.m_Charas.push_back(At(Sign(plan.strSign), 5, 12));
+    s.m_Charas.push_back(At(Walker(), 15, 12));
+    s.m_Charas.push_back(At(Hopper(), 21, 12));
+    s.m_Charas.push_back(At(Gunner(), 28, 12));
+    s.m_Charas.push_back(At(Caller(), 34, 12));
+    s.m_Charas.push_back(At(Goal(plan.nGoalDestination, plan.nGoalNumber), plan.nWidth - 3, 12));
+    for (int x = 7; x < 10; ++x) s.m_Items.push_back(At(Coin(), x, 11));
+    s.m_Items.push_back(At(Heart(), 11, 7));
+
+    cStageBackground sky;
+    sky.SetDefaults();
+    sky.m_strFile = "bmp\\back\\Sky.bmp";
+    sky.m_dScrollX = 0.25;
+    sky.m_dScrollY = 0.0;
+    s.m_Backgrounds.assign(1, sky);
+    return s;
+}
+
+void WriteStages(cWriter& w)
+{
+    const sStagePlan plans[] = {
+        {"はじまりの草原", 40, {}, 0, 0, 0, "ようこそ！\n矢印キーで歩き、ボタンでジャンプ。\n旗に触れるとステージクリアです。"},
+        {"穴だらけの丘", 48, {16, 17, 30, 31}, 0, 0, 300, "穴に落ちないように気をつけて。"},
+        {"最後の砦", 56, {20, 21, 22, 40}, 3, 0, 0, "ここを越えればワールドクリア！"},
+        {"チャレンジ：駆け抜けろ", 40, {12, 26}, 0, 0, 120, "時間内にゴールを目指せ！"},
+    };
+    for (size_t i = 0; i < g_DemoStageFiles.size() && i < std::size(plans); ++i) {
+        cStageData stage = BuildStage(plans[i]);
+        w.Record(g_DemoStageFiles[i], stage);
+    }
+}
+
+// ---- game-wide records ----
+
+void WriteSystem(cWriter& w)
+{
+    cSystemData system;
+    system.m_strTitle = "トレルヴェーン・デモ";
+    system.m_nChallengeStages = 1;
+    system.m_SystemSounds.clear();
+    for (size_t i = 0; i < g_SystemSoundCount; ++i) system.m_SystemSounds.push_back("wave\\System" + std::to_string(i) + ".wav");
+    system.m_BgmIndex.assign(g_ScreenBgmCount, 2);
+    w.Record(g_DataPaths[DATAPATH_SYSTEM], system);
+}
+
+void WriteWorldMap(cWriter& w)
+{
+    cWorldMap map;
+    map.SetDefaults();
+    map.SetSize(20, 15);
+    map.m_strName = "デモの世界";
+    map.m_Terrains.clear();
+    cMapTerrain grass;
+    grass.m_strName = "草原";
+    grass.m_nChip = 0;
+    cMapTerrain water = grass;
+    water.m_strName = "水";
+    water.m_nChip = 1;
+    water.m_bBlocked = 1;
+    cMapTerrain road = grass;
+    road.m_strName = "道";
+    road.m_nChip = 2;
+    map.m_Terrains = {grass, water, road};
+    for (int y = 0; y < map.m_nHeight; ++y) {
+        for (int x = 0; x < map.m_nWidth; ++x) {
+            uint32_t t = (y == 0 || y == map.m_nHeight - 1 || x == 0 || x == map.m_nWidth - 1) ? 1 : 0;
+            if (y == 7 && x >= 3 && x <= 15) t = 2;
+            map.m_Cells[map.CellIndex(x, y)] = t;
+        }
+    }
+    map.m_nStartX = 3;
+    map.m_nStartY = 7;
+    map.m_Points.clear();
+    const char* const kFiles[] = {"data\\stg4\\stage1-1.stg4", "data\\stg4\\stage1-2.stg4", "data\\stg4\\stage1-3.stg4"};
+    const char* const kNames[] = {"草原", "丘", "砦"};
+    for (int i = 0; i < 3; ++i) {
+        cMapPoint point;
+        point.m_nX = 5 + i * 5;
+        point.m_nY = 7;
+        point.m_strName = kNames[i];
+        point.m_Routes.assign(1, cMapRoute());
+        cMapRoute& route = point.m_Routes[0];
+        route.m_nRouteKind = MAPROUTE_STAGE;
+        route.m_nIcon = 0;
+        route.m_nClearFlag = i + 1;
+        route.m_nNeedFlag = i;   // the stage before it cleared (0: always open)
+        route.m_bReenterable = 1;
+        route.m_strCaption = kNames[i];
+        route.m_strStageFile = kFiles[i];
+        map.m_Points.push_back(point);
+    }
+    w.Record(g_DataPaths[DATAPATH_WORLD_MAP], map);
+}
+
+void WriteDatabaseAndPalette(cWriter& w)
+{
+    cDatabase db;
+    WriteSounds(w, db);
+    cPictureDef sky;
+    sky.m_strName = "空";
+    sky.m_strFile = "bmp\\back\\Sky.bmp";
+    db.m_PictureList.push_back(sky);
+    w.List(DATAPATH_ANIME_SET, db.m_AnimeSetList);
+    w.List(DATAPATH_ANIME, db.m_AnimeList);
+    w.List(DATAPATH_BMP_CHARA_EXC, db.m_CharaBmpList);
+    w.List(DATAPATH_SWORD_TYPE, db.m_SwordList);
+    w.List(DATAPATH_EFFECT, db.m_EffectList);
+    w.List(DATAPATH_CHARA_EFFECT, db.m_CharaEffectList);
+    w.List(DATAPATH_SCR_EFFECT, db.m_ScrEffectList);
+    w.List(DATAPATH_PICTURE, db.m_PictureList);
+    w.List(DATAPATH_SOUND, db.m_SoundList);
+    w.List(DATAPATH_BGM, db.m_BgmList);
+
+    // The common palette holds the summoned walker too, so a summon naming either
+    // palette finds it.
+    cCommonPalette palette;
+    palette.m_vBlocks.push_back(Block(kChipGround, 1));
+    palette.m_vCharas.push_back(Walker());
+    palette.m_vItems.push_back(Coin());
+    w.Record(g_DataPaths[DATAPATH_COMMON_PALETTE], palette);
+}
+
+} // namespace
+
+bool WriteDemoGame(const std::filesystem::path& root, std::string& error)
+{
+    error.clear();
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    SetGameRoot(root.string());
+    cWriter w(root, error);
+    WriteDatabaseAndPalette(w);
+    WriteSystem(w);
+    WriteWorldMap(w);
+    WriteStages(w);
+    WritePictures(w);
+    w.Text("System.ini", "WindowMode=1\nDirect3D=1\nExit\n");
+    InvalidatePathCache();
+    return w.Ok();
+}
+
+} // namespace tv::demo
