@@ -5,6 +5,7 @@
 
 #include "flow/command_table.h"
 #include "flow/move_commands.h"
+#include "play/block_map.h"
 #include "play/chara.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
@@ -392,6 +393,66 @@ TEST_F(MoveCommandTest, ChangeDirectionOnlyForFixedFacingAndRepeatsEveryTenth)
     m_State.m_nCount = 0;
     Step(CmdChangeDirection);
     EXPECT_EQ(m_State.m_nCount, 0);
+}
+
+TEST_F(MoveCommandTest, GroundTurnBackAtLedgesByTheSpeedSignAndSwitch)
+{
+    // A single-block platform under stage block (5, 10).
+    m_T.PlaceBlock(5, 10, BLOCK_SOLID);
+    cStageWorld& w = m_T.Build();
+    cChara& c = m_T.AddChara(test::cTestWorld::CharaDef(), 5, 9);
+    m_State.m_nTypeValue = 0;
+    const int col = 5 + w.m_ScrollX.m_nBorder;
+    c.m_dY2 = (10 + w.m_ScrollY.m_nBorder) * 32 - 1;   // the foot on the platform's top
+    struct Case {
+        int left, right;   // cell columns under the character's two sides
+        double speed;
+        int compat;
+        uint32_t before, want;
+    };
+    const std::vector<Case> cases = {
+        {col, col + 1, 2, 0, 1, 0},    // over the right edge: ground on the left only
+        {col - 1, col, 2, 0, 0, 1},    // over the left edge
+        {col, col, 2, 0, 1, 1},        // both sides on ground: no turn
+        {col + 3, col + 4, 2, 0, 1, 1},   // neither
+        {col, col + 1, -2, 0, 1, 1},   // a negative speed turns the other way
+        {col, col + 1, -2, 1, 1, 0},   // unless the switch is set
+    };
+    for (const Case& k : cases) {
+        w.m_Compat.m_bCompat805 = k.compat;
+        c.m_CellRect.m_nLeft = k.left;
+        c.m_CellRect.m_nRight = k.right;
+        c.m_nDir = k.before;
+        c.m_Def.m_byFixedFacing = 1;   // the ground turn-back turns even a fixed facing
+        c.m_dVX = 0;
+        m_State.m_dSpeed = k.speed;
+        CmdGroundTurnMove(c, m_State);
+        EXPECT_EQ(c.m_nDir, k.want) << k.left << " " << k.speed << " " << k.compat;
+        EXPECT_EQ(c.m_dVX, (k.before ? 1 : -1) * k.speed);
+    }
+    // A lost ride turns back and keeps up with the carrier; a carrier that is gone
+    // clears the request without motion.
+    cChara& carrier = m_T.AddChara(test::cTestWorld::CharaDef(), 8, 9);
+    c.m_bPushed = 1;
+    c.m_nCarrierId = carrier.m_nId;
+    c.m_RideOrigin[0] = carrier.m_dX - 3;   // it moved 3 dots right
+    c.m_nDir = 1;
+    c.m_dVX = 0;
+    m_State.m_dSpeed = 2;
+    CmdGroundTurnMove(c, m_State);
+    EXPECT_EQ(c.m_nDir, 0u);
+    EXPECT_EQ(c.m_dVX, 3 - 2);
+    EXPECT_EQ(c.m_bPushed, 0);
+    c.m_bPushed = 1;
+    c.m_nCarrierId = -77;
+    c.m_dVX = 0;
+    CmdGroundTurnMove(c, m_State);
+    EXPECT_EQ(c.m_bPushed, 0);
+    EXPECT_EQ(c.m_dVX, 0);
+    // Flying characters do not walk.
+    c.m_bFlying = 1;
+    CmdGroundTurnMove(c, m_State);
+    EXPECT_EQ(c.m_dVX, 0);
 }
 
 TEST_F(MoveCommandTest, DisableMoveStopsEverySpeed)
