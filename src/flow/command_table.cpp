@@ -1,5 +1,6 @@
 #include "flow/command_table.h"
 
+#include "flow/action_commands.h"
 #include "flow/move_commands.h"
 #include "flow/status_commands.h"
 #include "play/flow_state.h"
@@ -31,6 +32,11 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[8] = &CmdDisableMove;
     table[9] = &CmdChangeDirection;
     table[10] = &CmdJump;
+    table[11] = &CmdShot;
+    table[12] = &CmdSword;
+    table[13] = &CmdSummonBlock;
+    table[14] = &CmdSummonChara;
+    table[15] = &CmdSummonItem;
     table[22] = &RecordForm<CmdStatusOperation>;
     table[23] = &RecordForm<CmdStatusOperation2>;
     return table;
