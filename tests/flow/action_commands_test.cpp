@@ -154,6 +154,34 @@ TEST_F(ActionCommandTest, SummonedCharacterIsPlacedOnTheFacingSideOncePerStart)
     EXPECT_EQ(x[1], -x[0]);
 }
 
+TEST_F(ActionCommandTest, SummonedBlockLandsInTheCellInFrontOncePerStart)
+{
+    cBlockDef block;
+    block.m_wGraphicIndex = 77;
+    m_T.Palette().m_vBlocks.resize(2);
+    m_T.Palette().m_vBlocks[1] = block;
+    m_T.Stage().m_PaletteBlocks = {block, block};
+    m_Cmd.m_byType = 13;
+    Part().m_wSummonIndex = 1;
+    Part().m_wOffsetX = 0;
+    auto summonedColumns = [&] {
+        std::vector<int> cols;
+        for (int bx = 0; bx < 20; ++bx)
+            if (m_T.Cell(bx, 9).m_Def.m_wGraphicIndex == 77) cols.push_back(bx);
+        return cols;
+    };
+    Start(3);
+    EXPECT_EQ(summonedColumns(), (std::vector<int>{9}));
+    m_pSelf->m_nDir = 0;
+    Start(3);
+    EXPECT_EQ(summonedColumns(), (std::vector<int>{7, 9}));
+    // The offset counts leftwards and mirrors for a right-facing owner: one block further.
+    m_pSelf->m_nDir = 1;
+    Part().m_wOffsetX = -32;
+    Start(2);
+    EXPECT_EQ(summonedColumns(), (std::vector<int>{7, 9, 10}));
+}
+
 TEST_F(ActionCommandTest, CommandsWithoutShotPartOnlySound)
 {
     m_Cmd.m_pShot.Reset();
