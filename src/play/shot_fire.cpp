@@ -2,6 +2,8 @@
 // aiming and the spawn of one object per point.
 #include "play/shot_fire.h"
 
+#include <algorithm>
+
 #include "play/chara_base.h"
 #include "play/motion.h"
 #include "play/stage_world.h"
@@ -523,6 +525,32 @@ void SummonItemAction(cStageWorld& w, cCharaBase& owner, cEdShot& def, int nFire
     RunFormation(w, kSpawnItem, owner, def, p);
 }
 
+namespace {
+
+void LinkOwner(cShot& s)
+{
+    if (!s.m_pOwner) return;
+    const ShotLink link{&s, LINK_PARENT};
+    auto& links = s.m_pOwner->m_ShotLinks;
+    if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
+}
+
+} // namespace
+
+cShot& SpawnSword(cStageWorld& w, cCharaBase& owner, cEdShot& def)
+{
+    ShotSpawnParams p;
+    cShot temp;
+    temp.Setup(w, w.m_nNextShotId, &owner, kShotKindSword, def, p);
+    temp.m_nObjectId = w.NewObjectId();
+    cShot& s = AddShot(w, temp);
+    temp.m_pOwner = temp.m_pTarget = nullptr;
+    w.m_nNextShotId = WrapAdd(w.m_nNextShotId, 1);
+    s.m_pTarget = nullptr;
+    LinkOwner(s);
+    return s;
+}
+
 void SpawnShot(cStageWorld& w, int nKind, const ShotSpawnParams& p, cCharaBase& owner, cEdShot& def)
 {
     switch (nKind) {
@@ -540,11 +568,7 @@ void SpawnShot(cStageWorld& w, int nKind, const ShotSpawnParams& p, cCharaBase& 
         } else {
             s.m_pTarget = nullptr;
         }
-        if (s.m_pOwner) {
-            const ShotLink link{&s, LINK_PARENT};
-            auto& links = s.m_pOwner->m_ShotLinks;
-            if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
-        }
+        LinkOwner(s);
         break;
     }
     case kSpawnBlock:

@@ -33,6 +33,10 @@ void SummonBlockAction(cStageWorld& w, cCharaBase& owner, cEdShot& def, int nFir
 void SummonCharaAction(cStageWorld& w, cCharaBase& owner, cEdShot& def, int nFiredKey = 0);
 void SummonItemAction(cStageWorld& w, cCharaBase& owner, cEdShot& def, int nFiredKey = 0);
 
+// A sword swing of the owner's (what the sword command puts into the stage): set up,
+// appended to the shots and its group list, linked to its owner.
+cShot& SpawnSword(cStageWorld& w, cCharaBase& owner, cEdShot& def);
+
 // Formation def.m_byFormation for spawns of command kind nKind.
 void RunFormation(cStageWorld& w, int nKind, cCharaBase& owner, cEdShot& def, ShotSpawnParams& p);
 // One object at (p.x, p.y).

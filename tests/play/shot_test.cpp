@@ -325,11 +325,11 @@ TEST_F(ShotTest, SwordFramesLastTheirTimePlusOneSubStep)
     cChara& owner = Owner(8, 7, 1);
     cEdShot part = Part(0, 0, 1);
     part.m_bySize = 0;
-    ShotSpawnParams p;
-    cShot temp;
-    temp.Setup(w, 0, &owner, kShotKindSword, part, p);
+    cShot& s = SpawnSword(w, owner, part);
     EXPECT_EQ(1, part.m_bySize);   // 0 became 1 in the command
-    cShot& s = AddShot(w, temp);
+    EXPECT_EQ(0, s.m_bProjectile);
+    EXPECT_EQ(1u, w.m_ShotGroups[1].size());
+    EXPECT_EQ((std::vector<ShotLink>{{&s, LINK_PARENT}}), owner.m_ShotLinks);
     int steps = 0;
     while (s.Step() == 0 && steps < 100) ++steps;
     EXPECT_EQ(13, steps);   // 13 sub-steps on frame 0; the one on frame 1 ends it
