@@ -71,8 +71,8 @@ TEST_F(DemoGame, EveryFileLoadsThroughTheProjectsReaders)
 
     cDatabase db;
     ASSERT_TRUE(db.Load());
-    EXPECT_GE(db.m_SoundList.size(), 5u);
-    EXPECT_GE(db.m_BgmList.size(), 3u);
+    EXPECT_EQ(5u, db.m_SoundList.size());
+    EXPECT_EQ(3u, db.m_BgmList.size());
     for (size_t i : {DATAPATH_ANIME_SET, DATAPATH_ANIME, DATAPATH_BMP_CHARA_EXC, DATAPATH_SWORD_TYPE, DATAPATH_EFFECT,
                      DATAPATH_CHARA_EFFECT, DATAPATH_SCR_EFFECT, DATAPATH_PICTURE, DATAPATH_SOUND, DATAPATH_BGM}) {
         std::string rel = g_DataPaths[i];
@@ -167,16 +167,14 @@ TEST_F(DemoGame, EveryFileLoadsThroughTheProjectsReaders)
         std::replace(path.begin(), path.end(), '\\', '/');
         return path;
     };
-    for (const cSoundDef& def : db.m_SoundList) {
-        if (!def.m_strFile.empty()) {
-            EXPECT_TRUE(files.count(host(def.m_strFile))) << def.m_strFile;
-        }
-    }
-    for (const cBgmDef& def : db.m_BgmList) {
-        if (!def.m_strFile.empty()) {
-            EXPECT_TRUE(files.count(host(def.m_strFile))) << def.m_strFile;
-        }
-    }
+    for (size_t n = 1; n < db.m_SoundList.size(); ++n)
+        EXPECT_TRUE(files.count(host(db.m_SoundList[n].m_strFile))) << "sound " << n << " " << db.m_SoundList[n].m_strFile;
+    for (size_t n = 1; n < db.m_BgmList.size(); ++n)
+        EXPECT_TRUE(files.count(host(db.m_BgmList[n].m_strFile))) << "music " << n << " " << db.m_BgmList[n].m_strFile;
+    for (size_t n = 1; n < db.m_PictureList.size(); ++n)
+        EXPECT_TRUE(files.count(host(db.m_PictureList[n].m_strFile))) << "picture " << n;
+    EXPECT_EQ("bgm\\Stage.ogg", db.m_BgmList[1].m_strFile);
+    EXPECT_EQ("wave\\Jump.wav", db.m_SoundList[1].m_strFile);
     EXPECT_EQ(std::string::npos, Report().find("失敗")) << Report();
 }
 

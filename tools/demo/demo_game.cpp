@@ -646,7 +646,12 @@ void WriteWorldMap(cWriter& w)
 
 void WriteDatabaseAndPalette(cWriter& w)
 {
+    // Entry 0 of each list is reserved; the demo's own entries follow it, so the
+    // numbers the stages and commands use are 1, 2, ...
     cDatabase db;
+    db.m_SoundList.resize(1);
+    db.m_BgmList.resize(1);
+    db.m_PictureList.resize(1);
     WriteSounds(w, db);
     cPictureDef sky;
     sky.m_strName = "空";
