@@ -7,6 +7,7 @@
 #include "play/chara.h"
 #include "play/flow_state.h"
 #include "play/hero.h"
+#include "play/item.h"
 #include "play/shot.h"
 #include "records/flow_command.h"
 #include "shell/close_request.h"
@@ -180,6 +181,22 @@ TEST_F(ActionCommandTest, SummonedBlockLandsInTheCellInFrontOncePerStart)
     Part().m_wOffsetX = -32;
     Start(2);
     EXPECT_EQ(summonedColumns(), (std::vector<int>{7, 9, 10}));
+}
+
+TEST_F(ActionCommandTest, SummonedItemAppearsInFrontOncePerStart)
+{
+    cItemDef item;
+    m_T.Palette().m_vItems = {item, item};
+    m_T.Stage().m_PaletteItems = {item, item};
+    m_Cmd.m_byType = 15;
+    Part().m_wSummonIndex = 1;
+    Start(4);
+    ASSERT_EQ(m_T.World().m_Items.size(), 1u);
+    EXPECT_GT(m_T.World().m_Items.back().m_dX, m_pSelf->m_dX);
+    m_pSelf->m_nDir = 0;
+    Start(4);
+    ASSERT_EQ(m_T.World().m_Items.size(), 2u);
+    EXPECT_LT(m_T.World().m_Items.back().m_dX, m_pSelf->m_dX);
 }
 
 TEST_F(ActionCommandTest, CommandsWithoutShotPartOnlySound)

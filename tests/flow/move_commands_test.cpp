@@ -500,3 +500,43 @@ TEST_F(MoveCommandTest, CommandsWithoutMovementPartAndUnknownPairsDoNothing)
 
 } // namespace
 } // namespace tv
+
+namespace tv {
+namespace {
+
+class CommandsInFlowsTest : public test::cWorldTest {};
+
+TEST_F(CommandsInFlowsTest, FlowRunsAStraightMoveAndAShotThroughTheTable)
+{
+    m_T.Build();
+    cFlowCommand move;
+    move.m_byType = 2;
+    move.m_wTime = 1;   // six sub-steps
+    cEdMove& m = move.m_pMove.Make();
+    m.m_byDirection = 3;   // right
+    m.m_wSpeed = 10;       // one dot per frame
+    cFlowCommand shot;
+    shot.m_byType = 11;
+    shot.m_wTime = 1;
+    shot.m_byParallel = 1;
+    shot.m_pShot.Make().m_byCount = 1;
+    cFlow flow;
+    flow.m_byTrigger = TRIGGER_ALWAYS;
+    flow.m_vCommands = {shot, move};
+    cCharaDef def = test::cTestWorld::CharaDef();
+    def.m_byFixedFacing = 0;
+    def.m_byDirection = 0;
+    def.m_vFlows = {flow};
+    cChara& c = m_T.AddChara(def, 5, 9);
+    c.m_nDir = 0;
+    m_T.RunFrames(3);
+    // The frame body runs flows only: the speeds add up, nothing clears them.
+    EXPECT_DOUBLE_EQ(c.m_dVX, 3.0);
+    EXPECT_EQ(c.m_nDir, 1u);
+    EXPECT_EQ(m_T.World().m_Shots.size(), 1u);
+    m_T.RunFrames(6);   // the flow ends after six sub-steps and starts again
+    EXPECT_EQ(m_T.World().m_Shots.size(), 2u);
+}
+
+} // namespace
+} // namespace tv
