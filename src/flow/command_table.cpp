@@ -2,7 +2,11 @@
 
 #include "flow/action_commands.h"
 #include "flow/move_commands.h"
+#include "flow/flow_control_commands.h"
+#include "flow/flow_runtime.h"
+#include "flow/screen_sound_commands.h"
 #include "flow/status_commands.h"
+#include "play/stage_world.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
 
@@ -18,6 +22,12 @@ template <FlowCommandFn Executor>
 void RecordForm(cCharaBase& chara, cCommandState& state)
 {
     if (state.m_pCmd) Executor(chara, *state.m_pCmd);
+}
+
+// The stage clear of a flow ends the stage itself.
+void StageClearEntry(cCharaBase& chara, cCommandState& state)
+{
+    if (state.m_pCmd) WorldOf(chara).m_nEndRequest = CmdStageClear(chara, *state.m_pCmd);
 }
 
 constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
@@ -37,16 +47,34 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[13] = &CmdSummonBlock;
     table[14] = &CmdSummonChara;
     table[15] = &CmdSummonItem;
+    table[16] = &CmdFlowOperation;
+    table[17] = &StageClearEntry;
+    table[21] = &RecordForm<CmdSetTarget>;
     table[22] = &RecordForm<CmdStatusOperation>;
     table[23] = &RecordForm<CmdStatusOperation2>;
+    table[33] = &RecordForm<CmdScreenColor>;
+    table[34] = &RecordForm<CmdChangeBackground>;
+    table[35] = &RecordForm<CmdPlaySound>;
+    table[36] = &RecordForm<CmdPlayBgm>;
+    table[37] = &RecordForm<CmdRunCode>;
+    table[38] = &RecordForm<CmdArrange>;
     return table;
 }
 
 constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
 {
     std::array<FlowCommandFn, kFlowCommandTypes> table{};
+    table[1] = &CmdFlowChange;
+    table[2] = &CmdStageClear;
+    table[6] = &CmdSetTarget;
     table[7] = &CmdStatusOperation;
     table[8] = &CmdStatusOperation2;
+    table[18] = &CmdScreenColor;
+    table[19] = &CmdChangeBackground;
+    table[20] = &CmdPlaySound;
+    table[21] = &CmdPlayBgm;
+    table[22] = &CmdRunCode;
+    table[23] = &CmdArrange;
     return table;
 }
 

@@ -51,6 +51,17 @@ struct cCurrentObjects {
     cCommandState* m_pCurCmd = nullptr;
 };
 
+// What a stage clear leaves for the next stage's set-up and the world map: the
+// walker's position and facing, and the hero's start override. The session gives the
+// map's size (0 while unknown) and reads the rest when the stage ends.
+struct cStageClearPlacement {
+    int32_t m_nMapWidth = 0, m_nMapHeight = 0;
+    int32_t m_bMapPos = 0;
+    int32_t m_nMapX = 0, m_nMapY = 0, m_nMapDir = 0;
+    int32_t m_bHeroPos = 0;
+    int32_t m_nHeroX = 0, m_nHeroY = 0, m_nHeroDir = 0;
+};
+
 class cStageWorld {
 public:
     // Geometry, sub-steps and the block map from the stage; the switches are copied.
@@ -162,8 +173,10 @@ public:
     int32_t m_bItemMsgChain = 0;
     int32_t m_nHeroCount = 0;
     int32_t m_bOutOfAreaChara = 0, m_bOutOfAreaSolid = 0, m_bOutOfAreaItem = 0;
+    int32_t m_nArea = 0;                 // area number of the stage being played (the session's)
     int32_t m_nNextStage = 0;
     std::string m_sNextStagePath;
+    cStageClearPlacement m_ClearPlacement;
     int32_t m_bShowStatus = 0;
     int32_t m_bHoldButtons = 0;
 
