@@ -30,6 +30,23 @@ void StageClearEntry(cCharaBase& chara, cCommandState& state)
     if (state.m_pCmd) WorldOf(chara).m_nEndRequest = CmdStageClear(chara, *state.m_pCmd);
 }
 
+// A message right after a key-wait message of the same flow opens without pause.
+void MessageEntry(cCharaBase& chara, cCommandState& state)
+{
+    if (!state.m_pCmd) return;
+    cFlowState* flow = WorldOf(chara).m_Cur.m_pCurFlow;
+    CmdMessage(chara, *state.m_pCmd, flow ? flow->m_bMessageOpen : 0);
+}
+
+// In an item's run every message after the first is consecutive.
+int ItemMessageEntry(cCharaBase& chara, cFlowCommand& command)
+{
+    cStageWorld& w = WorldOf(chara);
+    CmdMessage(chara, command, w.m_bItemMsgChain);
+    w.m_bItemMsgChain = 1;
+    return 0;
+}
+
 constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
 {
     std::array<CharaCommandFn, kCharaCommandTypes> table{};
@@ -49,6 +66,8 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[15] = &CmdSummonItem;
     table[16] = &CmdFlowOperation;
     table[17] = &StageClearEntry;
+    table[18] = &RecordForm<CmdGameWait>;
+    table[19] = &MessageEntry;
     table[21] = &RecordForm<CmdSetTarget>;
     table[22] = &RecordForm<CmdStatusOperation>;
     table[23] = &RecordForm<CmdStatusOperation2>;
@@ -66,6 +85,8 @@ constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
     std::array<FlowCommandFn, kFlowCommandTypes> table{};
     table[1] = &CmdFlowChange;
     table[2] = &CmdStageClear;
+    table[3] = &CmdGameWait;
+    table[4] = &ItemMessageEntry;
     table[6] = &CmdSetTarget;
     table[7] = &CmdStatusOperation;
     table[8] = &CmdStatusOperation2;

@@ -2,17 +2,21 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "flow/flow_firing.h"
 #include "flow/flow_runtime.h"
 #include "play/chara.h"
 #include "play/chara_search.h"
+#include "play/display_objects.h"
 #include "play/hero.h"
+#include "play/message_vars.h"
 #include "play/stage_world.h"
 #include "records/cond.h"
 #include "records/flow.h"
 #include "records/flow_command.h"
+#include "shell/int32.h"
 #include "shell/log.h"
 
 namespace tv {
@@ -262,6 +266,135 @@ int CmdFlowChange(cCharaBase& chara, cFlowCommand& command)
     case 2: RemoveFlowsById(chara, id); break;
     default: break;
     }
+    return 0;
+}
+
+namespace {
+
+// Erases the message of object id nId (gone already: nothing), its surface given back.
+void EraseMessageById(cStageWorld& w, int32_t nId)
+{
+    for (auto it = w.m_Messages.begin(); it != w.m_Messages.end(); ++it)
+        if (it->m_nObjectId == nId) {
+            it->ReleaseSurface();
+            w.m_Messages.erase(it);
+            return;
+        }
+}
+
+} // namespace
+
+int CmdGameWait(cCharaBase& chara, cFlowCommand& command)
+{
+    cStageWorld& w = WorldOf(chara);
+    const cParams p(command, 1);
+    const int frames = static_cast<int>(WrapMul(p[0], 6));
+    cMessageParams mp;
+    mp.nType = 0;
+    mp.bFixed = 1;
+    mp.nLifeMode = 2;
+    mp.nFrames = frames;
+    mp.bCountWhilePaused = 1;
+    w.m_Messages.emplace_back();
+    cMessageObj& msg = w.m_Messages.back();
+    msg.Init(mp, w);
+    msg.m_nObjectId = w.NewObjectId();
+    const int32_t id = msg.m_nObjectId;
+    w.RunWait(0, 0, frames, 0);
+    // The loop's drawing may have removed entries: the wait's own message goes by identity.
+    EraseMessageById(w, id);
+    return 0;
+}
+
+int CmdMessage(cCharaBase& chara, cFlowCommand& command, int bConsecutive)
+{
+    cStageWorld& w = WorldOf(chara);
+    const cParams p(command, 18);
+    auto found = w.m_Messages.end();
+    bool reuse = false;
+    auto insertAt = w.m_Messages.end();
+    if (p[12]) {
+        for (auto it = w.m_Messages.begin(); it != w.m_Messages.end(); ++it)
+            if (it->m_bHasId && it->m_nId == p[13]) {
+                found = it;
+                break;
+            }
+    }
+    if (p[15]) {
+        if (found != w.m_Messages.end()) {
+            found->ReleaseSurface();
+            w.m_Messages.erase(found);
+        }
+        return 0;
+    }
+    if (found != w.m_Messages.end()) {
+        std::string text = command.m_strText;
+        if (p[9]) ExpandMessageVars(text, w.Progress().GameVars(), w.m_StageVars);
+        int width = 0, height = 0;
+        cMessageObj::MeasureText(text, width, height);
+        if (width == found->m_nWidth && height == found->m_nHeight) {
+            reuse = true;
+        } else {
+            found->ReleaseSurface();
+            insertAt = w.m_Messages.erase(found);
+            found = w.m_Messages.end();
+        }
+    }
+    const int frames = p[17] ? 1 : static_cast<int>(WrapMul(p[7], 6));
+    int32_t owner = 0;
+    if (p[0] >= 1 && p[0] <= 3) owner = chara.m_nId;
+    else if (p[0] >= 4 && p[0] <= 6) owner = w.FirstHero() ? w.FirstHero()->m_nId : 0;
+    cMessageParams mp;
+    mp.nType = MESSAGE_TEXT;
+    mp.strText = command.m_strText;
+    mp.nPosMode = p[0];
+    mp.nCellX = p[1];
+    mp.nCellY = p[2];
+    mp.nOffX = p[3];
+    mp.nOffY = p[4];
+    mp.bClamp = p[5];
+    mp.bFixed = p[10];
+    mp.nLifeMode = p[6];
+    mp.nFrames = frames;
+    mp.bCountWhilePaused = p[8];
+    mp.nCharaId = owner;
+    mp.bNoOpening = bConsecutive;
+    mp.bExpand = p[9];
+    mp.bRefresh = p[11];
+    mp.nRefreshFrames = p[16];
+    mp.bWindow = p[14];
+    mp.bHasId = p[12];
+    mp.nId = p[13];
+    cMessageObj* msg = nullptr;
+    if (reuse) {
+        mp.bReuseSurface = 1;
+        msg = &*found;
+    } else {
+        msg = &*w.m_Messages.emplace(insertAt);
+    }
+    if (!msg->Init(mp, w)) {
+        // No surface (the close has been asked for): the message goes.
+        for (auto it = w.m_Messages.begin(); it != w.m_Messages.end(); ++it)
+            if (&*it == msg) {
+                w.m_Messages.erase(it);
+                break;
+            }
+        return 0;
+    }
+    if (!reuse || msg->m_nObjectId == 0) msg->m_nObjectId = w.NewObjectId();
+    if (!p[8]) return 0;
+    const int32_t id = msg->m_nObjectId;
+    if (p[6] == 0) {
+        if (!bConsecutive) w.Audio().PlaySystemSound(11);
+        w.RunWait(1, 1, 0, bConsecutive);
+    } else if (p[6] == 2) {
+        w.RunWait(1, 0, frames, bConsecutive);
+    } else {
+        // Shown until the stage ends: the game still stops, for a wait of no frames
+        // rather than whatever wait came before.
+        w.RunWait(1, 0, 0, bConsecutive);
+    }
+    EraseMessageById(w, id);
     return 0;
 }
 

@@ -16,6 +16,13 @@ class cFlowCommand;
 void CmdFlowOperation(cCharaBase& chara, cCommandState& state);
 // Character command 17 / item command 2: always 1 (the stage ends).
 int CmdStageClear(cCharaBase& chara, cFlowCommand& command);
+// Character command 18 / item command 3: the game stops for p0 tenths of a second
+// (an empty timed message stands while the nested frame loop runs).
+int CmdGameWait(cCharaBase& chara, cFlowCommand& command);
+// Character command 19 / item command 4: a message shown, reused in place or replaced
+// by key; with p8 the game stops while it is shown (every stop sets its own wait) and
+// the message goes afterwards by identity. bConsecutive: no opening and no minimum.
+int CmdMessage(cCharaBase& chara, cFlowCommand& command, int bConsecutive);
 // Character command 21 / item command 6.
 int CmdSetTarget(cCharaBase& chara, cFlowCommand& command);
 // Item command 1. While the hero's own flows run (the hero is the current character)
