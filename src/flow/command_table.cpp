@@ -2,6 +2,7 @@
 
 #include "flow/action_commands.h"
 #include "flow/move_commands.h"
+#include "flow/chara_change_commands.h"
 #include "flow/flow_control_commands.h"
 #include "flow/flow_runtime.h"
 #include "flow/screen_sound_commands.h"
@@ -71,6 +72,9 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[21] = &RecordForm<CmdSetTarget>;
     table[22] = &RecordForm<CmdStatusOperation>;
     table[23] = &RecordForm<CmdStatusOperation2>;
+    table[25] = &RecordForm<CmdGetItem>;
+    table[26] = &RecordForm<CmdChangeGraphic>;
+    table[27] = &RecordForm<CmdChangeAnimeSet>;
     table[33] = &RecordForm<CmdScreenColor>;
     table[34] = &RecordForm<CmdChangeBackground>;
     table[35] = &RecordForm<CmdPlaySound>;
@@ -90,6 +94,9 @@ constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
     table[6] = &CmdSetTarget;
     table[7] = &CmdStatusOperation;
     table[8] = &CmdStatusOperation2;
+    table[10] = &CmdGetItem;
+    table[11] = &CmdChangeGraphic;
+    table[12] = &CmdChangeAnimeSet;
     table[18] = &CmdScreenColor;
     table[19] = &CmdChangeBackground;
     table[20] = &CmdPlaySound;

@@ -1,0 +1,25 @@
+#pragma once
+// Commands that change what a character is or has, in record form: taking an item of
+// a palette, the graphic and the animation set. Their results are not used (the item
+// take stores its run's result in the world's end request itself).
+namespace tv {
+
+class cCharaBase;
+class cFlowCommand;
+
+// Item takes nest (an item's list may take items itself); beyond this depth the take
+// is dropped with a report-log line.
+inline constexpr int kMaxItemTakeDepth = 32;
+
+// Character command 25 / item command 10: the command list of item p1 of the common
+// (p0 0) or stage (p0 1) palette runs on the hero. It runs on a copy with its loops
+// expanded, so an arrange during the run never changes the palette and a retry or a
+// replay starts from the same commands.
+int CmdGetItem(cCharaBase& chara, cFlowCommand& command);
+// Character command 26 / item command 11: graphic kind p0 (8 bits), number p1 and the
+// third value p2 (16 bits) on the character and its working definition.
+int CmdChangeGraphic(cCharaBase& chara, cFlowCommand& command);
+// Character command 27 / item command 12: animation set p0 (16 bits).
+int CmdChangeAnimeSet(cCharaBase& chara, cFlowCommand& command);
+
+} // namespace tv

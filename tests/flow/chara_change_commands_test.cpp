@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "flow/chara_change_commands.h"
+#include "flow/command_table.h"
+#include "flow/flow_test_util.h"
+#include "play/hero.h"
+#include "play/stage_world.h"
+#include "records/common_palette.h"
+#include "records/item_def.h"
+#include "support/world/test_world.h"
+
+namespace tv::test {
+namespace {
+
+class CharaChangeTest : public cWorldTest {
+protected:
+    void SetUp() override
+    {
+        cWorldTest::SetUp();
+        m_T.Palette().m_vItems.resize(3);
+        m_T.Build();
+        cCharaDef def = cTestWorld::CharaDef();
+        def.m_byKind = 0;
+        m_pHero = &m_T.AddHero(def, 2, 10);
+        m_pChara = &m_T.AddChara(cTestWorld::CharaDef(), 5, 10);
+    }
+    static cFlowCommand With(int type, std::vector<int32_t> params, int kind = 0)
+    {
+        cFlowCommand c = Cmd(type, 0, false, kind);
+        c.m_vParams = std::move(params);
+        return c;
+    }
+    cHero* m_pHero = nullptr;
+    cChara* m_pChara = nullptr;
+};
+
+TEST_F(CharaChangeTest, TakenItemRunsOnACopyWithItsLoopsAndEndsTheStage)
+{
+    // Item 1: add 1 to stage variable 0 in a loop of 3, then arrange and clear the stage.
+    cFlowCommand add = With(7, {1, 1, 0, 5, 0, 1, 0, 1}, 1);
+    cFlowCommand loop = With(24, {3, 1}, 1);
+    cFlowCommand clear = With(2, {3}, 1);
+    m_T.Palette().m_vItems[1].m_vCommands = {loop, add, clear};
+    cFlowCommand take = With(25, {0, 1});
+    CmdGetItem(*m_pChara, take);
+    EXPECT_EQ(3, m_T.World().m_StageVars[0]);
+    EXPECT_EQ(1, m_T.World().m_nEndRequest);
+    EXPECT_EQ(3u, m_T.Palette().m_vItems[1].m_vCommands.size());
+    // Another palette number runs nothing.
+    cFlowCommand none = With(25, {2, 1});
+    CmdGetItem(*m_pChara, none);
+    EXPECT_EQ(0, m_T.World().m_nEndRequest);
+}
+
+TEST_F(CharaChangeTest, AnItemTakingItselfStopsAtTheDepthLimit)
+{
+    cFlowCommand add = With(7, {1, 1, 0, 5, 0, 1, 0, 1}, 1);
+    cFlowCommand self = With(10, {0, 2}, 1);
+    m_T.Palette().m_vItems[2].m_vCommands = {add, self};
+    cFlowCommand take = With(25, {0, 2});
+    CmdGetItem(*m_pChara, take);
+    EXPECT_EQ(kMaxItemTakeDepth, m_T.World().m_StageVars[0]);
+}
+
+TEST_F(CharaChangeTest, GraphicValuesInTheirWidths)
+{
+    cFlowCommand c = With(26, {0x1FF, 0x18000, 0x1FFFF});
+    CmdChangeGraphic(*m_pChara, c);
+    EXPECT_EQ(-1, m_pChara->m_nGraphicKind);
+    EXPECT_EQ(0xFF, m_pChara->m_Def.m_byGraphicKind);
+    EXPECT_EQ(-32768, m_pChara->m_nGraphic);
+    EXPECT_EQ(-32768, m_pChara->m_Def.m_wGraphicIndex);
+    EXPECT_EQ(-1, m_pChara->m_Def.m_wGraphicFrame);
+}
+
+} // namespace
+} // namespace tv::test
