@@ -372,7 +372,6 @@ cCharaDef Hero()
     cCharaDef h = Chara(kCellHero, 10);
     h.m_strName = "主人公";
     h.m_byKind = 0;
-    h.m_byGroup = 0;
     h.m_byDirection = 1;
     h.m_nPower = 1;
     h.m_nScore = 0;
@@ -504,6 +503,8 @@ cStageData BuildStage(const sStagePlan& plan)
     s.m_strStageText = plan.pszText;
     s.m_nStageW = plan.nWidth;
     s.m_nStageH = 15;
+    s.m_nBoundX = plan.nWidth * 32;
+    s.m_nBoundY = 15 * 32;
     s.m_nBgm = 1;
     s.m_bShowStatus = 1;
     s.m_bShowStartCaption = 1;
