@@ -97,6 +97,9 @@ cPlayScene::~cPlayScene()
 {
     m_Scope.reset();
     m_pWorld.reset();
+    // Play is left: the stage's own pictures and the message windows go with it.
+    ReleaseStageBitmaps();
+    ClearMessageSurfaces();
 }
 
 void cPlayScene::Update()

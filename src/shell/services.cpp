@@ -4,8 +4,10 @@
 
 #include "flow/flow_runtime.h"
 #include "graphics/dd.h"
+#include "play/attack_pass.h"
 #include "play/flow_port.h"
 #include "play/play_display.h"
+#include "play/play_step.h"
 #include "records/command_limits.h"
 #include "records/database.h"
 #include "records/database_limits.h"
@@ -146,6 +148,7 @@ void ConnectDataServices()
     ConnectStageBgmStore(&SaveDataStageBgmStore());
     s_bStageBgmConnected = true;
     ConnectFlowPort(&FlowRuntime());
+    ConnectShotPasses(PlayPasses());
     ConnectPlayBlendColours(g_CycleColours);
     ProgressRules().fnFreeStageStart = [] { return g_bFreeStageStart != 0; };
 }
@@ -174,6 +177,7 @@ void DisconnectServices()
     s_bStageBgmConnected = false;
     SetCommandLimits(nullptr);
     ConnectPlayBlendColours(nullptr);
+    PlayPasses() = cPlayPasses{};
     ConnectFlowPort(nullptr);
     ProgressRules().fnFreeStageStart = nullptr;
 }
@@ -196,6 +200,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"stage music store", s_bStageBgmConnected},
         {"command limits", GetCommandLimits() != nullptr},
         {"flow runtime", ConnectedFlowPort() != nullptr},
+        {"shot and attack passes", PlayPasses().fnAttackPass != nullptr},
         {"free-stage start flag", static_cast<bool>(ProgressRules().fnFreeStageStart)},
     };
 }
