@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "flow/flow_runtime.h"
+#include "graphics/dd_core.h"
+#include "play/flow_state.h"
+#include "records/derived_tables.h"
 #include "play/chara_base.h"
 #include "play/hero.h"
 #include "play/stage_world.h"
@@ -74,6 +77,32 @@ int CmdChangeGraphic(cCharaBase& chara, cFlowCommand& command)
 int CmdChangeAnimeSet(cCharaBase& chara, cFlowCommand& command)
 {
     chara.SetAnime(SignedShort(static_cast<uint16_t>(Param(command, 0))), 0);
+    return 0;
+}
+
+int CmdPlayAnime(cCharaBase& chara, cFlowCommand& command)
+{
+    cStageWorld& w = WorldOf(chara);
+    AttachedAnime a;
+    a.m_nFlowKey = w.m_Cur.m_pCurFlow ? w.m_Cur.m_pCurFlow->m_nSerial : -1;
+    if (g_AnimeCache.empty()) return 0;
+    a.m_Player.SetTable(std::vector<AnimStepTable>{CheckedAt(g_AnimeCache, Param(command, 0))});
+    chara.m_AttachedAnimes.push_front(std::move(a));
+    chara.m_AttachedAnimes.front().m_Player.SetAnim(0, 1);
+    return 0;
+}
+
+int CmdCharaEffect(cCharaBase& chara, cFlowCommand& command)
+{
+    chara.m_Effect.Set(SignedShort(static_cast<uint16_t>(Param(command, 0))), Param(command, 1), Param(command, 2));
+    return 0;
+}
+
+int CmdScreenEffect(cCharaBase& chara, cFlowCommand& command)
+{
+    cScreenEffectState& effect = WorldOf(chara).m_Screen.m_ScreenEffect;
+    effect.Set(SignedShort(static_cast<uint16_t>(Param(command, 0))), Param(command, 1), Param(command, 2));
+    if (effect.m_nIndex == 0 && lpDTCon && lpDTCon->bVirBackBuffer) DDUseVirBackBuffer(0);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Commands that change what a character is or has, in record form: taking an item of
-// a palette, the graphic and the animation set. Their results are not used (the item
+// a palette, the graphic and the animation set,
+// attached animations and the character and screen effects. Their results are not used (the item
 // take stores its run's result in the world's end request itself).
 namespace tv {
 
@@ -21,5 +22,15 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command);
 int CmdChangeGraphic(cCharaBase& chara, cFlowCommand& command);
 // Character command 27 / item command 12: animation set p0 (16 bits).
 int CmdChangeAnimeSet(cCharaBase& chara, cFlowCommand& command);
+
+// Character command 28 / item command 13: animation p0 of the play animation list
+// attached at the front of the character's list, keyed by the current flow's serial
+// (-1 outside a flow), started forced.
+int CmdPlayAnime(cCharaBase& chara, cFlowCommand& command);
+// Character command 30 / item command 15: character effect p0 (16 bits), mode p1, loop p2.
+int CmdCharaEffect(cCharaBase& chara, cFlowCommand& command);
+// Character command 31 / item command 16: screen effect p0 (16 bits), mode p1, loop p2;
+// with none running afterwards the render device's virtual back buffer is switched off.
+int CmdScreenEffect(cCharaBase& chara, cFlowCommand& command);
 
 } // namespace tv

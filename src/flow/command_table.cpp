@@ -75,6 +75,9 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[25] = &RecordForm<CmdGetItem>;
     table[26] = &RecordForm<CmdChangeGraphic>;
     table[27] = &RecordForm<CmdChangeAnimeSet>;
+    table[28] = &RecordForm<CmdPlayAnime>;
+    table[30] = &RecordForm<CmdCharaEffect>;
+    table[31] = &RecordForm<CmdScreenEffect>;
     table[33] = &RecordForm<CmdScreenColor>;
     table[34] = &RecordForm<CmdChangeBackground>;
     table[35] = &RecordForm<CmdPlaySound>;
@@ -97,6 +100,9 @@ constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
     table[10] = &CmdGetItem;
     table[11] = &CmdChangeGraphic;
     table[12] = &CmdChangeAnimeSet;
+    table[13] = &CmdPlayAnime;
+    table[15] = &CmdCharaEffect;
+    table[16] = &CmdScreenEffect;
     table[18] = &CmdScreenColor;
     table[19] = &CmdChangeBackground;
     table[20] = &CmdPlaySound;

@@ -5,6 +5,7 @@
 #include "flow/chara_change_commands.h"
 #include "flow/command_table.h"
 #include "flow/flow_test_util.h"
+#include "play/flow_state.h"
 #include "play/hero.h"
 #include "play/stage_world.h"
 #include "records/common_palette.h"
@@ -73,6 +74,30 @@ TEST_F(CharaChangeTest, GraphicValuesInTheirWidths)
     EXPECT_EQ(-32768, m_pChara->m_nGraphic);
     EXPECT_EQ(-32768, m_pChara->m_Def.m_wGraphicIndex);
     EXPECT_EQ(-1, m_pChara->m_Def.m_wGraphicFrame);
+}
+
+} // namespace
+} // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST_F(CharaChangeTest, PlayedAnimationsGoFirstKeyedByTheFlow)
+{
+    const int anime = m_T.AddAnime({1, 2});
+    cFlowCommand c = With(28, {anime});
+    CmdPlayAnime(*m_pChara, c);   // outside a flow
+    cFlowState flow;
+    flow.m_nSerial = 42;
+    {
+        cCurrentGuard guard(m_T.World());
+        m_T.World().m_Cur.m_pCurFlow = &flow;
+        CmdPlayAnime(*m_pChara, c);
+    }
+    ASSERT_EQ(2u, m_pChara->m_AttachedAnimes.size());
+    EXPECT_EQ(42, m_pChara->m_AttachedAnimes.front().m_nFlowKey);
+    EXPECT_EQ(-1, m_pChara->m_AttachedAnimes.back().m_nFlowKey);
+    EXPECT_EQ(1u, m_pChara->m_AttachedAnimes.front().m_Player.Table().size());
 }
 
 } // namespace
