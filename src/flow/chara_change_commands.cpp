@@ -12,6 +12,8 @@
 #include "play/stage_world.h"
 #include "records/common_palette.h"
 #include "records/flow_command.h"
+#include "records/database.h"
+#include "records/effect_defs.h"
 #include "records/item_def.h"
 #include "records/stage_data.h"
 #include "shell/checked_access.h"
@@ -89,6 +91,56 @@ int CmdPlayAnime(cCharaBase& chara, cFlowCommand& command)
     a.m_Player.SetTable(std::vector<AnimStepTable>{CheckedAt(g_AnimeCache, Param(command, 0))});
     chara.m_AttachedAnimes.push_front(std::move(a));
     chara.m_AttachedAnimes.front().m_Player.SetAnim(0, 1);
+    return 0;
+}
+
+int CmdPlayEffect(cCharaBase& chara, cFlowCommand& command)
+{
+    cStageWorld& w = WorldOf(chara);
+    const int32_t number = SignedShort(static_cast<uint16_t>(Param(command, 0)));
+    if (number == 0) {
+        w.m_Effects.clear();
+        return 0;
+    }
+    std::vector<cEffectDef>& list = g_Database.m_EffectList;
+    if (list.empty()) return 0;
+    const cEffectDef& def = CheckedAt(list, number);
+    const int32_t percent = Param(command, 6);
+    const int32_t width = RoundToInt(percent * static_cast<double>(def.m_nCellW) * 0.01);
+    const int32_t height = RoundToInt(percent * static_cast<double>(def.m_nCellH) * 0.01);
+    const int32_t bx = Param(command, 2), by = Param(command, 3), dx = Param(command, 4), dy = Param(command, 5);
+    const double sx = w.m_ScrollX.m_dPos, sy = w.m_ScrollY.m_dPos;
+    double x = 0, y = 0;
+    auto onChara = [&](const cCharaBase& c) {
+        x = dx + (c.m_ScreenRect.m_nLeft + c.m_nDispW / 2) + sx - (width >> 1);
+        y = dy + (c.m_ScreenRect.m_nTop + c.m_nDispH / 2) + sy - (height >> 1);
+    };
+    switch (Param(command, 1)) {
+    case 0:
+        x = dx + sx + 320 - (width >> 1);
+        y = dy + sy + 240 - (height >> 1);
+        break;
+    case 1: onChara(chara); break;
+    case 2:
+        if (const cHero* hero = w.FirstHero()) onChara(*hero);
+        break;
+    case 3:
+        x = sx + 32.0 * bx + dx;
+        y = 32.0 * by + sy + dy;
+        break;
+    case 4:
+        x = 32.0 * (static_cast<double>(bx) + w.m_ScrollX.m_nBorder) + dx;
+        y = 32.0 * (static_cast<double>(by) + w.m_ScrollY.m_nBorder) + dy;
+        break;
+    default: break;
+    }
+    const int32_t bWait = Param(command, 7);
+    w.m_Effects.emplace_back(number, x, y, width, height, bWait);
+    w.m_Effects.back().m_nObjectId = w.NewObjectId();
+    if (!bWait) return 0;
+    int32_t frames = 0;
+    for (const cEffectFrame& f : def.m_Frames) frames = WrapAdd(frames, WrapMul(f.m_nTime, 6));
+    w.RunWait(2, 0, frames, 0);
     return 0;
 }
 

@@ -27,6 +27,11 @@ int CmdChangeAnimeSet(cCharaBase& chara, cFlowCommand& command);
 // attached at the front of the character's list, keyed by the current flow's serial
 // (-1 outside a flow), started forced.
 int CmdPlayAnime(cCharaBase& chara, cFlowCommand& command);
+// Character command 29 / item command 14: effect p0 (0 clears every effect) at a place
+// of kind p1 (screen centre, the character's or the hero's centre, screen cell, stage
+// cell, then the dot offsets p4, p5), size p6 percent; with p7 the game stops while
+// it plays (a wait of the sum of its frame times).
+int CmdPlayEffect(cCharaBase& chara, cFlowCommand& command);
 // Character command 30 / item command 15: character effect p0 (16 bits), mode p1, loop p2.
 int CmdCharaEffect(cCharaBase& chara, cFlowCommand& command);
 // Character command 31 / item command 16: screen effect p0 (16 bits), mode p1, loop p2;

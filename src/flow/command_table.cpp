@@ -76,6 +76,7 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[26] = &RecordForm<CmdChangeGraphic>;
     table[27] = &RecordForm<CmdChangeAnimeSet>;
     table[28] = &RecordForm<CmdPlayAnime>;
+    table[29] = &RecordForm<CmdPlayEffect>;
     table[30] = &RecordForm<CmdCharaEffect>;
     table[31] = &RecordForm<CmdScreenEffect>;
     table[33] = &RecordForm<CmdScreenColor>;
@@ -101,6 +102,7 @@ constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
     table[11] = &CmdChangeGraphic;
     table[12] = &CmdChangeAnimeSet;
     table[13] = &CmdPlayAnime;
+    table[14] = &CmdPlayEffect;
     table[15] = &CmdCharaEffect;
     table[16] = &CmdScreenEffect;
     table[18] = &CmdScreenColor;

@@ -9,6 +9,8 @@
 #include "play/hero.h"
 #include "play/stage_world.h"
 #include "records/common_palette.h"
+#include "records/derived_tables.h"
+#include "records/effect_defs.h"
 #include "records/item_def.h"
 #include "support/world/test_world.h"
 
@@ -98,6 +100,46 @@ TEST_F(CharaChangeTest, PlayedAnimationsGoFirstKeyedByTheFlow)
     EXPECT_EQ(42, m_pChara->m_AttachedAnimes.front().m_nFlowKey);
     EXPECT_EQ(-1, m_pChara->m_AttachedAnimes.back().m_nFlowKey);
     EXPECT_EQ(1u, m_pChara->m_AttachedAnimes.front().m_Player.Table().size());
+}
+
+} // namespace
+} // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST_F(CharaChangeTest, EffectsPlacedSizedAndWaitedFor)
+{
+    std::vector<cEffectDef>& list = m_T.Database().m_EffectList;
+    list.resize(2);
+    list[1].m_nCellW = 16;
+    list[1].m_nCellH = 8;
+    list[1].m_Frames.assign(2, cEffectFrame());
+    list[1].m_Frames[1].m_nTime = 2;
+    BuildDerivedTables();
+    std::vector<int> waits;
+    m_T.World().m_RunWait = [&waits](int kind, int button, int frames, int noMinimum) {
+        waits.insert(waits.end(), {kind, button, frames, noMinimum});
+        return 1;
+    };
+    cFlowCommand c = With(29, {1, 0, 0, 0, 3, -2, 150, 0});
+    CmdPlayEffect(*m_pChara, c);
+    c.m_vParams = {1, 4, 2, 1, 5, 6, 100, 1};
+    CmdPlayEffect(*m_pChara, c);
+    ASSERT_EQ(2u, m_T.World().m_Effects.size());
+    const cEffectObj& centre = m_T.World().m_Effects.front();
+    EXPECT_EQ(24, centre.m_nW);
+    EXPECT_EQ(12, centre.m_nH);
+    EXPECT_DOUBLE_EQ(m_T.World().m_ScrollX.m_dPos + 3 + 320 - 12, centre.m_dX);
+    EXPECT_DOUBLE_EQ(m_T.World().m_ScrollY.m_dPos - 2 + 240 - 6, centre.m_dY);
+    const cEffectObj& cell = m_T.World().m_Effects.back();
+    EXPECT_DOUBLE_EQ(32.0 * (2 + m_T.World().m_ScrollX.m_nBorder) + 5, cell.m_dX);
+    // Only the waiting one stops the game, for its frames' times.
+    EXPECT_EQ((std::vector<int>{2, 0, 18, 0}), waits);
+    c.m_vParams = {0};
+    CmdPlayEffect(*m_pChara, c);
+    EXPECT_TRUE(m_T.World().m_Effects.empty());
+    g_EffectCache.clear();
 }
 
 } // namespace
