@@ -30,19 +30,19 @@ bool Overlaps(const cObjBase& o, double x1, double y1, double x2, double y2)
 
 const cBlockDef* SummonBlockDef(const cStageWorld& w, const cEdShot& part)
 {
-    return PaletteEntry(part.m_bySummonPalette == 1 ? g_CommonPalette.m_vBlocks : w.m_Stage.m_PaletteBlocks,
+    return PaletteEntry(part.m_bySummonPalette == 0 ? g_CommonPalette.m_vBlocks : w.m_Stage.m_PaletteBlocks,
                         part.m_wSummonIndex);
 }
 
 const cCharaDef* SummonCharaDef(const cStageWorld& w, const cEdShot& part)
 {
-    return PaletteEntry(part.m_bySummonPalette == 1 ? g_CommonPalette.m_vCharas : w.m_Stage.m_PaletteCharas,
+    return PaletteEntry(part.m_bySummonPalette == 0 ? g_CommonPalette.m_vCharas : w.m_Stage.m_PaletteCharas,
                         part.m_wSummonIndex);
 }
 
 const cItemDef* SummonItemDef(const cStageWorld& w, const cEdShot& part)
 {
-    return PaletteEntry(part.m_bySummonPalette == 1 ? g_CommonPalette.m_vItems : w.m_Stage.m_PaletteItems,
+    return PaletteEntry(part.m_bySummonPalette == 0 ? g_CommonPalette.m_vItems : w.m_Stage.m_PaletteItems,
                         part.m_wSummonIndex);
 }
 

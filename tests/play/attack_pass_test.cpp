@@ -332,6 +332,41 @@ TEST_F(ItemPassTest, ItemSetUpScalesUnlessHeld)
 
 class SummonTest : public AttackTest {};
 
+TEST_F(SummonTest, PaletteByteZeroIsTheCommonPaletteOneTheStages)
+{
+    cStageWorld& w = Build();
+    cBlockDef cb, sb;
+    cb.m_wGraphicIndex = 11;
+    sb.m_wGraphicIndex = 22;
+    cItemDef ci, si;
+    ci.m_wGraphicIndex = 33;
+    si.m_wGraphicIndex = 44;
+    cCharaDef cc = cTestWorld::CharaDef(), sc = cTestWorld::CharaDef();
+    cc.m_wGraphicIndex = 55;
+    sc.m_wGraphicIndex = 66;
+    m_T.Palette().m_vBlocks = {cb};
+    m_T.Palette().m_vItems = {ci};
+    m_T.Palette().m_vCharas = {cc};
+    m_T.Stage().m_PaletteBlocks = {sb};
+    m_T.Stage().m_PaletteItems = {si};
+    m_T.Stage().m_PaletteCharas = {sc};
+    struct Case { uint8_t nPalette; int nBlock, nItem, nChara; };
+    const Case cases[] = {{0, 11, 33, 55}, {1, 22, 44, 66}};
+    for (const Case& c : cases) {
+        cEdShot part;
+        part.m_bySummonPalette = c.nPalette;
+        part.m_wSummonIndex = 0;
+        ASSERT_NE(nullptr, SummonBlockDef(w, part));
+        ASSERT_NE(nullptr, SummonItemDef(w, part));
+        ASSERT_NE(nullptr, SummonCharaDef(w, part));
+        EXPECT_EQ(c.nBlock, SummonBlockDef(w, part)->m_wGraphicIndex) << int(c.nPalette);
+        EXPECT_EQ(c.nItem, SummonItemDef(w, part)->m_wGraphicIndex) << int(c.nPalette);
+        EXPECT_EQ(c.nChara, SummonCharaDef(w, part)->m_wGraphicIndex) << int(c.nPalette);
+        part.m_wSummonIndex = 1;   // past the list
+        EXPECT_EQ(nullptr, SummonItemDef(w, part));
+    }
+}
+
 TEST_F(SummonTest, SwitchOnceBlocksAndTheReplacedList)
 {
     m_T.PlaceBlock(8, 5, BLOCK_SOLID).m_wGraphicIndex = 3;
@@ -397,7 +432,7 @@ TEST_F(SummonTest, SummonedCharactersWithClonesAndPlaceTests)
     m_T.Stage().m_PaletteCharas = {cCharaDef(), def, lone};
     cChara& owner = Chara(1, 3, 7);
     cEdShot part;
-    part.m_bySummonPalette = 2;   // the stage's palette
+    part.m_bySummonPalette = 1;   // the stage's palette
     part.m_wSummonIndex = 1;
     part.m_byGroupFrom = 2;
     part.m_byGroup = 4;
