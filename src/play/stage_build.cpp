@@ -3,6 +3,7 @@
 #include "play/chara.h"
 #include "play/hero.h"
 #include "play/item.h"
+#include "play/item_hand_over.h"
 #include "play/play_step.h"
 #include "play/stage_world.h"
 #include "play/units.h"
@@ -67,15 +68,12 @@ void SpawnChara(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cChar
     }
 }
 
-void SetUpItem(cItem& item, cStageWorld& w, int nId, const cItemDef& def)
+void SetUpItem(cItem& item, cStageWorld& w, int nId, const cItemDef& def, int bHeld)
 {
-    item.m_Def = def;
-    const int nW = w.m_Stage.m_nItemW > 0 ? w.m_Stage.m_nItemW : 32;
-    const int nH = w.m_Stage.m_nItemH > 0 ? w.m_Stage.m_nItemH : 32;
-    item.Setup(nId, 0, 0, 0, def.m_wGraphicIndex, nullptr, 0, WrapSub(32, nW) >> 1,
-               WrapSub(32, nH) >> 1, nW, nH, 32, 32, 0, 0, 0);
-    item.m_nGraphicKind = def.m_byGraphicKind;
-    item.m_nObjectId = w.NewObjectId();
+    // The item's own set-up, as for summoned items: scale 0 read as 1, the giant scale
+    // of a standing item, the commands' loops expanded.
+    cItemDef copy = def;
+    item.Setup(w, nId, copy, bHeld);
 }
 
 void SpawnItem(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cItemDef& def)
@@ -175,6 +173,7 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
 {
     const cStageData& stage = w.m_Stage;
     WriteErrorLogF("In SetStage bLoadStage = %d", start.bLoadStage);
+    ConnectItemHandOver(w);
     w.m_nFrames = 0;
 
     if (StageMusicWanted(start.bFreshStart, stage.m_bBgmKeep, stage.m_nBgm, start.nPlayingStageBgm))
@@ -198,8 +197,7 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
         }
         const cItemDef& idef = CheckedAt(stage.m_Items, def.m_nHeldItem);
         cItem held;
-        SetUpItem(held, w, w.m_nNextItemId, idef);
-        held.m_bHeld = 1;
+        SetUpItem(held, w, w.m_nNextItemId, idef, 1);
         w.m_nNextItemId = WrapAdd(w.m_nNextItemId, 1);
         SpawnChara(w, def.m_wX, def.m_wY, w.m_nNextCharaId, def, &held);
         if (static_cast<size_t>(def.m_nHeldItem) < used.size()) used[static_cast<size_t>(def.m_nHeldItem)] = 1;

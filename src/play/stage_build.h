@@ -39,8 +39,9 @@ void SpawnChara(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cChar
                 const cItem* pHeldItem);
 // Places one item placement; dropped (no id used) when outside the map.
 void SpawnItem(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cItemDef& def);
-// A held or handed-over item set up from a definition (not placed in the list).
-void SetUpItem(cItem& item, cStageWorld& w, int nId, const cItemDef& def);
+// A held or handed-over item set up from a definition (not placed in the list) by the
+// item's own set-up; bHeld marks an item a character carries.
+void SetUpItem(cItem& item, cStageWorld& w, int nId, const cItemDef& def, int bHeld = 0);
 
 // Whether the stage music is requested at this start.
 bool StageMusicWanted(int bFreshStart, int bKeepMusic, int nStageBgm, int nPlaying);

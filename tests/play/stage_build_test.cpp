@@ -118,6 +118,35 @@ TEST_F(StageBuildTest, HeldItemIsNotPlacedOnItsOwn)
     EXPECT_EQ(w.m_CharaList.front().m_HeldItem.m_Def.m_wGraphicIndex, 2);
 }
 
+TEST_F(StageBuildTest, PlacedAndHeldItemsUseTheItemSetUp)
+{
+    cStageData& st = m_T.Stage();
+    st.m_Charas.push_back(HeroDef(2, 10));
+    cItemDef zero, giant, held;
+    zero.m_wX = 4; zero.m_wY = 10; zero.m_wGraphicIndex = 1; zero.m_byGiant = 0;
+    giant.m_wX = 6; giant.m_wY = 8; giant.m_wGraphicIndex = 2; giant.m_byGiant = 2;
+    held.m_wGraphicIndex = 3; held.m_byGiant = 3;
+    st.m_Items = {zero, giant, held};
+    cCharaDef c = CharaDef(10, 10, 0);
+    c.m_nHeldItem = 2;
+    st.m_Charas.push_back(c);
+    cStageWorld& w = m_T.Build();
+    BuildStage(w, cStageStart{});
+    ASSERT_EQ(w.m_Items.size(), 2u);
+    const cItem& a = w.m_Items.front();
+    const cItem& b = w.m_Items.back();
+    EXPECT_EQ(a.m_Def.m_byGiant, 1);   // scale 0 is read as 1
+    EXPECT_EQ(a.m_nW, a.m_nBaseW);
+    EXPECT_EQ(b.m_Def.m_byGiant, 2);
+    EXPECT_EQ(b.m_nW, 2 * b.m_nBaseW);  // a standing item is giant-scaled
+    EXPECT_EQ(b.m_nH, 2 * b.m_nBaseH);
+    ASSERT_EQ(w.m_CharaList.size(), 1u);
+    const cItem& h = w.m_CharaList.front().m_HeldItem;
+    EXPECT_EQ(h.m_bHeld, 1);
+    EXPECT_EQ(h.m_bAppear, 1);
+    EXPECT_EQ(h.m_nW, h.m_nBaseW);      // a carried item keeps its size
+}
+
 TEST_F(StageBuildTest, TimerAndPerAttemptCounters)
 {
     cStageData& st = m_T.Stage();
