@@ -5,6 +5,8 @@
 #include "graphics/dd_helpers.h"
 #include "graphics/slots.h"
 #include "play/hero.h"
+#include "play/item.h"
+#include "play/shot.h"
 #include "play/play_screen.h"
 #include "play/stage_graphics.h"
 #include "records/stage_data.h"
@@ -516,6 +518,11 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
         if (hero && (!bLayered || (hero->m_Def.m_byZ & 7) == i)) {
             if (DrawHeroAndDeath(pSurface, bHold) == 1) bDeathEnded = true;
         }
+        for (cItem& item : w.m_Items) {
+            if (!item.m_bOnScreen || item.m_bHeld) continue;
+            if (bLayered && (item.m_Def.m_byZ & 7) != i) continue;
+            item.Draw(pSurface, bHold);
+        }
         for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
             if (bLayered && (it->m_Def.m_byZ & 7) != i) {
                 ++it;
@@ -526,6 +533,11 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
                 continue;
             }
             ++it;
+        }
+        for (cShot& shot : w.m_Shots) {
+            if (!shot.m_bOnScreen) continue;
+            if (bLayered && (shot.m_Def.m_byZ & 7) != i) continue;
+            shot.Draw(pSurface, bHold);
         }
     }
 }

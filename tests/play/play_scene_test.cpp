@@ -150,6 +150,26 @@ TEST_F(PlaySceneTest, BannersShowSeventyNineFramesEach)
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
 }
 
+TEST_F(PlaySceneTest, ItemsOnScreenAnimateInTheObjectPassUnlessHidden)
+{
+    cItemDef shown, hidden;
+    shown.m_wX = 8; shown.m_wY = 9; shown.m_wGraphicIndex = 1;
+    hidden = shown;
+    hidden.m_wX = 10;
+    hidden.m_byHidden = 1;
+    m_T.Stage().m_Items = {shown, hidden};
+    EnterPlay();
+    ASSERT_EQ(2u, m_Scene.World()->m_Items.size());
+    const cItem& a = m_Scene.World()->m_Items.front();
+    const cItem& b = m_Scene.World()->m_Items.back();
+    ASSERT_EQ(1, a.m_bOnScreen);
+    const int nStart = b.m_Anim.StepIndex() * 1000 + b.m_Anim.Tick();
+    Frames(40);
+    // The two-step item pattern of 15 ticks each has moved on.
+    EXPECT_NE(0 * 1000 + 0, a.m_Anim.StepIndex() * 1000 + a.m_Anim.Tick());
+    EXPECT_EQ(nStart, b.m_Anim.StepIndex() * 1000 + b.m_Anim.Tick());
+}
+
 TEST_F(PlaySceneTest, EditorTestPlayOfAStageFileSkipsTheBanners)
 {
     m_T.Stage().m_bShowStartCaption = 1;
