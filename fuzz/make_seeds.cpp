@@ -34,7 +34,7 @@
 #include "support/wav_bytes.h"
 
 #ifdef TV_HAVE_VORBISENC
-#include <vorbis/vorbisenc.h>
+#include "encode/ogg_encoder.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -93,57 +93,10 @@ std::vector<cFlow> OneCommandFlows(uint8_t kind, uint8_t type, std::vector<int32
 // A short mono sine, encoded to Ogg Vorbis.
 Bytes EncodeSine(int rate, double seconds)
 {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, rate, 0.1f) != 0) return {};
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-    Bytes out;
-    ogg_page og;
-    auto flush = [&](bool all) {
-        while (all ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
-            out.insert(out.end(), og.header, og.header + og.header_len);
-            out.insert(out.end(), og.body, og.body + og.body_len);
-        }
-    };
-    ogg_packet header, comm, code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comm);
-    ogg_stream_packetin(&os, &code);
-    flush(true);
-    const int total = static_cast<int>(rate * seconds);
-    for (int done = 0; done <= total;) {
-        const int n = std::min(512, total - done);
-        if (n > 0) {
-            float** buf = vorbis_analysis_buffer(&vd, n);
-            for (int i = 0; i < n; ++i) buf[0][i] = static_cast<float>(0.5 * std::sin(0.06 * (done + i)));
-        }
-        vorbis_analysis_wrote(&vd, n);
-        done += n > 0 ? n : 1;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                flush(false);
-            }
-        }
-    }
-    flush(true);
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    std::vector<float> pcm(static_cast<size_t>(rate * seconds));
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<float>(0.5 * std::sin(0.06 * static_cast<double>(i)));
+    const std::vector<uint8_t> ogg = tools::EncodeOggVorbisMono(pcm, rate, 0.1f, 1);
+    return Bytes(ogg.begin(), ogg.end());
 }
 #endif
 

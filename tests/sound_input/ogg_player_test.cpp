@@ -10,7 +10,7 @@
 #include "support/logged_fixture.h"
 
 #ifdef TV_HAVE_VORBISENC
-#include <vorbis/vorbisenc.h>
+#include "encode/ogg_encoder.h"
 #endif
 
 namespace tv::test {
@@ -20,58 +20,11 @@ namespace {
 // A mono sine of the given length at the given rate, encoded to Ogg Vorbis.
 std::string EncodeSine(int rate, double seconds, double amplitude)
 {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, rate, 0.4f) != 0) return {};
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-    std::string out;
-    ogg_page og;
-    auto flush = [&](bool all) {
-        while (all ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
-            out.append(reinterpret_cast<const char*>(og.header), static_cast<size_t>(og.header_len));
-            out.append(reinterpret_cast<const char*>(og.body), static_cast<size_t>(og.body_len));
-        }
-    };
-    ogg_packet header, comm, code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comm);
-    ogg_stream_packetin(&os, &code);
-    flush(true);
-    const int total = static_cast<int>(rate * seconds);
-    for (int done = 0; done <= total;) {
-        int n = std::min(1024, total - done);
-        if (n > 0) {
-            float** buf = vorbis_analysis_buffer(&vd, n);
-            for (int i = 0; i < n; ++i)
-                buf[0][i] = static_cast<float>(amplitude * std::sin(2 * M_PI * 440.0 * (done + i) / rate));
-        }
-        vorbis_analysis_wrote(&vd, n);   // 0 marks the end
-        done += n > 0 ? n : 1;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                flush(false);
-            }
-        }
-    }
-    flush(true);
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    std::vector<float> pcm(static_cast<size_t>(rate * seconds));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<float>(amplitude * std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / rate));
+    const std::vector<uint8_t> ogg = tools::EncodeOggVorbisMono(pcm, rate, 0.4f, 1);
+    return std::string(ogg.begin(), ogg.end());
 }
 
 float Peak(const std::vector<float>& s)

@@ -1,0 +1,71 @@
+#include "encode/ogg_encoder.h"
+
+#include <algorithm>
+
+#include <vorbis/vorbisenc.h>
+
+namespace tv::tools {
+
+std::vector<uint8_t> EncodeOggVorbisMono(const std::vector<float>& pcm, int rate, float quality, int serial)
+{
+    std::vector<uint8_t> out;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, rate, quality) != 0) {
+        vorbis_info_clear(&vi);
+        return out;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, serial);
+    ogg_page og;
+    auto flush = [&](bool all) {
+        while (all ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
+            out.insert(out.end(), og.header, og.header + og.header_len);
+            out.insert(out.end(), og.body, og.body + og.body_len);
+        }
+    };
+    ogg_packet header, comm, code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comm);
+    ogg_stream_packetin(&os, &code);
+    flush(true);
+    size_t done = 0;
+    bool ended = false;
+    while (!ended) {
+        const int n = static_cast<int>(std::min<size_t>(1024, pcm.size() - done));
+        if (n > 0) {
+            float** buf = vorbis_analysis_buffer(&vd, n);
+            std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(done),
+                      pcm.begin() + static_cast<std::ptrdiff_t>(done) + n, buf[0]);
+            done += static_cast<size_t>(n);
+        }
+        vorbis_analysis_wrote(&vd, n);   // 0 marks the end
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                flush(false);
+                if (op.e_o_s) ended = true;
+            }
+        }
+        if (n == 0) ended = true;
+    }
+    flush(true);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+} // namespace tv::tools
