@@ -1,6 +1,9 @@
-// Item objects: set-up, placement on the grid and the giant scale.
+// Item objects: set-up, placement on the grid, drawing and the giant scale.
 #include "play/item.h"
 
+#include "graphics/dd_blt.h"
+#include "graphics/graphic_source.h"
+#include "graphics/slots.h"
 #include "play/stage_world.h"
 #include "records/stage_data.h"
 #include "shell/int32.h"
@@ -49,11 +52,34 @@ void cItem::PlaceAtCell(cStageWorld& w, int cx, int cy)
     ClampY(2, w.m_ScrollY);
 }
 
-void cItem::Draw(DDSURFACEDATA* /*pSurface*/, int bHold)
+void cItem::Draw(DDSURFACEDATA* pSurface, int bHold)
 {
-    // The pictures are the stage drawing's; here only the animation advances.
     if (m_Def.m_byHidden) return;
-    if (!bHold) m_Anim.Step();
+    const int nFrame = bHold ? m_Anim.GetFrame() : m_Anim.Step();
+    if (!pSurface) return;
+    GRAPHICSOURCE src;
+    GetGraphicSource(&src, 2, m_nGraphicKind, m_nGraphic, m_Def.m_wGraphicFrame, nullptr, nFrame);
+    DDSURFACEDATA* pic = src.lpVidNormal ? src.lpVidNormal : src.lpNormal;
+    const int nScale = static_cast<int8_t>(m_Def.m_byGiant);
+    const int nSrcScale = src.bCellSizeSet && src.byCellUnits > 0 ? src.byCellUnits : 1;
+    const bool bScaled = src.bCellSizeSet ? nScale != nSrcScale : nScale > 1;
+    const int x = m_ScreenRect.m_nLeft, y = m_ScreenRect.m_nTop;
+    if (pic) {
+        if (bScaled)
+            DDBlt(pSurface, x, y, m_nDispW, m_nDispH, pic, src.nSrcX, src.nSrcY, m_nBaseDispW * nSrcScale,
+                  m_nBaseDispH * nSrcScale, 1);
+        else
+            DDBltFast(pSurface, x, y, m_nDispW, m_nDispH, pic, src.nSrcX, src.nSrcY, 1);
+    }
+    if (m_Def.m_byMarkShow == 1 && m_Def.m_wMark >= 0) {
+        const int n = m_Def.m_wMark;
+        const int sx = n / 15 * 32, sy = n % 15 * 32;
+        if (nScale > 1) {
+            if (g_lpSDMark) DDBlt(pSurface, x, y, m_nDispW, m_nDispH, g_lpSDMark, sx, sy, 32, 32, 1);
+        } else {
+            DDBltFast(pSurface, x, y, 32, 32, &g_SurfaceSlots[43], sx, sy, 1);
+        }
+    }
 }
 
 void cItem::AdjustYForGiant(int nNew, int nOld, int /*bFoot*/, const ScrollAxis& y)

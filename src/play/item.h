@@ -23,7 +23,9 @@ public:
     // Cell coordinates of the stage proper (border excluded); the X position keeps a
     // half dot.
     void PlaceAtCell(cStageWorld& w, int cx, int cy);
-    // The animation advances unless the play screen is held.
+    // The item picture (scaled when giant or when its bitmap's cell scale differs) and
+    // its mark at the screen rectangle; the animation advances unless the play screen
+    // is held. A hidden item draws nothing and keeps its animation.
     void Draw(DDSURFACEDATA* pSurface, int bHold);
 
     void AdjustYForGiant(int nNew, int nOld, int bFoot, const ScrollAxis& y) override;
