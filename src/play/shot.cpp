@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "graphics/dd_blt.h"
+#include "graphics/slots.h"
 #include "play/chara_base.h"
 #include "play/chara_search.h"
 #include "play/motion.h"
@@ -520,11 +522,23 @@ int cShot::HitsBlock()
     return 0;
 }
 
-void cShot::Draw(DDSURFACEDATA* /*pSurface*/, int bHold)
+void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
 {
-    // The pictures are the stage drawing's; here only the animation advances.
     if (m_Def.m_byInvisible) return;
-    if (!bHold) m_Anim.Step();
+    const int nFrame = bHold ? m_Anim.GetFrame() : m_Anim.Step();
+    // Sword pictures come from the stage's sword surfaces and are not drawn here yet.
+    if (!pSurface || !m_bProjectile || m_nGraphic < 0) return;
+    const int nScale = static_cast<int8_t>(m_Def.m_bySize);
+    const bool bScaled = nScale > 1;
+    const int nSlot = ShotPictureSlot(20 + (m_nDir != 0 ? 1 : 0), bScaled ? 1 : 0, g_SurfaceSlots, SURFACE_SLOT_COUNT);
+    if (nSlot < 0 || nSlot >= SURFACE_SLOT_COUNT) return;
+    DDSURFACEDATA* pic = &g_SurfaceSlots[nSlot];
+    const int sx = (nFrame + m_nGraphic / 30 * 2) * 16, sy = m_nGraphic % 30 * 16;
+    const int x = m_ScreenRect.m_nLeft, y = m_ScreenRect.m_nTop;
+    if (bScaled)
+        DDBlt(pSurface, x, y, m_nDispW, m_nDispH, pic, sx, sy, 16, 16, 1);
+    else
+        DDBltFast(pSurface, x, y, 16, 16, pic, sx, sy, 1);
 }
 
 std::list<cShot>::iterator RemoveShot(cStageWorld& w, std::list<cShot>::iterator it)
