@@ -354,6 +354,27 @@ cFlow Flow(uint8_t trigger, std::vector<cFlowCommand> commands)
 constexpr uint8_t kTriggerAlways = 0;
 constexpr uint8_t kTriggerTouched = 4;   // hit by a character (the hero walking into it)
 
+// Key-condition slots of a direction held.
+constexpr int kKeyLeft = 1;
+constexpr int kKeyRight = 2;
+// Walk directions on the map, whichever way the walker faces (0 and 1 are forward
+// and back).
+constexpr uint8_t kMoveLeft = 2;
+constexpr uint8_t kMoveRight = 3;
+
+// A flow run again and again while the key is held (without the hold flag a key
+// condition fires once per press).
+cFlow HeldKeyFlow(int key, cFlowCommand command)
+{
+    cFlow f = Flow(kTriggerAlways, {std::move(command)});
+    f.m_byKeyHold = 1;
+    cKeyCond k;
+    k.m_vKeys[static_cast<size_t>(key)] = 1;
+    k.m_byAnyLength = 1;
+    f.m_vKeyConds.push_back(k);
+    return f;
+}
+
 cCharaDef Chara(int16_t cell, int32_t hp)
 {
     cCharaDef c;
@@ -375,6 +396,10 @@ cCharaDef Hero()
     h.m_byDirection = 1;
     h.m_nPower = 1;
     h.m_nScore = 0;
+    // The hero moves only through its own flows: one walk a frame while left or right
+    // is held.
+    h.m_vFlows.push_back(HeldKeyFlow(kKeyLeft, Walk(kMoveLeft, 30, 1)));
+    h.m_vFlows.push_back(HeldKeyFlow(kKeyRight, Walk(kMoveRight, 30, 1)));
     return h;
 }
 
