@@ -9,6 +9,7 @@
 #include "play/chara_base.h"
 #include "play/chara_search.h"
 #include "play/motion.h"
+#include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "records/stage_data.h"
 #include "records/database.h"
@@ -526,10 +527,28 @@ void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
 {
     if (m_Def.m_byInvisible) return;
     const int nFrame = bHold ? m_Anim.GetFrame() : m_Anim.Step();
-    // Sword pictures come from the stage's sword surfaces and are not drawn here yet.
-    if (!pSurface || !m_bProjectile || m_nGraphic < 0) return;
+    if (!pSurface) return;
     const int nScale = static_cast<int8_t>(m_Def.m_bySize);
     const bool bScaled = nScale > 1;
+    const int x0 = m_ScreenRect.m_nLeft, y0 = m_ScreenRect.m_nTop;
+    if (!m_bProjectile) {
+        // Swords: the current frame's cell of the sword picture of the facing (four
+        // surfaces per sword type: normal, mirrored, then their system copies).
+        const int nType = m_Def.m_byPattern;
+        if (nType >= static_cast<int>(g_Database.m_SwordList.size())) return;
+        const cSwordDef& sword = g_Database.m_SwordList[static_cast<size_t>(nType)];
+        if (m_nCount < 0 || m_nCount >= static_cast<int>(sword.m_Frames.size())) return;
+        const cSwordFrame& f = sword.m_Frames[static_cast<size_t>(m_nCount)];
+        const size_t nIndex = static_cast<size_t>(nType) * 4 + (m_nDir != 0 ? 1 : 0) + (bScaled ? 2 : 0);
+        if (nIndex >= g_SwordSurfaces.size()) return;
+        DDSURFACEDATA* pic = &g_SwordSurfaces[nIndex];
+        if (bScaled)
+            DDBlt(pSurface, x0, y0, m_nDispW, m_nDispH, pic, f.m_nSrcX, f.m_nSrcY, m_nBaseDispW, m_nBaseDispH, 1);
+        else
+            DDBltFast(pSurface, x0, y0, m_nBaseDispW, m_nBaseDispH, pic, f.m_nSrcX, f.m_nSrcY, 1);
+        return;
+    }
+    if (m_nGraphic < 0) return;
     const int nSlot = ShotPictureSlot(20 + (m_nDir != 0 ? 1 : 0), bScaled ? 1 : 0, g_SurfaceSlots, SURFACE_SLOT_COUNT);
     if (nSlot < 0 || nSlot >= SURFACE_SLOT_COUNT) return;
     DDSURFACEDATA* pic = &g_SurfaceSlots[nSlot];

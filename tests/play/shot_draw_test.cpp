@@ -4,6 +4,8 @@
 #include "graphics/slots.h"
 #include "play/play_draw_fixture.h"
 #include "play/shot.h"
+#include "play/stage_graphics.h"
+#include "records/database.h"
 
 namespace tv::test {
 namespace {
@@ -54,6 +56,51 @@ TEST_P(ShotDrawTest, SheetByFacingScaledAndInvisible)
     EXPECT_EQ(Px(f, 108, 108), Px(f, 347, 147));    // 48 x 48 at scale 3
     EXPECT_EQ(back, Px(f, 348, 108));
     EXPECT_EQ(back, Px(f, 408, 108));               // invisible: nothing
+}
+
+TEST_P(ShotDrawTest, SwordsFromTheSwordPictureOfTheirFacing)
+{
+    const std::vector<cSwordDef> saved = g_Database.m_SwordList;
+    cSwordDef sword;
+    cSwordFrame f;
+    f.m_nWidth = 24;
+    f.m_nHeight = 8;
+    sword.m_Frames = {f};
+    g_Database.m_SwordList = {sword};
+    g_SwordSurfaces.assign(4, DDSURFACEDATA{});
+    const int colours[4] = {70, 80, 70, 80};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(DDCreateSurface(&g_SwordSurfaces[static_cast<size_t>(i)], 64, 64, 1, 1, 0, 0, 0));
+        DDFillPal(&g_SwordSurfaces[static_cast<size_t>(i)], static_cast<uint32_t>(colours[i]));
+    }
+    DDFillPal(&g_sdBackBuffer, 16);
+    cShot left = At(100, 100, 0, 1, 0), right = At(200, 100, 1, 1, 0), big = At(300, 100, 1, 2, 0);
+    for (cShot* s : {&left, &right, &big}) {
+        s->m_bProjectile = 0;
+        s->m_nBaseDispW = 24;
+        s->m_nBaseDispH = 8;
+    }
+    big.m_nDispW = 48;
+    big.m_nDispH = 16;
+    left.m_nCount = 0;
+    for (cShot* s : {&left, &right, &big}) s->Draw(&g_sdBackBuffer, 0);
+    const std::vector<uint32_t> fr = Frame();
+    const uint32_t back = Px(fr, 10, 10);
+    EXPECT_NE(back, Px(fr, 123, 107));
+    EXPECT_EQ(back, Px(fr, 124, 107));   // the frame's 24 x 8
+    EXPECT_EQ(back, Px(fr, 110, 108));
+    EXPECT_NE(Px(fr, 110, 104), Px(fr, 210, 104));   // mirrored picture facing right
+    EXPECT_EQ(Px(fr, 210, 104), Px(fr, 347, 115));   // scaled to 48 x 16
+    EXPECT_EQ(back, Px(fr, 348, 108));
+    // A frame index past the sword's frames draws nothing.
+    cShot stray = At(400, 100, 0, 1, 0);
+    stray.m_bProjectile = 0;
+    stray.m_nCount = 5;
+    stray.Draw(&g_sdBackBuffer, 0);
+    EXPECT_FALSE(IsCloseRequested());
+    for (DDSURFACEDATA& sd : g_SwordSurfaces) DDReleaseSurface(&sd);
+    g_SwordSurfaces.clear();
+    g_Database.m_SwordList = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, ShotDrawTest, ::testing::Values(0, 1),
