@@ -7,6 +7,7 @@
 #include "flow/flow_runtime.h"
 #include "flow/screen_sound_commands.h"
 #include "flow/status_commands.h"
+#include "flow/vanish_commands.h"
 #include "play/stage_world.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
@@ -72,6 +73,7 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[21] = &RecordForm<CmdSetTarget>;
     table[22] = &RecordForm<CmdStatusOperation>;
     table[23] = &RecordForm<CmdStatusOperation2>;
+    table[24] = &RecordForm<CmdVanish>;
     table[25] = &RecordForm<CmdGetItem>;
     table[26] = &RecordForm<CmdChangeGraphic>;
     table[27] = &RecordForm<CmdChangeAnimeSet>;
@@ -98,6 +100,7 @@ constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
     table[6] = &CmdSetTarget;
     table[7] = &CmdStatusOperation;
     table[8] = &CmdStatusOperation2;
+    table[9] = &CmdVanish;
     table[10] = &CmdGetItem;
     table[11] = &CmdChangeGraphic;
     table[12] = &CmdChangeAnimeSet;
