@@ -547,6 +547,7 @@ void cPlayScene::Draw(int bFull, int bHold, int bSound)
     cStageWorld* w = m_pWorld.get();
     if (!w) return;
     DDSURFACEDATA* pSurface = m_Session.BackBuffer();
+    RebuildLostShotCells();
     bool bDeathEnded = false;
     cPlayFrameOptions o;
     o.bHold = bHold;

@@ -134,6 +134,16 @@ void BuildShotCells()
     }
 }
 
+void RebuildLostShotCells()
+{
+    // A restore brings the work images back empty; they are cut again from the shot
+    // sheets before anything draws from them.
+    if (!g_SurfaceSlots[63].bLost && !g_SurfaceSlots[64].bLost) return;
+    BuildShotCells();
+    g_SurfaceSlots[63].bLost = 0;
+    g_SurfaceSlots[64].bLost = 0;
+}
+
 bool CreateSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpHole, int nSightDots, int nSightKind, int bFullColour)
 {
     if (!lpMask || !lpHole) return false;

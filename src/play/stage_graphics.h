@@ -40,6 +40,8 @@ void LoadEffectBitmaps();
 // The 16-dot cells of the shot sheets (slots 20, 21) centred in 32-dot cells of the
 // work sheets (slots 63, 64), 8 columns by 30 rows.
 void BuildShotCells();
+// After a lost work slot: both work images are cut again and their lost marks cleared.
+void RebuildLostShotCells();
 
 // The darkness mask of a hero's sight: (1280 + 2r) x (960 + 2r) of palette colour 16
 // with a transparent window of 2r at its centre, square or (sight kinds 1 and 2) round

@@ -117,6 +117,17 @@ TEST_P(StageGraphicsTest, ShotCellsStandCentredInTheWorkSheets)
         EXPECT_EQ(ReadRaw(work, 0, 0), ReadRaw(work, 32 * k + 7, 32 * c + 7));   // margin stays empty
     }
     EXPECT_NE(ReadRaw(work, 0, 0), ReadRaw(work, 8, 8));
+
+    // A lost work slot comes back empty; the next play frame cuts the cells again.
+    const uint32_t cell = ReadRaw(work, 8, 8);
+    DDFillPal(work, 0);
+    RebuildLostShotCells();   // nothing lost: left as it is
+    EXPECT_NE(cell, ReadRaw(work, 8, 8));
+    g_SurfaceSlots[64].bLost = 1;
+    RebuildLostShotCells();
+    EXPECT_EQ(cell, ReadRaw(work, 8, 8));
+    EXPECT_EQ(0, g_SurfaceSlots[63].bLost);
+    EXPECT_EQ(0, g_SurfaceSlots[64].bLost);
 }
 
 TEST_P(StageGraphicsTest, SightMaskWindows)
