@@ -275,7 +275,7 @@ bool GetNothing(int32_t&, int, const cFlowCommand&) { return false; }
 bool SetNothing(int32_t, int, cFlowCommand&) { return false; }
 
 template <size_t... I>
-constexpr std::array<ArrangeGetter, g_nArrangeTypeCount> MakeGetters(std::index_sequence<I...>)
+constexpr std::array<ArrangeGetter, kArrangeTypeCount> MakeGetters(std::index_sequence<I...>)
 {
     return {{(I == 3 || I == 4 || I == 7 ? &GetNothing
               : !FieldsOf(static_cast<int>(I)).empty() ? &GetParam<static_cast<int>(I)>
@@ -283,7 +283,7 @@ constexpr std::array<ArrangeGetter, g_nArrangeTypeCount> MakeGetters(std::index_
 }
 
 template <size_t... I>
-constexpr std::array<ArrangeSetter, g_nArrangeTypeCount> MakeSetters(std::index_sequence<I...>)
+constexpr std::array<ArrangeSetter, kArrangeTypeCount> MakeSetters(std::index_sequence<I...>)
 {
     return {{(I == 3 || I == 4 || I == 7 ? &SetNothing
               : !FieldsOf(static_cast<int>(I)).empty() ? &SetParam<static_cast<int>(I)>
@@ -310,15 +310,15 @@ bool Operand(const std::vector<int>& entry, const cArrangeOperands& operands, in
 
 } // namespace
 
-const std::array<ArrangeGetter, g_nArrangeTypeCount> ArrangeGetters =
-    MakeGetters(std::make_index_sequence<g_nArrangeTypeCount>());
-const std::array<ArrangeSetter, g_nArrangeTypeCount> ArrangeSetters =
-    MakeSetters(std::make_index_sequence<g_nArrangeTypeCount>());
+const std::array<ArrangeGetter, kArrangeTypeCount> ArrangeGetters =
+    MakeGetters(std::make_index_sequence<kArrangeTypeCount>());
+const std::array<ArrangeSetter, kArrangeTypeCount> ArrangeSetters =
+    MakeSetters(std::make_index_sequence<kArrangeTypeCount>());
 
 void BuildArrangeParamTable()
 {
-    ArrangeParamTable.assign(g_nArrangeTypeCount, {});
-    for (int type = 0; type < g_nArrangeTypeCount; ++type)
+    ArrangeParamTable.assign(kArrangeTypeCount, {});
+    for (int type = 0; type < kArrangeTypeCount; ++type)
         for (const ArrangeField& field : FieldsOf(type))
             ArrangeParamTable[static_cast<size_t>(type)].push_back({field.m_pName, field.m_nMin, field.m_nMax});
 }
@@ -332,8 +332,8 @@ int ArrangeTargetType(const cFlowCommand& command)
 
 bool ArrangeRange(const cFlowCommand& command, int type, int param, int32_t& lo, int32_t& hi)
 {
-    if (type < 0 || type >= g_nArrangeTypeCount) return false;
-    if (ArrangeParamTable.size() != static_cast<size_t>(g_nArrangeTypeCount)) BuildArrangeParamTable();
+    if (type < 0 || type >= kArrangeTypeCount) return false;
+    if (ArrangeParamTable.size() != static_cast<size_t>(kArrangeTypeCount)) BuildArrangeParamTable();
     const std::vector<ArrangeParamDesc>& descs = ArrangeParamTable[static_cast<size_t>(type)];
     if (param < 0 || static_cast<size_t>(param) >= descs.size()) {
         ReportBadVectorIndex(param, descs.size(), sizeof(ArrangeParamDesc));
@@ -375,7 +375,7 @@ int32_t ArrangeOperate(int32_t value, int op, int32_t operand, int32_t lo, int32
 bool ApplyArrange(cFlowCommand& command, const std::vector<int>& entry, const cArrangeOperands& operands)
 {
     const int type = ArrangeTargetType(command);
-    if (type < 0 || type >= g_nArrangeTypeCount || entry.size() < 5) return false;
+    if (type < 0 || type >= kArrangeTypeCount || entry.size() < 5) return false;
     if (entry[0] != type || !ArrangeSetters[static_cast<size_t>(type)]) return false;
     const int param = entry[1];
 

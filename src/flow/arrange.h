@@ -21,7 +21,7 @@ class cFlowCommand;
 class cFlowState;
 class cHero;
 
-inline constexpr int g_nArrangeTypeCount = 40;
+inline constexpr int kArrangeTypeCount = 40;
 
 struct ArrangeParamDesc {
     std::string m_strName;
@@ -42,8 +42,8 @@ using ArrangeGetter = bool (*)(int32_t& value, int param, const cFlowCommand& co
 using ArrangeSetter = bool (*)(int32_t value, int param, cFlowCommand& command);
 // Null for types that cannot be arranged; types 3, 4 and 7 have accessors that do
 // nothing and no parameters.
-extern const std::array<ArrangeGetter, g_nArrangeTypeCount> ArrangeGetters;
-extern const std::array<ArrangeSetter, g_nArrangeTypeCount> ArrangeSetters;
+extern const std::array<ArrangeGetter, kArrangeTypeCount> ArrangeGetters;
+extern const std::array<ArrangeSetter, kArrangeTypeCount> ArrangeSetters;
 
 // The character command type an arrange entry must name to act on this command: the
 // type itself for a character command, type + 15 for item types 2-24; -1 for item

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "play/play_progress.h"
 #include "shell/checked_access.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
@@ -20,7 +21,7 @@ struct cObjectPrefix {
     int m_nObject;
 };
 
-const cObjectPrefix g_ObjectPrefixes[] = {
+const cObjectPrefix kObjectPrefixes[] = {
     {"my", EXPROBJ_MY},   {"tg", EXPROBJ_TG},   {"tg1", EXPROBJ_TG1}, {"tg2", EXPROBJ_TG2},
     {"tg3", EXPROBJ_TG3}, {"tg4", EXPROBJ_TG4}, {"pl", EXPROBJ_PL},   {"sys", EXPROBJ_SYS},
 };
@@ -56,7 +57,7 @@ struct cOperatorEntry {
     OperatorFn m_pFn;   // null for the assignment
 };
 
-const cOperatorEntry g_Operators[OP_COUNT] = {
+const cOperatorEntry kOperators[OP_COUNT] = {
     {"=", 2, nullptr}, {"+", 1, OpAdd}, {"-", 1, OpSub},
     {"*", 0, OpMul},   {"/", 0, OpDiv}, {"%", 0, OpMod},
 };
@@ -69,7 +70,7 @@ struct cStatusEntry {
     int m_nHigh;   // hp and sp take their maximum instead
 };
 
-const cStatusEntry g_Statuses[] = {
+const cStatusEntry kStatuses[] = {
     {"v1", EXPRST_V1 + 0, 4, -999999, 999999}, {"v2", EXPRST_V1 + 1, 4, -999999, 999999},
     {"v3", EXPRST_V1 + 2, 4, -999999, 999999}, {"v4", EXPRST_V1 + 3, 4, -999999, 999999},
     {"v5", EXPRST_V1 + 4, 4, -999999, 999999}, {"v6", EXPRST_V1 + 5, 4, -999999, 999999},
@@ -90,13 +91,12 @@ struct cSystemEntry {
     int m_nHigh;
 };
 
-const cSystemEntry g_SystemValues[] = {
+const cSystemEntry kSystemValues[] = {
     {"time", EXPRSYS_TIME, 0, 999},      {"scrlx", EXPRSYS_SCRLX, -480, 480},
     {"scrly", EXPRSYS_SCRLY, -480, 480}, {"score", EXPRSYS_SCORE, 0, 999999},
     {"life", EXPRSYS_LIFE, 0, 99},
 };
 
-constexpr int g_nUnlimitedLives = 999999;
 
 // Shift-JIS trail bytes start at 0x40, so scanning bytes for blanks, '.', ',' and
 // parentheses never cuts a double-byte character.
@@ -123,7 +123,7 @@ int CrtAtoi(const char* text)
 int FindOperator(const std::string& name)
 {
     for (int i = 0; i < OP_COUNT; ++i)
-        if (name == g_Operators[i].m_pName) return i;
+        if (name == kOperators[i].m_pName) return i;
     return -1;
 }
 
@@ -177,7 +177,7 @@ int cExprEvaluator::EvalCode(const std::string& text, cCharaBase* chara)
 {
     m_bError = false;
     std::string work = text.substr(0, text.find('\0'));   // the text ends at its first NUL
-    if (work.size() > g_nMaxExprText) {
+    if (work.size() > kMaxExprText) {
         ErrorBoxF("式が長すぎます！");
         return Fail();
     }
@@ -196,7 +196,7 @@ int cExprEvaluator::EvalCode(const std::string& text, cCharaBase* chara)
 
 int cExprEvaluator::ExpandParens(const std::string& text, cCharaBase* chara, int depth)
 {
-    if (depth > g_nMaxExprDepth) {
+    if (depth > kMaxExprDepth) {
         ErrorBoxF("括弧の入れ子が深すぎます！");
         return Fail();
     }
@@ -290,7 +290,7 @@ int cExprEvaluator::EvalFlat(const std::string& text, cCharaBase* chara)
         char c = i < end ? text[i] : '\0';
         if (c == '.') {
             int found = -1;
-            for (const cObjectPrefix& prefix : g_ObjectPrefixes)
+            for (const cObjectPrefix& prefix : kObjectPrefixes)
                 if (collected == prefix.m_pName) found = prefix.m_nObject;
             if (found >= 0) {
                 object = found;
@@ -362,7 +362,7 @@ bool cExprEvaluator::MakeOperand(const std::string& text, int object, cCharaBase
         token.m_nValue = slot;
         token.m_bStorage = true;
     } else if (const cStatusEntry* status = [&]() -> const cStatusEntry* {
-                   for (const cStatusEntry& entry : g_Statuses)
+                   for (const cStatusEntry& entry : kStatuses)
                        if (text == entry.m_pName) return &entry;
                    return nullptr;
                }()) {
@@ -381,7 +381,7 @@ bool cExprEvaluator::MakeOperand(const std::string& text, int object, cCharaBase
         token.m_nValue = m_Context.GetStatus(target, status->m_nStatus);
         token.m_bStorage = true;
     } else if (const cSystemEntry* system = [&]() -> const cSystemEntry* {
-                   for (const cSystemEntry& entry : g_SystemValues)
+                   for (const cSystemEntry& entry : kSystemValues)
                        if (text == entry.m_pName) return &entry;
                    return nullptr;
                }()) {
@@ -391,10 +391,10 @@ bool cExprEvaluator::MakeOperand(const std::string& text, int object, cCharaBase
         token.m_nHigh = system->m_nHigh;
         token.m_nValue = m_Context.GetSystemValue(system->m_nIndex);
         token.m_bStorage = true;
-        if (system->m_nIndex == EXPRSYS_LIFE && token.m_nValue == g_nUnlimitedLives) {
+        if (system->m_nIndex == EXPRSYS_LIFE && token.m_nValue == kUnlimitedLives) {
             // Unlimited lives read as a count and stay unlimited when assigned.
             token.m_nValue = m_Context.UnlimitedLivesReadZero() ? 0 : 100;
-            token.m_nLow = token.m_nHigh = g_nUnlimitedLives;
+            token.m_nLow = token.m_nHigh = kUnlimitedLives;
         }
     } else {
         token = NewNumberToken(CrtAtoi(text.c_str()));
@@ -414,7 +414,7 @@ bool cExprEvaluator::Reduce(std::vector<cExprToken>& tokens, const std::string& 
             size_t at = tokens.size();
             for (size_t i = 0; i < tokens.size(); ++i) {
                 const cExprToken& token = tokens[i];
-                if (token.m_nKind == EXPRTOK_OPERATOR && g_Operators[token.m_nIndex].m_nLevel == level) {
+                if (token.m_nKind == EXPRTOK_OPERATOR && kOperators[token.m_nIndex].m_nLevel == level) {
                     at = i;
                     break;
                 }
@@ -446,7 +446,7 @@ bool cExprEvaluator::Combine(const cExprToken& left, const cExprToken& op, const
         return false;
     }
     if (op.m_nIndex == OP_ASSIGN) return Assign(left, right.m_nValue, result);
-    if (!g_Operators[op.m_nIndex].m_pFn(left.m_nValue, right.m_nValue, result)) {
+    if (!kOperators[op.m_nIndex].m_pFn(left.m_nValue, right.m_nValue, result)) {
         ErrorBoxF("0除算が行われました！(%s)", text.c_str());
         Fail();
         return false;

@@ -19,8 +19,8 @@ namespace tv {
 // Longest text and deepest nesting of parentheses and function calls an expression
 // may have; longer or deeper text is refused with a message instead of being
 // evaluated (the text arrives from stage files).
-inline constexpr size_t g_nMaxExprText = 8192;
-inline constexpr int g_nMaxExprDepth = 64;
+inline constexpr size_t kMaxExprText = 8192;
+inline constexpr int kMaxExprDepth = 64;
 
 enum ExprTokenKind : int {
     EXPRTOK_NUMBER = 0,

@@ -188,7 +188,7 @@ void OperateOnSystem(cStageWorld& world, const cParams& p, int32_t v)
     }
     case SYSST_LIVES: {
         cPlayProgress& progress = world.Progress();
-        if (progress.Lives() == g_nUnlimitedLifeCount) break;   // unlimited stays unlimited
+        if (progress.Lives() == kUnlimitedLives) break;   // unlimited stays unlimited
         progress.SetLives(ApplyIntOp(progress.Lives(), OfCurrent(percent, v, progress.Lives()), op, 0, 99));
         break;
     }
@@ -382,7 +382,7 @@ bool CheckStatusCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
         const int status = cond.m_byLeftWhat;
         if (status >= SYSST_COUNT) return false;
         int32_t value = ReadSystemStatus(world, status);
-        if (status == SYSST_LIVES && value == g_nUnlimitedLifeCount) {
+        if (status == SYSST_LIVES && value == kUnlimitedLives) {
             if (world.m_bUnlimitedLivesReadZero) return false;
             value = 100;
         }

@@ -6,6 +6,8 @@
 // on them.
 #include <cstdint>
 
+#include "play/play_progress.h"
+
 namespace tv {
 
 // Change operators (shared with the arrange of command parameters).
@@ -54,8 +56,6 @@ enum SystemStatus : int {
     SYSST_LIVES = 4,
     SYSST_COUNT = 5
 };
-
-inline constexpr int32_t g_nUnlimitedLifeCount = 999999;
 
 struct StatusBounds {
     int m_nWidth;   // bytes of the field: 1, 2 or 4
@@ -120,7 +120,7 @@ bool CompareStatusShort(int width, int32_t status, int32_t base, int32_t constan
 // or 0 when the system data asks for it.
 inline int32_t ReadLives(int32_t lives, bool unlimitedReadsZero)
 {
-    return lives == g_nUnlimitedLifeCount ? (unlimitedReadsZero ? 0 : 100) : lives;
+    return lives == kUnlimitedLives ? (unlimitedReadsZero ? 0 : 100) : lives;
 }
 
 } // namespace tv

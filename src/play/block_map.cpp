@@ -29,7 +29,7 @@ void FireBlockTrigger(cObjBase& obj, int nTrigger)
 }
 
 // A stage of the largest accepted size still fits; beyond this the map is refused.
-static constexpr size_t g_MaxBlockCells = size_t(1) << 26;
+static constexpr size_t kMaxBlockCells = size_t(1) << 26;
 
 bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const ScrollAxis& x,
                    const ScrollAxis& y)
@@ -42,7 +42,7 @@ bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const S
     empty.m_Def.m_byHit = 0;
     empty.m_Def.m_byNoSummon = 0;
     try {
-        if (rows * pitch > g_MaxBlockCells) throw std::bad_alloc();
+        if (rows * pitch > kMaxBlockCells) throw std::bad_alloc();
         map.assign(rows * pitch, empty);
     } catch (const std::bad_alloc&) {
         map.clear();

@@ -108,7 +108,7 @@ void AdvanceWave(double& theta, double step, double b)
 double WaveSpeedCos(double a, double k, double& theta, double step, double phase,
                     double dSubSteps)
 {
-    const double w = k * g_dWaveRadPerDeg;
+    const double w = k * kWaveRadPerDeg;
     const double r = a * w * PlayCos(w * (theta / dSubSteps + phase)) / dSubSteps;
     AdvanceWave(theta, step, dSubSteps);
     return r;
@@ -117,7 +117,7 @@ double WaveSpeedCos(double a, double k, double& theta, double step, double phase
 double WaveSpeedSin(double a, double k, double& theta, double step, double phase,
                     double dSubSteps)
 {
-    const double w = k * g_dWaveRadPerDeg;
+    const double w = k * kWaveRadPerDeg;
     const double r = -(a * w * w * PlaySin(w * (theta / dSubSteps + phase)) / dSubSteps) / dSubSteps;
     AdvanceWave(theta, step, dSubSteps);
     return r;

@@ -15,7 +15,7 @@ struct cCompatSwitches;
 
 // Degrees to radians as the wave formulas use it (the movement commands have their
 // own constant).
-inline constexpr double g_dWaveRadPerDeg = 0.017453292519943295;
+inline constexpr double kWaveRadPerDeg = 0.017453292519943295;
 inline constexpr double g_dInvSqrt2 = 0.7071067811865476;
 inline constexpr double g_dSqrt2 = 1.4142135623730951;
 

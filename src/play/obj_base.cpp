@@ -94,7 +94,7 @@ int cObjBase::ClampX(int nMode, const ScrollAxis& ax)
 int cObjBase::ClampY(int nMode, const ScrollAxis& ax)
 {
     const int h = m_nH;
-    const int bandDots = ax.m_nBorder * g_BlockDots;
+    const int bandDots = ax.m_nBorder * kBlockDots;
     int code = 0;
     if (nMode == 0) {
         if (ax.m_nMin > m_dY) m_dY = ax.m_nMin;

@@ -45,7 +45,7 @@ namespace {
 // overflowing.
 int BlockEdge(int lo, int64_t blocks)
 {
-    const int64_t v = lo + blocks * g_BlockDots;
+    const int64_t v = lo + blocks * kBlockDots;
     if (v > INT32_MAX) return INT32_MAX;
     return v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
@@ -80,11 +80,11 @@ void SetUpAxis(ScrollAxis& a, int axis, int view, int blocks, int dots)
     a = ScrollAxis{};
     a.m_nAxis = axis;
     a.m_nView = view;
-    a.m_nBorder = g_MapBorderBlocks;
-    a.m_nCells = blocks + 2 * g_MapBorderBlocks;
-    a.m_nExtent = dots + 2 * g_MapBorderBlocks * g_BlockDots;
-    a.m_nLo = g_MapBorderBlocks * g_BlockDots;
-    a.m_nHi = (blocks + g_MapBorderBlocks) * g_BlockDots;
+    a.m_nBorder = kMapBorderBlocks;
+    a.m_nCells = blocks + 2 * kMapBorderBlocks;
+    a.m_nExtent = dots + 2 * kMapBorderBlocks * kBlockDots;
+    a.m_nLo = kMapBorderBlocks * kBlockDots;
+    a.m_nHi = (blocks + kMapBorderBlocks) * kBlockDots;
     if (a.m_nHi < 0) a.m_nHi = 0;
 }
 
@@ -94,12 +94,12 @@ void SetUpAxis(ScrollAxis& a, int axis, int view, int blocks, int dots)
 int SaneBlocks(int blocks)
 {
     if (blocks < 0) return 0;
-    return blocks > g_MaxStageBlocks ? g_MaxStageBlocks : blocks;
+    return blocks > kMaxStageBlocks ? kMaxStageBlocks : blocks;
 }
 
 int SaneDots(int dots, int blocks)
 {
-    return (dots < 0 || dots > blocks * g_BlockDots) ? blocks * g_BlockDots : dots;
+    return (dots < 0 || dots > blocks * kBlockDots) ? blocks * kBlockDots : dots;
 }
 
 } // namespace
@@ -113,7 +113,7 @@ void SetUpScrollAxes(ScrollAxis& x, ScrollAxis& y, const cStageData& stage)
     x.m_nShift = BitLength(w + 19);
     x.m_nPitch = 1 << x.m_nShift;
     y.m_nShift = 0;
-    y.m_nPitch = h + 2 * g_MapBorderBlocks;
+    y.m_nPitch = h + 2 * kMapBorderBlocks;
     x.SetAutoScroll(stage.m_bAutoScrollX, stage.m_nAutoScrollX, stage.m_dSubSteps);
     y.SetAutoScroll(stage.m_bAutoScrollY, stage.m_nAutoScrollY, stage.m_dSubSteps);
     x.SetBounds(stage.m_nLimitLeft, stage.m_nLimitRight, stage.m_bLimitLeft, stage.m_bLimitRight);

@@ -8,10 +8,10 @@ namespace tv {
 
 class cStageData;
 
-inline constexpr int g_BlockDots = 32;
-inline constexpr int g_MapBorderBlocks = 10;
+inline constexpr int kBlockDots = 32;
+inline constexpr int kMapBorderBlocks = 10;
 // Largest stage side in blocks the geometry accepts from a file.
-inline constexpr int g_MaxStageBlocks = 8192;
+inline constexpr int kMaxStageBlocks = 8192;
 
 struct ScrollAxis {
     double m_dPos = 0;        // view position (left or top edge) in map dots

@@ -33,13 +33,13 @@
 #include "play/units.h"
 #include "play/world_ref.h"
 #include "records/compat_switches.h"
+#include "records/stage_data.h"
 
 namespace tv {
 
 class cPlayerInput;
 class cStageData;
 
-inline constexpr int kStageVarCount = 1000;
 inline constexpr int kAppearSwitchCount = 60;
 inline constexpr int kObjectGroups = 8;
 

@@ -10,7 +10,7 @@ namespace tv {
 
 int HblToDot(int8_t h)
 {
-    return h * g_HalfBlockDots;
+    return h * kHalfBlockDots;
 }
 
 double FrictionFromStop(uint16_t stop, double dSubSteps)
@@ -57,12 +57,12 @@ int JumpDuration(const JumpPhysics& p, int8_t h, int nKind)
 
 double BlockColumnX(int bx, const ScrollAxis& x, int nBaseDispOffX)
 {
-    return (bx + x.m_nBorder) * g_BlockDots + nBaseDispOffX + 0.5;
+    return (bx + x.m_nBorder) * kBlockDots + nBaseDispOffX + 0.5;
 }
 
 double BlockRowY(int by, const ScrollAxis& y, int nBaseDispOffY)
 {
-    return (by + y.m_nBorder) * g_BlockDots + nBaseDispOffY;
+    return (by + y.m_nBorder) * kBlockDots + nBaseDispOffY;
 }
 
 void PlaceOnBlockColumn(cObjBase& obj, int bx, int nScale, const ScrollAxis& x)

@@ -12,7 +12,7 @@ class cObjBase;
 class cStageData;
 struct ScrollAxis;
 
-inline constexpr int g_HalfBlockDots = 16;
+inline constexpr int kHalfBlockDots = 16;
 
 // Half blocks to dots.
 int HblToDot(int8_t h);

@@ -35,7 +35,7 @@ void cBlockDef::SetDefaults()
 {
     Clear();
     m_byHit = 1;
-    m_vInheritFlags.assign(g_BlockInheritGroups, 0);
+    m_vInheritFlags.assign(kBlockInheritGroups, 0);
     m_byPassGroup = -1;
     m_wGraphicIndex = 0;
 }
@@ -100,7 +100,7 @@ namespace {
 using BlockGroupCopy = void (*)(cBlockDef&, const cBlockDef&);
 
 // One copy per inheritance group; the position is the number of its switch.
-const std::array<BlockGroupCopy, g_BlockInheritGroups> g_BlockGroupCopies = {{
+const std::array<BlockGroupCopy, kBlockInheritGroups> kBlockGroupCopies = {{
     [](cBlockDef& d, const cBlockDef& s) { d.m_strName = s.m_strName; },
     [](cBlockDef& d, const cBlockDef& s) {
         d.m_vConds = s.m_vConds;
@@ -145,9 +145,9 @@ void cBlockDef::ApplyInheritance()
     }
     const cBlockDef& source = (*lists.pBlocks)[static_cast<size_t>(m_wInheritIndex)];
     if (&source == this) return;
-    const size_t groups = std::min(m_vInheritFlags.size(), g_BlockGroupCopies.size());
+    const size_t groups = std::min(m_vInheritFlags.size(), kBlockGroupCopies.size());
     for (size_t i = 0; i < groups; ++i) {
-        if (m_vInheritFlags[i]) g_BlockGroupCopies[i](*this, source);
+        if (m_vInheritFlags[i]) kBlockGroupCopies[i](*this, source);
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace tv {
 
-inline constexpr size_t g_BlockInheritGroups = 11;
+inline constexpr size_t kBlockInheritGroups = 11;
 
 class cBlockDef : public cTypedRecord<cBlockDef> {
 public:
@@ -19,7 +19,7 @@ public:
     int16_t m_wY = 0;
     uint8_t m_byInheritSource = 0;    // 0 none, 1 common palette, 2 stage palette
     int16_t m_wInheritIndex = 0;      // 0 = no inheritance
-    std::vector<uint8_t> m_vInheritFlags = std::vector<uint8_t>(g_BlockInheritGroups, 0);
+    std::vector<uint8_t> m_vInheritFlags = std::vector<uint8_t>(kBlockInheritGroups, 0);
     std::string m_strName;
     std::vector<cCond> m_vConds;
     uint8_t m_byCondMode = 0;         // 0 all must hold, 1 one or more
@@ -57,7 +57,7 @@ public:
 };
 
 // A block list element takes at least its two counts, x and y, and two list counts.
-inline constexpr size_t g_MinBlockDefBytes = 20;
+inline constexpr size_t kMinBlockDefBytes = 20;
 
 // The graphic number of shot chips (kind 3) moved up by one in files before 219.
 int16_t MigrateShotChipGraphic(uint32_t fileVersion, uint8_t graphicKind, int16_t graphicIndex);

@@ -71,7 +71,7 @@ void cCharaDef::SetDefaults()
 {
     Clear();
     m_nHeldItem = 0;
-    m_vInheritFlags.assign(g_CharaInheritGroups, 0);
+    m_vInheritFlags.assign(kCharaInheritGroups, 0);
     m_byKind = 1;
     m_byGroup = 1;
     m_byZ = 3;
@@ -88,10 +88,10 @@ void cCharaDef::SetDefaults()
 
 void InsertInheritFlag(std::vector<uint8_t>& flags, size_t p)
 {
-    flags.resize(g_CharaInheritGroups, 0);
-    if (p >= g_CharaInheritGroups) return;
+    flags.resize(kCharaInheritGroups, 0);
+    if (p >= kCharaInheritGroups) return;
     flags.insert(flags.begin() + static_cast<std::ptrdiff_t>(p), 1);
-    flags.resize(g_CharaInheritGroups);
+    flags.resize(kCharaInheritGroups);
 }
 
 void cCharaDef::Migrate(uint32_t fileVersion)
@@ -151,7 +151,7 @@ using CharaGroupCopy = void (*)(cCharaDef&, const cCharaDef&);
 #define TV_COPY(member) d.member = s.member
 
 // One copy per inheritance group; the position is the number of its switch.
-const std::array<CharaGroupCopy, g_CharaInheritGroups> g_CharaGroupCopies = {{
+const std::array<CharaGroupCopy, kCharaInheritGroups> kCharaGroupCopies = {{
     [](cCharaDef& d, const cCharaDef& s) { TV_COPY(m_strName); },
     [](cCharaDef& d, const cCharaDef& s) { TV_COPY(m_byKind); TV_COPY(m_byPlayerNo); },
     [](cCharaDef& d, const cCharaDef& s) { TV_COPY(m_byGroup); },
@@ -231,9 +231,9 @@ void cCharaDef::ApplyInheritance()
     }
     const cCharaDef& source = (*lists.pCharas)[static_cast<size_t>(m_wInheritIndex)];
     if (&source == this) return;
-    const size_t groups = std::min(m_vInheritFlags.size(), g_CharaGroupCopies.size());
+    const size_t groups = std::min(m_vInheritFlags.size(), kCharaGroupCopies.size());
     for (size_t i = 0; i < groups; ++i) {
-        if (m_vInheritFlags[i]) g_CharaGroupCopies[i](*this, source);
+        if (m_vInheritFlags[i]) kCharaGroupCopies[i](*this, source);
     }
 }
 

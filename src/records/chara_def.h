@@ -14,7 +14,7 @@
 
 namespace tv {
 
-inline constexpr size_t g_CharaInheritGroups = 37;
+inline constexpr size_t kCharaInheritGroups = 37;
 
 class cCharaDef : public cTypedRecord<cCharaDef> {
 public:
@@ -23,7 +23,7 @@ public:
     int32_t m_nHeldItem = 0;             // item placement it holds; -1 none
     uint8_t m_byInheritSource = 0;       // 0 none, 1 common palette, 2 stage palette
     int16_t m_wInheritIndex = 0;         // 0 = no inheritance
-    std::vector<uint8_t> m_vInheritFlags = std::vector<uint8_t>(g_CharaInheritGroups, 0);
+    std::vector<uint8_t> m_vInheritFlags = std::vector<uint8_t>(kCharaInheritGroups, 0);
     std::string m_strName;
     std::vector<cCond> m_vConds;
     uint8_t m_byCondMode = 0;
@@ -105,7 +105,7 @@ public:
 
 // A character list element takes at least its two counts, x, y, the held item and
 // three list counts.
-inline constexpr size_t g_MinCharaDefBytes = 28;
+inline constexpr size_t kMinCharaDefBytes = 28;
 
 // Inserts a switch that is on at position p of a 37-entry switch list (the list is
 // first made 37 long; the last entry falls off).

@@ -36,9 +36,9 @@ void cCommonPalette::Load(cRecordReader& reader)
 {
     LoadBody(reader);
     cPaletteScope scope(PALETTE_COMMON, ListsOf(*this));
-    if (!LoadPaletteList(reader, m_vBlocks, g_MinBlockDefBytes) ||
-        !LoadPaletteList(reader, m_vCharas, g_MinCharaDefBytes) ||
-        !LoadPaletteList(reader, m_vItems, g_MinItemDefBytes)) {
+    if (!LoadPaletteList(reader, m_vBlocks, kMinBlockDefBytes) ||
+        !LoadPaletteList(reader, m_vCharas, kMinCharaDefBytes) ||
+        !LoadPaletteList(reader, m_vItems, kMinItemDefBytes)) {
         return;
     }
 

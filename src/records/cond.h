@@ -51,13 +51,13 @@ public:
 };
 
 // Key states of a key condition: 0-9 directions, 10-18 buttons.
-inline constexpr uint32_t g_KeyCondKeyCount = 19;
+inline constexpr uint32_t kKeyCondKeyCount = 19;
 
 // One step of a key sequence: a requirement (0 ignore, 1 held, 2 not held) per key
 // state, and how long a held key must have been held.
 class cKeyCond : public cTypedRecord<cKeyCond> {
 public:
-    std::vector<uint8_t> m_vKeys = std::vector<uint8_t>(g_KeyCondKeyCount, 0);
+    std::vector<uint8_t> m_vKeys = std::vector<uint8_t>(kKeyCondKeyCount, 0);
     uint8_t m_byMirror = 0;      // written for a right-facing character
     uint16_t m_wMinFrames = 0;
     uint16_t m_wMaxFrames = 0;

@@ -4,7 +4,7 @@
 
 namespace tv {
 
-const std::array<std::string, g_DataPathCount> g_DataPaths = {
+const std::array<std::string, kDataPathCount> g_DataPaths = {
     "data\\",
     "default\\",
     "data\\stg4\\old_ver\\",
@@ -56,9 +56,9 @@ const std::array<std::string, g_DataPathCount> g_DataPaths = {
     "user_data\\Window.dat",
 };
 
-const std::array<std::string, g_DataExtCount> g_DataExts = {"cplt4", "stg4", "plt4", "rkg"};
+const std::array<std::string, kDataExtCount> g_DataExts = {"cplt4", "stg4", "plt4", "rkg"};
 
-const std::array<std::string, g_StartFolderCount> g_StartFolders = {
+const std::array<std::string, kStartFolderCount> kStartFolders = {
     "user_data",
     "user_data\\story",
     "user_data\\challenge",
@@ -85,7 +85,7 @@ const std::array<std::string, g_StartFolderCount> g_StartFolders = {
 
 void CreateStartFolders()
 {
-    for (const std::string& folder : g_StartFolders) CreateGameDirectory(folder);
+    for (const std::string& folder : kStartFolders) CreateGameDirectory(folder);
 }
 
 } // namespace tv

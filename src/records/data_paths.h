@@ -7,9 +7,9 @@
 
 namespace tv {
 
-inline constexpr size_t g_DataPathCount = 49;
-inline constexpr size_t g_DataExtCount = 4;
-inline constexpr size_t g_StartFolderCount = 22;
+inline constexpr size_t kDataPathCount = 49;
+inline constexpr size_t kDataExtCount = 4;
+inline constexpr size_t kStartFolderCount = 22;
 
 // Positions in g_DataPaths of the entries the runtime opens.
 enum DataPathIndex : size_t {
@@ -49,11 +49,11 @@ enum DataExtIndex : size_t {
 };
 
 // Game paths (Shift-JIS, '\' separators) relative to the game folder.
-extern const std::array<std::string, g_DataPathCount> g_DataPaths;
+extern const std::array<std::string, kDataPathCount> g_DataPaths;
 // "cplt4", "stg4", "plt4", "rkg".
-extern const std::array<std::string, g_DataExtCount> g_DataExts;
+extern const std::array<std::string, kDataExtCount> g_DataExts;
 // The data and user folders made at start-up, parents before children.
-extern const std::array<std::string, g_StartFolderCount> g_StartFolders;
+extern const std::array<std::string, kStartFolderCount> kStartFolders;
 
 // Makes every start-up folder that is missing; failures are left to the first
 // read or write that needs the folder.

@@ -31,18 +31,18 @@ void SetMissingRoughness(const cRecordReader& reader, cDisplayEffectFields& def,
     if (!reader.Ok() || reader.Version() > kLastRoughlessVersion) return;
     for (const RoughnessRule& rule : rules) {
         if (def.m_nKind != rule.nKind) continue;
-        const size_t index = static_cast<size_t>(rule.nKind) * g_EffectParamCount + rule.nParam;
+        const size_t index = static_cast<size_t>(rule.nKind) * kEffectParamCount + rule.nParam;
         if (index < N) def.m_nParam[rule.nParam] = params[index].nDefault;
     }
 }
 
 } // namespace
 
-const std::array<const char*, g_CharaEffectKinds + 1> g_CharaEffectNames = {
+const std::array<const char*, kLastCharaEffectKind + 1> g_CharaEffectNames = {
     "破裂", "分割（横）", "分割（縦）", "波（横）", "波（縦）", "点滅", "回転A", "回転B",
     "回転（奥）", "円", "拡大", "レンズ", "色変化", "半透明", "モザイク", "ぼかし", ""};
 
-const std::array<const char*, g_CharaEffectKinds + 1> g_CharaEffectSpeedNotes = {
+const std::array<const char*, kLastCharaEffectKind + 1> g_CharaEffectSpeedNotes = {
     "Direct3D有効時：\nDirect3D無効時：",
     "Direct3D有効時：\nDirect3D無効時：",
     "Direct3D有効時：\nDirect3D無効時：",
@@ -61,7 +61,7 @@ const std::array<const char*, g_CharaEffectKinds + 1> g_CharaEffectSpeedNotes = 
     "Direct3D有効時：やや遅い\nDirect3D無効時：画面が16bit色以上でのみ有効。遅い",
     ""};
 
-const std::array<EffectParamDesc, (g_CharaEffectKinds + 1) * g_EffectParamCount>
+const std::array<EffectParamDesc, (kLastCharaEffectKind + 1) * kEffectParamCount>
     g_CharaEffectParams = {{
         E, E, E, E, E,
         // 1 破裂
@@ -98,11 +98,11 @@ const std::array<EffectParamDesc, (g_CharaEffectKinds + 1) * g_EffectParamCount>
         T10, {"開始強度", 1, 4, 1}, {"終了強度", 1, 4, 4}, E, E,
     }};
 
-const std::array<const char*, g_ScrEffectKinds + 1> g_ScrEffectNames = {
+const std::array<const char*, kLastScrEffectKind + 1> g_ScrEffectNames = {
     "移動", "振動（横）", "振動（縦）", "分割（横）", "分割（縦）", "波（横）", "波（縦）",
     "点滅", "回転", "円", "拡大", "レンズ", "モザイク", ""};
 
-const std::array<const char*, g_ScrEffectKinds + 1> g_ScrEffectSpeedNotes = {
+const std::array<const char*, kLastScrEffectKind + 1> g_ScrEffectSpeedNotes = {
     "Direct3D有効時：\nDirect3D無効時：",
     "Direct3D有効時：\nDirect3D無効時：",
     "Direct3D有効時：\nDirect3D無効時：",
@@ -118,7 +118,7 @@ const std::array<const char*, g_ScrEffectKinds + 1> g_ScrEffectSpeedNotes = {
     "Direct3D有効時：遅過ぎ\nDirect3D無効時：画面が16bit色以上だと遅過ぎ",
     ""};
 
-const std::array<EffectParamDesc, (g_ScrEffectKinds + 1) * g_EffectParamCount>
+const std::array<EffectParamDesc, (kLastScrEffectKind + 1) * kEffectParamCount>
     g_ScrEffectParams = {{
         E, E, E, E, E,
         // 1 移動

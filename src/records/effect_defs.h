@@ -38,7 +38,7 @@ public:
     void SetDefaults();
 };
 
-inline constexpr int g_EffectParamCount = 5;
+inline constexpr int kEffectParamCount = 5;
 
 // The fields shared by the two kinds of display effect. Parameter 0 is the running
 // time in tenths of a second; the rest depend on the kind.
@@ -46,7 +46,7 @@ class cDisplayEffectFields {
 public:
     std::string m_strName;
     int32_t m_nKind = 1;  // 0 = no effect
-    int32_t m_nParam[g_EffectParamCount] = {};
+    int32_t m_nParam[kEffectParamCount] = {};
 
 protected:
     void RegisterDisplayFields(cFieldVisitor& v)
@@ -79,19 +79,19 @@ struct EffectParamDesc {
     int16_t nDefault;
 };
 
-inline constexpr size_t g_CharaEffectKinds = 16;
-inline constexpr size_t g_ScrEffectKinds = 13;
+inline constexpr size_t kLastCharaEffectKind = 16;
+inline constexpr size_t kLastScrEffectKind = 13;
 
 // Kind names (index kind - 1, then one empty string), speed notes for the two
 // drawing back ends (same index), and five descriptors per kind from kind 0, so
 // descriptor (kind, p) is entry kind * 5 + p.
-extern const std::array<const char*, g_CharaEffectKinds + 1> g_CharaEffectNames;
-extern const std::array<const char*, g_CharaEffectKinds + 1> g_CharaEffectSpeedNotes;
-extern const std::array<EffectParamDesc, (g_CharaEffectKinds + 1) * g_EffectParamCount>
+extern const std::array<const char*, kLastCharaEffectKind + 1> g_CharaEffectNames;
+extern const std::array<const char*, kLastCharaEffectKind + 1> g_CharaEffectSpeedNotes;
+extern const std::array<EffectParamDesc, (kLastCharaEffectKind + 1) * kEffectParamCount>
     g_CharaEffectParams;
-extern const std::array<const char*, g_ScrEffectKinds + 1> g_ScrEffectNames;
-extern const std::array<const char*, g_ScrEffectKinds + 1> g_ScrEffectSpeedNotes;
-extern const std::array<EffectParamDesc, (g_ScrEffectKinds + 1) * g_EffectParamCount>
+extern const std::array<const char*, kLastScrEffectKind + 1> g_ScrEffectNames;
+extern const std::array<const char*, kLastScrEffectKind + 1> g_ScrEffectSpeedNotes;
+extern const std::array<EffectParamDesc, (kLastScrEffectKind + 1) * kEffectParamCount>
     g_ScrEffectParams;
 
 } // namespace tv

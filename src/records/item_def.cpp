@@ -35,7 +35,7 @@ void cItemDef::Fields(cFieldVisitor& v, uint32_t)
 void cItemDef::SetDefaults()
 {
     Clear();
-    m_vInheritFlags.assign(g_ItemInheritGroups, 0);
+    m_vInheritFlags.assign(kItemInheritGroups, 0);
     m_byGraphicKind = 2;
     m_wGraphicIndex = 0;
     m_byGetDisplay = 1;
@@ -69,7 +69,7 @@ namespace {
 using ItemGroupCopy = void (*)(cItemDef&, const cItemDef&);
 
 // One copy per inheritance group; the position is the number of its switch.
-const std::array<ItemGroupCopy, g_ItemInheritGroups> g_ItemGroupCopies = {{
+const std::array<ItemGroupCopy, kItemInheritGroups> kItemGroupCopies = {{
     [](cItemDef& d, const cItemDef& s) { d.m_strName = s.m_strName; },
     [](cItemDef& d, const cItemDef& s) {
         d.m_vConds = s.m_vConds;
@@ -109,9 +109,9 @@ void cItemDef::ApplyInheritance()
     }
     const cItemDef& source = (*lists.pItems)[static_cast<size_t>(m_wInheritIndex)];
     if (&source == this) return;
-    const size_t groups = std::min(m_vInheritFlags.size(), g_ItemGroupCopies.size());
+    const size_t groups = std::min(m_vInheritFlags.size(), kItemGroupCopies.size());
     for (size_t i = 0; i < groups; ++i) {
-        if (m_vInheritFlags[i]) g_ItemGroupCopies[i](*this, source);
+        if (m_vInheritFlags[i]) kItemGroupCopies[i](*this, source);
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace tv {
 
-inline constexpr size_t g_ItemInheritGroups = 13;
+inline constexpr size_t kItemInheritGroups = 13;
 
 class cItemDef : public cTypedRecord<cItemDef> {
 public:
@@ -20,7 +20,7 @@ public:
     int16_t m_wY = 0;
     uint8_t m_byInheritSource = 0;    // 0 none, 1 common palette, 2 stage palette
     int16_t m_wInheritIndex = 0;      // 0 = no inheritance
-    std::vector<uint8_t> m_vInheritFlags = std::vector<uint8_t>(g_ItemInheritGroups, 0);
+    std::vector<uint8_t> m_vInheritFlags = std::vector<uint8_t>(kItemInheritGroups, 0);
     std::string m_strName;
     std::vector<cCond> m_vConds;
     uint8_t m_byCondMode = 0;
@@ -57,7 +57,7 @@ public:
 };
 
 // An item list element takes at least its two counts, x, y and three list counts.
-inline constexpr size_t g_MinItemDefBytes = 24;
+inline constexpr size_t kMinItemDefBytes = 24;
 
 // Entry `index` of the item list of palette 1 (common) or 2 (the play stage); null
 // for any other palette or an index outside the list.

@@ -16,7 +16,7 @@
 namespace tv {
 
 // The smallest record element: u32 N and u32 M.
-inline constexpr size_t g_MinRecordBytes = 8;
+inline constexpr size_t kMinRecordBytes = 8;
 
 template <class List>
 void SaveRecordList(cRecordWriter& writer, List& list)
@@ -58,7 +58,7 @@ bool LoadRecordListRefill(cRecordReader& reader, List& list,
                           const typename List::value_type& fresh = typename List::value_type())
 {
     const uint32_t count = reader.ReadU32();
-    if (!reader.CheckCount(count, g_MinRecordBytes)) return false;
+    if (!reader.CheckCount(count, kMinRecordBytes)) return false;
     list.clear();
     return detail::LoadRecordElements(reader, list, count, fresh);
 }
@@ -71,7 +71,7 @@ bool LoadRecordListResize(cRecordReader& reader, List& list,
                           const typename List::value_type& fresh = typename List::value_type())
 {
     const uint32_t count = reader.ReadU32();
-    if (!reader.CheckCount(count, g_MinRecordBytes)) return false;
+    if (!reader.CheckCount(count, kMinRecordBytes)) return false;
     return detail::LoadRecordElements(reader, list, count, fresh);
 }
 

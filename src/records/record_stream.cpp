@@ -129,7 +129,7 @@ bool cRecordReader::CheckCount(uint32_t count, size_t minBytes)
 bool cRecordReader::Enter()
 {
     if (!Ok()) return false;
-    if (m_nDepth >= g_MaxRecordDepth) {
+    if (m_nDepth >= kMaxRecordDepth) {
         Fail(RecordError::TooDeep);
         return false;
     }

@@ -24,7 +24,7 @@ extern std::atomic<uint32_t> g_DataFileTooNew;
 inline constexpr uint32_t g_StripCR = 1;
 
 // Deeper nesting of records than this is refused (real files nest a few levels).
-inline constexpr int g_MaxRecordDepth = 32;
+inline constexpr int kMaxRecordDepth = 32;
 
 enum class RecordError { None, Missing, TooNew, Truncated, BadCount, TooDeep };
 
@@ -67,7 +67,7 @@ public:
     // Marks the reader failed; the first error is kept.
     void Fail(RecordError error);
 
-    // Nesting of records; Enter fails with TooDeep past g_MaxRecordDepth.
+    // Nesting of records; Enter fails with TooDeep past kMaxRecordDepth.
     bool Enter();
     void Leave() { if (m_nDepth > 0) --m_nDepth; }
     int Depth() const { return m_nDepth; }

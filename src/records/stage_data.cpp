@@ -293,24 +293,24 @@ void cStageData::Load(cRecordReader& reader)
     {
         // Entries and placements inheriting from palette 2 see this stage's palette.
         cPaletteScope scope(PALETTE_STAGE, StagePaletteLists());
-        if (!LoadPaletteList(reader, m_PaletteBlocks, g_MinBlockDefBytes) ||
-            !LoadPaletteList(reader, m_PaletteCharas, g_MinCharaDefBytes) ||
-            !LoadPaletteList(reader, m_PaletteItems, g_MinItemDefBytes)) {
+        if (!LoadPaletteList(reader, m_PaletteBlocks, kMinBlockDefBytes) ||
+            !LoadPaletteList(reader, m_PaletteCharas, kMinCharaDefBytes) ||
+            !LoadPaletteList(reader, m_PaletteItems, kMinItemDefBytes)) {
             return;
         }
         // Entry 0 is the reserved "none" entry, whatever the file holds for it.
         if (!m_PaletteBlocks.empty()) m_PaletteBlocks[0].SetDefaults();
         if (!m_PaletteCharas.empty()) m_PaletteCharas[0].SetDefaults();
         if (!m_PaletteItems.empty()) m_PaletteItems[0].SetDefaults();
-        if (!LoadPlacements(reader, m_Blocks, g_MinBlockDefBytes) ||
-            !LoadPlacements(reader, m_Charas, g_MinCharaDefBytes) ||
-            !LoadPlacements(reader, m_Items, g_MinItemDefBytes)) {
+        if (!LoadPlacements(reader, m_Blocks, kMinBlockDefBytes) ||
+            !LoadPlacements(reader, m_Charas, kMinCharaDefBytes) ||
+            !LoadPlacements(reader, m_Items, kMinItemDefBytes)) {
             return;
         }
     }
     if (!ReadStageBackgrounds(m_Backgrounds, reader) || !ReadVarNames(m_VarNames, reader)) return;
     // Its value is checked on the whole file before a stage is read.
-    if (reader.Version() >= g_StageTrailerVersion) reader.ReadU32();
+    if (reader.Version() >= kStageTrailerVersion) reader.ReadU32();
     if (!reader.Ok()) return;
 
     if (reader.Version() < g_DataVersion) Migrate(reader.Version());
@@ -355,7 +355,7 @@ void cStageData::Migrate(uint32_t fileVersion)
         m_bCharaFlyBlockBottom = 1;
     }
     if (fileVersion < 225) m_bShowStartMark = 0;
-    if (fileVersion < 754) m_VarNames.resize(g_StageVarCount);
+    if (fileVersion < 754) m_VarNames.resize(kStageVarCount);
 }
 
 void cStageData::Save(cRecordWriter& writer)
@@ -391,7 +391,7 @@ void cStageData::SaveParts(cRecordWriter& writer, cStageData& settings)
     }
     SaveRecordList(writer, settings.m_Backgrounds);
     SaveRecordList(writer, settings.m_VarNames);
-    if (writer.Version() >= g_StageTrailerVersion) writer.WriteU32(g_StageTrailer);
+    if (writer.Version() >= kStageTrailerVersion) writer.WriteU32(kStageTrailer);
 }
 
 void cStageData::Normalise()

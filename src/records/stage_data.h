@@ -23,14 +23,14 @@
 
 namespace tv {
 
-inline constexpr uint32_t g_StageTrailer = 123456789;
+inline constexpr uint32_t kStageTrailer = 123456789;
 // The trailer is written and read from this file version on ...
-inline constexpr uint32_t g_StageTrailerVersion = 173;
+inline constexpr uint32_t kStageTrailerVersion = 173;
 // ... and must be in place from this one on.
-inline constexpr uint32_t g_StageTrailerCheckVersion = 174;
+inline constexpr uint32_t kStageTrailerCheckVersion = 174;
 
 // The number of stage variables the editor names.
-inline constexpr size_t g_StageVarCount = 1000;
+inline constexpr size_t kStageVarCount = 1000;
 
 class cStageData : public cTypedRecord<cStageData> {
 public:

@@ -18,14 +18,14 @@ bool CheckStageFileTrailer(const std::string& path)
 {
     cRecordReader reader;
     if (!reader.Open(path)) return true;
-    if (reader.Version() < g_StageTrailerCheckVersion) return true;
+    if (reader.Version() < kStageTrailerCheckVersion) return true;
     const size_t remaining = reader.Remaining();
     uint32_t last = 0;
     if (remaining >= 4) {
         reader.SkipBytes(remaining - 4);
         last = reader.ReadU32();
     }
-    if (reader.Ok() && remaining >= 4 && last == g_StageTrailer) return true;
+    if (reader.Ok() && remaining >= 4 && last == kStageTrailer) return true;
     ErrorBoxF("ステージファイル %s が破損しています！", path.c_str());
     RequestClose(true);
     return false;

@@ -32,7 +32,7 @@ void SelectGameMode(int mode)
 void SetModeStartLives(int mode)
 {
     if (ModeEntry(g_SystemData.m_UnlimitedLives, mode) != 0) {
-        g_SaveData.m_nStartLives = g_SaveData.m_nLives = g_UnlimitedLives;
+        g_SaveData.m_nStartLives = g_SaveData.m_nLives = kUnlimitedLives;
         return;
     }
     const int32_t start = static_cast<int32_t>(ModeEntry(g_SystemData.m_StartLives, mode));
@@ -56,7 +56,7 @@ bool LoadStageForFreePlay(const std::string& path, bool findNewest)
     g_SaveData.m_nStageNo = 1;
     g_SaveData.m_nArea = 1;
     if (g_bFreeStageStart) {
-        g_SaveData.m_nStartLives = g_SaveData.m_nLives = g_UnlimitedLives;
+        g_SaveData.m_nStartLives = g_SaveData.m_nLives = kUnlimitedLives;
     } else {
         SetModeStartLives(2);
     }

@@ -24,10 +24,10 @@ void cOptionData::Load(cRecordReader& reader)
     LoadBody(reader);
     if (!reader.Ok()) return;
     const cOptionData defaults;
-    if (m_nPalette >= g_PaletteCount) m_nPalette = defaults.m_nPalette;
+    if (m_nPalette >= kPaletteCount) m_nPalette = defaults.m_nPalette;
     if (m_bBgm > 1) m_bBgm = defaults.m_bBgm;
-    if (m_nSeVolume >= g_SeVolumeSteps) m_nSeVolume = defaults.m_nSeVolume;
-    if (m_nRankEntryMode >= g_RankEntryModes) m_nRankEntryMode = defaults.m_nRankEntryMode;
+    if (m_nSeVolume >= kSeVolumeSteps) m_nSeVolume = defaults.m_nSeVolume;
+    if (m_nRankEntryMode >= kRankEntryModes) m_nRankEntryMode = defaults.m_nRankEntryMode;
 }
 
 void cOptionData::Save(cRecordWriter& writer)
@@ -37,7 +37,7 @@ void cOptionData::Save(cRecordWriter& writer)
 
 int32_t cOptionData::SeVolume() const
 {
-    return g_SeVolumeTable[m_nSeVolume < g_SeVolumeSteps ? m_nSeVolume : g_SeVolumeSteps - 1];
+    return kSeVolumeTable[m_nSeVolume < kSeVolumeSteps ? m_nSeVolume : kSeVolumeSteps - 1];
 }
 
 bool LoadOptionData()

@@ -9,12 +9,12 @@
 
 namespace tv {
 
-inline constexpr uint32_t g_PaletteCount = 24;
-inline constexpr uint32_t g_SeVolumeSteps = 11;
-inline constexpr uint32_t g_RankEntryModes = 4;
+inline constexpr uint32_t kPaletteCount = 24;
+inline constexpr uint32_t kSeVolumeSteps = 11;
+inline constexpr uint32_t kRankEntryModes = 4;
 
 // Sound-effect volume of each step, in hundredths of a decibel.
-inline constexpr std::array<int32_t, g_SeVolumeSteps> g_SeVolumeTable = {
+inline constexpr std::array<int32_t, kSeVolumeSteps> kSeVolumeTable = {
     -10000, -3000, -2000, -1300, -800, -500, -300, -150, -80, -30, 0};
 
 class cOptionData : public cTypedRecord<cOptionData> {

@@ -60,7 +60,7 @@ void ApplyTitleBgmOption()
 
 void ApplySoundVolumeStep(uint32_t step)
 {
-    const int32_t volume = SoundVolumeStep(static_cast<int>(std::min(step, g_SeVolumeSteps - 1)));
+    const int32_t volume = SoundVolumeStep(static_cast<int>(std::min(step, kSeVolumeSteps - 1)));
     for (DSSOUNDDATA& entry : g_SoundTable)
         for (size_t v = 0; v < entry.m_vVoices.size(); ++v) DSSetVolume(entry, static_cast<int>(v), volume, 0);
 }

@@ -405,9 +405,9 @@ void cGamePlaySession::RegisterRanking(const std::function<void()>& drawHeld)
     if (!g_RankingEnabled || !m_bNewRankEntry || m_bRankingShown) return;
     const std::string name = EnterRankingName();
     m_Audio.PlaySystemSound(16);
-    int places[g_RankingTables];
-    int values[g_RankingTables];
-    for (int i = 0; i < g_RankingTables; ++i) {
+    int places[kRankingTables];
+    int values[kRankingTables];
+    for (int i = 0; i < kRankingTables; ++i) {
         places[i] = m_RankPlaces[static_cast<size_t>(i)];
         values[i] = m_RankValues[static_cast<size_t>(i)];
     }
@@ -426,8 +426,8 @@ void cGamePlaySession::RegisterRanking(const std::function<void()>& drawHeld)
 
 void cGamePlaySession::DrawResult(DDSURFACEDATA* pSurface, int x, int y)
 {
-    int places[g_RankingTables];
-    for (int i = 0; i < g_RankingTables; ++i) places[i] = m_RankPlaces[static_cast<size_t>(i)];
+    int places[kRankingTables];
+    for (int i = 0; i < kRankingTables; ++i) places[i] = m_RankPlaces[static_cast<size_t>(i)];
     DrawResultWindow(pSurface, x, y, places);
 }
 

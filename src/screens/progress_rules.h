@@ -9,24 +9,25 @@
 #include <functional>
 #include <string>
 
+#include "play/play_progress.h"
+
 namespace tv {
 
-inline constexpr int g_GameModeCount = 4;      // 0 story, 1 challenge, 2 free, 3 replay
-inline constexpr int g_RankingGenreCount = 5;
-inline constexpr int g_CarriedKindCount = 25;
-inline constexpr int32_t g_UnlimitedLives = 999999;
+inline constexpr int kGameModeCount = 4;      // 0 story, 1 challenge, 2 free, 3 replay
+inline constexpr int kRankingGenreCount = 5;
+inline constexpr int kCarriedKindCount = 25;
 
 struct sGameModeRules {
     uint8_t m_bUnlimitedLives = 0;
     int32_t m_nStartLives = 0;
-    std::array<uint8_t, g_RankingGenreCount> m_Genres{};
+    std::array<uint8_t, kRankingGenreCount> m_Genres{};
 };
 
 // A mark per carried kind, set at the listed kinds.
 template <class... K>
-constexpr std::array<uint8_t, g_CarriedKindCount> CarriedMarks(K... kinds)
+constexpr std::array<uint8_t, kCarriedKindCount> CarriedMarks(K... kinds)
 {
-    std::array<uint8_t, g_CarriedKindCount> marks{};
+    std::array<uint8_t, kCarriedKindCount> marks{};
     ((marks[static_cast<size_t>(kinds)] = 1), ...);
     return marks;
 }
@@ -43,7 +44,7 @@ struct sProgressRules {
 
     // System data.
     int32_t m_nChallengeStages = 40;
-    std::array<sGameModeRules, g_GameModeCount> m_Modes{{
+    std::array<sGameModeRules, kGameModeCount> m_Modes{{
         {1, 5, {1, 1, 1, 1, 1}},    // story
         {1, 5, {1, 1, 1, 1, 1}},    // challenge
         {1, 5, {1, 1, 1, 1, 1}},    // free
@@ -53,8 +54,8 @@ struct sProgressRules {
     uint8_t m_bRetryResetStory = 1;
     uint8_t m_bRetryResetChallenge = 1;
     uint8_t m_bRetryResetFree = 1;
-    std::array<uint8_t, g_CarriedKindCount> m_CarriedStatus = CarriedMarks(0, 1, 13, 14, 16, 17, 19, 20, 21);
-    std::array<uint8_t, g_CarriedKindCount> m_LostOnDeath = CarriedMarks(11, 12);
+    std::array<uint8_t, kCarriedKindCount> m_CarriedStatus = CarriedMarks(0, 1, 13, 14, 16, 17, 19, 20, 21);
+    std::array<uint8_t, kCarriedKindCount> m_LostOnDeath = CarriedMarks(11, 12);
 
     // The running game: its mode and whether play began from the free-stage setting
     // or the command line.

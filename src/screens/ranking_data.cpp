@@ -17,7 +17,7 @@ namespace {
 // Files up to this version kept three tables and ranked HP and SP smaller first.
 constexpr uint32_t kThreeTableVersion = 180;
 constexpr size_t kMaxPathBytes = 259;
-constexpr int32_t kDefaultDescending[g_RankingTables] = {1, 1, 0, 1, 1};
+constexpr int32_t kDefaultDescending[kRankingTables] = {1, 1, 0, 1, 1};
 
 } // namespace
 
@@ -73,7 +73,7 @@ void cRankingTable::Insert(const std::string& name, int value)
 void cRankingTable::Reset()
 {
     Clear();
-    m_Entries.assign(g_RankingRows, cRankingEntry());
+    m_Entries.assign(kRankingRows, cRankingEntry());
 }
 
 void cRanking::Load(cRecordReader& reader)
@@ -81,13 +81,13 @@ void cRanking::Load(cRecordReader& reader)
     LoadBody(reader);
     if (!reader.Ok() || !LoadRecordListRefill(reader, m_Tables)) return;
     if (reader.Version() <= kThreeTableVersion) {
-        m_Tables.resize(g_RankingTables);
+        m_Tables.resize(kRankingTables);
         m_Tables[3].m_bDescending = 1;
         m_Tables[4].m_bDescending = 1;
     }
     // Every genre is looked up by its index, so a file with fewer tables gets the
     // missing ones as defaults.
-    for (size_t i = m_Tables.size(); i < static_cast<size_t>(g_RankingTables); ++i) {
+    for (size_t i = m_Tables.size(); i < static_cast<size_t>(kRankingTables); ++i) {
         m_Tables.emplace_back();
         m_Tables.back().m_bDescending = kDefaultDescending[i];
     }
@@ -102,8 +102,8 @@ void cRanking::Save(cRecordWriter& writer)
 void cRanking::SetDefaults()
 {
     Clear();
-    m_Tables.assign(g_RankingTables, cRankingTable());
-    for (int i = 0; i < g_RankingTables; ++i) m_Tables[static_cast<size_t>(i)].m_bDescending = kDefaultDescending[i];
+    m_Tables.assign(kRankingTables, cRankingTable());
+    for (int i = 0; i < kRankingTables; ++i) m_Tables[static_cast<size_t>(i)].m_bDescending = kDefaultDescending[i];
 }
 
 std::optional<std::string> MakeRankingFileName(int gameMode, const std::string& stageTitle,
@@ -120,7 +120,7 @@ std::optional<std::string> MakeRankingFileName(int gameMode, const std::string& 
     // stage has none (the path limit, and the host's limit of one file name).
     std::string path;
     FormatString(path, "%s%s%s", folder.c_str(), name.c_str(), ext.c_str());
-    if (path.size() > kMaxPathBytes || HostNameBytes(name + ext) > g_HostComponentLimit) return std::nullopt;
+    if (path.size() > kMaxPathBytes || HostNameBytes(name + ext) > kHostComponentLimit) return std::nullopt;
     return path;
 }
 

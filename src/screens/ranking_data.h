@@ -11,8 +11,8 @@
 
 namespace tv {
 
-inline constexpr int g_RankingRows = 20;
-inline constexpr int g_RankingTables = 5;
+inline constexpr int kRankingRows = 20;
+inline constexpr int kRankingTables = 5;
 
 class cRankingEntry : public cTypedRecord<cRankingEntry> {
 public:

@@ -107,19 +107,19 @@ void DrawRanking(const cRanking& ranking, DDSURFACEDATA* lpSD, int x, int y, int
     DrawRankingWindow(CheckedAt(ranking.m_Tables, genre), lpSD, x, y, genre, highlight);
 }
 
-void DrawResultWindow(DDSURFACEDATA* lpSD, int x, int y, const int places[g_RankingTables])
+void DrawResultWindow(DDSURFACEDATA* lpSD, int x, int y, const int places[kRankingTables])
 {
-    bool shown[g_RankingTables] = {};
+    bool shown[kRankingTables] = {};
     int count = 0;
     const auto& lines = g_PlayStage.m_ResultLines;
-    for (int i = 0; i < g_RankingTables; ++i) {
+    for (int i = 0; i < kRankingTables; ++i) {
         const bool stageKeeps = static_cast<size_t>(i) < lines.size() && lines[static_cast<size_t>(i)] != 0;
         shown[i] = stageKeeps && (g_bFreeStageStart || ModeKeepsGenre(g_GameMode, i));
         if (shown[i]) ++count;
     }
     if (count == 0) return;
     int labelChars = 1;
-    for (int i = 0; i < g_RankingTables; ++i)
+    for (int i = 0; i < kRankingTables; ++i)
         if (shown[i]) labelChars = std::max(labelChars, CountChars(SystemText(i + 5).c_str()));
     int valueChars = shown[0] ? DigitCount(TallyValue(0)) : 1;
     if (shown[1]) valueChars = std::max(valueChars, DigitCount(TallyValue(1)));
@@ -130,7 +130,7 @@ void DrawResultWindow(DDSURFACEDATA* lpSD, int x, int y, const int places[g_Rank
     Font& font = g_Fonts[1];
     font.DrawWindow(lpSD, x, y, (valueChars + labelChars + 3) * 16, kRow * count);
     int row = 0;
-    for (int i = 0; i < g_RankingTables; ++i) {
+    for (int i = 0; i < kRankingTables; ++i) {
         if (!shown[i]) continue;
         const int rowY = y + kRow * row++;
         FontPrintf(font, lpSD, x + 16, rowY, "%s", SystemText(i + 5).c_str());
@@ -144,21 +144,21 @@ void DrawResultWindow(DDSURFACEDATA* lpSD, int x, int y, const int places[g_Rank
         }
     }
     int k = 0;
-    for (int i = 0; i < g_RankingTables; ++i)
+    for (int i = 0; i < kRankingTables; ++i)
         if (places[i] != -1) DrawMarker(lpSD, x, y + kRow * k++);
 }
 
 int FirstRankingGenre(int gameMode)
 {
-    for (int i = 0; i < g_RankingTables; ++i)
+    for (int i = 0; i < kRankingTables; ++i)
         if (ModeKeepsGenre(gameMode, i)) return i;
     return 0;
 }
 
 int NextKeptGenre(int gameMode, int genre)
 {
-    for (int step = 1; step <= g_RankingTables; ++step) {
-        const int next = (genre + step) % g_RankingTables;
+    for (int step = 1; step <= kRankingTables; ++step) {
+        const int next = (genre + step) % kRankingTables;
         if (ModeKeepsGenre(gameMode, next)) return next;
     }
     return genre;
@@ -174,10 +174,10 @@ std::string EnterRankingName()
     return name;
 }
 
-bool RegisterRankingEntry(const std::string& name, const int places[g_RankingTables],
-                          const int values[g_RankingTables])
+bool RegisterRankingEntry(const std::string& name, const int places[kRankingTables],
+                          const int values[kRankingTables])
 {
-    for (int i = 0; i < g_RankingTables; ++i) {
+    for (int i = 0; i < kRankingTables; ++i) {
         if (places[i] == -1) continue;
         CheckedAt(g_Ranking.m_Tables, i).Insert(name, values[i]);
     }
@@ -185,7 +185,7 @@ bool RegisterRankingEntry(const std::string& name, const int places[g_RankingTab
                        g_SaveData.m_nEntryVar, g_SaveData.m_nEntryValue);
 }
 
-int RunRankingDisplay(const sRankingDisplayFrame& frame, int x, int y, const int places[g_RankingTables])
+int RunRankingDisplay(const sRankingDisplayFrame& frame, int x, int y, const int places[kRankingTables])
 {
     int genre = FirstRankingGenre(g_GameMode);
     for (;;) {

@@ -25,7 +25,7 @@ void DrawRanking(const cRanking& ranking, DDSURFACEDATA* lpSD, int x, int y, int
 
 // The result lines of the finished stage (g_SaveData's tally values) for the genres
 // the stage and the game mode keep, and a marker per ranking place won (-1 none).
-void DrawResultWindow(DDSURFACEDATA* lpSD, int x, int y, const int places[g_RankingTables]);
+void DrawResultWindow(DDSURFACEDATA* lpSD, int x, int y, const int places[kRankingTables]);
 
 // The first genre the game mode keeps, or 0 when it keeps none.
 int FirstRankingGenre(int gameMode);
@@ -39,8 +39,8 @@ std::string EnterRankingName();
 
 // Inserts the result under `name` into every table with a place (-1 none) and writes
 // the ranking file of the current stage and game mode. False when the write failed.
-bool RegisterRankingEntry(const std::string& name, const int places[g_RankingTables],
-                          const int values[g_RankingTables]);
+bool RegisterRankingEntry(const std::string& name, const int places[kRankingTables],
+                          const int values[kRankingTables]);
 
 // The hooks of one frame of the ranking display; the display thread's owner fills them.
 struct sRankingDisplayFrame {
@@ -55,6 +55,6 @@ struct sRankingDisplayFrame {
 // Shows the ranking at (x, y) with the row of each genre's place highlighted until
 // confirm (button 8 steps through the genres the game mode keeps), then plays the
 // confirm sound. Returns 1; a quit of the calling thread or a stop ends it early.
-int RunRankingDisplay(const sRankingDisplayFrame& frame, int x, int y, const int places[g_RankingTables]);
+int RunRankingDisplay(const sRankingDisplayFrame& frame, int x, int y, const int places[kRankingTables]);
 
 } // namespace tv

@@ -34,7 +34,7 @@ bool LoadReplayTail(cRecordReader& reader, cReplayInput& input, cSaveData& progr
         if (nest.Entered()) readInput.Load(reader);
     }
     if (!reader.Ok()) return false;
-    if (reader.Version() > g_ReplayNoSnapshotVersion) {
+    if (reader.Version() > kReplayNoSnapshotVersion) {
         cSaveData readProgress = progress;
         {
             cNestGuard nest(reader);
@@ -115,7 +115,7 @@ bool MakeReplayGameName(std::string& out, const std::string& stageFile)
     // Room for the longest numbered form, so every try keeps the same name part.
     std::string longestTail;
     FormatString(longestTail, "%s (%d).%s", stamp.c_str(), kLastNumber, ext.c_str());
-    FitFileComponent(name, longestTail, g_HostComponentLimit);
+    FitFileComponent(name, longestTail, kHostComponentLimit);
 
     const std::string base = kReplayFolder + name + stamp;
     std::string candidate;

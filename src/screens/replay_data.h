@@ -14,7 +14,7 @@ class cSaveData;
 class cStageData;
 
 // Files up to this version hold no progress snapshot.
-inline constexpr uint32_t g_ReplayNoSnapshotVersion = 172;
+inline constexpr uint32_t kReplayNoSnapshotVersion = 172;
 
 // The input record and the progress snapshot, as they follow the stage in a replay
 // file. Reading skips the snapshot for files of version 172 and older.

@@ -78,7 +78,7 @@ void PadTo(std::vector<T>& list, size_t count)
 
 const sGameModeRules* ModeRules(int mode)
 {
-    if (mode < 0 || mode >= g_GameModeCount) return nullptr;
+    if (mode < 0 || mode >= kGameModeCount) return nullptr;
     return &ProgressRules().m_Modes[static_cast<size_t>(mode)];
 }
 
@@ -188,7 +188,7 @@ void cSaveData::Migrate(uint32_t fileVersion)
     if (fileVersion < kStepBackVersion) m_bStepBack = 0;
     if (fileVersion < kPrevMapVersion) m_nPrevMapX = m_nPrevMapY = 0;
     if (fileVersion < kMapDirVersion) m_nMapDir = 0;
-    if (fileVersion < kCarriedKindsVersion) m_CarriedKinds.assign(g_CarriedKindCount, 1);
+    if (fileVersion < kCarriedKindsVersion) m_CarriedKinds.assign(kCarriedKindCount, 1);
     if (fileVersion < kVarCountVersion) {
         m_Vars.resize(kOldVarCount, 0);
         m_RetryVars.assign(kOldVarCount, 0);
@@ -201,11 +201,11 @@ void cSaveData::Migrate(uint32_t fileVersion)
 // status slot and a genre inside the five.
 void cSaveData::Validate()
 {
-    PadTo(m_CarriedKinds, static_cast<size_t>(g_CarriedKindCount));
+    PadTo(m_CarriedKinds, static_cast<size_t>(kCarriedKindCount));
     if (m_StatusSlots.empty()) m_StatusSlots.emplace_back();
-    PadTo(m_Flags, g_StageFlagCount);
+    PadTo(m_Flags, kStageFlagCount);
     PadTo(m_Vars, kOldVarCount);
-    if (m_nRankGenre < 0 || m_nRankGenre >= g_RankingGenreCount) m_nRankGenre = 0;
+    if (m_nRankGenre < 0 || m_nRankGenre >= kRankingGenreCount) m_nRankGenre = 0;
 }
 
 void cSaveData::Save(cRecordWriter& writer)
@@ -226,11 +226,11 @@ void cSaveData::Reset()
 {
     Clear();
     m_pRoute = nullptr;
-    m_CarriedKinds.assign(g_CarriedKindCount, 0);
+    m_CarriedKinds.assign(kCarriedKindCount, 0);
     m_StatusSlots.assign(1, cCharaStatusSave());
-    m_Flags.assign(g_StageFlagCount, 0);
+    m_Flags.assign(kStageFlagCount, 0);
     m_Flags[0] = 1;
-    m_Vars.assign(g_GameVarCount, 0);
+    m_Vars.assign(kGameVarCount, 0);
     m_ClearRecs.clear();
     m_ChallengeRecs.clear();
     m_nChallengeOpen = 1;
@@ -262,7 +262,7 @@ std::string StorySaveFileName(int slot)
 
 bool cSaveData::SaveToSlot(int slot)
 {
-    if (slot < 0 || slot >= g_SaveSlotCount) {
+    if (slot < 0 || slot >= kSaveSlotCount) {
         AppendReportLog("セーブスロット %d は範囲外です", slot + 1);
         return false;
     }
@@ -285,15 +285,15 @@ void cSaveData::ApplyModeLives(int mode)
     const sGameModeRules* rules = ModeRules(mode);
     if (!rules) return;
     if (rules->m_bUnlimitedLives) {
-        m_nStartLives = m_nLives = g_UnlimitedLives;
-    } else if (m_nLives == g_UnlimitedLives) {
+        m_nStartLives = m_nLives = kUnlimitedLives;
+    } else if (m_nLives == kUnlimitedLives) {
         m_nLives = rules->m_nStartLives;
     }
 }
 
 int cSaveData::LoadFromSlot(int slot)
 {
-    if (slot >= 0 && slot < g_SaveSlotCount) LoadFromFile(StorySaveFileName(slot));
+    if (slot >= 0 && slot < kSaveSlotCount) LoadFromFile(StorySaveFileName(slot));
     ApplyModeLives(0);
     return 1;
 }
@@ -461,7 +461,7 @@ void cSaveData::StartNextLap()
 {
     ++m_nLap;
     std::fill(m_Flags.begin(), m_Flags.end(), 0u);
-    if (m_Flags.empty()) m_Flags.resize(g_StageFlagCount, 0);
+    if (m_Flags.empty()) m_Flags.resize(kStageFlagCount, 0);
     m_Flags[0] = 1;
     m_nMapX = ProgressRules().m_nMapStartX;
     m_nMapY = ProgressRules().m_nMapStartY;
@@ -473,11 +473,11 @@ void cSaveData::NextRankingGenre(int mode, int step)
     if (!rules) return;
     const auto& genres = rules->m_Genres;
     if (std::none_of(genres.begin(), genres.end(), [](uint8_t g) { return g != 0; })) return;
-    if (m_nRankGenre < 0 || m_nRankGenre >= g_RankingGenreCount) m_nRankGenre = 0;
+    if (m_nRankGenre < 0 || m_nRankGenre >= kRankingGenreCount) m_nRankGenre = 0;
     auto enabled = [&](int g) { return genres[static_cast<size_t>(g)] != 0; };
     auto advance = [&](int dir) {
         do {
-            m_nRankGenre = (m_nRankGenre + dir + g_RankingGenreCount) % g_RankingGenreCount;
+            m_nRankGenre = (m_nRankGenre + dir + kRankingGenreCount) % kRankingGenreCount;
         } while (!enabled(m_nRankGenre));
     };
     if (step == 0) {
@@ -501,7 +501,7 @@ void cSaveData::StoreCarriedStatus(int hero, const cCharaDef& def, int hp, int s
     m_bCarriedStatus = 1;
     cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero);
     const auto& marks = ProgressRules().m_CarriedStatus;
-    for (int kind = 0; kind < g_CarriedKindCount; ++kind) {
+    for (int kind = 0; kind < kCarriedKindCount; ++kind) {
         if (!marks[static_cast<size_t>(kind)]) continue;
         if (kind == 4) {
             slot.m_Def.m_wCharaEffect = static_cast<int16_t>(effect[0]);
@@ -530,7 +530,7 @@ void cSaveData::ApplyCarriedStatus(int hero, cCharaDef& def)
     if (!m_bCarriedStatus) return;
     const cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero);
     const sProgressRules& rules = ProgressRules();
-    for (int kind = 0; kind < g_CarriedKindCount; ++kind) {
+    for (int kind = 0; kind < kCarriedKindCount; ++kind) {
         if (kind == kKindHp || kind == kKindSp) continue;
         if (!CheckedAt(m_CarriedKinds, kind)) continue;
         if (kind < static_cast<int>(std::size(kKindFields))) {
@@ -565,7 +565,7 @@ void cSaveData::GetCarriedValues(int hero, int& hp, int& sp)
 void cSaveData::DropCarriedStatus()
 {
     const auto& lost = ProgressRules().m_LostOnDeath;
-    for (int kind = 0; kind < g_CarriedKindCount; ++kind) {
+    for (int kind = 0; kind < kCarriedKindCount; ++kind) {
         if (lost[static_cast<size_t>(kind)]) CheckedAt(m_CarriedKinds, kind) = 0;
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "play/play_progress.h"
 #include "records/data_record.h"
 #include "records/save_sub.h"
 #include "screens/progress_rules.h"
@@ -20,9 +21,8 @@ namespace tv {
 
 class cMapRoute;
 
-inline constexpr int g_SaveSlotCount = 99;
-inline constexpr size_t g_StageFlagCount = 1000;
-inline constexpr size_t g_GameVarCount = 1001;
+inline constexpr int kSaveSlotCount = 99;
+inline constexpr size_t kStageFlagCount = 1000;
 
 class cSaveData : public cTypedRecord<cSaveData> {
 public:
@@ -136,7 +136,7 @@ using SaveSlotTable = std::vector<cSaveSlot>;
 extern cSaveData g_SaveData;
 extern cSaveData g_ReplaySaveData;
 extern cSaveData g_PrevReplaySaveData;
-extern SaveSlotTable g_SaveSlots;   // exactly g_SaveSlotCount entries
+extern SaveSlotTable g_SaveSlots;   // exactly kSaveSlotCount entries
 
 // "user_data\story\Story" + slot + 1 in two or more digits + ".dat".
 std::string StorySaveFileName(int slot);

@@ -67,10 +67,10 @@ enum HudIndex : size_t {
     HUD_LIVES = 4,
 };
 
-inline constexpr size_t g_SystemTextCount = 29;
-inline constexpr size_t g_StatusKindCount = 25;
-inline constexpr size_t g_SystemSoundCount = 17;
-inline constexpr size_t g_ScreenBgmCount = 4;
+inline constexpr size_t kSystemTextCount = 29;
+inline constexpr size_t kStatusKindCount = 25;
+inline constexpr size_t kSystemSoundCount = 17;
+inline constexpr size_t kScreenBgmCount = 4;
 
 class cSystemData : public cTypedRecord<cSystemData>, public cCompatSwitches {
 public:

@@ -6,11 +6,11 @@
 
 #include "screens/system_data.h"
 
-static_assert(tv::g_SystemTextCount == 29);
+static_assert(tv::kSystemTextCount == 29);
 
 namespace tv {
 
-const char* const g_FontFaceNames[g_FontFaceCount] = {
+const char* const kFontFaceNames[kFontFaceCount] = {
     "System", "Terminal", "FixedSys", "Roman", "Script", "Modern", "Small Fonts",
     "MS Serif", "WST_Czec", "WST_Engl", "WST_Fren", "WST_Germ", "WST_Ital", "WST_Span",
     "WST_Swed", "Courier", "MS Sans Serif", "Marlett", "Arial", "Arial CE", "Arial CYR",
@@ -34,7 +34,7 @@ const char* const g_FontFaceNames[g_FontFaceCount] = {
     "HGP創英ﾌﾟﾚｾﾞﾝｽEB", "HGS創英ﾌﾟﾚｾﾞﾝｽEB", "OCRB", "Sydnie", "",
 };
 
-const char* const g_DefaultSystemTexts[29] = {
+const char* const kDefaultSystemTexts[29] = {
     "ワールド",
     "ステージ",
     "スコア",
@@ -68,13 +68,13 @@ const char* const g_DefaultSystemTexts[29] = {
 
 void BuildFontNameTable(std::vector<std::string>& table)
 {
-    table.assign(g_FontFaceNames, g_FontFaceNames + g_FontFaceCount);
+    table.assign(kFontFaceNames, kFontFaceNames + kFontFaceCount);
 }
 
 std::string FontFaceName(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= g_FontFaceCount) return std::string();
-    return g_FontFaceNames[index];
+    if (index < 0 || static_cast<size_t>(index) >= kFontFaceCount) return std::string();
+    return kFontFaceNames[index];
 }
 
 namespace {
@@ -117,9 +117,9 @@ void cSystemData::SetDefaults()
     m_nCycleStep = 16;
     m_nBpp = 2;
 
-    m_CarriedStatus.assign(g_StatusKindCount, 0);
+    m_CarriedStatus.assign(kStatusKindCount, 0);
     for (size_t kind : {0, 1, 13, 14, 16, 17, 19, 20, 21}) m_CarriedStatus[kind] = 1;
-    m_LostOnDeath.assign(g_StatusKindCount, 0);
+    m_LostOnDeath.assign(kStatusKindCount, 0);
     m_LostOnDeath[11] = 1;
     m_LostOnDeath[12] = 1;
 
@@ -148,11 +148,11 @@ void cSystemData::SetDefaults()
     m_StartLives = {5, 5, 5, 99};
     m_UnlimitedLives = {1, 1, 1, 1};
 
-    m_Texts.assign(g_SystemTextCount, std::string());
-    for (size_t i = 0; i < g_SystemTextCount; ++i) m_Texts[i] = g_DefaultSystemTexts[i];
+    m_Texts.assign(kSystemTextCount, std::string());
+    for (size_t i = 0; i < kSystemTextCount; ++i) m_Texts[i] = kDefaultSystemTexts[i];
     m_SystemSounds.clear();
-    m_BgmIndex.assign(g_ScreenBgmCount, 0);
-    m_BgmFlag.assign(g_ScreenBgmCount, 1);
+    m_BgmIndex.assign(kScreenBgmCount, 0);
+    m_BgmFlag.assign(kScreenBgmCount, 1);
 
     m_IniKeys = DefaultIniKeys();
 

@@ -8,10 +8,10 @@
 
 namespace tv {
 
-inline constexpr size_t g_FontFaceCount = 123;
+inline constexpr size_t kFontFaceCount = 123;
 
 // The face names by number; the last entry is empty.
-extern const char* const g_FontFaceNames[g_FontFaceCount];
+extern const char* const kFontFaceNames[kFontFaceCount];
 
 // Fills the table that start-up picks the text fonts' face from.
 void BuildFontNameTable(std::vector<std::string>& table);
@@ -21,6 +21,6 @@ void BuildFontNameTable(std::vector<std::string>& table);
 std::string FontFaceName(int32_t index);
 
 // The 29 system texts of a new game, by index.
-extern const char* const g_DefaultSystemTexts[29];
+extern const char* const kDefaultSystemTexts[29];
 
 } // namespace tv

@@ -47,12 +47,12 @@ void cSystemData::Migrate(uint32_t fileVersion)
     if (v < 113) m_bKeepMarkedFlows = 0;
     if (v < 157) m_bTitlePictureMenu = 0;
     if (v < 167) m_bMapShowScore = m_bMenuShowTotal = m_bSelectShowHigh = m_bSelectShowTotal = 1;
-    if (v < 168) InsertAt<uint8_t>(m_CarriedStatus, g_StatusKindCount, 16, 1);
+    if (v < 168) InsertAt<uint8_t>(m_CarriedStatus, kStatusKindCount, 16, 1);
     if (v < 169) {
         InsertAt(m_MapMenu, 4, 1, cCmd("オートセーブ"));
-        InsertAt<std::string>(m_Texts, g_SystemTextCount, 12, "保存先が不明です！一度は「セーブ」して下さい！");
-        InsertAt<std::string>(m_Texts, g_SystemTextCount, 12, "オートセーブＯＦＦ");
-        InsertAt<std::string>(m_Texts, g_SystemTextCount, 12, "オートセーブＯＮ");
+        InsertAt<std::string>(m_Texts, kSystemTextCount, 12, "保存先が不明です！一度は「セーブ」して下さい！");
+        InsertAt<std::string>(m_Texts, kSystemTextCount, 12, "オートセーブＯＦＦ");
+        InsertAt<std::string>(m_Texts, kSystemTextCount, 12, "オートセーブＯＮ");
     }
     if (v < 170) m_nFontParam = 0;
     if (v < 181) {
@@ -61,8 +61,8 @@ void cSystemData::Migrate(uint32_t fileVersion)
             mode.m_Genres[3] = 0;
             mode.m_Genres[4] = 0;
         }
-        InsertAt<std::string>(m_Texts, g_SystemTextCount, 8, "残りHP");
-        InsertAt<std::string>(m_Texts, g_SystemTextCount, 9, "残りSP");
+        InsertAt<std::string>(m_Texts, kSystemTextCount, 8, "残りHP");
+        InsertAt<std::string>(m_Texts, kSystemTextCount, 9, "残りSP");
     }
     if (v < 184) m_bReplay = 1;
     if (v < 185) m_bScoreExtend = 1;
@@ -80,13 +80,13 @@ void cSystemData::Migrate(uint32_t fileVersion)
     }
     if (v < 192) m_bRetryResetSingle = 1;
     if (v < 193) {
-        InsertAt<std::string>(m_Texts, g_SystemTextCount, 22, "リトライ");
-        InsertAt<std::string>(m_Texts, g_SystemTextCount, 23, "マップへ戻る");
+        InsertAt<std::string>(m_Texts, kSystemTextCount, 22, "リトライ");
+        InsertAt<std::string>(m_Texts, kSystemTextCount, 23, "マップへ戻る");
     }
-    if (v < 201) InsertAt<uint8_t>(m_CarriedStatus, g_StatusKindCount, 14, 0);
-    if (v < 202) m_BgmFlag.assign(g_ScreenBgmCount, 1);
+    if (v < 201) InsertAt<uint8_t>(m_CarriedStatus, kStatusKindCount, 14, 0);
+    if (v < 202) m_BgmFlag.assign(kScreenBgmCount, 1);
     if (v < 205) m_nFontFace = 60;
-    if (v < 210) InsertAt<uint8_t>(m_CarriedStatus, g_StatusKindCount, 9, 0);
+    if (v < 210) InsertAt<uint8_t>(m_CarriedStatus, kStatusKindCount, 9, 0);
     if (v < 214) m_bCompat214 = 1;
     if (v < 224) m_bStoryPauseRetry = m_bChallengePauseRetry = 0;
     if (v < 261) m_bCompat261 = 1;
@@ -99,7 +99,7 @@ void cSystemData::Migrate(uint32_t fileVersion)
     }
     if (v < 287) m_bCompat287 = 0;
     if (v < 289) m_bPaletteCycle = m_bFullColour == 0 ? 1 : 0;
-    if (v < 501) m_LostOnDeath.assign(g_StatusKindCount, 0);
+    if (v < 501) m_LostOnDeath.assign(kStatusKindCount, 0);
     if (v < 515) m_nCycleStep = 16;
     if (v < 525) m_bCompat525 = 1;
     if (v < 555) m_bCompat555 = 1;
@@ -129,7 +129,7 @@ void cSystemData::Migrate(uint32_t fileVersion)
                                 {749u, &m_bCompat749}, {752u, &m_bCompat752}}) {
         if (v < first) *field = 1;
     }
-    if (v < 756) InsertAt<std::string>(m_Texts, g_SystemTextCount, 22, "マップへ戻る");
+    if (v < 756) InsertAt<std::string>(m_Texts, kSystemTextCount, 22, "マップへ戻る");
     if (v < 757) m_bStoryPauseToMap = 0;
     if (v < 763) m_bCompat763a = m_bCompat763b = 1;
     for (auto [first, field] : {std::pair{768u, &m_bCompat768}, {773u, &m_bCompat773},

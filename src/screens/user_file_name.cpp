@@ -26,7 +26,7 @@ void FitFileComponent(std::string& stem, const std::string& tail, size_t maxSjis
         SjisTruncate(stem, maxSjisBytes > tail.size() ? maxSjisBytes - tail.size() : 0);
     // Each character takes at most three bytes more on disk than it loses, so cut by
     // characters from the end until the host form fits.
-    while (!stem.empty() && HostNameBytes(stem) + tailHost > g_HostComponentLimit) {
+    while (!stem.empty() && HostNameBytes(stem) + tailHost > kHostComponentLimit) {
         size_t last = 0;
         for (size_t i = 0; i < stem.size(); i += SjisCharLength(stem, i)) last = i;
         stem.resize(last);

@@ -7,7 +7,7 @@
 
 namespace tv {
 
-inline constexpr size_t g_HostComponentLimit = 255;
+inline constexpr size_t kHostComponentLimit = 255;
 
 // False for "", ".", ".." and texts holding a single-byte '\' or '/' or a 0 byte.
 bool IsPlainFileComponent(const std::string& name);
@@ -17,7 +17,7 @@ bool IsPlainFileComponent(const std::string& name);
 size_t HostNameBytes(const std::string& sjis);
 
 // Shortens stem at a character boundary until stem + tail takes at most
-// g_HostComponentLimit bytes on disk and at most maxSjisBytes bytes in Shift-JIS.
+// kHostComponentLimit bytes on disk and at most maxSjisBytes bytes in Shift-JIS.
 void FitFileComponent(std::string& stem, const std::string& tail, size_t maxSjisBytes);
 
 } // namespace tv

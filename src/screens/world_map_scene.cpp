@@ -169,7 +169,7 @@ void cWorldMapScene::SetUpStageEntry()
     g_SaveData.m_nArea = 1;
     g_SaveData.m_nStageNo = r.m_nClearFlag;
     if (CheckedAt(g_SystemData.m_UnlimitedLives, 0) != 0) {
-        g_SaveData.m_nStartLives = g_UnlimitedLives;
+        g_SaveData.m_nStartLives = kUnlimitedLives;
     } else if (g_SystemData.m_bKeepLives) {
         g_SaveData.m_nStartLives = g_SaveData.m_nLives + 1;
     } else {
@@ -434,7 +434,7 @@ void cWorldMapScene::DrawFrame(bool routeTexts)
 
     Font& font = g_Fonts[1];
     if (g_SystemData.m_bMapShowLives) {
-        const bool unlimited = g_SaveData.m_nLives == g_UnlimitedLives;
+        const bool unlimited = g_SaveData.m_nLives == kUnlimitedLives;
         const int d = unlimited ? 1 : DigitCount(g_SaveData.m_nLives);
         const int x = 605 - 16 * d;
         font.DrawWindow(&g_sdBackBuffer, x, 17, (d + 1) * 16, 20);

@@ -67,7 +67,7 @@ cSaveData g_SaveData;
 cSaveData g_ReplaySaveData;
 cSaveData g_PrevReplaySaveData;
 cOptionData g_OptionData;
-SaveSlotTable g_SaveSlots(g_SaveSlotCount);
+SaveSlotTable g_SaveSlots(kSaveSlotCount);
 cRanking g_Ranking;
 
 } // namespace tv

@@ -102,7 +102,7 @@ bool s_bStageBgmConnected = false;
 sMusicTables MusicTables()
 {
     sMusicTables tables;
-    for (size_t i = 0; i < g_ScreenBgmCount; ++i) {
+    for (size_t i = 0; i < kScreenBgmCount; ++i) {
         tables.vScreenMusic.push_back(i < g_SystemData.m_BgmIndex.size()
                                           ? static_cast<int32_t>(g_SystemData.m_BgmIndex[i])
                                           : 0);

@@ -104,7 +104,7 @@ TEST_F(DemoGame, EveryFileLoadsThroughTheProjectsReaders)
     std::set<int> blockHits, floorEffects;
     std::vector<std::string> texts;
     size_t items = 0;
-    for (const std::string& path : demo::g_DemoStageFiles) {
+    for (const std::string& path : demo::kDemoStageFiles) {
         cStageData stage;
         ASSERT_TRUE(stage.LoadFromFile(path)) << path;
         EXPECT_TRUE(stage.HasHero()) << path;
@@ -158,7 +158,7 @@ TEST_F(DemoGame, EveryFileLoadsThroughTheProjectsReaders)
         }
     }
     EXPECT_EQ((std::set<int>{8, 24}), bitCounts);
-    EXPECT_EQ(4u + g_SystemSoundCount, waves);
+    EXPECT_EQ(4u + kSystemSoundCount, waves);
     EXPECT_EQ(1u, oggs);
     EXPECT_EQ(1u, mids);
 

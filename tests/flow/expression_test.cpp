@@ -355,15 +355,15 @@ TEST_F(ExpressionTest, BadVariableIndexAndMissingOperandGoThroughTheCheckedAcces
 TEST_F(ExpressionTest, HostileTextNeverCrashes)
 {
     std::string sum = "C1 = 0";
-    while (sum.size() + 4 <= g_nMaxExprText) sum += " + 1";
+    while (sum.size() + 4 <= kMaxExprText) sum += " + 1";
     EXPECT_EQ(1, Eval(sum));
-    EXPECT_EQ(static_cast<int>((g_nMaxExprText - 6) / 4), m_Ctx.m_CommonVars[1]);
+    EXPECT_EQ(static_cast<int>((kMaxExprText - 6) / 4), m_Ctx.m_CommonVars[1]);
     EXPECT_EQ(0, m_pBoxes->Count());
 
     EXPECT_EQ(0, Eval(sum + " + 1"));
     EXPECT_EQ("式が長すぎます！", OnlyBox());
 
-    std::string ok = "C1 = " + std::string(g_nMaxExprDepth, '(') + "7" + std::string(g_nMaxExprDepth, ')');
+    std::string ok = "C1 = " + std::string(kMaxExprDepth, '(') + "7" + std::string(kMaxExprDepth, ')');
     m_pBoxes->Clear();
     EXPECT_EQ(1, Eval(ok));
     EXPECT_EQ(7, m_Ctx.m_CommonVars[1]);

@@ -145,7 +145,7 @@ TEST_F(StatusCommandTest, ValueSources)
     m_pOther->m_Def.m_nPower = 70;
     m_pOther->m_CharaVars[3] = 33;
     World().m_StageVars[4] = 44;
-    m_T.Progress().m_nLives = g_nUnlimitedLifeCount;
+    m_T.Progress().m_nLives = kUnlimitedLives;
     struct Case { cOp m_Op; int m_nWant; } cases[] = {
         {{.source = STATUSSRC_STATUS, .valueWho = 1, .valueStatus = CHARAST_POWER}, 70},
         {{.source = STATUSSRC_STATUS, .valueIndex = 3, .valueWho = 1, .valueStatus = CHARAST_VAR}, 33},
@@ -221,9 +221,9 @@ TEST_F(StatusCommandTest, SystemStatuses)
     m_T.Progress().m_nLives = 3;
     Run({.who = 5, .status = SYSST_LIVES, .op = STATUSOP_ADD, .constant = 200});
     EXPECT_EQ(99, m_T.Progress().m_nLives);
-    m_T.Progress().m_nLives = g_nUnlimitedLifeCount;
+    m_T.Progress().m_nLives = kUnlimitedLives;
     Run({.who = 5, .status = SYSST_LIVES, .op = STATUSOP_SET, .constant = 1});
-    EXPECT_EQ(g_nUnlimitedLifeCount, m_T.Progress().m_nLives);
+    EXPECT_EQ(kUnlimitedLives, m_T.Progress().m_nLives);
 }
 
 struct cFieldCase {
@@ -499,7 +499,7 @@ TEST_F(StatusCommandTest, ConditionValueSourcesAndVariables)
 
 TEST_F(StatusCommandTest, ConditionOnUnlimitedLives)
 {
-    m_T.Progress().m_nLives = g_nUnlimitedLifeCount;
+    m_T.Progress().m_nLives = kUnlimitedLives;
     cCond lives = StatusCond(5, SYSST_LIVES, 0, 100);
     EXPECT_EQ(1, CheckStatusCond(World(), lives, m_pSelf));
     World().m_bUnlimitedLivesReadZero = 1;

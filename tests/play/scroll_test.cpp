@@ -52,7 +52,7 @@ TEST(ScrollSetUp, HostileSizesStayConsistent)
     EXPECT_EQ(20, x.m_nCells);
     EXPECT_EQ(640, x.m_nExtent);
     EXPECT_EQ(0, x.m_nHi < 0);
-    EXPECT_EQ(g_MaxStageBlocks + 20, y.m_nCells);
+    EXPECT_EQ(kMaxStageBlocks + 20, y.m_nCells);
     EXPECT_EQ(y.m_nCells * 32, y.m_nExtent);
 }
 

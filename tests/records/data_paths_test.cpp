@@ -40,7 +40,7 @@ TEST(DataPaths, EntriesTheRuntimeOpensSitAtTheirPositions)
         const std::string& data = g_DataPaths[i];
         EXPECT_EQ("default" + data.substr(4), g_DataPaths[i + 1]) << i;
     }
-    EXPECT_EQ(g_DataPathCount, std::set<std::string>(g_DataPaths.begin(), g_DataPaths.end()).size());
+    EXPECT_EQ(kDataPathCount, std::set<std::string>(g_DataPaths.begin(), g_DataPaths.end()).size());
     EXPECT_EQ("stg4", g_DataExts[DATAEXT_STAGE]);
     EXPECT_EQ("rkg", g_DataExts[DATAEXT_RANKING]);
 }
@@ -52,7 +52,7 @@ TEST_F(StartFoldersTest, MakesAllFoldersAndKeepsExistingCaseVariants)
     m_Dir.WriteFile("Data/keep.txt", "k");
     InvalidatePathCache();
     CreateStartFolders();
-    for (const std::string& folder : g_StartFolders) EXPECT_TRUE(GameDirectoryExists(folder)) << folder;
+    for (const std::string& folder : kStartFolders) EXPECT_TRUE(GameDirectoryExists(folder)) << folder;
     EXPECT_TRUE(m_Dir.Exists("user_data/rpl4"));
     EXPECT_TRUE(m_Dir.Exists("Data/stg4/old_ver"));
     EXPECT_FALSE(m_Dir.Exists("data"));

@@ -283,14 +283,14 @@ TEST(RecordLists, OptionalPartFlagAndPlainList)
 
 TEST(RecordLists, NestingUpToTheLimitLoadsDeeperFails)
 {
-    cNode deepest = MakeChain(g_MaxRecordDepth);
+    cNode deepest = MakeChain(kMaxRecordDepth);
     cNode loaded;
     cRecordReader reader = cRecordReader::FromBytes(WriteAtCurrent(deepest));
     cNestGuard top(reader);
     loaded.Load(reader);
     EXPECT_TRUE(reader.Ok());
 
-    cNode tooDeep = MakeChain(g_MaxRecordDepth + 1);
+    cNode tooDeep = MakeChain(kMaxRecordDepth + 1);
     cRecordReader deep = cRecordReader::FromBytes(WriteAtCurrent(tooDeep));
     cNestGuard top2(deep);
     loaded.Load(deep);

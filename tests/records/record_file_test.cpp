@@ -109,7 +109,7 @@ TEST_F(RecordFileTest, CorruptFilesFailCleanlyAndKeepTheRecord)
         Bytes bytes;
         RecordError error;
     };
-    const Bytes deep = WriteAtCurrent(*std::make_unique<cNode>(MakeChain(g_MaxRecordDepth + 8)));
+    const Bytes deep = WriteAtCurrent(*std::make_unique<cNode>(MakeChain(kMaxRecordDepth + 8)));
     const Case cases[] = {
         {"three bytes", NAMED, {0x66, 0x03, 0x00}, RecordError::Truncated},
         {"more fields than registered", WINDOW,

@@ -91,7 +91,7 @@ TEST(StageDataFile, CurrentVersionRoundTripsByteIdentical)
 {
     cStageData sample = SampleStage();
     const Bytes bytes = WriteAtCurrent(sample);
-    EXPECT_EQ(g_StageTrailer, WordAt(bytes, bytes.size() - 4));
+    EXPECT_EQ(kStageTrailer, WordAt(bytes, bytes.size() - 4));
 
     cStageData loaded;
     ASSERT_TRUE(LoadImage(bytes, loaded));
@@ -107,7 +107,7 @@ TEST(StageDataFile, CurrentVersionRoundTripsByteIdentical)
     EXPECT_EQ(1, loaded.FindHero());
     EXPECT_EQ(9, loaded.m_Blocks[1].m_wY);
     EXPECT_EQ("bmp\\sky.bmp", loaded.m_Backgrounds[1].m_strFile);
-    ASSERT_EQ(g_StageVarCount, loaded.m_VarNames.size());
+    ASSERT_EQ(kStageVarCount, loaded.m_VarNames.size());
     EXPECT_EQ("last", loaded.m_VarNames[999].m_strName);
     EXPECT_EQ((std::vector<int32_t>{1, 0, 1, 1, 0}), loaded.m_ResultLines);
     EXPECT_EQ(3, loaded.m_OutChara.m_nOutTop);
@@ -201,7 +201,7 @@ TEST(StageDataFile, OldFileGetsItsMigrations)
     EXPECT_EQ(1, loaded.m_bCharaBlockBottom);
     EXPECT_EQ(1, loaded.m_bCharaFlyBlockBottom);
     EXPECT_EQ(0, loaded.m_bShowStartMark);
-    ASSERT_EQ(g_StageVarCount, loaded.m_VarNames.size());
+    ASSERT_EQ(kStageVarCount, loaded.m_VarNames.size());
     EXPECT_EQ("ライフ", loaded.m_VarNames[1].m_strName);
     EXPECT_EQ("", loaded.m_VarNames[999].m_strName);
     EXPECT_EQ(1, loaded.FindHero());
@@ -234,8 +234,8 @@ TEST(StageDataFile, TrailerIsWrittenFrom173AndReadUnchecked)
     const Bytes v172 = WriteAtVersion(stage, 172);
     const Bytes v173 = WriteAtVersion(stage, 173);
     ASSERT_EQ(v172.size() + 4, v173.size());
-    EXPECT_EQ(g_StageTrailer, WordAt(v173, v173.size() - 4));
-    EXPECT_NE(g_StageTrailer, WordAt(v172, v172.size() - 4));
+    EXPECT_EQ(kStageTrailer, WordAt(v173, v173.size() - 4));
+    EXPECT_NE(kStageTrailer, WordAt(v172, v172.size() - 4));
 
     cStageData loaded;
     EXPECT_TRUE(LoadImage(v172, loaded));
@@ -391,7 +391,7 @@ TEST(StageDataNormalise, PaletteEntryZeroIsResetAndListsHoldTwo)
     for (int i = 0; i < 3; ++i) writer.WriteU32(0);   // no placements
     SaveRecordList(writer, one.m_Backgrounds);
     SaveRecordList(writer, one.m_VarNames);
-    writer.WriteU32(g_StageTrailer);
+    writer.WriteU32(kStageTrailer);
 
     cStageData loaded;
     ASSERT_TRUE(LoadImage(writer.Bytes(), loaded));

@@ -95,7 +95,7 @@ TEST_F(StageFileTest, LoadsOnThLoadWhileTheCallerDispatches)
     EXPECT_EQ(300, g_LoadedStage.m_nTimeLimit);
     EXPECT_EQ("ステージ1", g_LoadedStage.m_strStageText);
     EXPECT_EQ(2u, g_LoadedStage.m_Backgrounds.size());
-    EXPECT_EQ(g_StageVarCount, g_LoadedStage.m_VarNames.size());
+    EXPECT_EQ(kStageVarCount, g_LoadedStage.m_VarNames.size());
     EXPECT_EQ(g_PlayStage.m_ResultLines, g_LoadedStage.m_ResultLines);
     EXPECT_EQ(5, g_LoadedStage.m_OutShotOther.m_nOutLeft);
     EXPECT_TRUE(g_LoadedStage.m_PaletteBlocks.empty() && g_LoadedStage.m_PaletteCharas.empty() &&

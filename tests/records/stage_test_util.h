@@ -56,7 +56,7 @@ inline cStageData SampleStage()
     stage.m_Backgrounds.resize(2);
     stage.m_Backgrounds[1].m_strFile = "bmp\\sky.bmp";
     stage.m_Backgrounds[1].m_nLayer = 1;
-    stage.m_VarNames.resize(g_StageVarCount);
+    stage.m_VarNames.resize(kStageVarCount);
     stage.m_VarNames[0].m_strName = "得点";
     stage.m_VarNames[999].m_strName = "last";
     stage.m_ResultLines = {1, 0, 1, 1, 0};

@@ -129,7 +129,7 @@ TEST_F(MenuWindowDraw, CommandWindowWithoutVisibleLabelDrawsNothing)
 
 TEST_F(MenuWindowDraw, TextWindowShowsSystemTextsLiterally)
 {
-    g_SystemData.m_Texts.assign(g_SystemTextCount, "");
+    g_SystemData.m_Texts.assign(kSystemTextCount, "");
     g_SystemData.m_Texts[10] = "OK";
     g_SystemData.m_Texts[11] = "50%d";
     EXPECT_EQ(GetTextListX(320, 10, 2, 1), 320 - 16 * 5 / 2);
@@ -154,9 +154,9 @@ TEST_F(MenuWindowDraw, TextWindowShowsSystemTextsLiterally)
 
 TEST_F(MenuWindowDraw, TextIndexPastTheListIsReportedAndReadsTextZero)
 {
-    g_SystemData.m_Texts.assign(g_SystemTextCount, "");
+    g_SystemData.m_Texts.assign(kSystemTextCount, "");
     g_SystemData.m_Texts[0] = "ABCDEF";
-    EXPECT_EQ(GetTextListX(320, static_cast<int>(g_SystemTextCount), 1, 0), 320 - 16 * 6 / 2);
+    EXPECT_EQ(GetTextListX(320, static_cast<int>(kSystemTextCount), 1, 0), 320 - 16 * 6 / 2);
     EXPECT_TRUE(IsFatalCloseRequested());
 
     ResetCloseRequestsForTest();

@@ -26,13 +26,13 @@ protected:
         SetLocalTimeSourceForTest([] { return FixedTime(2016, 5, 3, 14, 22); });
         m_Dir.WriteFile("user_data/story/.keep", "");
         m_Dir.WriteFile("user_data/challenge/.keep", "");
-        g_SaveSlots.assign(g_SaveSlotCount, cSaveSlot());
+        g_SaveSlots.assign(kSaveSlotCount, cSaveSlot());
     }
     void TearDown() override
     {
         SetLocalTimeSourceForTest(nullptr);
         ResetProgressRulesForTest();
-        g_SaveSlots.assign(g_SaveSlotCount, cSaveSlot());
+        g_SaveSlots.assign(kSaveSlotCount, cSaveSlot());
         g_SaveData.Reset();
         cLoggedGameRootFixture::TearDown();
     }
@@ -299,10 +299,10 @@ TEST_F(SaveDataTest, SlotsSaveScanAndLoad)
     m_Dir.WriteFile("user_data/story/Story04.dat", "garbage");   // reads as a version far too new
     m_Dir.WriteFile("user_data/story/Story07.dat", "\x10");
 
-    SaveSlotTable table(g_SaveSlotCount);
+    SaveSlotTable table(kSaveSlotCount);
     table[0].m_bUsed = 1;
     ScanSaveSlots(table);
-    for (int i = 0; i < g_SaveSlotCount; ++i) EXPECT_EQ(i == 2 || i == 4 ? 1u : 0u, table[i].m_bUsed) << i;
+    for (int i = 0; i < kSaveSlotCount; ++i) EXPECT_EQ(i == 2 || i == 4 ? 1u : 0u, table[i].m_bUsed) << i;
     EXPECT_EQ(0, table[2].m_SaveTime.m_wYear);   // nothing could be read of it
     EXPECT_EQ(22, table[4].m_SaveTime.m_wMinute);
     EXPECT_EQ(5, table[4].m_SaveTime.m_wMonth);
@@ -313,20 +313,20 @@ TEST_F(SaveDataTest, SlotsSaveScanAndLoad)
     EXPECT_EQ("forest.", loaded.m_sStageFile);
     EXPECT_EQ(4, loaded.m_nLives);
 
-    s.m_nLives = g_UnlimitedLives;
+    s.m_nLives = kUnlimitedLives;
     ASSERT_TRUE(s.SaveToSlot(4));
     loaded.LoadFromSlot(4);
     EXPECT_EQ(5, loaded.m_nLives);   // unlimited no longer: the mode's start lives
     ProgressRules().m_Modes[0].m_bUnlimitedLives = 1;
     loaded.LoadFromSlot(4);
-    EXPECT_EQ(g_UnlimitedLives, loaded.m_nLives);
-    EXPECT_EQ(g_UnlimitedLives, loaded.m_nStartLives);
+    EXPECT_EQ(kUnlimitedLives, loaded.m_nLives);
+    EXPECT_EQ(kUnlimitedLives, loaded.m_nStartLives);
 }
 
 TEST_F(SaveDataTest, ChallengeFileAndItsLives)
 {
     cSaveData s = Filled();
-    s.m_nLives = g_UnlimitedLives;
+    s.m_nLives = kUnlimitedLives;
     ProgressRules().m_Modes[1].m_nStartLives = 9;
     cSaveData loaded;
     EXPECT_FALSE(loaded.LoadChallenge());
@@ -681,7 +681,7 @@ TEST(ProgressRulesDefaults, AreThoseOfTheDefaultSystemDataAndWorldMap)
     EXPECT_EQ(initial.m_nMapStartX, filled.m_nMapStartX);
     EXPECT_EQ(initial.m_nMapStartY, filled.m_nMapStartY);
     EXPECT_EQ(initial.m_nChallengeStages, filled.m_nChallengeStages);
-    for (int mode = 0; mode < g_GameModeCount; ++mode) {
+    for (int mode = 0; mode < kGameModeCount; ++mode) {
         SCOPED_TRACE(mode);
         EXPECT_EQ(initial.m_Modes[mode].m_bUnlimitedLives, filled.m_Modes[mode].m_bUnlimitedLives);
         EXPECT_EQ(initial.m_Modes[mode].m_nStartLives, filled.m_Modes[mode].m_nStartLives);

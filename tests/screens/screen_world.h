@@ -140,7 +140,7 @@ protected:
         BuildWorldMap();
         SetProgressRulesFromGameData();
         g_SaveData.Reset();
-        g_SaveSlots.assign(g_SaveSlotCount, cSaveSlot());
+        g_SaveSlots.assign(kSaveSlotCount, cSaveSlot());
         g_OptionData.SetDefaults();
         g_Ranking.SetDefaults();
         ResetGameSessionForTest();
@@ -190,7 +190,7 @@ protected:
         g_LoadedStage = cStageData();
         g_LoadedHeroDef = cCharaDef();
         g_SaveData.Reset();
-        g_SaveSlots.assign(g_SaveSlotCount, cSaveSlot());
+        g_SaveSlots.assign(kSaveSlotCount, cSaveSlot());
         g_SystemData.SetDefaults();
         g_WorldMap.SetDefaults();
         g_OptionData.SetDefaults();

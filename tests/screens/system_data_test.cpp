@@ -275,7 +275,7 @@ std::vector<std::string> OldTexts(std::initializer_list<size_t> missing)
 {
     std::vector<std::string> texts;
     for (size_t i = 0; i < 29; ++i) {
-        if (std::find(missing.begin(), missing.end(), i) == missing.end()) texts.push_back(g_DefaultSystemTexts[i]);
+        if (std::find(missing.begin(), missing.end(), i) == missing.end()) texts.push_back(kDefaultSystemTexts[i]);
     }
     return texts;
 }

@@ -156,7 +156,7 @@ TEST_F(TitleScene, ContinueLoadsTheChosenSlot)
 {
     g_SaveData.m_nMapX = 3;
     g_SaveData.m_nMapY = 4;
-    g_SaveData.m_nLives = g_UnlimitedLives;
+    g_SaveData.m_nLives = kUnlimitedLives;
     g_SaveData.SaveToSlot(2);
     g_SaveData.Reset();
     g_SystemData.m_UnlimitedLives[0] = 0;
@@ -240,7 +240,7 @@ TEST_F(TitleScene, FreePlayPreparesTheStageTheDialogChose)
 
     g_bFreeStageStart = 1;
     ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\own.stg4", true));
-    EXPECT_EQ(g_SaveData.m_nLives, g_UnlimitedLives) << "a FreeStage start";
+    EXPECT_EQ(g_SaveData.m_nLives, kUnlimitedLives) << "a FreeStage start";
     EXPECT_FALSE(LoadStageForFreePlay("data\\stg4\\none.stg4", true));
 }
 

@@ -165,7 +165,7 @@ TEST_F(WorldMapScene, RouteWaitingForConfirmOpensTheEntryMenuOnConfirmOnly)
     EXPECT_EQ(g_SaveData.m_nEntryVar, 5);
     EXPECT_EQ(g_SaveData.m_sStageFile, "data\\stg4\\forest.");
     EXPECT_EQ(g_SaveData.m_bAreaStage, 1u);
-    EXPECT_EQ(g_SaveData.m_nStartLives, g_UnlimitedLives);
+    EXPECT_EQ(g_SaveData.m_nStartLives, kUnlimitedLives);
     ASSERT_TRUE(RunUntil(SCENE_PLAY, -1, 10) || g_SceneManager.m_nCurrent == SCENE_PLAY);
     EXPECT_EQ(g_SceneManager.m_nPrevious, SCENE_WORLD_MAP);
 }
@@ -250,7 +250,7 @@ TEST_F(WorldMapScene, AutosaveOnlyAfterPlay)
 
 TEST_F(WorldMapScene, UnlimitedLivesShowAsInfinity)
 {
-    g_SaveData.m_nLives = g_UnlimitedLives;
+    g_SaveData.m_nLives = kUnlimitedLives;
     Map();
     TakeDrawnText();
     Frame();

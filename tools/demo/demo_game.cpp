@@ -16,7 +16,7 @@
 
 namespace tv::demo {
 
-const std::vector<std::string> g_DemoStageFiles = {
+const std::vector<std::string> kDemoStageFiles = {
     "data\\stg4\\stage1-1.stg4_000",
     "data\\stg4\\stage1-2.stg4_000",
     "data\\stg4\\stage1-3.stg4_000",
@@ -276,7 +276,7 @@ void WriteSounds(cWriter& w, cDatabase& db)
         db.m_SoundList.push_back(def);
     }
     // The system sounds: cursor, confirm, cancel, ... one short tone or burst each.
-    for (size_t i = 0; i < g_SystemSoundCount; ++i) {
+    for (size_t i = 0; i < kSystemSoundCount; ++i) {
         const std::string file = "wave\\System" + std::to_string(i) + ".wav";
         w.Bytes(file, SynthWave(60 + static_cast<int>(i) * 10, 600.0 + 80.0 * i, 700.0 + 40.0 * i, i % 5 == 4));
     }
@@ -602,9 +602,9 @@ void WriteStages(cWriter& w)
         {"最後の砦", 56, {20, 21, 22, 40}, 3, 0, 0, "ここを越えればワールドクリア！"},
         {"チャレンジ：駆け抜けろ", 40, {12, 26}, 0, 0, 120, "時間内にゴールを目指せ！"},
     };
-    for (size_t i = 0; i < g_DemoStageFiles.size() && i < std::size(plans); ++i) {
+    for (size_t i = 0; i < kDemoStageFiles.size() && i < std::size(plans); ++i) {
         cStageData stage = BuildStage(plans[i]);
-        w.Record(g_DemoStageFiles[i], stage);
+        w.Record(kDemoStageFiles[i], stage);
     }
 }
 
@@ -616,8 +616,8 @@ void WriteSystem(cWriter& w)
     system.m_strTitle = "トレルヴェーン・デモ";
     system.m_nChallengeStages = 1;
     system.m_SystemSounds.clear();
-    for (size_t i = 0; i < g_SystemSoundCount; ++i) system.m_SystemSounds.push_back("wave\\System" + std::to_string(i) + ".wav");
-    system.m_BgmIndex.assign(g_ScreenBgmCount, 2);
+    for (size_t i = 0; i < kSystemSoundCount; ++i) system.m_SystemSounds.push_back("wave\\System" + std::to_string(i) + ".wav");
+    system.m_BgmIndex.assign(kScreenBgmCount, 2);
     w.Record(g_DataPaths[DATAPATH_SYSTEM], system);
 }
 

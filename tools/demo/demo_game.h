@@ -9,7 +9,7 @@
 namespace tv::demo {
 
 // Game paths of the stage files the demo writes (numbered newest versions).
-extern const std::vector<std::string> g_DemoStageFiles;
+extern const std::vector<std::string> kDemoStageFiles;
 
 // Writes the whole folder under root (created when missing); false with a reason in
 // error when a file cannot be written. The game root is root afterwards.
