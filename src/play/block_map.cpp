@@ -1,5 +1,6 @@
 #include "play/block_map.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -12,20 +13,55 @@
 
 namespace tv {
 
-BlockConditionsFn g_pBlockConditionsHold = nullptr;
-FireTriggerFn g_pFireTrigger = nullptr;
+namespace {
+
+std::atomic<cBlockReactions*> s_pBlockReactions{nullptr};
+
+class cUnconnectedBlockReactions final : public cBlockReactions {
+public:
+    bool BlockConditionsHold(BlockCell&) override
+    {
+        LogUnconnectedOnce(m_bNoted, "block reactions (block condition lists do not hold)");
+        return false;
+    }
+    void FireTrigger(cObjBase&, int) override
+    {
+        LogUnconnectedOnce(m_bNoted, "block reactions (block triggers go nowhere)");
+    }
+
+private:
+    std::atomic<bool> m_bNoted{false};
+};
+
+} // namespace
+
+void ConnectBlockReactions(cBlockReactions* pReactions)
+{
+    s_pBlockReactions = pReactions;
+}
+
+cBlockReactions* ConnectedBlockReactions()
+{
+    return s_pBlockReactions.load();
+}
+
+cBlockReactions& BlockReactions()
+{
+    static cUnconnectedBlockReactions s_Unconnected;
+    cBlockReactions* p = s_pBlockReactions.load();
+    return p ? *p : s_Unconnected;
+}
 
 int BlockCell::CheckConditions(int nGroup)
 {
-    if (!m_Def.m_vConds.empty() && g_pBlockConditionsHold && !g_pBlockConditionsHold(*this))
-        return BLOCK_PASS;
+    if (!m_Def.m_vConds.empty() && !BlockReactions().BlockConditionsHold(*this)) return BLOCK_PASS;
     if (static_cast<int>(m_Def.m_byPassGroup) == nGroup) return BLOCK_PASS;
     return static_cast<int8_t>(m_Def.m_byHit);
 }
 
 void FireBlockTrigger(cObjBase& obj, int nTrigger)
 {
-    if (g_pFireTrigger) g_pFireTrigger(obj, nTrigger);
+    BlockReactions().FireTrigger(obj, nTrigger);
 }
 
 // A stage of the largest accepted size still fits; beyond this the map is refused.

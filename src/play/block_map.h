@@ -42,14 +42,21 @@ struct BlockCell {
 std::vector<BlockCell>& CurrentBlockMap();
 inline constexpr cWorldRef<std::vector<BlockCell>, CurrentBlockMap> g_BlockMap{};
 
-// Pointed at the current stage world while one is current (cCurrentWorldScope).
-// Whether a block's condition list holds (evaluated for the hero with the cell's
-// latch); while unset, every list holds.
-using BlockConditionsFn = bool (*)(BlockCell& cell);
-extern BlockConditionsFn g_pBlockConditionsHold;
-// Fires a trigger on the object; while unset, triggers go nowhere.
-using FireTriggerFn = void (*)(cObjBase& obj, int nTrigger);
-extern FireTriggerFn g_pFireTrigger;
+// What the block tests ask of the game around the map: whether a block's condition
+// list holds (evaluated for the hero with the cell's latch), and the triggers they
+// fire on the object they test. The current stage world connects its own while it is
+// current (cCurrentWorldScope); tests connect a recorder. While nothing is connected
+// the first use logs once, no condition list holds and triggers go nowhere.
+class cBlockReactions {
+public:
+    virtual ~cBlockReactions() = default;
+    virtual bool BlockConditionsHold(BlockCell& cell) = 0;
+    virtual void FireTrigger(cObjBase& obj, int nTrigger) = 0;
+};
+void ConnectBlockReactions(cBlockReactions* pReactions);
+cBlockReactions* ConnectedBlockReactions();
+// The connected reactions, or the logging stand-in.
+cBlockReactions& BlockReactions();
 void FireBlockTrigger(cObjBase& obj, int nTrigger);
 
 // Empties the map and sizes it for the stage ((height + 20) rows of the X axis's

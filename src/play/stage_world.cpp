@@ -30,16 +30,22 @@ T& EmptyStandIn()
     return s_Empty;
 }
 
-bool WorldBlockConditions(BlockCell& cell)
-{
-    cStageWorld* w = CurrentWorld();
-    return w ? w->BlockConditionsHold(cell) : true;
-}
+// The block reactions of whichever world is current: its flow runtime answers the
+// condition lists, and characters take the triggers (other objects have none).
+class cCurrentWorldBlockReactions final : public cBlockReactions {
+public:
+    bool BlockConditionsHold(BlockCell& cell) override
+    {
+        cStageWorld* w = CurrentWorld();
+        return w && w->BlockConditionsHold(cell);
+    }
+    void FireTrigger(cObjBase& obj, int nTrigger) override
+    {
+        if (auto* c = dynamic_cast<cCharaBase*>(&obj)) c->FireTrigger(nTrigger);
+    }
+};
 
-void WorldFireTrigger(cObjBase& obj, int nTrigger)
-{
-    if (auto* c = dynamic_cast<cCharaBase*>(&obj)) c->FireTrigger(nTrigger);
-}
+cCurrentWorldBlockReactions s_WorldBlockReactions;
 
 } // namespace
 
@@ -197,16 +203,14 @@ cStageWorld* CurrentWorld()
 cCurrentWorldScope::cCurrentWorldScope(cStageWorld& world) : m_pPrevious(g_pCurrentWorld)
 {
     g_pCurrentWorld = &world;
-    g_pBlockConditionsHold = WorldBlockConditions;
-    g_pFireTrigger = WorldFireTrigger;
+    ConnectBlockReactions(&s_WorldBlockReactions);
 }
 
 cCurrentWorldScope::~cCurrentWorldScope()
 {
     g_pCurrentWorld = m_pPrevious;
     if (!m_pPrevious) {
-        g_pBlockConditionsHold = nullptr;
-        g_pFireTrigger = nullptr;
+        ConnectBlockReactions(nullptr);
     }
 }
 

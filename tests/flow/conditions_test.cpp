@@ -92,7 +92,7 @@ TEST_F(ConditionsTest, LatchingUsers)
     W().m_StageVars[0] = 0;
     EXPECT_TRUE(CheckBlockConds(W(), cell));
     // The block map asks through the world.
-    EXPECT_TRUE(g_pBlockConditionsHold(cell));
+    EXPECT_TRUE(BlockReactions().BlockConditionsHold(cell));
 }
 
 TEST_F(ConditionsTest, StatusTwoAndThree)

@@ -12,9 +12,15 @@ namespace tv {
 namespace {
 
 std::vector<int> g_Fired;
-void RecordTrigger(cObjBase&, int n) { g_Fired.push_back(n); }
 bool g_bCondsHold = true;
-bool CondsHold(BlockCell&) { return g_bCondsHold; }
+
+// Records the triggers and answers the condition lists as the test says.
+class cRecordingReactions final : public cBlockReactions {
+public:
+    bool BlockConditionsHold(BlockCell&) override { return g_bCondsHold; }
+    void FireTrigger(cObjBase&, int n) override { g_Fired.push_back(n); }
+};
+cRecordingReactions g_Reactions;
 
 // A hero or character as the block tests see it, with the landing and ceiling
 // reactions the characters have.
@@ -67,17 +73,15 @@ protected:
     {
         test::cLoggedGameRootFixture::SetUp();
         g_Fired.clear();
-        g_pFireTrigger = RecordTrigger;
         g_bCondsHold = true;
-        g_pBlockConditionsHold = CondsHold;
+        ConnectBlockReactions(&g_Reactions);
         g_SystemData.m_bCompat677 = 0;
         g_SystemData.m_bCompat793 = 0;
         m_Stage = test::TinyStage(4, 4);
     }
     void TearDown() override
     {
-        g_pFireTrigger = nullptr;
-        g_pBlockConditionsHold = nullptr;
+        ConnectBlockReactions(nullptr);
         g_SystemData.m_bCompat677 = 0;
         g_SystemData.m_bCompat793 = 0;
         test::cLoggedGameRootFixture::TearDown();
@@ -155,6 +159,20 @@ TEST_F(BlockMapTest, AnswerOfACellPerGroup)
         g_bCondsHold = c.holds;
         EXPECT_EQ(c.want, cell.CheckConditions(c.group)) << int(c.answer) << " " << int(c.passGroup);
     }
+}
+
+TEST_F(BlockMapTest, WithoutReactionsConditionedBlocksPassAndTriggersGoNowhere)
+{
+    ConnectBlockReactions(nullptr);
+    BlockCell cell;
+    cell.m_Def = test::PlacedBlock(0, 0, 1, -1);
+    cell.m_Def.m_vConds.resize(1);
+    EXPECT_EQ(BLOCK_PASS, cell.CheckConditions(3));
+    cell.m_Def.m_vConds.clear();
+    EXPECT_EQ(BLOCK_SOLID, cell.CheckConditions(3));
+    cTestBody b = Body(0);
+    FireBlockTrigger(b, TRIGGER_HIT_BLOCK);
+    EXPECT_TRUE(g_Fired.empty());
 }
 
 TEST_F(BlockMapTest, WalkerLandsOnABlock)
