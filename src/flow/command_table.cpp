@@ -81,6 +81,7 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[29] = &RecordForm<CmdPlayEffect>;
     table[30] = &RecordForm<CmdCharaEffect>;
     table[31] = &RecordForm<CmdScreenEffect>;
+    table[32] = &RecordForm<CmdShowPicture>;
     table[33] = &RecordForm<CmdScreenColor>;
     table[34] = &RecordForm<CmdChangeBackground>;
     table[35] = &RecordForm<CmdPlaySound>;
@@ -108,6 +109,7 @@ constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
     table[14] = &CmdPlayEffect;
     table[15] = &CmdCharaEffect;
     table[16] = &CmdScreenEffect;
+    table[17] = &CmdShowPicture;
     table[18] = &CmdScreenColor;
     table[19] = &CmdChangeBackground;
     table[20] = &CmdPlaySound;

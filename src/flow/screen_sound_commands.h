@@ -8,6 +8,15 @@ namespace tv {
 class cCharaBase;
 class cFlowCommand;
 
+// Character command 32 / item command 17: a picture of Picture.dat shown with its own
+// surface, kept in step with the play screen's picture surface and descriptor lists.
+// Picture 0 erases the keyed picture of the command's key, or every picture when the
+// command is not keyed; a keyed picture shown again replaces the one of that key in
+// its place (its surface kept when the file is the same). A picture that stops the
+// game waits in the nested loop and goes again afterwards. A file that cannot be
+// loaded shows the error box and asks for the close, with nothing added.
+int CmdShowPicture(cCharaBase& chara, cFlowCommand& command);
+
 // Character command 33 / item command 18: the colour overlay from the 8 parameters.
 int CmdScreenColor(cCharaBase& chara, cFlowCommand& command);
 // Character command 34 / item command 19: layer p0 (1-based) shown, hidden or toggled.
