@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "graphics/dd_fade.h"
 #include "graphics/dd_surface.h"
 #include "graphics/font.h"
 #include "platform/presenter.h"
@@ -10,7 +11,6 @@
 
 namespace tv {
 
-const DDPALENTRY* (*g_pfnDDOutputPalette)() = nullptr;
 
 namespace {
 
@@ -122,12 +122,15 @@ bool DDRestore()
         if (IsEmptySurface(sd)) sd->bLost = 1;
         else DDReloadSurface(sd, g_nDDBpp);
     }
-    if (g_nDDBpp == 8 && lpDDPal && g_pfnDDOutputPalette) {
-        if (const DDPALENTRY* pal = g_pfnDDOutputPalette()) {
-            gfx::cPaletteEntry entries[256];
-            for (int i = 0; i < 256; ++i) entries[i] = {pal[i].peRed, pal[i].peGreen, pal[i].peBlue, pal[i].peFlags};
-            lpDDPal->SetEntries(0, 256, entries);
+    // At 8 bits the display shows the output palette again, a running fade or palette
+    // effect included.
+    if (g_nDDBpp == 8 && lpDDPal) {
+        gfx::cPaletteEntry entries[256];
+        for (int i = 0; i < 256; ++i) {
+            const DDPALENTRY& pal = g_PalOut[i];
+            entries[i] = {pal.peRed, pal.peGreen, pal.peBlue, pal.peFlags};
         }
+        lpDDPal->SetEntries(0, 256, entries);
     }
     RestoreFonts();
     return true;

@@ -25,8 +25,4 @@ bool RestoreSurfaceData(DDSURFACEDATA* lpSD);
 bool RestoreSurface(std::vector<DDSURFACEDATA>& vSD);
 bool RestoreSurface(std::list<DDSURFACEDATA>& lSD);
 
-// The palette the display showed (256 entries), set again after a loss at 8 bits;
-// null: the palette object kept its entries.
-extern const DDPALENTRY* (*g_pfnDDOutputPalette)();
-
 } // namespace tv

@@ -4,12 +4,12 @@
 
 #include "graphics/dd_blt.h"
 #include "graphics/slots.h"
+#include "records/database.h"
 #include "shell/checked_access.h"
 
 namespace tv {
 
 std::vector<DDSURFACEDATA> g_CharaExcSurfaces;
-cCharaBmpCells (*g_pfnCharaBmpCells)(int n) = nullptr;
 
 namespace {
 
@@ -105,11 +105,14 @@ void CharaBmp(GRAPHICSOURCE& r, int mode, int n, int frame, int facing, int extr
     }
     r.lpVidNormal = CharaExc(i);
     r.lpSysNormal = CharaExc(i + 2);
-    const cCharaBmpCells cells = g_pfnCharaBmpCells ? g_pfnCharaBmpCells(n) : cCharaBmpCells{};
-    if (cells.m_bCellSizeSet && cells.m_nCellSizeBl > 0 && cells.m_nCellSizeBl <= 16) {
-        const int m = cells.m_nCellSizeBl;
+    // The entry's cell size from the database's list (32-dot cells when the list has
+    // no such entry).
+    const std::vector<cCharaBmpDef>& list = g_Database.m_CharaBmpList;
+    const cCharaBmpDef* def = n >= 0 && static_cast<size_t>(n) < list.size() ? &list[static_cast<size_t>(n)] : nullptr;
+    if (def && def->m_bCellSizeSet) {
+        const int m = def->CellBlocks();
         const int perRow = 16 / m;
-        r.bCellSizeSet = cells.m_bCellSizeSet;
+        r.bCellSizeSet = def->m_bCellSizeSet;
         r.byCellUnits = static_cast<uint8_t>(m);
         r.nSrcX = Mod(frame, perRow) * 32 * m;
         r.nSrcY = FloorDiv(frame, perRow) * 32 * m;

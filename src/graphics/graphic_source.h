@@ -32,14 +32,6 @@ constexpr int GRAPHIC_CHARABMP = 4;
 // mirrored, normal system copy, mirrored system copy.
 extern std::vector<DDSURFACEDATA> g_CharaExcSurfaces;
 
-// Cell settings of character-bitmap entry n (from 1): the owner of the database sets
-// this; without it every entry uses 32-dot cells.
-struct cCharaBmpCells {
-    int m_bCellSizeSet = 0;
-    int m_nCellSizeBl = 1;
-};
-extern cCharaBmpCells (*g_pfnCharaBmpCells)(int n);
-
 // Fills the record; never fails (character cells outside the sheet fall back to the
 // first cell of Character1). lpOwnerFacing points at the owner's direction (0 left,
 // 1 right: the mirrored picture), read only in mode 1; null faces left.

@@ -63,13 +63,6 @@ void Reset(std::vector<DDSURFACEDATA>& surfaces, std::vector<DDSURFACEINFO>& inf
     infos.reserve(capacity);
 }
 
-cCharaBmpCells CharaBmpCells(int n)
-{
-    if (n < 0 || static_cast<size_t>(n) >= g_Database.m_CharaBmpList.size()) return {};
-    const cCharaBmpDef& def = g_Database.m_CharaBmpList[static_cast<size_t>(n)];
-    return {def.m_bCellSizeSet, def.CellBlocks()};
-}
-
 } // namespace
 
 void LoadCharaBitmaps()
@@ -77,7 +70,6 @@ void LoadCharaBitmaps()
     const std::vector<cCharaBmpDef>& list = g_Database.m_CharaBmpList;
     const size_t entries = list.empty() ? 0 : list.size() - 1;
     Reset(g_CharaExcSurfaces, g_CharaBmpInfos, entries * 4);
-    g_pfnCharaBmpCells = CharaBmpCells;
     const int alias = lpDTCon ? 1 : 0;
     for (size_t n = 1; n < list.size(); ++n) {
         const cCharaBmpDef& def = list[n];

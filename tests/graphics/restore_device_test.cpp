@@ -1,9 +1,11 @@
 // Recovery after a lost device: pictures from files come back with their pixels,
 // empty surfaces come back flagged for their owners, system memory keeps its contents,
 // and a request on a healthy device changes nothing.
+#include <cstring>
 #include <vector>
 
 #include "graphics/blt_fixture.h"
+#include "graphics/dd_fade.h"
 #include "graphics/dd_restore.h"
 
 namespace tv::test {
@@ -15,7 +17,7 @@ class RestoreDeviceTest : public cBltFixture {
 protected:
     void TearDown() override
     {
-        g_pfnDDOutputPalette = nullptr;
+        std::memset(g_PalOut, 0, sizeof g_PalOut);
         cBltFixture::TearDown();
     }
     std::string Picture() { return WritePicture("pic.bmp", TrueColour(4, 2, 24, PictureColour)); }
@@ -171,9 +173,7 @@ TEST_F(RestoreSurfacesTest, ContainerRecordsAreRestoredOneByOne)
 TEST_F(RestoreSurfacesTest, AtEightBitsThePaletteShownBeforeTheLossIsSetAgain)
 {
     ASSERT_TRUE(StartWithSlots(8));
-    static DDPALENTRY shown[256];
-    shown[5] = DDPALENTRY{10, 20, 30, 0};
-    g_pfnDDOutputPalette = [] { return static_cast<const DDPALENTRY*>(shown); };
+    g_PalOut[5] = DDPALENTRY{10, 20, 30, 0};
     gfx::cPaletteEntry lostEntry{0, 0, 0, 0};
     lpDDPal->SetEntries(5, 1, &lostEntry);
     lpDD->LoseSurfaces();

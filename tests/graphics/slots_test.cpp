@@ -6,6 +6,7 @@
 #include "graphics/dd_fixture.h"
 #include "graphics/graphic_source.h"
 #include "graphics/slots.h"
+#include "records/database.h"
 #include "support/scripted_message_box.h"
 #include "platform/message_box.h"
 #include "shell/close_request.h"
@@ -178,6 +179,7 @@ class GraphicSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_SavedCharaBmps = g_Database.m_CharaBmpList;
         for (DDSURFACEDATA& sd : g_SurfaceSlots) {
             sd = DDSURFACEDATA{};
             sd.nWidth = 640;
@@ -190,7 +192,7 @@ protected:
     {
         for (DDSURFACEDATA& sd : g_SurfaceSlots) sd = DDSURFACEDATA{};
         g_CharaExcSurfaces.clear();
-        g_pfnCharaBmpCells = nullptr;
+        g_Database.m_CharaBmpList = m_SavedCharaBmps;
     }
     static int SlotOf(const DDSURFACEDATA* sd)
     {
@@ -198,6 +200,7 @@ protected:
         if (sd >= g_SurfaceSlots && sd < g_SurfaceSlots + SURFACE_SLOT_COUNT) return static_cast<int>(sd - g_SurfaceSlots);
         return 1000 + static_cast<int>(sd - g_CharaExcSurfaces.data());   // project bitmaps
     }
+    std::vector<cCharaBmpDef> m_SavedCharaBmps;
 };
 
 TEST_F(GraphicSourceTest, EveryKindMapsToItsSlotsAndCell)
@@ -249,7 +252,10 @@ TEST_F(GraphicSourceTest, EveryKindMapsToItsSlotsAndCell)
 TEST_F(GraphicSourceTest, ProjectBitmapsWithAndWithoutCellSize)
 {
     g_CharaExcSurfaces.resize(8);
-    g_pfnCharaBmpCells = [](int n) { return n == 2 ? cCharaBmpCells{1, 2} : cCharaBmpCells{}; };
+    g_Database.m_CharaBmpList.resize(3);
+    g_Database.m_CharaBmpList[1].m_bCellSizeSet = 0;
+    g_Database.m_CharaBmpList[2].m_bCellSizeSet = 1;
+    g_Database.m_CharaBmpList[2].m_nCellSizeBl = 2;
     GRAPHICSOURCE src;
     const int right = 1;
     // Entry 2, 64 x 64 cells, 8 per row: frame 8 + extra 1 = 9 is at (64, 64).
