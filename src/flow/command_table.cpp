@@ -8,6 +8,7 @@
 #include "flow/screen_sound_commands.h"
 #include "flow/status_commands.h"
 #include "flow/vanish_commands.h"
+#include "flow/warp_command.h"
 #include "play/stage_world.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
@@ -70,6 +71,7 @@ constexpr std::array<CharaCommandFn, kCharaCommandTypes> MakeCharaCommandTable()
     table[17] = &StageClearEntry;
     table[18] = &RecordForm<CmdGameWait>;
     table[19] = &MessageEntry;
+    table[20] = &RecordForm<CmdWarp>;
     table[21] = &RecordForm<CmdSetTarget>;
     table[22] = &RecordForm<CmdStatusOperation>;
     table[23] = &RecordForm<CmdStatusOperation2>;
@@ -98,6 +100,7 @@ constexpr std::array<FlowCommandFn, kFlowCommandTypes> MakeFlowCommandTable()
     table[2] = &CmdStageClear;
     table[3] = &CmdGameWait;
     table[4] = &ItemMessageEntry;
+    table[5] = &CmdWarp;
     table[6] = &CmdSetTarget;
     table[7] = &CmdStatusOperation;
     table[8] = &CmdStatusOperation2;

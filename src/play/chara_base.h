@@ -130,6 +130,11 @@ public:
     // Per-stage reset; the derived set-ups call it first. def may be null.
     void ResetForStage(const cCharaDef* pDef, double dStartX, double dStartY, int16_t nCopyIndex);
     void SetHitBox(int bBottomAligned, int nW, int nH);
+    // The left edge onto stage block column bx (its centre kept for the giant scale),
+    // then the character's clamp; the top onto row by, the giant's foot kept (bFoot)
+    // or its body, then the clamp.
+    void SetBlockX(int bx);
+    void SetBlockY(int by, int bFoot);
     void SetAnime(int nSet, int bForce);
     // Target slot 1 = the first hero (with its back-link), the parent with its back-link.
     void InitLinks(cCharaBase* pParent);

@@ -50,6 +50,23 @@ void cCharaBase::AdjustYForGiant(int nNew, int nOld, int bFoot, const ScrollAxis
     ClampMoveY();
 }
 
+void cCharaBase::SetBlockX(int bx)
+{
+    cStageWorld* w = World();
+    if (!w) return;
+    PlaceOnBlockColumn(*this, bx, GiantScale(), w->m_ScrollX);
+    ClampMoveX();
+}
+
+void cCharaBase::SetBlockY(int by, int bFoot)
+{
+    cStageWorld* w = World();
+    if (!w) return;
+    m_dY = BlockRowY(by, w->m_ScrollY, m_nBaseDispOffY);
+    AdjustYForGiant(GiantScale(), 1, bFoot, w->m_ScrollY);
+    ClampMoveY();
+}
+
 void cCharaBase::RefreshScreenRect()
 {
     if (cStageWorld* w = World()) UpdateScreenRect(w->m_ScrollX, w->m_ScrollY);

@@ -5,6 +5,7 @@
 #include "graphics/dd_surface.h"
 #include "records/stage_data.h"
 #include "shell/checked_access.h"
+#include "shell/int32.h"
 #include "shell/log.h"
 #include "sound_input/input.h"
 
@@ -151,6 +152,16 @@ cCharaBase* cStageWorld::FindByObjectId(int32_t nId)
     for (cChara& c : m_CharaList)
         if (c.m_nObjectId == nId) return &c;
     return nullptr;
+}
+
+int cStageWorld::IsPlaceOccupied(cCharaBase& chara)
+{
+    std::vector<const cObjBase*> others;
+    for (const cChara& o : m_CharaList)
+        if (&o != &chara && o.m_nId != chara.m_nId && o.m_Def.m_byBlockChara && !o.m_bDead && o.m_bAppear)
+            others.push_back(&o);
+    cBlockWorld blocks(m_BlockMap, m_ScrollX, m_ScrollY, m_nSubSteps, WrapMul(8, m_nSubSteps), m_Compat);
+    return blocks.IsPlaceOccupied(chara, others);
 }
 
 int cStageWorld::ApplyItem(cItem& item, cHero& hero)

@@ -117,6 +117,11 @@ public:
     void SpawnHitEffect(int nIndex, const HitRect& victim, const cCharaBase* pAttacker,
                         const cShot* pShot, int nScale);
 
+    // The place test of summons and warps: 1 when a block answers at the character's
+    // cells, or a solid, living, appearing character of another id overlaps its hit
+    // box (edges included); fliers that ignore blocks are never blocked.
+    int IsPlaceOccupied(cCharaBase& chara);
+
     // Block conditions and triggers of this world (the block map's hooks).
     bool BlockConditionsHold(BlockCell& cell) { return Flows().CheckBlockConds(cell); }
 

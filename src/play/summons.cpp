@@ -51,8 +51,6 @@ void SummonChara(cStageWorld& w, double x, double y, int nGroup, uint32_t nFacin
 {
     cCharaDef work = def;
     const int n = def.m_byCloneCount;
-    cBlockWorld blocks(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, WrapMul(8, w.m_nSubSteps),
-                       w.m_Compat);
     for (int i = 0; i <= n; ++i) {
         work = def;
         work.m_byDirection = static_cast<uint8_t>(nFacing);
@@ -81,9 +79,6 @@ void SummonChara(cStageWorld& w, double x, double y, int nGroup, uint32_t nFacin
         c.ClampMoveX();
         c.ClampMoveY();
         c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
-        std::vector<const cObjBase*> others;
-        for (cChara& o : w.m_CharaList)
-            if (&o != &c && o.m_Def.m_byBlockChara && !o.m_bDead && o.m_bAppear) others.push_back(&o);
         const double x0 = c.m_dX, y0 = c.m_dY;
         static constexpr double kSpots[4][2] = {{0, 0}, {0, -1}, {-1, 0}, {-1, -1}};
         bool bFree = false;
@@ -93,7 +88,7 @@ void SummonChara(cStageWorld& w, double x, double y, int nGroup, uint32_t nFacin
             c.ClampMoveX();
             c.ClampMoveY();
             c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
-            if (!blocks.IsPlaceOccupied(c, others)) {
+            if (!w.IsPlaceOccupied(c)) {
                 bFree = true;
                 break;
             }
