@@ -15,9 +15,9 @@
 
 namespace tv {
 
-// Executors join these tables as they are built; an empty entry runs nothing. Types 0
-// (empty), 1 (wait: the time is the wait) and 39 (loop, expanded before run time) have
-// no executor by design.
+// An empty entry runs nothing. Types 0 (empty), 1 (wait: the time is the wait) and 39
+// (loop, expanded before run time) have no executor by design, nor item types 0 and 24
+// (the loop's item form).
 namespace {
 
 // The record form: executors shared with the item commands take the stored command.

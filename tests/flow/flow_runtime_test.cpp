@@ -372,6 +372,16 @@ TEST(CommandDispatch, KindsAndTypesOutsideTheTablesRunNothing)
     }
 }
 
+TEST(CommandDispatch, EveryCommandTypeHasAnExecutorButTheEmptyWaitAndLoop)
+{
+    // Character 0 (empty), 1 (wait: its time is the wait) and 39 (loop, expanded before
+    // run time); item 0 (empty) and 24 (the loop's item form).
+    for (size_t t = 0; t < CharaCommandTable.size(); ++t)
+        EXPECT_EQ(t != 0 && t != 1 && t != 39, CharaCommandTable[t] != nullptr) << "character type " << t;
+    for (size_t t = 0; t < FlowCommandTable.size(); ++t)
+        EXPECT_EQ(t != 0 && t != 24, FlowCommandTable[t] != nullptr) << "item type " << t;
+}
+
 } // namespace
 } // namespace tv::test
 
