@@ -151,12 +151,21 @@ void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int te
 }
 
 // Stage 0 as "texel times vertex colour": colour MODULATE(TEXTURE, DIFFUSE) and alpha
-// either SELECTARG1(TEXTURE) or MODULATE(TEXTURE, DIFFUSE). The colour to modulate by
-// comes out in `colour` (alpha 255 when the alpha stage selects the texel).
-bool StageModulatesTexel(const cStageState& s, uint32_t diffuse, uint32_t& colour)
+// either SELECTARG1(TEXTURE), MODULATE(TEXTURE, DIFFUSE) or disabled (the vertex
+// alpha). The colour to modulate by comes out in `colour` (alpha 255 when the alpha
+// stage selects the texel); `alphaMask` is or-ed into each texel first (all ones in the
+// alpha byte when the texel's alpha is not used: 255 times the vertex alpha is the
+// vertex alpha).
+bool StageModulatesTexel(const cStageState& s, uint32_t diffuse, uint32_t& colour, uint32_t& alphaMask)
 {
     const bool argsTD = s.m_uColorArg1 == kTaTexture && (s.m_uColorArg2 == kTaDiffuse || s.m_uColorArg2 == kTaCurrent);
     if (s.m_uColorOp != kTopModulate || !argsTD) return false;
+    alphaMask = 0;
+    if (s.m_uAlphaOp == kTopDisable) {
+        colour = diffuse;
+        alphaMask = 0xFF000000u;
+        return true;
+    }
     if (s.m_uAlphaOp == kTopSelectArg1 && s.m_uAlphaArg1 == kTaTexture) {
         colour = diffuse | 0xFF000000u;
         return true;
@@ -167,6 +176,18 @@ bool StageModulatesTexel(const cStageState& s, uint32_t diffuse, uint32_t& colou
         return true;
     }
     return false;
+}
+
+// True when stage 0 never reads the texel (fills): the quad is then one colour.
+bool StageIgnoresTexel(const cStageState& s)
+{
+    auto reads = [](uint32_t op, uint32_t arg1, uint32_t arg2) {
+        const bool texture1 = (arg1 & 0xF) == kTaTexture, texture2 = (arg2 & 0xF) == kTaTexture;
+        return (op != kTopSelectArg2 && texture1) || (op != kTopSelectArg1 && texture2);
+    };
+    if (s.m_uColorOp == kTopDisable) return true;
+    if (reads(s.m_uColorOp, s.m_uColorArg1, s.m_uColorArg2)) return false;
+    return s.m_uAlphaOp == kTopDisable || !reads(s.m_uAlphaOp, s.m_uAlphaArg1, s.m_uAlphaArg2);
 }
 
 bool IsAxisAligned(const cQuadVertex* v)
@@ -232,9 +253,10 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         return;
     }
     // Tinted or faded sprites: texel times a constant vertex colour, then blended.
-    uint32_t modColour = 0;
-    if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4 && StageModulatesTexel(stage, diffuse, modColour)) {
-        const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
+    uint32_t modColour = 0, alphaMask = 0;
+    if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4 &&
+        StageModulatesTexel(stage, diffuse, modColour, alphaMask)) {
+        const uint32_t texMask = (tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0) | alphaMask;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
         bool contiguous = true;
@@ -269,6 +291,50 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
             Argb1555Row16(reinterpret_cast<uint16_t*>(target.Row(j)) + x0, sp, n, blend, to565);
         }
         return;
+    }
+    // Fills onto a 32-bit target: a stage that does not read the texel gives one colour
+    // for the whole quad (with a texture bound, the rule of the next path; without one,
+    // the general path's: a store, skipped at alpha 0 when blending).
+    if (fast && target.Bpp() == 4 && ((tex && tex->Bpp() == 4 && StageIgnoresTexel(stage)) || !tex)) {
+        const int n = x1 - x0;
+        const bool dstX8 = target.Format() == ePixelFormat::X8R8G8B8;
+        uint32_t value = 0;
+        bool store = !blend;
+        if (tex) {
+            value = Combine(stage, 0, diffuse);
+            // The blend gives the target back at alpha 0 and the colour at 255, exactly.
+            const uint32_t a = value >> 24;
+            if (blend && a == 0) {
+                if (!dstX8) return;
+                for (int j = y0; j < y1; ++j) {
+                    uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
+                    for (int i = 0; i < n; ++i) dst[i] |= 0xFF000000u;
+                }
+                return;
+            }
+            if (blend && a == 255) store = true;
+            if (store) value |= dstX8 ? 0xFF000000u : 0;
+        } else {
+            const uint32_t a = white >> 24;
+            if (blend && a == 0) return;
+            if (!blend || a == 255) {
+                store = true;
+                uint8_t packed[4];
+                StorePixel(packed, 4, PackArgb(target.Format(), white));
+                value = LoadPixel(packed, 4);
+            }
+        }
+        if (store) {
+            for (int j = y0; j < y1; ++j) std::fill_n(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, n, value);
+            return;
+        }
+        if (tex) {
+            const std::vector<uint32_t> row(static_cast<size_t>(n), value);
+            for (int j = y0; j < y1; ++j)
+                BlendRow32(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, row.data(), n, 0, dstX8 ? 0xFF000000u : 0);
+            return;
+        }
+        // Untextured and partly transparent: the general path below.
     }
     // Any stage with 32-bit texels onto a 32-bit target.
     if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4) {

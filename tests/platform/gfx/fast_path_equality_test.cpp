@@ -113,6 +113,62 @@ TEST_P(FastPaths, RandomQuadsMatchTheGeneralPath)
     }
 }
 
+// The stage states of the drawing layer's heaviest full-screen draws: colour fills
+// (the texture factor selected for colour and alpha, with a stale texture bound or
+// none) and the copy with the alpha stage disabled (the virtual back buffer, the
+// screen effects), each blended and not, over alphas that take every shortcut.
+TEST_P(FastPaths, FillAndCopyStatesMatchTheGeneralPath)
+{
+    cStageState fill;
+    fill.m_uColorOp = kTopSelectArg2;
+    fill.m_uColorArg2 = kTaTFactor;
+    fill.m_uAlphaOp = kTopSelectArg2;
+    fill.m_uAlphaArg2 = kTaTFactor;
+    cStageState copy;
+    copy.m_uColorOp = kTopModulate;
+    copy.m_uColorArg2 = kTaDiffuse;
+    copy.m_uAlphaOp = kTopDisable;
+    struct sCase {
+        const char* name;
+        const cStageState* stage;
+        uint32_t factor;
+        uint32_t diffuse;
+    };
+    const sCase cases[] = {
+        {"fill opaque", &fill, 0xFF336699u, 0},          {"fill clear", &fill, 0x00336699u, 0},
+        {"fill half", &fill, 0x80336699u, 0},            {"copy white", &copy, 0, 0xFFFFFFFFu},
+        {"copy tinted", &copy, 0, 0x80FF8040u},          {"copy no alpha", &copy, 0, 0x00FFFFFFu},
+    };
+    std::mt19937 rng(99);
+    for (const sCase& c : cases) {
+        for (ePixelFormat tf : {ePixelFormat::X8R8G8B8, ePixelFormat::A8R8G8B8}) {
+            for (ePixelFormat xf : {ePixelFormat::A8R8G8B8, ePixelFormat::X8R8G8B8}) {
+                for (int variant = 0; variant < 4; ++variant) {
+                    const bool blend = variant & 1, withTexture = (variant & 2) == 0;
+                    cPixelBuffer texture, fast, reference;
+                    ASSERT_TRUE(texture.Allocate(64, 32, xf));
+                    ASSERT_TRUE(fast.Allocate(64, 32, tf));
+                    FillRandom(texture, rng);
+                    FillRandom(fast, rng);
+                    reference = fast;
+                    cStageState stage = *c.stage;
+                    stage.m_dwTextureFactor = c.factor;
+                    const cQuadVertex quad[4] = {{-0.5f, 1.5f, 0, 1, c.diffuse, 0, 0},
+                                                 {-0.5f, 29.5f, 0, 1, c.diffuse, 0, 1},
+                                                 {60.5f, 1.5f, 0, 1, c.diffuse, 1, 0},
+                                                 {60.5f, 29.5f, 0, 1, c.diffuse, 1, 1}};
+                    const cPixelBuffer* tex = withTexture ? &texture : nullptr;
+                    RasterizeQuad(fast, quad, tex, stage, blend);
+                    RasterizeQuadReference(reference, quad, tex, stage, blend);
+                    EXPECT_TRUE(SameBits(fast, reference)) << c.name << " target " << FormatName(tf) << " texture "
+                                                           << (withTexture ? FormatName(xf) : "none") << " blend "
+                                                           << blend;
+                }
+            }
+        }
+    }
+}
+
 TEST_P(FastPaths, RandomBlitsMatchTheGeneralPath)
 {
     std::mt19937 rng(777);
