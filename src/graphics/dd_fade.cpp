@@ -147,6 +147,17 @@ void DDPalBlend(DDPALENTRY* palOut, int first, int last, int alpha, uint8_t r, u
     }
 }
 
+void DDRestorePalette()
+{
+    if (g_nDDBpp != 8) return;
+    std::memcpy(g_PalOut, g_PalTable, sizeof g_PalOut);
+    if (!lpDDPal) return;
+    gfx::cPaletteEntry entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = gfx::cPaletteEntry{g_PalOut[i].peRed, g_PalOut[i].peGreen, g_PalOut[i].peBlue, g_PalOut[i].peFlags};
+    lpDDPal->SetEntries(0, 256, entries);
+}
+
 int DDFadeOut(DDPALENTRY* palOut, int first, int last, uint8_t r, uint8_t g, uint8_t b, double speed,
               const DDPALENTRY* palIn, uint8_t bSkip)
 {

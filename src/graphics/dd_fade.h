@@ -26,6 +26,11 @@ int DDFadeIn(DDPALENTRY* palOut, int first, int last, uint8_t r, uint8_t g, uint
              const DDPALENTRY* palIn, uint8_t bSkip);
 // palOut = palIn with entries first..last rotated by n places (dir 0 up, 1 down).
 void DDPalRotate(DDPALENTRY* palOut, int first, int last, int n, int dir, const DDPALENTRY* palIn);
+// 8-bit colour only: the palette handed to the display (g_PalOut) becomes the palette
+// as loaded (g_PalTable) again and is set on the display palette, so a blend or fade
+// left on the screen's colours ends. Other depths keep their colours in the pixels:
+// nothing is done.
+void DDRestorePalette();
 // Reads the 65536-byte table (blit device only; true at once under the render device).
 // A missing file, or one of any other length, fails with an error-log line and leaves
 // the table as it was.

@@ -77,8 +77,11 @@ bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const S
     empty.m_Def.m_wGraphicIndex = 0;
     empty.m_Def.m_byHit = 0;
     empty.m_Def.m_byNoSummon = 0;
+    // The stage's own width and height are outside input. One beyond the largest the
+    // axes accept gets the box as well, never a map cut down to that size.
+    const bool bTooLarge = stage.m_nStageW > kMaxStageBlocks || stage.m_nStageH > kMaxStageBlocks;
     try {
-        if (rows * pitch > kMaxBlockCells) throw std::bad_alloc();
+        if (bTooLarge || rows * pitch > kMaxBlockCells) throw std::bad_alloc();
         map.assign(rows * pitch, empty);
     } catch (const std::bad_alloc&) {
         map.clear();

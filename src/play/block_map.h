@@ -62,7 +62,7 @@ void FireBlockTrigger(cObjBase& obj, int nTrigger);
 // Empties the map and sizes it for the stage ((height + 20) rows of the X axis's
 // pitch), then copies each placement into its cell. Placements outside the stage are
 // skipped. False, after the out-of-memory box and a close request, when it can't be
-// sized.
+// sized: a width or height beyond the largest stage, a map too large for memory.
 bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const ScrollAxis& x,
                    const ScrollAxis& y);
 

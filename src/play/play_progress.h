@@ -22,6 +22,9 @@ public:
     virtual void SetScore(int32_t n) = 0;
     virtual int32_t StageScore() const = 0;       // score gained on this stage
     virtual void SetStageScore(int32_t n) = 0;
+    // The HP and SP that hero nHero carries in from the last stage clear; each is
+    // written only when it is carried. Progress without carried statuses leaves both.
+    virtual void GetCarriedValues(int /*nHero*/, int32_t& /*nHp*/, int32_t& /*nSp*/) {}
 };
 
 // Progress held in memory.

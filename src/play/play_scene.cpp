@@ -131,6 +131,12 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     m_Scope.reset();
     m_pWorld.reset();
     ClearMessageSurfaces();
+    // The live stage is made whole again, the attempt's seed taken (the replay
+    // records roll before the carried lives go in) and the carried statuses applied,
+    // all before the world is built from it.
+    m_Session.RestoreLiveStage(bLoadStage);
+    m_nSeed = m_Session.AttemptSeed();
+    if (m_Session.Stage().m_bCarryIn) m_Session.ApplyCarriedStatus();
     m_pWorld = std::make_unique<cStageWorld>(m_Session.Stage(), m_Session.Compat());
     cStageWorld& w = *m_pWorld;
     w.SetProgress(&m_Session.Progress());
@@ -142,7 +148,6 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     };
     m_Scope.emplace(w);
 
-    m_nSeed = m_Session.AttemptSeed();
     w.m_nSeed = static_cast<int32_t>(m_nSeed);
     SeedRandom(m_nSeed);
 
@@ -151,6 +156,7 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     start.bFreshStart = bFreshStart;
     m_nBannerCount = m_nBannerCount2 = 0;
     const int nEnded = BuildStage(w, start);
+    if (w.m_bBlockMapFailed) return;   // the program closes; nothing more is set up
     m_Session.ResetMenuCursor();
     m_Session.SaveRetryPoint();
     if (nEnded) EnterStageOver();
@@ -456,6 +462,7 @@ void cPlayScene::TakeLifeAfterDeath()
         m_nState = PLAYSTATE_GAME_OVER;
         return;
     }
+    if (m_Session.Stage().m_bCarryIn) m_Session.DropCarriedStatus();
     m_Session.RestoreRetryPoint(0);
     if (m_Session.StoryContinueMenu()) {
         m_nSubState = 0;

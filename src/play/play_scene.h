@@ -62,9 +62,20 @@ public:
     // Once per entry into play from another screen: lives, scores and the replay
     // records reset.
     virtual void BeginAttempt() {}
+    // Before every build, with bLoadStage: the live stage's settings back from the
+    // stage as loaded, and (outside playback, unless the system data keeps the old
+    // behaviour) the hero placement back from the hero as loaded.
+    virtual void RestoreLiveStage(int /*bLoadStage*/) {}
     // The seed of an attempt: the recording's in playback, else the clock's (the
     // replay records roll then).
     virtual uint32_t AttemptSeed() = 0;
+    // With the stage's carry-in switch, after the seed: the statuses stored at the last
+    // stage clear go into the live stage's hero placement, time limit and music, and
+    // into the lives. The HP and SP come through cPlayProgress::GetCarriedValues.
+    virtual void ApplyCarriedStatus() {}
+    // With the carry-in switch, after a death that costs a life: the kinds the system
+    // data marks as lost on death are carried no longer.
+    virtual void DropCarriedStatus() {}
     // ---- progress ----
     virtual void SaveRetryPoint() = 0;
     virtual void RestoreRetryPoint(int bWithLives) = 0;

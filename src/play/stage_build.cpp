@@ -1,5 +1,7 @@
 #include "play/stage_build.h"
 
+#include "graphics/dd_core.h"
+#include "graphics/dd_fade.h"
 #include "play/chara.h"
 #include "play/hero.h"
 #include "play/item.h"
@@ -11,6 +13,7 @@
 #include "shell/checked_access.h"
 #include "shell/int32.h"
 #include "shell/log.h"
+#include "shell/scene_manager.h"
 #include "shell/timers.h"
 #include "sound_input/input.h"
 
@@ -135,6 +138,7 @@ void SetUpHero(cStageWorld& w, const cStageStart& start)
     h.m_dY2 += dy;
     h.ClampMoveX();
     h.ClampMoveY();
+    if (stage.m_bCarryIn) w.Progress().GetCarriedValues(0, h.m_nHp, h.m_nSp);
     h.SetAnime(h.m_bFlying ? 2 : 0, 1);
 }
 
@@ -178,7 +182,13 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
 
     if (StageMusicWanted(start.bFreshStart, stage.m_bBgmKeep, stage.m_nBgm, start.nPlayingStageBgm))
         w.Audio().RequestStageBgm(stage.m_nBgm, stage.m_nBgmValue);
+    // The menu screens' music is asked for again after play, whatever played last.
+    g_SceneManager.m_nLastBgmIndex = 0;
+    g_SceneManager.m_byLastBgmFlag = 0;
     w.m_nNextCharaId = w.m_nNextItemId = w.m_nNextShotId = 0;
+    // A map that could not be sized has had its box and close request: nothing is
+    // placed in the world.
+    if (w.m_bBlockMapFailed) return 0;
 
     WriteErrorLogF("A");
     SetUpHero(w, start);
@@ -235,6 +245,8 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
     w.Progress().SetStageScore(0);
     for (cPlayerInput& in : w.Inputs()) in.Reset();
     EveryNth(0, 0);
+    // A screen colour or fade of the last attempt leaves no tint on the palette.
+    DDRestorePalette();
 
     if (cHero* h = w.FirstHero()) h->InitLinks(nullptr);
     for (cChara& c : w.m_CharaList) c.InitLinks(nullptr);
@@ -261,6 +273,7 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
     }
     UpdateActivation(w);
     w.m_bShowStatus = stage.m_bShowStatus;
+    if (lpDTCon && lpDTCon->bVirBackBuffer) DDUseVirBackBuffer(0);
     WriteErrorLogF("Out SetStage");
     return nEnded;
 }

@@ -57,7 +57,7 @@ cStageWorld::cStageWorld(const cStageData& stage, const cCompatSwitches& compat)
     m_dSubSteps = stage.m_dSubSteps > 0 ? stage.m_dSubSteps : 1.0;
     m_Jump = PlayJumpPhysics(stage, m_Compat);
     SetUpScrollAxes(m_ScrollX, m_ScrollY, stage);
-    BuildBlockMap(m_BlockMap, stage, m_ScrollX, m_ScrollY);
+    m_bBlockMapFailed = BuildBlockMap(m_BlockMap, stage, m_ScrollX, m_ScrollY) ? 0 : 1;
     m_AttackSteps.assign(static_cast<size_t>(m_nSubSteps), 1);
     m_Screen.m_Backgrounds = stage.m_Backgrounds;
 }

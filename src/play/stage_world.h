@@ -141,6 +141,9 @@ public:
     ScrollAxis m_ScrollX, m_ScrollY;
     std::vector<BlockCell> m_BlockMap;
     std::vector<int32_t> m_ReplacedCells;   // cells switched by summoned blocks
+    // The stage's map could not be sized (its box was shown and the program asked to
+    // close): stage building stops at once and leaves the world empty.
+    int32_t m_bBlockMapFailed = 0;
 
     // ---- objects (std::list: elements never move) ----
     std::list<cHero> m_Heroes;           // exactly one after stage building
@@ -178,7 +181,7 @@ public:
     int32_t m_bItemMsgChain = 0;
     int32_t m_nHeroCount = 0;
     int32_t m_bOutOfAreaChara = 0, m_bOutOfAreaSolid = 0, m_bOutOfAreaItem = 0;
-    int32_t m_nArea = 0;                 // area number of the stage being played (the session's)
+    int32_t m_nArea = 0;                 // area number of the stage being played (set by the session)
     int32_t m_nNextStage = 0;
     std::string m_sNextStagePath;
     cStageClearPlacement m_ClearPlacement;

@@ -63,6 +63,43 @@ int32_t cSaveDataProgress::Score() const { return m_Save.m_nScore; }
 void cSaveDataProgress::SetScore(int32_t n) { m_Save.m_nScore = n; }
 int32_t cSaveDataProgress::StageScore() const { return m_Save.m_nStageScore; }
 void cSaveDataProgress::SetStageScore(int32_t n) { m_Save.m_nStageScore = n; }
+void cSaveDataProgress::GetCarriedValues(int nHero, int32_t& nHp, int32_t& nSp)
+{
+    m_Save.GetCarriedValues(nHero, nHp, nSp);
+}
+
+void RestoreLiveStage(cStageData& live, const cStageData& loaded, const cCharaDef& loadedHero, bool bHeroToo)
+{
+    // The settings only: the placement lists keep what earlier attempts left in them.
+    live.CopyValues(loaded);
+    live.m_Backgrounds = loaded.m_Backgrounds;
+    live.m_VarNames = loaded.m_VarNames;
+    live.m_OutChara = loaded.m_OutChara;
+    live.m_OutBlockChara = loaded.m_OutBlockChara;
+    live.m_OutItem = loaded.m_OutItem;
+    live.m_OutShotOwn = loaded.m_OutShotOwn;
+    live.m_OutShotOther = loaded.m_OutShotOther;
+    live.m_ResultLines = loaded.m_ResultLines;
+    if (bHeroToo) {
+        const int nHero = live.FindHero();
+        if (nHero >= 0) CheckedAt(live.m_Charas, nHero) = loadedHero;
+    }
+    live.SetSpeedLevel(live.m_nSpeedLevel);
+}
+
+void TakeClearPlacement(cSaveData& save, const cStageWorld& w)
+{
+    const cStageClearPlacement& p = w.m_ClearPlacement;
+    if (p.m_bMapPos) {
+        save.m_nMapX = p.m_nMapX;
+        save.m_nMapY = p.m_nMapY;
+        save.m_nMapDir = p.m_nMapDir;
+    }
+    save.m_bHeroPos = p.m_bHeroPos ? 1u : 0u;
+    save.m_nHeroX = p.m_nHeroX;
+    save.m_nHeroY = p.m_nHeroY;
+    save.m_nHeroDir = p.m_nHeroDir;
+}
 
 // ---- stage end ----
 
@@ -165,6 +202,18 @@ void cGamePlaySession::PrepareWorld(cStageWorld& w)
         e.m_bLowPercent = s.m_bLowPercent;
     }
     w.m_nReplayVersion = ReplayPlayback() ? g_LoadedReplayVersion : 0;
+    // What the stage-clear command reads and changes: the area, the world map's size
+    // for its clamp, and the hero start override as the progress holds it now (so a
+    // stage that ends without the command leaves the override as it was).
+    const cSaveData& s = g_SaveData;
+    w.m_nArea = s.m_nArea;
+    cStageClearPlacement& place = w.m_ClearPlacement;
+    place.m_nMapWidth = g_WorldMap.m_nWidth;
+    place.m_nMapHeight = g_WorldMap.m_nHeight;
+    place.m_bHeroPos = s.m_bHeroPos ? 1 : 0;
+    place.m_nHeroX = s.m_nHeroX;
+    place.m_nHeroY = s.m_nHeroY;
+    place.m_nHeroDir = s.m_nHeroDir;
     g_SceneManager.m_nFrameRate = g_PlayStage.m_nFps > 0 ? g_PlayStage.m_nFps : 60;
 }
 
@@ -184,6 +233,22 @@ cStageStart cGamePlaySession::StartValues(int bFreshStart)
     s.nPlayingStageBgm = g_SaveData.m_nStageBgm;
     return s;
 }
+
+void cGamePlaySession::RestoreLiveStage(int bLoadStage)
+{
+    if (!bLoadStage) return;
+    tv::RestoreLiveStage(g_PlayStage, g_LoadedStage, g_LoadedHeroDef,
+                         !ReplayPlayback() && !g_SystemData.m_bCompat827);
+}
+
+void cGamePlaySession::ApplyCarriedStatus()
+{
+    const int nHero = g_PlayStage.FindHero();
+    if (nHero < 0) return;
+    g_SaveData.ApplyCarriedStatus(0, CheckedAt(g_PlayStage.m_Charas, nHero));
+}
+
+void cGamePlaySession::DropCarriedStatus() { g_SaveData.DropCarriedStatus(); }
 
 bool cGamePlaySession::EnteredFromAnotherScreen() { return g_SceneManager.m_nPrevious != SCENE_PLAY; }
 
@@ -286,6 +351,7 @@ void cGamePlaySession::SetStepBack() { g_SaveData.m_bStepBack = 1; }
 
 void cGamePlaySession::BeginStageOver(cStageWorld& w)
 {
+    TakeClearPlacement(g_SaveData, w);
     m_Audio.PlaySystemSound(kSoundStageOver);
     AddStageScore(g_SaveData, w, g_SystemData.m_bScoreExtend, g_SystemData.m_nScoreExtendStep, m_Audio,
                   [&w] { return ShowExtraLife(w); });
@@ -318,7 +384,7 @@ int cGamePlaySession::Tally(cStageWorld& w)
     cSaveData& s = g_SaveData;
     if (g_PlayStage.m_bCarryOut) {
         if (cHero* h = w.FirstHero()) {
-            const int effect[3] = {h->m_Effect.m_nIndex, 0, 0};
+            const int effect[3] = {h->m_Effect.m_nIndex, h->m_Effect.m_nMode, h->m_Effect.m_bLoop};
             s.StoreCarriedStatus(0, h->m_Def, h->m_nHp, h->m_nSp, effect, w.m_nTime, s.m_nLives, s.m_nStageBgm);
         }
     }

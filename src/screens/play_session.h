@@ -16,7 +16,9 @@
 
 namespace tv {
 
+class cCharaDef;
 class cSaveData;
+class cStageData;
 
 // The play-side view of the save data.
 class cSaveDataProgress final : public cPlayProgress {
@@ -29,10 +31,21 @@ public:
     void SetScore(int32_t n) override;
     int32_t StageScore() const override;
     void SetStageScore(int32_t n) override;
+    void GetCarriedValues(int nHero, int32_t& nHp, int32_t& nSp) override;
 
 private:
     cSaveData& m_Save;
 };
+
+// The live stage's settings (fields, backgrounds, variable names, the five
+// out-of-area rules, the result lines) back from the stage as loaded, its derived
+// speed values again, and with bHeroToo the hero placement back from the hero as
+// loaded. The other placements are left as they are.
+void RestoreLiveStage(cStageData& live, const cStageData& loaded, const cCharaDef& loadedHero, bool bHeroToo);
+// What the stage-clear command left in the world goes into the progress: the
+// world-map position and facing when it set them, the hero start override always
+// (the world holds the progress's own override until the command changes it).
+void TakeClearPlacement(cSaveData& save, const cStageWorld& w);
 
 // Score totals of an ended attempt and the extra lives they earn; answers the number
 // of lives given (each with sound 15, then onLife: false stops the giving).
@@ -60,6 +73,9 @@ public:
     bool FromEditor() override;
     int32_t AreaNumber() override;
     cStageStart StartValues(int bFreshStart) override;
+    void RestoreLiveStage(int bLoadStage) override;
+    void ApplyCarriedStatus() override;
+    void DropCarriedStatus() override;
     bool EnteredFromAnotherScreen() override;
     void BeginAttempt() override;
     uint32_t AttemptSeed() override;
