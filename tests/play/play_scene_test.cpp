@@ -1,17 +1,22 @@
 // The play screen's states driven by scripted input on a scripted session: banners,
 // pause menu, deaths and lives, stage over and tally, game over, and a recorded run
 // played back frame for frame.
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "chara_fixture.h"
+#include "platform/message_box.h"
 #include "play/play_scene.h"
 #include "records/stage_data.h"
+#include "shell/close_request.h"
 #include "shell/helpers.h"
 #include "shell/scene.h"
+#include "support/scripted_message_box.h"
 
 namespace tv::test {
 namespace {
@@ -414,6 +419,34 @@ TEST_F(PlaySceneTest, AttemptAfterARetryPlaysBackFrameForFrameAcrossAMessageWait
     }
     EXPECT_EQ(played, live);
     EXPECT_EQ(m_Session.m_nNestedNext, 24u) << "the wait ran again in playback";
+}
+
+// A stage whose size comes from a damaged or hostile file: the box, the close request
+// and an empty world that the play screen runs on until the close, never a crash.
+TEST_F(PlaySceneTest, AStageTooLargeForMemoryShowsTheBoxAndPlaysOnEmpty)
+{
+    auto boxes = std::make_shared<cScriptedMessageBox>();
+    SetMessageBoxBackend(boxes);
+    m_bCloseExpected = true;
+    struct Case { int32_t w, h; };
+    const Case cases[] = {{INT32_MAX, INT32_MAX}, {20, 1 << 20}, {100000, 15}, {8192, 8192}};
+    size_t nBoxes = 0;
+    for (const Case& c : cases) {
+        ResetCloseRequestsForTest();
+        m_T.Stage().m_nStageW = c.w;
+        m_T.Stage().m_nStageH = c.h;
+        cPlayScene scene(m_Session);
+        for (int i = 0; i < 10; ++i) scene.Update();
+        ASSERT_NE(scene.World(), nullptr);
+        EXPECT_EQ(scene.World()->FirstHero(), nullptr) << c.w << " x " << c.h;
+        EXPECT_TRUE(scene.World()->m_CharaList.empty());
+        EXPECT_TRUE(scene.World()->m_BlockMap.empty());
+        EXPECT_EQ(boxes->Count(), ++nBoxes) << c.w << " x " << c.h;
+        EXPECT_TRUE(IsCloseRequested());
+    }
+    EXPECT_EQ(boxes->Boxes().back().m_strText, "メモリ不足により、ステージの初期設定に失敗しました！");
+    EXPECT_EQ(m_Session.m_nRetrySaves, 0) << "building stopped before the retry point";
+    SetMessageBoxBackend(nullptr);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "graphics/dd_fade.h"
 #include "graphics/font.h"
 #include "graphics/slots.h"
 #include "play/chara_fixture.h"
 #include "play/play_draw_fixture.h"
 #include "play/play_screen.h"
+#include "play/stage_build.h"
 #include "play/stage_world.h"
 #include "records/derived_tables.h"
 #include "shell/timers.h"
@@ -291,6 +293,44 @@ TEST_P(PlayScreenDrawTest, ScreenEffectFrames)
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, PlayScreenDrawTest, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? "Render" : "Blit"; });
+
+// A tint left on the displayed palette by the last attempt (a screen colour, a fade)
+// is gone after the next stage build in 8-bit colour; other depths keep their colours
+// in the pixels and have no palette to mend.
+class StagePaletteTest : public cPlayDrawFixture, public ::testing::WithParamInterface<int> {
+protected:
+    cTestWorld m_T;
+};
+
+TEST_P(StagePaletteTest, StageBuildPutsTheLoadedPaletteBackOnTheDisplay)
+{
+    const int nBpp = GetParam();
+    ASSERT_TRUE(Start(0, nBpp));
+    DDPalBlend(g_PalOut, 0, 255, 64, 255, 0, 0, g_PalTable);   // mostly red
+    const DDPALENTRY tinted = g_PalOut[77];
+    ASSERT_NE(tinted.peRed, g_PalTable[77].peRed);
+    if (lpDDPal) {
+        gfx::cPaletteEntry entries[256];
+        for (int i = 0; i < 256; ++i) entries[i] = gfx::cPaletteEntry{g_PalOut[i].peRed, g_PalOut[i].peGreen, g_PalOut[i].peBlue, 0};
+        lpDDPal->SetEntries(0, 256, entries);
+    }
+    BuildStage(m_T.Build(), cStageStart{});
+    if (nBpp != 8) {
+        EXPECT_EQ(g_PalOut[77].peRed, tinted.peRed);
+        return;
+    }
+    ASSERT_NE(lpDDPal, nullptr);
+    gfx::cPaletteEntry shown[256];
+    lpDDPal->GetEntries(0, 256, shown);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(g_PalOut[i].peRed, g_PalTable[i].peRed) << i;
+        EXPECT_EQ(g_PalOut[i].peGreen, g_PalTable[i].peGreen) << i;
+        EXPECT_EQ(shown[i].m_uRed, g_PalTable[i].peRed) << i;
+        EXPECT_EQ(shown[i].m_uBlue, g_PalTable[i].peBlue) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, StagePaletteTest, ::testing::Values(8, 16));
 
 } // namespace
 } // namespace tv::test

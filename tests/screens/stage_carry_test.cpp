@@ -1,0 +1,218 @@
+// What one stage hands to the next through the save data: the hero's carried
+// statuses (stored at the clear, through a save slot and back, applied by the next
+// area's build, partly dropped by a death), and the world-map position and hero start
+// that the stage-clear command leaves.
+#include <gtest/gtest.h>
+
+#include "flow/flow_control_commands.h"
+#include "play/hero.h"
+#include "play/play_scene.h"
+#include "records/database.h"
+#include "records/effect_states.h"
+#include "records/flow_command.h"
+#include "screen_world.h"
+#include "screens/game_start.h"
+#include "screens/play_session.h"
+
+namespace tv::test {
+namespace {
+
+constexpr int kKindHp = 11;
+constexpr int kKindMaxHp = 13;
+
+class StageCarry : public cScreenWorld {
+protected:
+    void SetUp() override
+    {
+        cScreenWorld::SetUp();
+        RegisterPlayScreen();
+        g_GameType = GAMETYPE_FREE;
+        g_GameMode = 2;
+        // Display effects start from their templates, as start-up builds them.
+        g_Database.BuildEffectWorkingCopies();
+        g_Database.BuildCharaEffectCache();
+        g_Database.BuildEffectCache();
+    }
+    void TearDown() override
+    {
+        g_CharaEffectStates.clear();
+        g_CharaEffectStatesReverse.clear();
+        cScreenWorld::TearDown();
+    }
+    // Area n of the stage "carry" (a numbered version, as the next-area look-up finds
+    // them): a floor, the hero with max HP nMaxHp, both carry
+    // switches on.
+    void WriteArea(int n, int nMaxHp)
+    {
+        cStageData stage;
+        stage.m_nStageW = 20;
+        stage.m_nStageH = 15;
+        stage.m_nBoundX = 20 * 32;
+        stage.m_nBoundY = 15 * 32;
+        stage.m_Charas.resize(1);
+        cCharaDef& hero = stage.m_Charas[0];
+        hero.m_byKind = 0;
+        hero.m_wGraphicIndex = 1;
+        hero.m_nHeldItem = -1;
+        hero.m_wX = 3;
+        hero.m_wY = 9;
+        hero.m_nMaxHp = nMaxHp;
+        for (int x = 0; x < 20; ++x) {
+            cBlockDef b;
+            b.m_wX = static_cast<int16_t>(x);
+            b.m_wY = 10;
+            b.m_wGraphicIndex = 1;
+            stage.m_Blocks.push_back(b);
+        }
+        stage.m_bShowStartCaption = stage.m_bShowStartMark = stage.m_bShowClear = 0;
+        stage.m_bQuickStageOver = 0;
+        stage.m_bCarryIn = stage.m_bCarryOut = 1;
+        ASSERT_TRUE(stage.SaveToFile("data/stg4/carry-" + std::to_string(n) + ".stg4_870"));
+        InvalidatePathCache();
+    }
+    cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
+    cHero* Hero() { return Play() && Play()->World() ? Play()->World()->FirstHero() : nullptr; }
+    bool RunToState(int n, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (Play() && Play()->m_nState == n) return true;
+            Frame();
+        }
+        return Play() && Play()->m_nState == n;
+    }
+    void EnterPlay()
+    {
+        g_SceneManager.m_nPrevious = SCENE_TITLE;
+        g_SceneManager.m_nCurrent = SCENE_PLAY;
+        ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 20));
+        ASSERT_NE(Hero(), nullptr);
+    }
+    // The stage ends as the stage-clear command ends it; the result is confirmed and
+    // the tally runs.
+    void ClearTo(int nNextArea)
+    {
+        Play()->World()->m_nNextStage = nNextArea;
+        Play()->World()->m_nEndRequest = 1;
+        Frame();
+        ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
+        for (int n = 0; Play()->m_nState == PLAYSTATE_STAGE_OVER && n < 200; n += 2) Press(1);
+        ASSERT_EQ(Play()->m_nState, PLAYSTATE_EXIT);
+    }
+};
+
+class StageCarryCompat : public StageCarry, public ::testing::WithParamInterface<int> {};
+
+// Max HP and HP are carried; max HP is lost on death. A death in the next area drops
+// max HP: the retry takes the area's own value again, unless the old behaviour keeps
+// the hero placement of the attempt before.
+TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
+{
+    const int bKeepPlacement = GetParam();
+    WriteArea(1, 10);
+    WriteArea(2, 20);
+    ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\carry-1.stg4", true));
+    g_SaveData.m_nStartLives = 5;
+    g_SystemData.m_bCompat827 = bKeepPlacement;
+    sProgressRules& rules = ProgressRules();
+    rules.m_CarriedStatus.fill(0);
+    rules.m_LostOnDeath.fill(0);
+    rules.m_CarriedStatus[kKindHp] = rules.m_CarriedStatus[kKindMaxHp] = 1;
+    rules.m_LostOnDeath[kKindMaxHp] = 1;
+
+    EnterPlay();
+    EXPECT_EQ(Hero()->m_Def.m_nMaxHp, 10) << "nothing carried yet";
+    Hero()->m_Def.m_nMaxHp = 33;
+    Hero()->m_nHp = 7;
+    ClearTo(2);
+    EXPECT_EQ(g_SaveData.m_bCarriedStatus, 1u);
+    EXPECT_EQ(g_SaveData.m_nArea, 2);
+    ASSERT_EQ(g_PlayStage.m_Charas[0].m_nMaxHp, 20) << "the next area is loaded";
+
+    // The progress goes through a slot file and comes back before the next area starts.
+    ASSERT_TRUE(g_SaveData.SaveToSlot(0));
+    g_SaveData.Reset();
+    ASSERT_EQ(g_SaveData.m_bCarriedStatus, 0u);
+    g_SaveData.LoadFromSlot(0);
+    ASSERT_EQ(g_SaveData.m_bCarriedStatus, 1u);
+
+    ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 30));
+    ASSERT_NE(Hero(), nullptr);
+    EXPECT_EQ(Play()->World()->m_nArea, 2);
+    EXPECT_EQ(Hero()->m_Def.m_nMaxHp, 33);
+    EXPECT_EQ(Hero()->m_nHp, 7);
+
+    ASSERT_EQ(Hero()->OnDeath(), 0);
+    bool bRebuilt = false;
+    for (int i = 0; i < 600 && !bRebuilt; ++i) {
+        Frame();
+        bRebuilt = Hero() && !Hero()->m_bDead;
+    }
+    ASSERT_TRUE(bRebuilt);
+    EXPECT_EQ(g_SaveData.m_CarriedKinds[kKindMaxHp], 0u);
+    EXPECT_EQ(Hero()->m_Def.m_nMaxHp, bKeepPlacement ? 33 : 20);
+    EXPECT_EQ(Hero()->m_nHp, 7) << "HP is still carried";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlacementRestored, StageCarryCompat, ::testing::Values(0, 1));
+
+// The command's world-map position is kept inside the map, and it and the hero start
+// reach the save data when the stage ends.
+TEST_F(StageCarry, StageClearPlacementReachesTheSaveData)
+{
+    WriteArea(1, 10);
+    ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\carry-1.stg4", true));
+    g_WorldMap.m_nWidth = 20;
+    g_WorldMap.m_nHeight = 15;
+    EnterPlay();
+    cStageWorld& w = *Play()->World();
+    EXPECT_EQ(w.m_ClearPlacement.m_nMapWidth, 20);
+    EXPECT_EQ(w.m_nArea, 1);
+
+    struct Case { int32_t x, y; int32_t wantX, wantY; };
+    const Case cases[] = {{50, -4, 19, 0}, {-1, 15, 0, 14}, {6, 7, 6, 7}};
+    for (const Case& c : cases) {
+        cFlowCommand cmd;
+        cmd.m_vParams = {3, 0, 1, c.x, c.y, 1, 4, 6, 2};
+        Hero()->m_nDir = 1;
+        EXPECT_EQ(CmdStageClear(*Hero(), cmd), 1);
+        g_SaveData.m_nMapDir = 3;
+        TakeClearPlacement(g_SaveData, w);
+        EXPECT_EQ(g_SaveData.m_nMapX, c.wantX) << c.x;
+        EXPECT_EQ(g_SaveData.m_nMapY, c.wantY) << c.y;
+        EXPECT_EQ(g_SaveData.m_nMapDir, 0);
+    }
+    EXPECT_EQ(g_SaveData.m_bHeroPos, 1u);
+    EXPECT_EQ(g_SaveData.m_nHeroX, 4);
+    EXPECT_EQ(g_SaveData.m_nHeroY, 6);
+    EXPECT_EQ(g_SaveData.m_nHeroDir, 1) << "the hero's facing at the clear";
+
+    // At the end of the stage itself: without the command's override the progress's
+    // own is cleared; the map position stays as the last command left it.
+    cFlowCommand plain;
+    plain.m_vParams = {3};
+    CmdStageClear(*Hero(), plain);
+    w.m_nEndRequest = 1;
+    Frame();
+    ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
+    EXPECT_EQ(g_SaveData.m_bHeroPos, 0u);
+    EXPECT_EQ(g_SaveData.m_nMapX, 6);
+}
+
+// A stage that ends without the command keeps the hero start the progress had.
+TEST_F(StageCarry, AnEndWithoutTheCommandKeepsTheHeroStart)
+{
+    WriteArea(1, 10);
+    ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\carry-1.stg4", true));
+    EnterPlay();
+    g_SaveData.m_bHeroPos = 1;
+    g_SaveData.m_nHeroX = 5;
+    Play()->SetStage(1, 0);   // a rebuild reads the override into the world
+    Play()->World()->m_nEndRequest = 1;
+    Frame();
+    ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
+    EXPECT_EQ(g_SaveData.m_bHeroPos, 1u);
+    EXPECT_EQ(g_SaveData.m_nHeroX, 5);
+}
+
+} // namespace
+} // namespace tv::test
