@@ -5,6 +5,7 @@
 #include "play/hero.h"
 #include "play/stage_build.h"
 #include "play/stage_world.h"
+#include "shell/scene_manager.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {
@@ -176,9 +177,14 @@ TEST_F(StageBuildTest, MusicOnFirstStartNotOnRetryWithSameMusic)
     st.m_Charas.push_back(HeroDef(2, 10));
     st.m_nBgm = 3;
     st.m_nBgmValue = 1;
+    // The menu screens' last looping request is forgotten, so they ask again after play.
+    g_SceneManager.m_nLastBgmIndex = 5;
+    g_SceneManager.m_byLastBgmFlag = 1;
     cStageWorld& w = m_T.Build();
     BuildStage(w, cStageStart{});
     EXPECT_EQ(m_T.Audio().m_Bgm, (std::vector<std::pair<int, int>>{{3, 1}}));
+    EXPECT_EQ(g_SceneManager.m_nLastBgmIndex, 0);
+    EXPECT_EQ(g_SceneManager.m_byLastBgmFlag, 0);
     cStageStart retry;
     retry.bFreshStart = 0;
     retry.nPlayingStageBgm = 3;

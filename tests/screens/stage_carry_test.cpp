@@ -17,6 +17,7 @@
 namespace tv::test {
 namespace {
 
+constexpr int kKindEffect = 4;
 constexpr int kKindHp = 11;
 constexpr int kKindMaxHp = 13;
 
@@ -117,14 +118,20 @@ TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
     rules.m_CarriedStatus.fill(0);
     rules.m_LostOnDeath.fill(0);
     rules.m_CarriedStatus[kKindHp] = rules.m_CarriedStatus[kKindMaxHp] = 1;
+    rules.m_CarriedStatus[kKindEffect] = 1;
     rules.m_LostOnDeath[kKindMaxHp] = 1;
 
     EnterPlay();
     EXPECT_EQ(Hero()->m_Def.m_nMaxHp, 10) << "nothing carried yet";
     Hero()->m_Def.m_nMaxHp = 33;
     Hero()->m_nHp = 7;
+    // The running display effect's three values (no effect shown, its mode and loop).
+    Hero()->m_Effect.m_nMode = 1;
+    Hero()->m_Effect.m_bLoop = 1;
     ClearTo(2);
     EXPECT_EQ(g_SaveData.m_bCarriedStatus, 1u);
+    EXPECT_EQ(g_SaveData.m_StatusSlots[0].m_Def.m_byCharaEffectMode, 1);
+    EXPECT_EQ(g_SaveData.m_StatusSlots[0].m_Def.m_byCharaEffectRepeat, 1);
     EXPECT_EQ(g_SaveData.m_nArea, 2);
     ASSERT_EQ(g_PlayStage.m_Charas[0].m_nMaxHp, 20) << "the next area is loaded";
 
