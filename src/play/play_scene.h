@@ -71,8 +71,9 @@ public:
     virtual uint32_t AttemptSeed() = 0;
     // With the stage's carry-in switch, after the seed: the statuses stored at the last
     // stage clear go into the live stage's hero placement, time limit and music, and
-    // into the lives. The HP and SP come through cPlayProgress::GetCarriedValues.
-    virtual void ApplyCarriedStatus() {}
+    // (bFreshStart only) into the lives. The HP and SP come through
+    // cPlayProgress::GetCarriedValues.
+    virtual void ApplyCarriedStatus(int /*bFreshStart*/) {}
     // With the carry-in switch, after a death that costs a life: the kinds the system
     // data marks as lost on death are carried no longer.
     virtual void DropCarriedStatus() {}

@@ -241,11 +241,16 @@ void cGamePlaySession::RestoreLiveStage(int bLoadStage)
                          !ReplayPlayback() && !g_SystemData.m_bCompat827);
 }
 
-void cGamePlaySession::ApplyCarriedStatus()
+void cGamePlaySession::ApplyCarriedStatus(int bFreshStart)
 {
     const int nHero = g_PlayStage.FindHero();
     if (nHero < 0) return;
+    const int32_t nLives = g_SaveData.m_nLives;
     g_SaveData.ApplyCarriedStatus(0, CheckedAt(g_PlayStage.m_Charas, nHero));
+    // Carried lives are what the stage starts with. A retry after a death keeps the
+    // count the death left; applying them again would hand the lost life back every
+    // time, and the lives would never run out.
+    if (!bFreshStart) g_SaveData.m_nLives = nLives;
 }
 
 void cGamePlaySession::DropCarriedStatus() { g_SaveData.DropCarriedStatus(); }

@@ -74,7 +74,7 @@ public:
     int32_t AreaNumber() override;
     cStageStart StartValues(int bFreshStart) override;
     void RestoreLiveStage(int bLoadStage) override;
-    void ApplyCarriedStatus() override;
+    void ApplyCarriedStatus(int bFreshStart) override;
     void DropCarriedStatus() override;
     bool EnteredFromAnotherScreen() override;
     void BeginAttempt() override;

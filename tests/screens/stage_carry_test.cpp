@@ -20,6 +20,7 @@ namespace {
 constexpr int kKindEffect = 4;
 constexpr int kKindHp = 11;
 constexpr int kKindMaxHp = 13;
+constexpr int kKindLives = 23;
 
 class StageCarry : public cScreenWorld {
 protected:
@@ -118,7 +119,7 @@ TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
     rules.m_CarriedStatus.fill(0);
     rules.m_LostOnDeath.fill(0);
     rules.m_CarriedStatus[kKindHp] = rules.m_CarriedStatus[kKindMaxHp] = 1;
-    rules.m_CarriedStatus[kKindEffect] = 1;
+    rules.m_CarriedStatus[kKindEffect] = rules.m_CarriedStatus[kKindLives] = 1;
     rules.m_LostOnDeath[kKindMaxHp] = 1;
 
     EnterPlay();
@@ -147,6 +148,8 @@ TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
     EXPECT_EQ(Play()->World()->m_nArea, 2);
     EXPECT_EQ(Hero()->m_Def.m_nMaxHp, 33);
     EXPECT_EQ(Hero()->m_nHp, 7);
+    const int32_t nLives = g_SaveData.m_nLives;
+    EXPECT_EQ(nLives, g_SaveData.m_StatusSlots[0].m_nCarried[3]) << "the lives the clear left";
 
     ASSERT_EQ(Hero()->OnDeath(), 0);
     bool bRebuilt = false;
@@ -158,6 +161,7 @@ TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
     EXPECT_EQ(g_SaveData.m_CarriedKinds[kKindMaxHp], 0u);
     EXPECT_EQ(Hero()->m_Def.m_nMaxHp, bKeepPlacement ? 33 : 20);
     EXPECT_EQ(Hero()->m_nHp, 7) << "HP is still carried";
+    EXPECT_EQ(g_SaveData.m_nLives, nLives - 1) << "the carried lives do not refill a retry";
 }
 
 INSTANTIATE_TEST_SUITE_P(PlacementRestored, StageCarryCompat, ::testing::Values(0, 1));
