@@ -217,8 +217,14 @@ void DDResetAlphaOp();
 // state (source rectangle may have negative sizes: mirrored). Both records resolved.
 void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,
                    int srcW, int srcH, int dwFlags);
-// The pacing DDFlip waits on without vertical sync (the frame limiter by default).
-void DDSetFramePacer(bool (*pacer)(int fps));
+// The pacing DDFlip waits on without vertical sync: polled until the frame at fps is
+// due. The frame limiter unless another is set (null puts the frame limiter back).
+class cFramePacer {
+public:
+    virtual ~cFramePacer() = default;
+    virtual bool FrameDue(int nFps) = 0;
+};
+void DDSetFramePacer(cFramePacer* pPacer);
 
 // Blit-device back end (set-ups).
 int DDInitFullScreen(const void* hWnd, int nWidth, int nHeight, int nBpp, int nBackBufferMode);

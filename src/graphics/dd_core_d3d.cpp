@@ -1,6 +1,7 @@
 // The render-device back end: set-up, fixed states, texture sizes, the scene bracket,
 // render targets, the virtual back buffer and the end of frame.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "graphics/dd.h"
@@ -15,8 +16,12 @@ namespace tv {
 
 namespace {
 
-bool DefaultPacer(int fps) { return FrameLimiter(fps); }
-bool (*g_pfnFramePacer)(int) = DefaultPacer;
+class cFrameLimiterPacer final : public cFramePacer {
+public:
+    bool FrameDue(int nFps) override { return FrameLimiter(nFps); }
+};
+cFrameLimiterPacer s_FrameLimiterPacer;
+std::atomic<cFramePacer*> s_pFramePacer{&s_FrameLimiterPacer};
 
 constexpr DDCOLORFORMAT kLayout1555{10, 5, 0, 15, 31, 31, 31, 1};
 constexpr DDCOLORFORMAT kLayout8888{16, 8, 0, 24, 255, 255, 255, 255};
@@ -24,9 +29,9 @@ constexpr DDCOLORFORMAT kLayout565{11, 5, 0, 16, 31, 63, 31, 0};
 
 } // namespace
 
-void DDSetFramePacer(bool (*pacer)(int fps))
+void DDSetFramePacer(cFramePacer* pPacer)
 {
-    g_pfnFramePacer = pacer ? pacer : DefaultPacer;
+    s_pFramePacer = pPacer ? pPacer : &s_FrameLimiterPacer;
 }
 
 int DDInitD3D(const void* /*hWnd*/, int nWidth, int nHeight, int nBpp, int /*nBackBufferMode*/)
@@ -287,7 +292,8 @@ int DDFlip(int nFps)
     if (!lpDTCon || !lpDevice) return lpDD ? DDPresentBlitDevice() : 1;
     if (lpDTCon->bVirBackBuffer) DDCopyVirBackBuffer(&g_sdBackBuffer, &g_sdVirBackBuffer);
     if (!g_bDDVSync) {
-        while (!g_pfnFramePacer(nFps)) ClockSleepMs(1);
+        cFramePacer* pacer = s_pFramePacer.load();
+        while (!pacer->FrameDue(nFps)) ClockSleepMs(1);
     }
     DDEndScene();
     const int r = lpDevice->Present();

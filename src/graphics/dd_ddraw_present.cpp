@@ -2,8 +2,11 @@
 // surface, or, in full screen, copy it onto the primary or flip the chain.
 #include "graphics/dd_ddraw_present.h"
 
+#include <atomic>
+
 #include "graphics/dd_blt.h"
 #include "platform/presenter.h"
+#include "shell/log.h"
 
 namespace tv {
 
@@ -12,19 +15,30 @@ gfx::cGfxRect g_rcDDClient;
 
 namespace {
 
-int (*g_pfnStageFrameRate)() = nullptr;
+std::atomic<cStageFrameRateSource*> s_pStageFrameRate{nullptr};
+std::atomic<bool> s_bStageFrameRateNoted{false};
 
 // A play screen runs a stage faster than the display: no wait, and no flip.
 bool FastStagePlaying()
 {
-    return g_pfnStageFrameRate && g_pfnStageFrameRate() > 60;
+    cStageFrameRateSource* source = s_pStageFrameRate.load();
+    if (!source) {
+        LogUnconnectedOnce(s_bStageFrameRateNoted, "stage frame rate (the present paces every stage at 60)");
+        return false;
+    }
+    return source->StageFrameRate() > 60;
 }
 
 } // namespace
 
-void DDSetStageFrameRateSource(int (*source)())
+void DDSetStageFrameRateSource(cStageFrameRateSource* pSource)
 {
-    g_pfnStageFrameRate = source;
+    s_pStageFrameRate = pSource;
+}
+
+cStageFrameRateSource* DDStageFrameRateSource()
+{
+    return s_pStageFrameRate.load();
 }
 
 void DDChooseBltPresent(int nFrameRate)

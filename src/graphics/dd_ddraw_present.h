@@ -13,9 +13,17 @@ extern gfx::cGfxRect g_rcDDClient;
 // The start-up's rule: 1 in a window or without vertical sync; in full screen with
 // vertical sync 1 only when the display's refresh rate is below the frame rate.
 void DDChooseBltPresent(int nFrameRate);
-// The frame rate of the stage a play screen runs, 0 without one (null: none). Above 60
-// the present neither waits for the vertical blank nor flips.
-void DDSetStageFrameRateSource(int (*source)());
+// What the present asks of the play screen: the frame rate of the stage it runs, 0
+// when no play screen exists. Above 60 the present neither waits for the vertical
+// blank nor flips. The composition root connects it; while nothing is connected the
+// first use logs once and the present waits and flips as for a stage at 60.
+class cStageFrameRateSource {
+public:
+    virtual ~cStageFrameRateSource() = default;
+    virtual int StageFrameRate() = 0;
+};
+void DDSetStageFrameRateSource(cStageFrameRateSource* pSource);
+cStageFrameRateSource* DDStageFrameRateSource();
 // Presents the back buffer; always 1 (lost surfaces are restored by the next frame).
 int DDPresentBlitDevice();
 

@@ -4,6 +4,7 @@
 
 #include "flow/flow_runtime.h"
 #include "graphics/dd.h"
+#include "graphics/dd_ddraw_present.h"
 #include "play/attack_pass.h"
 #include "play/flow_port.h"
 #include "play/play_display.h"
@@ -90,7 +91,15 @@ public:
     void RestoreDevice() override { DDRestoreSurface(); }
 };
 
+// The present's view of the play screen: the frame rate the scene manager runs at,
+// which the play screen sets to its stage's at the stage start, while one exists.
+class cPlayScreenFrameRate final : public cStageFrameRateSource {
+public:
+    int StageFrameRate() override { return g_pPlayScene.load() ? g_SceneManager.m_nFrameRate.load() : 0; }
+};
+
 cSoundTableService s_Sound;
+cPlayScreenFrameRate s_PlayScreenFrameRate;
 cScreensFreePlay s_ScreensFreePlay;
 cReplayFiles s_ReplayFiles;
 cStartedDisplay s_Display;
@@ -133,6 +142,7 @@ void ConnectUiServices()
     InstallSoundService();
     InstallReplayFileServices();
     UiServices().pDisplay = &s_Display;
+    DDSetStageFrameRateSource(&s_PlayScreenFrameRate);
     UiServices().pDialogs = &InWindowDialogs();
     UiServices().pNameTarget = &RequestedNameTarget();
     SetScreenHost(&WindowScreenHost());
@@ -172,6 +182,7 @@ void DisconnectServices()
     sUiServices& ui = UiServices();
     ui = sUiServices{};
     SetScreenHost(nullptr);
+    DDSetStageFrameRateSource(nullptr);
     ConnectFreePlayStart(nullptr);
     ConnectStageBgmStore(nullptr);
     s_bStageBgmConnected = false;
@@ -195,6 +206,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"play screen", HasSceneFactory(SCENE_PLAY)},
         {"sound effects", ui.pSound != nullptr},
         {"display", ui.pDisplay != nullptr},
+        {"stage frame rate", DDStageFrameRateSource() != nullptr},
         {"music manager", ui.pBgm != nullptr},
         {"music tables", !ui.music.vScreenMusic.empty()},
         {"stage music store", s_bStageBgmConnected},

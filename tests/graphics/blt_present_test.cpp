@@ -16,6 +16,7 @@ protected:
         DDSetStageFrameRateSource(nullptr);
         cBltFixture::TearDown();
     }
+    cFixedStageFrameRate m_StageRate;
 };
 
 TEST_F(BltPresentTest, ThePresenterReceivesTheBackBuffersFrame)
@@ -53,9 +54,8 @@ TEST_F(BltPresentTest, AFastStageCopiesInsteadOfFlipping)
     for (int stageFps : {60, 120}) {
         ASSERT_TRUE(Start(0, 32, 0));
         g_bDDBltPresent = 0;
-        static int s_nFps;
-        s_nFps = stageFps;
-        DDSetStageFrameRateSource([] { return s_nFps; });
+        m_StageRate.m_nFps = stageFps;
+        DDSetStageFrameRateSource(&m_StageRate);
         DDFillRectColor(&g_sdBackBuffer, 0, 0, 640, 480, 0x00FF00u);
         DDFlip(60);
         EXPECT_EQ(m_Presenter.LastFrame()[0], 0xFF00FF00u) << stageFps;
@@ -74,9 +74,8 @@ TEST_F(BltPresentTest, TheWindowCopyWaitsForTheNextBlankUnlessAStageRunsFaster)
     for (const Case& c : cases) {
         ASSERT_TRUE(Start(0, 32, 1, c.vsync));
         m_Presenter.SetRefreshRateHz(60);
-        static int s_nFps;
-        s_nFps = c.stageFps;
-        DDSetStageFrameRateSource([] { return s_nFps; });
+        m_StageRate.m_nFps = c.stageFps;
+        DDSetStageFrameRateSource(&m_StageRate);
         clock.Set(1000);
         DDFlip(60);
         EXPECT_EQ(clock.NowMs(), c.after) << c.vsync << " " << c.stageFps;

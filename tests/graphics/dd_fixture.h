@@ -11,6 +11,7 @@
 #include "platform/headless/headless_presenter.h"
 #include "shell/close_request.h"
 #include "support/temp_dir.h"
+#include "support/frame_pacing.h"
 
 namespace tv::test {
 
@@ -20,7 +21,7 @@ protected:
     {
         cGameRootFixture::SetUp();
         SetPresenter(&m_Presenter);
-        DDSetFramePacer([](int) { return true; });
+        DDSetFramePacer(&AlwaysDuePacer());
         ResetCloseRequestsForTest();
     }
     void TearDown() override

@@ -81,13 +81,18 @@ TEST_F(DDInitTest, VerticalSyncStaysOnlyAtSixtyHertz)
 
 TEST_F(DDInitTest, WithoutVerticalSyncTheFlipWaitsOnThePacer)
 {
-    static int polls = 0;
-    polls = 0;
-    DDSetFramePacer([](int fps) { return fps == 30 && ++polls >= 3; });
+    // Due on the third poll at 30 frames per second.
+    class cCountingPacer final : public cFramePacer {
+    public:
+        bool FrameDue(int fps) override { return fps == 30 && ++m_nPolls >= 3; }
+        int m_nPolls = 0;
+    } pacer;
+    DDSetFramePacer(&pacer);
     m_Presenter.SetRefreshRateHz(59);
     ASSERT_TRUE(Start(1, 32, 1, 1));
     EXPECT_EQ(DDFlip(30), 1);
-    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(pacer.m_nPolls, 3);
+    DDSetFramePacer(&AlwaysDuePacer());
 }
 
 TEST_F(DDInitTest, EachFlipPresentsTheFinishedFrame)

@@ -22,6 +22,7 @@
 #include "shell/close_request.h"
 #include "shell/log.h"
 #include "support/temp_dir.h"
+#include "support/frame_pacing.h"
 
 namespace tv::test {
 
@@ -36,7 +37,7 @@ protected:
         m_pBoxes = std::make_shared<cScriptedMessageBox>();
         SetMessageBoxBackend(m_pBoxes);
         SetPresenter(&m_Presenter);
-        DDSetFramePacer([](int) { return true; });
+        DDSetFramePacer(&AlwaysDuePacer());
         gfx::SetFontEngine(&m_FontEngine);
     }
     void TearDown() override

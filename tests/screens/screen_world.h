@@ -43,6 +43,7 @@
 #include "shell/thread.h"
 #include "sound_input/input.h"
 #include "support/logged_fixture.h"
+#include "support/frame_pacing.h"
 
 namespace tv::test {
 
@@ -120,7 +121,7 @@ protected:
     {
         cLoggedGameRootFixture::SetUp();
         SetPresenter(&m_Presenter);
-        DDSetFramePacer([](int) { return true; });
+        DDSetFramePacer(&AlwaysDuePacer());
         gfx::SetFontEngine(&m_FontEngine);
         CreateStartFolders();
         WritePictures();

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "graphics/dd_ddraw_present.h"
 #include "platform/window_messages.h"
 #include "records/command_limits.h"
 #include "records/database.h"
@@ -58,6 +59,8 @@ TEST_F(ServiceWiring, ConnectedServicesReachTheirProviders)
     ConnectServices(true);
     ASSERT_NE(nullptr, GetCommandLimits());
     EXPECT_EQ(3u, GetCommandLimits()->DatabaseCount(DbList::Sound));
+    ASSERT_NE(nullptr, DDStageFrameRateSource());
+    EXPECT_EQ(0, DDStageFrameRateSource()->StageFrameRate()) << "no play screen exists";
     g_SaveData.m_nStageBgm = 0;
     StageBgmFields().m_nStageBgm = 5;
     EXPECT_EQ(5, g_SaveData.m_nStageBgm);
