@@ -331,7 +331,11 @@ BlockCell& cTestWorld::Cell(int bx, int by)
 
 uint64_t cTestWorld::StateHash()
 {
-    cStageWorld& w = World();
+    return WorldStateHash(World());
+}
+
+uint64_t WorldStateHash(cStageWorld& w)
+{
     cHasher h;
     h.Add(w.m_nFrames); h.Add(w.m_nSubStepTotal); h.Add(w.m_nTime);
     h.Add(w.m_ScrollX.m_dPos); h.Add(w.m_ScrollY.m_dPos);
@@ -341,10 +345,18 @@ uint64_t cTestWorld::StateHash()
     h.Add(static_cast<uint64_t>(w.m_Items.size()));
     h.Add(static_cast<uint64_t>(w.m_Shots.size()));
     for (const cShot& s : w.m_Shots) { h.Add(s.m_dX); h.Add(s.m_dY); }
+    // The display objects: drawing advances and removes them.
+    for (const cMessageObj& m : w.m_Messages) { h.Add(m.m_nObjectId); h.Add(m.m_nFrames); }
+    for (const cPictureObj& p : w.m_Pictures) {
+        h.Add(p.m_nObjectId); h.Add(p.m_nPicture); h.Add(p.m_nX); h.Add(p.m_nY); h.Add(p.m_nFrames);
+    }
+    h.Add(static_cast<uint64_t>(w.m_Effects.size()));
     for (int32_t v : w.m_StageVars) h.Add(v);
-    for (int32_t v : m_Progress.m_Vars) h.Add(v);
-    h.Add(m_Progress.m_nLives); h.Add(m_Progress.m_nScore);
+    cPlayProgress& progress = w.Progress();
+    for (int32_t v : progress.GameVars()) h.Add(v);
+    h.Add(progress.Lives()); h.Add(progress.Score());
     for (const BlockCell& c : w.m_BlockMap) { h.Add(c.m_byLatch); h.Add(c.m_Def.m_byHit); }
+    h.Add(w.m_nEndRequest);
     return h.Value();
 }
 

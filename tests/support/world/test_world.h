@@ -152,6 +152,11 @@ private:
     std::vector<AnimStepTable> m_SavedAnimeCache;
 };
 
+// A hash over the state of a stage world that a replay must reproduce: objects, flows,
+// display objects, variables, timers and the progress it plays on. Any world, also the
+// play screen's own.
+uint64_t WorldStateHash(cStageWorld& w);
+
 // A fixture with a test world whose end fails the test when a close was requested
 // (set m_bCloseExpected when the test provokes one).
 class cWorldTest : public ::testing::Test {
