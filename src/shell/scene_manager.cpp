@@ -148,28 +148,56 @@ void cSceneManager::ResetForTest()
     m_uAvgFrameTime = 0;
     for (uint32_t& t : m_FrameTimes) t = 0;
     m_nRingPos = 0;
-    m_Hooks = sFrameHooks{};
+    m_pFrame = nullptr;
+}
+
+namespace {
+
+// Frames without frame services: nothing to pace, restore, poll, draw or present.
+class cUnconnectedFrameServices final : public cFrameServices {
+public:
+    void WaitFrame() override { Note(); }
+    bool RestoreLostSurfaces() override { return true; }
+    void UpdateInput() override {}
+    void DrawFps(const char*, int) override {}
+    bool Present() override { return true; }
+    int ShowFps() override { return 0; }
+    bool IsWindowed() override { return false; }
+
+private:
+    void Note() { LogUnconnectedOnce(m_bNoted, "frame services (frames are not paced, polled or presented)"); }
+    std::atomic<bool> m_bNoted{false};
+};
+
+} // namespace
+
+cFrameServices& cSceneManager::Frame()
+{
+    static cUnconnectedFrameServices s_Unconnected;
+    cFrameServices* frame = m_pFrame.load();
+    return frame ? *frame : s_Unconnected;
 }
 
 void cSceneManager::WaitFrame()
 {
-    if (m_Hooks.fnWaitFrame) m_Hooks.fnWaitFrame();
+    Frame().WaitFrame();
 }
 
 bool cSceneManager::RestoreLostSurfaces()
 {
-    return m_Hooks.fnRestoreLostSurfaces ? m_Hooks.fnRestoreLostSurfaces() : true;
+    return Frame().RestoreLostSurfaces();
 }
 
 void cSceneManager::UpdateInput()
 {
-    if (m_Hooks.fnUpdateInput) m_Hooks.fnUpdateInput();
+    Frame().UpdateInput();
 }
 
 void cSceneManager::Present()
 {
-    bool presented = m_Hooks.fnPresent ? m_Hooks.fnPresent() : true;
-    bool windowed = m_Hooks.fnIsWindowed ? m_Hooks.fnIsWindowed() : true;
+    cFrameServices& frame = Frame();
+    bool presented = frame.Present();
+    bool windowed = frame.IsWindowed();
     // In full screen the device is restored on re-activation instead.
     if (!presented && windowed) SendToUi(WMU_RESTORE, 0, 0);
 }
@@ -191,7 +219,7 @@ int cSceneManager::Update()
     g_FrameTime.store(FrameTimeElapsed());
     if (m_pPlay) m_pPlay->m_nFpsDisplay = g_Fps.load();
 
-    int showFps = m_Hooks.fnShowFps ? m_Hooks.fnShowFps() : 0;
+    int showFps = Frame().ShowFps();
     if (showFps != 0) {
         m_FrameTimes[m_nRingPos] = g_FrameTime.load();
         if (++m_nRingPos >= 16) {
@@ -203,7 +231,7 @@ int cSceneManager::Update()
         char text[64];
         std::snprintf(text, sizeof text, "FPS%2d(%2d)", static_cast<int>(g_Fps.load()),
                       static_cast<int>(m_uAvgFrameTime));
-        if (m_Hooks.fnDrawFps) m_Hooks.fnDrawFps(text, showFps);
+        Frame().DrawFps(text, showFps);
     }
     Present();
     return 1;

@@ -3,9 +3,10 @@
 // frame per call of Update on the thread that drives the game.
 //
 // The services a frame uses from other subsystems (pacing, input, surface
-// recovery, the frame-rate text, the present) are hooks, so that the frame runs
-// before those subsystems exist and tests can count what a frame does. Screens are
-// made by a factory per type; a type without a factory has no screen.
+// recovery, the frame-rate text, the present) come through cFrameServices, so that
+// the frame runs before those subsystems exist and tests can count what a frame
+// does. Screens are made by a factory per type; a type without a factory has no
+// screen.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,14 +15,21 @@
 
 namespace tv {
 
-struct sFrameHooks {
-    std::function<void()> fnWaitFrame;              // pacing before the frame
-    std::function<bool()> fnRestoreLostSurfaces;    // false: the frame cannot run
-    std::function<void()> fnUpdateInput;            // poll input device 0
-    std::function<void(const char* text, int showFps)> fnDrawFps;
-    std::function<bool()> fnPresent;                // false: the device needs a restore
-    std::function<int()> fnShowFps;                 // System.ini ShowFps
-    std::function<bool()> fnIsWindowed;             // a failed present asks for a restore only in a window
+// What a frame asks of the subsystems above the scene framework. Start-up's is
+// connected by the composition root (ConnectFrameServices); tests connect their own.
+// While none is connected the first frame logs once and frames run with nothing
+// paced, restored, polled, drawn or presented (no surface counts as lost, and no
+// failed present asks for a restore).
+class cFrameServices {
+public:
+    virtual ~cFrameServices() = default;
+    virtual void WaitFrame() = 0;                 // pacing before the frame
+    virtual bool RestoreLostSurfaces() = 0;       // false: the frame cannot run
+    virtual void UpdateInput() = 0;               // poll input device 0
+    virtual void DrawFps(const char* text, int showFps) = 0;
+    virtual bool Present() = 0;                   // false: the device needs a restore
+    virtual int ShowFps() = 0;                    // System.ini ShowFps
+    virtual bool IsWindowed() = 0;                // a failed present asks for a restore only in a window
 };
 
 using SceneFactory = std::function<cScene*()>;
@@ -70,9 +78,13 @@ public:
     uint32_t m_FrameTimes[16] = {};
     int32_t m_nRingPos = 0;
 
-    sFrameHooks m_Hooks;
+    // Null disconnects.
+    void SetFrameServices(cFrameServices* pFrame) { m_pFrame = pFrame; }
+    cFrameServices* FrameServices() const { return m_pFrame.load(); }
 
 private:
+    cFrameServices& Frame();
+    std::atomic<cFrameServices*> m_pFrame{nullptr};
     cScene** SlotOfType(int32_t type);
 };
 

@@ -170,11 +170,17 @@ void ConnectMusic(bool music)
     ui.pBgm = music ? BgmManagerPort() : nullptr;
 }
 
+void ConnectFrameServices()
+{
+    g_SceneManager.SetFrameServices(&StartedFrameServices());
+}
+
 void ConnectServices(bool music)
 {
     ConnectUiServices();
     ConnectDataServices();
     ConnectMusic(music);
+    ConnectFrameServices();
 }
 
 void DisconnectServices()
@@ -182,6 +188,7 @@ void DisconnectServices()
     sUiServices& ui = UiServices();
     ui = sUiServices{};
     SetScreenHost(nullptr);
+    g_SceneManager.SetFrameServices(nullptr);
     DDSetStageFrameRateSource(nullptr);
     ConnectFreePlayStart(nullptr);
     ConnectStageBgmStore(nullptr);
@@ -203,6 +210,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"stage load for free play", s_pFreePlay != nullptr},
         {"screens' window requests", IsScreenHostConnected()},
         {"menu screens", HasSceneFactory(SCENE_TITLE)},
+        {"frame services", g_SceneManager.FrameServices() != nullptr},
         {"play screen", HasSceneFactory(SCENE_PLAY)},
         {"sound effects", ui.pSound != nullptr},
         {"display", ui.pDisplay != nullptr},

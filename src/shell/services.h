@@ -9,7 +9,7 @@
 namespace tv {
 
 // music: the music manager was set up for this run (the option's music switch).
-// The three steps below, in order.
+// The four steps below, in order.
 void ConnectServices(bool music);
 // Start-up's order: the window thread's services first (the drawing-mode dialog runs
 // before the data are complete), the data services once the database and the system
@@ -17,6 +17,8 @@ void ConnectServices(bool music);
 void ConnectUiServices();
 void ConnectDataServices();
 void ConnectMusic(bool music);
+// The frame loop's services, once the devices and input are up (start-up's last step).
+void ConnectFrameServices();
 // Every connection undone (shut-down, before the providers go).
 void DisconnectServices();
 

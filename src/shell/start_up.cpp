@@ -252,11 +252,11 @@ bool StartSound()
 }
 
 // The render back end paces and presents in DDFlip. The blit back end is paced here,
-// before its present, until the frame loop's own wait takes that over.
+// before its present (the frame's own wait does nothing).
 bool PresentFrame()
 {
     const int fps = g_SceneManager.m_nFrameRate.load();
-    if (!g_bD3D && !g_SceneManager.m_Hooks.fnWaitFrame) {
+    if (!g_bD3D) {
         while (!FrameLimiter(fps, true)) {
             if (StopRequested()) return true;
             ClockSleepMs(1);
@@ -267,15 +267,23 @@ bool PresentFrame()
     return ok;
 }
 
-void InstallFrameHooks()
-{
-    sFrameHooks& hooks = g_SceneManager.m_Hooks;
-    hooks.fnPresent = PresentFrame;
-    hooks.fnRestoreLostSurfaces = [] { return lpDTCon != nullptr || DDRestore(); };
-    hooks.fnUpdateInput = [] { PollPlayerInput(g_PlayerInputs); };
-    hooks.fnShowFps = [] { return static_cast<int>(g_SystemIni.nShowFps); };
-    hooks.fnIsWindowed = [] { return g_bWindowed.load() != 0; };
-}
+// The frame of the started program: the devices, input and System.ini start-up set up.
+class cStartedFrame final : public cFrameServices {
+public:
+    void WaitFrame() override {}
+    bool RestoreLostSurfaces() override { return lpDTCon != nullptr || DDRestore(); }
+    void UpdateInput() override { PollPlayerInput(g_PlayerInputs); }
+    // ShowFps 2: the first font at the bottom right; any other value: the second
+    // font's text box there, sized to the text.
+    void DrawFps(const char* text, int showFps) override
+    {
+        if (showFps == 2) FontPrintf(g_Fonts[0], &g_sdBackBuffer, 549, 469, "%s", text);
+        else FontPrintfCentered(g_Fonts[1], &g_sdBackBuffer, 495, 463, 0, 0, "%s", text);
+    }
+    bool Present() override { return PresentFrame(); }
+    int ShowFps() override { return static_cast<int>(g_SystemIni.nShowFps); }
+    bool IsWindowed() override { return g_bWindowed.load() != 0; }
+};
 
 // Step 39: the stage of the command line or of FreeStage. A name that does not lead
 // to a file (missing, or longer than a path may be) starts the title instead.
@@ -303,6 +311,12 @@ bool StartFreeStage()
 }
 
 } // namespace
+
+cFrameServices& StartedFrameServices()
+{
+    static cStartedFrame s_Frame;
+    return s_Frame;
+}
 
 bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter)
 {
@@ -390,7 +404,7 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     WriteErrorLog("4");
     SetProgressRulesFromGameData();
     ConnectMusic(s_Started.bMusic);
-    InstallFrameHooks();
+    ConnectFrameServices();
 
     // 39: the stage to play at once.
     if (!StartFreeStage()) return false;

@@ -34,4 +34,8 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
 // Releases what StartUp made; safe after a failed or partial start-up.
 void ShutDown();
 
+class cFrameServices;
+// The frame services over what start-up set up: devices, player input, System.ini.
+cFrameServices& StartedFrameServices();
+
 } // namespace tv

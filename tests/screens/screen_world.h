@@ -44,6 +44,7 @@
 #include "sound_input/input.h"
 #include "support/logged_fixture.h"
 #include "support/frame_pacing.h"
+#include "support/scripted_frame.h"
 
 namespace tv::test {
 
@@ -167,7 +168,8 @@ protected:
 
         g_SceneManager.ResetForTest();
         g_SceneManager.m_nFadeSpeed = 45;   // two frames per fade
-        g_SceneManager.m_Hooks.fnUpdateInput = [this] {
+        g_SceneManager.SetFrameServices(&m_Frame);
+        m_Frame.fnUpdateInput = [this] {
             g_PlayerInputs[0].m_wDir = m_wNextDir;
             g_PlayerInputs[0].m_wButtons = m_wNextButtons;
         };
@@ -337,6 +339,7 @@ protected:
     cHeadlessPresenter m_Presenter;
     cFakeFontEngine m_FontEngine;
     cFakeScreenHost m_Host;
+    cScriptedFrame m_Frame;
     std::vector<int> m_vSounds;
     std::vector<std::pair<int, int>> m_vMusic;
     uint16_t m_wNextDir = 0;

@@ -8,6 +8,7 @@
 #include "platform/window_messages.h"
 #include "scene_fixture.h"
 #include "shell/game_loop.h"
+#include "support/scripted_frame.h"
 
 namespace tv {
 namespace {
@@ -70,12 +71,19 @@ protected:
     {
         cShellFixture::SetUp();
         g_Log.clear();
+        g_SceneManager.SetFrameServices(&m_Frame);
+    }
+    void TearDown() override
+    {
+        g_SceneManager.SetFrameServices(nullptr);
+        cShellFixture::TearDown();
     }
     void Frame(int n)
     {
         g_Log.push_back("F" + std::to_string(n));
         ASSERT_EQ(1, g_SceneManager.Update());
     }
+    test::cScriptedFrame m_Frame;
 };
 
 TEST_F(SceneSwitch, RequestTakesEffectAtTheStartOfTheNextFrame)
@@ -186,9 +194,9 @@ TEST_F(SceneSwitch, LostSurfacesThatCannotBeRestoredEndTheFrameBeforeInput)
 {
     int inputs = 0;
     int presents = 0;
-    g_SceneManager.m_Hooks.fnRestoreLostSurfaces = [] { return false; };
-    g_SceneManager.m_Hooks.fnUpdateInput = [&] { ++inputs; };
-    g_SceneManager.m_Hooks.fnPresent = [&] { ++presents; return true; };
+    m_Frame.fnRestoreLostSurfaces = [] { return false; };
+    m_Frame.fnUpdateInput = [&] { ++inputs; };
+    m_Frame.fnPresent = [&] { ++presents; return true; };
     EXPECT_EQ(0, g_SceneManager.Update());
     EXPECT_EQ(0, inputs);
     EXPECT_EQ(0, presents);
@@ -199,11 +207,11 @@ TEST_F(SceneSwitch, FpsTextAverageChangesOnlyEverySixteenFrames)
     cVirtualClock clock(1000);
     SetClock(&clock);
     std::vector<std::string> texts;
-    g_SceneManager.m_Hooks.fnShowFps = [] { return 1; };
-    g_SceneManager.m_Hooks.fnDrawFps = [&](const char* text, int) { texts.push_back(text); };
+    m_Frame.fnShowFps = [] { return 1; };
+    m_Frame.fnDrawFps = [&](const char* text, int) { texts.push_back(text); };
     // Frame k lasts k ms up to its present.
     int frame = 0;
-    g_SceneManager.m_Hooks.fnUpdateInput = [&] { clock.Advance(static_cast<uint64_t>(++frame)); };
+    m_Frame.fnUpdateInput = [&] { clock.Advance(static_cast<uint64_t>(++frame)); };
     for (int i = 0; i < 17; ++i) g_SceneManager.Update();
     ASSERT_EQ(17u, texts.size());
     EXPECT_EQ("FPS 0( 0)", texts[0]);
@@ -219,9 +227,9 @@ TEST_F(SceneSwitch, FailedPresentAsksForTheRestoreOnlyInAWindow)
         sent.push_back(message);
         return intptr_t{0};
     });
-    g_SceneManager.m_Hooks.fnPresent = [] { return false; };
+    m_Frame.fnPresent = [] { return false; };
     bool windowed = true;
-    g_SceneManager.m_Hooks.fnIsWindowed = [&] { return windowed; };
+    m_Frame.fnIsWindowed = [&] { return windowed; };
     g_SceneManager.Update();
     windowed = false;
     g_SceneManager.Update();
@@ -273,7 +281,7 @@ TEST_F(SceneSwitch, GameLoopIdlesWhileInactiveAndAFrameThatCannotRunClosesFatall
 {
     std::atomic<int> frames{0};
     std::atomic<bool> canRun{true};
-    g_SceneManager.m_Hooks.fnRestoreLostSurfaces = [&] {
+    m_Frame.fnRestoreLostSurfaces = [&] {
         ++frames;
         return canRun.load();
     };

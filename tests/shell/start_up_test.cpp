@@ -22,6 +22,7 @@
 #include "shell/display_mode.h"
 #include "shell/game_session.h"
 #include "shell/log.h"
+#include "shell/scene_manager.h"
 #include "shell/services.h"
 #include "shell/start_up.h"
 #include "shell/system_ini.h"
@@ -208,6 +209,34 @@ TEST_F(StartUpTest, FullSequenceBringsEverythingUpAndShutDownReleasesIt)
     EXPECT_FALSE(g_BgmManager.IsInit());
     EXPECT_EQ(0, g_bDDReady);
     EXPECT_EQ(nullptr, GetCommandLimits());
+}
+
+TEST_F(StartUpTest, FramesRunOnTheStartedDevicesAndDrawTheFrameRateTextWhenAsked)
+{
+    ASSERT_TRUE(Start());
+    cFrameServices* frame = g_SceneManager.FrameServices();
+    ASSERT_EQ(&StartedFrameServices(), frame);
+    const uint64_t before = g_uFramesPresented.load();
+    const int shown = m_Presenter.FrameCount();
+    ASSERT_EQ(1, g_SceneManager.Update());
+    EXPECT_EQ(before + 1, g_uFramesPresented.load());
+    EXPECT_EQ(shown + 1, m_Presenter.FrameCount());
+    // The text lands in the bottom-right corner of the back buffer, nowhere else.
+    for (int showFps : {1, 2}) {
+        DDFillRectColor(&g_sdBackBuffer, 0, 0, 640, 480, 0);
+        frame->DrawFps("FPS60(16)", showFps);
+        ASSERT_TRUE(frame->Present());
+        const std::vector<uint32_t> pixels = m_Presenter.LastFrame();
+        ASSERT_EQ(640u * 480u, pixels.size());
+        bool inCorner = false, elsewhere = false;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if ((pixels[static_cast<size_t>(y * 640 + x)] & 0xFFFFFFu) == 0) continue;
+                (x >= 490 && y >= 460 ? inCorner : elsewhere) = true;
+            }
+        EXPECT_TRUE(inCorner) << showFps;
+        EXPECT_FALSE(elsewhere) << showFps;
+    }
 }
 
 TEST_F(StartUpTest, MusicSwitchOffLeavesTheMusicManagerUnset)
