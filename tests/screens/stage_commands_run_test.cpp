@@ -55,7 +55,7 @@ protected:
         m_SavedDatabase = g_Database;
         // Frames of the nested loop come from its own thread: the button goes down on
         // one of them, and up again with the next frame of the game.
-        g_SceneManager.m_Hooks.fnWaitFrame = [this] {
+        m_Frame.fnWaitFrame = [this] {
             if (std::this_thread::get_id() == m_GameThread) {
                 SetKeyHeld(kKeyZ, false);
                 return;
