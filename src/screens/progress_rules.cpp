@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "shell/game_session.h"
+
 namespace tv {
 namespace {
 
@@ -33,8 +35,8 @@ sLocalTime SystemLocalTime()
 sProgressRules& ProgressRules() { return s_Rules; }
 void ResetProgressRulesForTest() { s_Rules = sProgressRules{}; }
 
-int CurrentGameMode() { return s_Rules.fnGameMode ? s_Rules.fnGameMode() : 0; }
-bool FreeStageStart() { return s_Rules.fnFreeStageStart && s_Rules.fnFreeStageStart(); }
+int CurrentGameMode() { return g_GameMode; }
+bool FreeStageStart() { return g_bFreeStageStart != 0; }
 
 sLocalTime LocalTimeNow() { return s_TimeSource ? s_TimeSource() : SystemLocalTime(); }
 void SetLocalTimeSourceForTest(std::function<sLocalTime()> source) { s_TimeSource = std::move(source); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the progress records read of the rest of the game: the system data's lives,
 // retry, carried-status and ranking-genre settings, the world map's size and start
-// cell, the game mode being played and the local clock. Start-up fills these from
+// cell, the game mode being played (read from the game session) and the local clock. Start-up fills these from
 // the system data and the world map once they are loaded; until then they hold
 // the values of a game with default data.
 #include <array>
@@ -57,11 +57,6 @@ struct sProgressRules {
     std::array<uint8_t, kCarriedKindCount> m_CarriedStatus = CarriedMarks(0, 1, 13, 14, 16, 17, 19, 20, 21);
     std::array<uint8_t, kCarriedKindCount> m_LostOnDeath = CarriedMarks(11, 12);
 
-    // The running game: its mode and whether play began from the free-stage setting
-    // or the command line.
-    std::function<int()> fnGameMode;
-    std::function<bool()> fnFreeStageStart;
-
     // The play stage's time limit and music number, which carried statuses overwrite.
     std::function<void(int32_t seconds)> fnSetStageTimeLimit;
     std::function<void(int32_t bgm)> fnSetStageBgm;
@@ -71,8 +66,7 @@ sProgressRules& ProgressRules();
 void ResetProgressRulesForTest();
 
 // Fills the rules from g_SystemData and g_WorldMap and points the stage hooks at
-// g_PlayStage; start-up calls it once both are loaded. The game-mode hooks stay
-// as the play code installs them.
+// g_PlayStage; start-up calls it once both are loaded.
 void SetProgressRulesFromGameData();
 
 class cSystemData;
@@ -80,8 +74,10 @@ class cWorldMap;
 // The data part of that: the values read from a system data and a world map.
 void FillProgressRules(sProgressRules& rules, const cSystemData& sys, const cWorldMap& map);
 
-int CurrentGameMode();          // fnGameMode, 0 when not installed
-bool FreeStageStart();          // fnFreeStageStart, false when not installed
+// The running game (shell/game_session.h): its mode (0 story, 1 challenge, 2 free,
+// 3 replay) and whether play began from the free-stage setting or the command line.
+int CurrentGameMode();
+bool FreeStageStart();
 
 // The local time as the slot save times and replay names use it.
 struct sLocalTime {

@@ -160,7 +160,6 @@ void ConnectDataServices()
     ConnectFlowPort(&FlowRuntime());
     ConnectShotPasses(PlayPasses());
     ConnectPlayBlendColours(g_CycleColours);
-    ProgressRules().fnFreeStageStart = [] { return g_bFreeStageStart != 0; };
 }
 
 void ConnectMusic(bool music)
@@ -197,7 +196,6 @@ void DisconnectServices()
     ConnectPlayBlendColours(nullptr);
     PlayPasses() = cPlayPasses{};
     ConnectFlowPort(nullptr);
-    ProgressRules().fnFreeStageStart = nullptr;
 }
 
 std::vector<sServiceSlot> ServiceSlots()
@@ -221,7 +219,6 @@ std::vector<sServiceSlot> ServiceSlots()
         {"command limits", GetCommandLimits() != nullptr},
         {"flow runtime", ConnectedFlowPort() != nullptr},
         {"shot and attack passes", PlayPasses().fnAttackPass != nullptr},
-        {"free-stage start flag", static_cast<bool>(ProgressRules().fnFreeStageStart)},
     };
 }
 

@@ -9,6 +9,7 @@
 #include "screens/system_data.h"
 #include "screens/world_map_data.h"
 #include "screens_test_util.h"
+#include "shell/game_session.h"
 #include "shell/wnd_proc_services.h"
 #include "support/logged_fixture.h"
 
@@ -32,6 +33,7 @@ protected:
     {
         SetLocalTimeSourceForTest(nullptr);
         ResetProgressRulesForTest();
+        ResetGameSessionForTest();
         g_SaveSlots.assign(kSaveSlotCount, cSaveSlot());
         g_SaveData.Reset();
         cLoggedGameRootFixture::TearDown();
@@ -481,8 +483,8 @@ TEST_F(SaveDataTest, RetryPointByModeAndStart)
     rules.m_bRetryResetSingle = 1;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode * 10 + row.freeStart);
-        rules.fnGameMode = [&] { return row.mode; };
-        rules.fnFreeStageStart = [&] { return row.freeStart; };
+        g_GameMode = row.mode;
+        g_bFreeStageStart = row.freeStart ? 1 : 0;
         rules.m_bRetryResetSingle = row.mode == 0 ? 0 : 1;
         cSaveData s;
         s.m_Vars[1] = 10;
