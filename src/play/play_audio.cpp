@@ -5,6 +5,12 @@
 
 namespace tv {
 
+// Every play audio plays the cursor sound as the menus do; recorders override it.
+void cPlayAudio::PlayCursorSound(uint16_t wDir, int nAxes, int n)
+{
+    tv::PlayCursorSound(wDir, nAxes, n);
+}
+
 void cLivePlayAudio::PlaySystemSound(int n)
 {
     tv::PlaySystemSound(n);

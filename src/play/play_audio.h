@@ -11,6 +11,9 @@ public:
     virtual void PlaySystemSound(int n) = 0;       // built-in sounds 0-16
     virtual void PlayUserSound(int n) = 0;         // Sound.dat index from 1; 0 plays nothing
     virtual void RequestStageBgm(int nIndex, int bLoop) = 0;  // index 0 stops the music
+    // The menus' cursor sound: built-in sound n played at once on this thread, for a
+    // left/right direction when axes has bit 1 and for up/down when it has bit 2.
+    virtual void PlayCursorSound(uint16_t wDir, int nAxes, int n);
 };
 
 // Forwards to PlaySystemSound / PlayUserSound / RequestStageBgm of sound_input.

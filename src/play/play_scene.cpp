@@ -3,6 +3,9 @@
 #include "play/chara.h"
 #include "graphics/dd_blt.h"
 #include "graphics/dd_helpers.h"
+#include "graphics/font.h"
+#include "graphics/menu_windows.h"
+#include "graphics/text.h"
 #include "graphics/slots.h"
 #include "play/hero.h"
 #include "play/item.h"
@@ -16,8 +19,12 @@
 #include "shell/log.h"
 #include "shell/scene_manager.h"
 #include "sound_input/input.h"
+#include "sound_input/menu_cursor.h"
 
 namespace tv {
+
+MenuWindowPos g_PauseMenuPos{320, 272, 0, 0};
+MenuWindowPos g_ContinueMenuPos{320, 272, 0, 0};
 
 namespace {
 
@@ -36,7 +43,7 @@ public:
     int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override { return m_Session.PlayReplay(wDir, wButtons); }
     bool Recording() override { return m_Session.Recording(); }
     void RecordReplay(uint16_t wDir, uint16_t wButtons) override { m_Session.RecordReplay(wDir, wButtons); }
-    void Draw() override { m_Scene.Draw(1, 0, 1); }
+    void Draw() override { m_Scene.Draw(1, 0, 1, 1); }
     void Trace(const char* what) override { m_Session.Trace(what); }
 
 private:
@@ -53,7 +60,7 @@ public:
     int CheckReplaySaveKeys() override { return m_Session.CheckReplaySaveKeys(); }
     void DrawAndPresent() override
     {
-        m_Scene.Draw(0, 1, 0);
+        m_Scene.Draw(0, 1, 0, 1);
         m_Session.Present();
     }
     void PlaySystemSound(int n) override { m_Session.Audio().PlaySystemSound(n); }
@@ -68,6 +75,14 @@ private:
 // The words of the play screen (start, stage number, replay, clear, game over) are
 // cells of this picture slot.
 constexpr int kWordSlot = 51;
+// The menus' 16 x 16 pointer is this cell of the accessory picture.
+constexpr int kAccessorySlot = 49;
+constexpr int kPointerX = 64;
+constexpr int kMenuCentreX = 320;
+constexpr int kMenuRow = 16;
+// The key-hint and registration lines: font 1, centred on x 320, at this y.
+constexpr int kHintY = 456;
+constexpr int kHintFont = 1;
 
 void BlitWord(DDSURFACEDATA* pSurface, int sx, int sy, int w, int h, int x, int y)
 {
@@ -111,6 +126,7 @@ void cPlayScene::Update()
 
 void cPlayScene::Init()
 {
+    m_Texts = m_Session.Texts();
     if (m_Session.EnteredFromAnotherScreen()) {
         // The database's own pictures are loaded once per entry into play.
         LoadCharaBitmaps();
@@ -157,7 +173,7 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     m_nBannerCount = m_nBannerCount2 = 0;
     const int nEnded = BuildStage(w, start);
     if (w.m_bBlockMapFailed) return;   // the program closes; nothing more is set up
-    m_Session.ResetMenuCursor();
+    g_MenuCursor.Reset();
     m_Session.SaveRetryPoint();
     if (nEnded) EnterStageOver();
 }
@@ -180,13 +196,13 @@ int cPlayScene::Wait(int nKind, int bWaitButton, int nFrames, int bNoMinimum)
 
 void cPlayScene::StateFadeIn()
 {
-    Draw(0, 1, 0);
+    Draw(0, 1, 0, 1);
     if (m_Session.FadeStep(true)) m_nState = PLAYSTATE_START_BANNER;
 }
 
 void cPlayScene::StateStartBanner()
 {
-    Draw(0, 1, 0);
+    Draw(0, 1, 0, 1);
     const cStageData& st = m_Session.Stage();
     if (!(m_Session.FromEditor() && m_Session.FreeStageStart())) {
         DDSURFACEDATA* pSurface = m_Session.BackBuffer();
@@ -261,39 +277,49 @@ bool cPlayScene::Cancel()
     return (CheckedAt(m_Session.Inputs(), 0).m_wButtons & kCancel) != 0;
 }
 
-int cPlayScene::VerticalMove()
+void cPlayScene::MoveMenuCursor(int x, int y, int rows)
 {
-    const uint16_t d = CheckedAt(m_Session.Inputs(), 0).m_wDir;
-    if (d & kDirUp) return -1;
-    if (d & kDirDown) return 1;
-    return 0;
+    const cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    g_MenuCursor.MoveGrid(in, x, y, 0, kMenuRow, 1, rows);
+    m_Session.Audio().PlayCursorSound(in.m_wDir, 2, 0);
+}
+
+void cPlayScene::DrawMenuCursor(DDSURFACEDATA* pSurface)
+{
+    if (!pSurface) return;
+    const CursorPos& c = g_MenuCursor.Cur();
+    DDBltFast(pSurface, c.nX, c.nY, 16, 16, &g_SurfaceSlots[kAccessorySlot], kPointerX, 0, 1);
+}
+
+int cPlayScene::CursorEntry() const
+{
+    const int row = g_MenuCursor.Cur().nRow;
+    if (m_nState == PLAYSTATE_PAUSE) return cCmd::GetCmdNum(row, m_PauseMenu);
+    return row;
 }
 
 void cPlayScene::StatePause()
 {
     if (m_Session.CheckReplaySaveKeys() == 1) return;
-    m_PauseEnabled = {1, 1, m_Session.RetryAllowed() ? 1 : 0, m_Session.MapAllowed() ? 1 : 0};
+    m_PauseMenu.clear();
+    for (int i = 0; i < 4; ++i) m_PauseMenu.emplace_back(CheckedAt(m_Texts.m_PauseMenu, i), 1);
+    if (!m_Session.RetryAllowed()) m_PauseMenu[PAUSE_RETRY].m_bEnabled = 0;
+    if (!m_Session.MapAllowed()) m_PauseMenu[PAUSE_TO_MAP].m_bEnabled = 0;
     cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
     if (m_nSubState == 0) {
-        m_nCursor = PAUSE_CONTINUE;
+        g_MenuCursor.Cur().nCol = 0;
+        g_MenuCursor.Cur().nRow = PAUSE_CONTINUE;
         m_nSubState = 1;
         in.m_bButtonLatch = 1;   // the key that opened the menu does not choose
     }
     in.LatchButtons(0);
     in.MenuKeyRepeat();
-    if (const int d = VerticalMove()) {
-        int n = m_nCursor;
-        for (int i = 0; i < 4; ++i) {
-            n = (n + d + 4) % 4;
-            if (m_PauseEnabled[static_cast<size_t>(n)]) break;
-        }
-        if (n != m_nCursor) m_Session.Audio().PlaySystemSound(0);
-        m_nCursor = n;
-    }
+    g_PauseMenuPos.nX = GetCmdWindowX(kMenuCentreX, m_PauseMenu);
+    MoveMenuCursor(g_PauseMenuPos.nX, g_PauseMenuPos.nY, cCmd::GetCmdCount(m_PauseMenu));
     cStageWorld* w = m_pWorld.get();
     if (Confirm()) {
         m_Session.Audio().PlaySystemSound(1);
-        switch (m_nCursor) {
+        switch (cCmd::GetCmdNum(g_MenuCursor.Cur().nRow, m_PauseMenu)) {
         case PAUSE_QUIT:
             m_nState = PLAYSTATE_EXIT;
             if (m_Session.FreeStageStart()) {
@@ -335,7 +361,11 @@ void cPlayScene::StatePause()
         m_nSubState = m_nPauseReturnSubState;
         return;
     }
-    Draw(0, 1, 0);
+    Draw(0, 1, 0, 1);
+    if (DDSURFACEDATA* pSurface = m_Session.BackBuffer()) {
+        DrawCmdWindow(pSurface, g_PauseMenuPos.nX, g_PauseMenuPos.nY, m_PauseMenu);
+        DrawMenuCursor(pSurface);
+    }
 }
 
 void cPlayScene::StateStageOver()
@@ -351,7 +381,7 @@ void cPlayScene::StateStageOver()
         }
         m_Session.CheckReplaySaveKeys();
         if (m_Session.RankEntryMode() <= 1 && m_Session.ManualRankingKey())
-            m_Session.RegisterRanking([this] { Draw(0, 1, 0); });
+            m_Session.RegisterRanking([this] { Draw(0, 1, 0, 1); });
     }
     cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
     if (m_nSubState == 0) {
@@ -365,7 +395,7 @@ void cPlayScene::StateStageOver()
     if (bDone) {
         if (!st.m_bQuickStageOver) {
             if (m_Session.NewRankEntry() && m_Session.RankEntryMode() >= 2)
-                m_Session.RegisterRanking([this] { Draw(0, 1, 0); });
+                m_Session.RegisterRanking([this] { Draw(0, 1, 0, 1); });
             else
                 m_Session.Audio().PlaySystemSound(1);
         }
@@ -375,7 +405,16 @@ void cPlayScene::StateStageOver()
         m_nState = PLAYSTATE_EXIT;
         return;
     }
-    Draw(0, 1, 0);
+    if (st.m_bQuickStageOver || m_Session.RankingShown()) {
+        Draw(0, 1, 0, 1);
+    } else if (m_Session.AnyRankPlace() && m_Session.RankEntryMode() <= 1) {
+        // The result can still be entered by hand: its hint stands where the key hint
+        // would.
+        Draw(0, 1, 0, 0);
+        DrawCentredLine(m_Session.BackBuffer(), m_Texts.m_strRegisterHint);
+    } else {
+        Draw(0, 1, 0, 1);
+    }
     if (st.m_bShowClear) {
         m_nBannerCount = WrapAdd(m_nBannerCount, 4);
         DDSURFACEDATA* pSurface = m_Session.BackBuffer();
@@ -395,19 +434,17 @@ void cPlayScene::StateContinue()
     if (m_Session.CheckReplaySaveKeys()) return;
     cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
     if (m_nSubState == 0) {
-        m_nCursor = 0;
+        g_MenuCursor.Cur().nCol = 0;
+        g_MenuCursor.Cur().nRow = 0;
         m_nSubState = 1;
     }
     in.LatchButtons(0);
     in.MenuKeyRepeat();
-    if (const int d = VerticalMove()) {
-        const int n = (m_nCursor + d + 2) % 2;
-        if (n != m_nCursor) m_Session.Audio().PlaySystemSound(0);
-        m_nCursor = n;
-    }
+    g_ContinueMenuPos.nX = GetTextListX(kMenuCentreX, m_Texts.m_ContinueMenu, 1);
+    MoveMenuCursor(g_ContinueMenuPos.nX, g_ContinueMenuPos.nY, 2);
     if (Confirm()) {
         m_Session.Audio().PlaySystemSound(1);
-        if (m_nCursor == 0) {
+        if (g_MenuCursor.Cur().nRow == 0) {
             SetStage(1, 0);
             m_nState = PLAYSTATE_START_BANNER;
         } else {
@@ -418,7 +455,11 @@ void cPlayScene::StateContinue()
         }
         return;
     }
-    Draw(0, 1, 0);
+    Draw(0, 1, 0, 1);
+    if (DDSURFACEDATA* pSurface = m_Session.BackBuffer()) {
+        DrawTextListWindow(pSurface, g_ContinueMenuPos.nX, g_ContinueMenuPos.nY, m_Texts.m_ContinueMenu, 1);
+        DrawMenuCursor(pSurface);
+    }
 }
 
 void cPlayScene::StateGameOver()
@@ -439,7 +480,7 @@ void cPlayScene::StateGameOver()
         m_nState = PLAYSTATE_EXIT;
         return;
     }
-    Draw(0, 1, 0);
+    Draw(0, 1, 0, 1);
     if (m_Session.Stage().m_bShowGameOver) BlitWord(m_Session.BackBuffer(), 0, 96, 144, 32, 248, 224);
 }
 
@@ -549,7 +590,19 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
     }
 }
 
-void cPlayScene::Draw(int bFull, int bHold, int bSound)
+void cPlayScene::DrawCentredLine(DDSURFACEDATA* pSurface, const std::string& text)
+{
+    if (!pSurface || text.empty()) return;
+    g_Fonts[kHintFont].Draw(pSurface, kMenuCentreX - 8 * CountChars(text.c_str()), kHintY, text.c_str());
+}
+
+void cPlayScene::DrawHint(DDSURFACEDATA* pSurface)
+{
+    if (m_Session.FreeStageStart()) DrawCentredLine(pSurface, m_Texts.m_strStageFileHint);
+    else if (m_Session.FromEditor()) DrawCentredLine(pSurface, m_Texts.m_strEditorHint);
+}
+
+void cPlayScene::Draw(int bFull, int bHold, int bSound, int bHint)
 {
     cStageWorld* w = m_pWorld.get();
     if (!w) return;
@@ -562,9 +615,9 @@ void cPlayScene::Draw(int bFull, int bHold, int bSound)
     o.bPartial = bFull ? 0 : 1;
     o.bTimeSound = bSound;
     o.drawObjects = [&] { DrawObjects(pSurface, bHold, bDeathEnded); };
+    if (bHint) o.drawHint = [&] { DrawHint(pSurface); };
     BeginScreenEffectFrame(*w);
     DrawPlayFrame(*w, pSurface, o);
-    m_Session.DrawHint(pSurface);
     // The hero's death display has ended: play leads on, after the frame is drawn (a
     // rebuild replaces the world being drawn). A held frame (pause, waits, the other
     // states) never rebuilds the stage.

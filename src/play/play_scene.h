@@ -9,12 +9,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "play/nested_loop.h"
 #include "play/play_step.h"
 #include "play/stage_build.h"
 #include "play/stage_world.h"
+#include "records/cmd_record.h"
 #include "shell/scene.h"
 
 namespace tv {
@@ -38,6 +40,26 @@ enum ePlayState : int32_t {
 // Pause-menu entries.
 enum ePauseEntry : int32_t { PAUSE_QUIT = 0, PAUSE_CONTINUE = 1, PAUSE_RETRY = 2, PAUSE_TO_MAP = 3 };
 
+// Where a menu window of the play screen stands: x (the centred window's left edge,
+// stored by the menu every frame) and y; the other two are unused.
+struct MenuWindowPos {
+    int32_t nX = 0;
+    int32_t nY = 0;
+    int32_t nUnused1 = 0;
+    int32_t nUnused2 = 0;
+};
+extern MenuWindowPos g_PauseMenuPos;      // (320, 272)
+extern MenuWindowPos g_ContinueMenuPos;   // (320, 272)
+
+// The play screen's own texts of the system data (Shift-JIS).
+struct cPlayTexts {
+    std::vector<std::string> m_PauseMenu = std::vector<std::string>(4);     // quit, continue, retry, to the map
+    std::vector<std::string> m_ContinueMenu = std::vector<std::string>(2);  // retry, to the map
+    std::string m_strEditorHint;      // key hint of test play from the editor
+    std::string m_strStageFileHint;   // key hint of a stage file played on its own
+    std::string m_strRegisterHint;    // the result can be entered into the ranking (F3)
+};
+
 class cPlaySession {
 public:
     virtual ~cPlaySession() = default;
@@ -53,6 +75,8 @@ public:
     virtual bool ReplayPlayback() = 0;
     virtual bool FreeStageStart() = 0;
     virtual bool FromEditor() { return false; }
+    // The texts the play screen shows (read once per play screen).
+    virtual cPlayTexts Texts() { return {}; }
     virtual int32_t AreaNumber() { return 1; }
     // Hero position and the playing music for a build.
     virtual cStageStart StartValues(int bFreshStart) = 0;
@@ -112,9 +136,8 @@ public:
     virtual int PlayReplay(uint16_t& /*wDir*/, uint16_t& /*wButtons*/) { return 1; }
     // ---- screens ----
     virtual void RequestScene(int32_t nType) = 0;
-    // The menu cursor back to its start (every stage build), or on the title entry of
-    // the game being played (quitting to the title).
-    virtual void ResetMenuCursor() {}
+    // The menu cursor on the title entry of the game being played (quitting to the
+    // title).
     virtual void TitleCursorOnGameType() {}
     virtual void RequestClose() = 0;
     // One fade step; true when done.
@@ -127,8 +150,6 @@ public:
     virtual bool Active() { return true; }
     // The stage picture (backgrounds, blocks, objects, display objects, status).
     virtual DDSURFACEDATA* BackBuffer() { return nullptr; }
-    // The key-hint line of test play.
-    virtual void DrawHint(DDSURFACEDATA* /*pSurface*/) {}
     // Trace of the play step (tests).
     virtual void Trace(const char* /*what*/) {}
 };
@@ -153,7 +174,8 @@ public:
     // A new world for an attempt (retry, rebuild, first start).
     void SetStage(int bLoadStage, int bFreshStart);
     // Frame composition; a dead hero's ended death display leads on (never while held).
-    void Draw(int bFull, int bHold, int bSound);
+    // bHint draws the key-hint line of test play.
+    void Draw(int bFull, int bHold, int bSound, int bHint);
     // 1 when a dead character's death display has ended (the caller removes it).
     int DrawChara(cChara& c, DDSURFACEDATA* pSurface, int bHold);
     // 1 when the dead hero's death display has ended.
@@ -169,9 +191,11 @@ public:
     int32_t m_nSubState = 0;
     int32_t m_nPauseReturnState = 0, m_nPauseReturnSubState = 0;
     int32_t m_nBannerCount = 0, m_nBannerCount2 = 0;
-    int32_t m_nCursor = 0;
     int32_t m_nRequested = SCENE_TITLE;
-    std::vector<int32_t> m_PauseEnabled = std::vector<int32_t>(4, 1);
+    // The pause menu's four entries as the last frame offered them.
+    std::vector<cCmd> m_PauseMenu;
+    // The pause-menu entry (ePauseEntry) or continue-menu row under the cursor.
+    int CursorEntry() const;
     uint32_t m_nSeed = 0;
     cWaitState m_Wait;
 
@@ -180,9 +204,14 @@ private:
     std::unique_ptr<cStageWorld> m_pWorld;
     std::optional<cCurrentWorldScope> m_Scope;
     void DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnded);
+    cPlayTexts m_Texts;
     bool Confirm();
     bool Cancel();
-    int VerticalMove();
+    // The cursor over `rows` rows of 16 dots from (x, y), with the cursor sound.
+    void MoveMenuCursor(int x, int y, int rows);
+    void DrawMenuCursor(DDSURFACEDATA* pSurface);
+    void DrawHint(DDSURFACEDATA* pSurface);
+    void DrawCentredLine(DDSURFACEDATA* pSurface, const std::string& text);
 };
 
 } // namespace tv

@@ -441,6 +441,7 @@ void DrawPlayFrame(cStageWorld& w, DDSURFACEDATA* s, const cPlayFrameOptions& o)
     RunScreenEffect(w, hold);
     DrawStatusBar(w, s);
     DrawTime(w, s, o.bTimeSound);
+    if (o.drawHint) o.drawHint();
     DrawScreenColor(w, hold);
 }
 

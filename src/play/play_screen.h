@@ -90,6 +90,9 @@ struct cPlayFrameOptions {
     // The play scene's object passes (hero, items, characters, shots, by group when the
     // stage draws by group), with the removal of finished death displays.
     std::function<void()> drawObjects;
+    // The play scene's key-hint line, over the stage picture and under the colour
+    // overlay.
+    std::function<void()> drawHint;
 };
 void DrawPlayFrame(cStageWorld& w, DDSURFACEDATA* pSurface, const cPlayFrameOptions& options);
 

@@ -1,25 +1,19 @@
 #pragma once
-// Drawing of the command menus and of the windows that list system texts. Widths are
-// counted in characters on font 1's 16-dot grid (a double-byte character is one).
+// The menus' windows over the system data: its texts by number, and the text windows
+// that list a run of them. The windows themselves are graphics/menu_windows.h.
+#include <string>
 #include <vector>
 
-#include "graphics/dd.h"
-#include "screens/cmd_record.h"
+#include "graphics/menu_windows.h"
+#include "records/cmd_record.h"
 
 namespace tv {
-
-// The widest enabled label in characters; 0 for a list without enabled labels.
-int CmdWindowChars(const std::vector<cCmd>& list);
-
-// A font-1 window 16 x (w + 1) by 16 x (enabled count) at (x, y) with the enabled
-// labels one per row, 16 dots in from the left; nothing when no enabled label has text.
-void DrawCmdWindow(DDSURFACEDATA* lpSD, int x, int y, const std::vector<cCmd>& list);
-// Left edge of that window centred on centreX.
-int GetCmdWindowX(int centreX, const std::vector<cCmd>& list);
 
 // System text i of the system data; a bad index is reported and reads as text 0 (or
 // "" while there are no texts).
 const std::string& SystemText(int index);
+// System texts first .. first + count - 1.
+std::vector<std::string> SystemTexts(int first, int count);
 
 // Left edge of a window listing texts first .. first + count - 1, centred on centreX;
 // cursorColumn leaves one more character for the pointer.

@@ -8,7 +8,7 @@
 #include "graphics/text.h"
 #include "screens/command_menu.h"
 #include "screens/game_start.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/save_data.h"
 #include "screens/save_slots_view.h"
 #include "screens/system_data.h"

@@ -2,7 +2,7 @@
 
 #include "graphics/dd_blt.h"
 #include "graphics/dd_fade.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "shell/close_request.h"
 #include "shell/scene_manager.h"
 #include "sound_input/input.h"

@@ -5,7 +5,7 @@
 #include "graphics/dd_blt.h"
 #include "graphics/font.h"
 #include "graphics/text.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/option_data.h"
 #include "screens/screen_host.h"
 #include "screens/system_data.h"

@@ -14,12 +14,14 @@
 #include "records/replay_ops.h"
 #include "records/stage_data.h"
 #include "records/stage_file.h"
+#include "screens/command_menu.h"
 #include "screens/game_start.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/menu_scene.h"
 #include "screens/option_data.h"
 #include "screens/ranking_data.h"
 #include "screens/ranking_view.h"
+#include "platform/thread_context.h"
 #include "shell/thread.h"
 #include "screens/replay_data.h"
 #include "screens/replay_keys.h"
@@ -154,6 +156,19 @@ bool ShowExtraLife(cStageWorld& w)
     return r != 0;
 }
 
+bool ShowExtraLifeAndWaitActive(cStageWorld& w, const std::function<bool()>& fnActive)
+{
+    if (!ShowExtraLife(w)) return false;
+    // A close while the application is in the background ends the waiting too, so
+    // the program can still be shut from outside.
+    const uint64_t nCloses = CloseRequestCount();
+    while (!fnActive()) {
+        if (CloseRequestCount() != nCloses || StopRequested()) return false;
+        ClockSleepMs(1);
+    }
+    return true;
+}
+
 int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, int nNumber)
 {
     out.clear();
@@ -220,6 +235,17 @@ void cGamePlaySession::PrepareWorld(cStageWorld& w)
 bool cGamePlaySession::ReplayPlayback() { return g_GameType == GAMETYPE_REPLAY; }
 bool cGamePlaySession::FreeStageStart() { return g_bFreeStageStart != 0; }
 bool cGamePlaySession::FromEditor() { return g_bFromEditor.load() != 0; }
+cPlayTexts cGamePlaySession::Texts()
+{
+    cPlayTexts t;
+    t.m_PauseMenu = SystemTexts(19, 4);
+    t.m_ContinueMenu = SystemTexts(23, 2);
+    t.m_strEditorHint = SystemText(26);
+    t.m_strStageFileHint = SystemText(27);
+    t.m_strRegisterHint = SystemText(28);
+    return t;
+}
+
 int32_t cGamePlaySession::AreaNumber() { return g_SaveData.m_nArea; }
 
 cStageStart cGamePlaySession::StartValues(int bFreshStart)
@@ -359,7 +385,7 @@ void cGamePlaySession::BeginStageOver(cStageWorld& w)
     TakeClearPlacement(g_SaveData, w);
     m_Audio.PlaySystemSound(kSoundStageOver);
     AddStageScore(g_SaveData, w, g_SystemData.m_bScoreExtend, g_SystemData.m_nScoreExtendStep, m_Audio,
-                  [&w] { return ShowExtraLife(w); });
+                  [this, &w] { return ShowExtraLifeAndWaitActive(w, [this] { return Active(); }); });
     const cSaveData& s = g_SaveData;
     m_bNewRankEntry = 0;
     m_bRankingShown = 0;
@@ -520,8 +546,6 @@ void cGamePlaySession::RequestScene(int32_t nType)
     g_SceneManager.m_nCurrent = nType;
     g_SceneManager.m_nPrevious = SCENE_PLAY;
 }
-
-void cGamePlaySession::ResetMenuCursor() { g_MenuCursor.Reset(); }
 
 void cGamePlaySession::TitleCursorOnGameType()
 {

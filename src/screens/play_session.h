@@ -54,6 +54,10 @@ int AddStageScore(cSaveData& save, cStageWorld& w, int bScoreExtend, int nExtend
 // The rising mark over the hero for an extra life, shown for 30 frames while play
 // waits; the mark made here is the one removed. false when a close ended the wait.
 bool ShowExtraLife(cStageWorld& w);
+// One extra life's mark, then, while the application is inactive (fnActive false),
+// 1 ms sleeps on the program clock before the next life; false when a close ended
+// the mark or the sleeping (no more lives are given).
+bool ShowExtraLifeAndWaitActive(cStageWorld& w, const std::function<bool()>& fnActive);
 // The file of area nNumber after the current stage: the stage-clear command's path or
 // "title-n", the newest version of it; "" and 0 when there is none.
 int NextAreaFile(std::string& out, const cSaveData& save, const cStageWorld& w, int nNumber);
@@ -71,6 +75,7 @@ public:
     bool ReplayPlayback() override;
     bool FreeStageStart() override;
     bool FromEditor() override;
+    cPlayTexts Texts() override;
     int32_t AreaNumber() override;
     cStageStart StartValues(int bFreshStart) override;
     void RestoreLiveStage(int bLoadStage) override;
@@ -103,7 +108,6 @@ public:
     int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override;
     void RequestScene(int32_t nType) override;
     void RequestClose() override;
-    void ResetMenuCursor() override;
     void TitleCursorOnGameType() override;
     bool FadeStep(bool bIn) override;
     DDSURFACEDATA* BackBuffer() override;

@@ -11,7 +11,7 @@
 #include "records/stage_file.h"
 #include "screens/command_menu.h"
 #include "screens/game_start.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/ranking_view.h"
 #include "screens/save_data.h"
 #include "screens/system_data.h"

@@ -17,7 +17,7 @@
 
 #include "records/compat_switches.h"
 #include "records/data_record.h"
-#include "screens/cmd_record.h"
+#include "records/cmd_record.h"
 #include "records/system_ini_keys.h"
 
 namespace tv {

@@ -7,7 +7,7 @@
 #include "graphics/font.h"
 #include "graphics/text.h"
 #include "screens/game_start.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/save_data.h"
 #include "screens/save_slots_view.h"
 #include "screens/screen_host.h"

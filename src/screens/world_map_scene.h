@@ -5,7 +5,7 @@
 // opens the map menu; coming back from play autosaves when autosave is on.
 #include <cstdint>
 
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/menu_scene.h"
 
 namespace tv {

@@ -18,7 +18,7 @@
 #include "records/effect_states.h"
 #include "records/replay_ops.h"
 #include "records/stage_data.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/option_data.h"
 #include "screens/ranking_data.h"
 #include "screens/save_data.h"

@@ -209,7 +209,7 @@ TEST_F(PlaySceneTest, PauseMenuTransitions)
     Frame();
     Frame(0, 0);
     Frame(kDirDown, 0);
-    EXPECT_EQ(m_Scene.m_nCursor, PAUSE_RETRY);
+    EXPECT_EQ(m_Scene.CursorEntry(), PAUSE_RETRY);
     Frame(0, 0);
     Frame(0, 1);
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
@@ -220,7 +220,7 @@ TEST_F(PlaySceneTest, PauseMenuTransitions)
     Frame();
     Frame(0, 0);
     Frame(kDirUp, 0);
-    EXPECT_EQ(m_Scene.m_nCursor, PAUSE_QUIT);
+    EXPECT_EQ(m_Scene.CursorEntry(), PAUSE_QUIT);
     Frame(0, 0);
     Frame(0, 1);
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_EXIT);

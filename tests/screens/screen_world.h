@@ -26,7 +26,7 @@
 #include "records/palette_refs.h"
 #include "records/stage_data.h"
 #include "records/stage_file.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "screens/menu_scene.h"
 #include "screens/menu_screens.h"
 #include "screens/option_data.h"

@@ -41,8 +41,16 @@ public:
     void PlaySystemSound(int n) override { m_SystemSounds.push_back(n); }
     void PlayUserSound(int n) override { m_UserSounds.push_back(n); }
     void RequestStageBgm(int nIndex, int bLoop) override { m_Bgm.emplace_back(nIndex, bLoop); }
+    void PlayCursorSound(uint16_t wDir, int nAxes, int n) override { m_CursorSounds.push_back({wDir, nAxes, n}); }
 
+    struct CursorSound {
+        uint16_t wDir;
+        int nAxes;
+        int n;
+        bool operator==(const CursorSound&) const = default;
+    };
     std::vector<int> m_SystemSounds;
+    std::vector<CursorSound> m_CursorSounds;
     std::vector<int> m_UserSounds;
     std::vector<std::pair<int, int>> m_Bgm;
 };

@@ -20,7 +20,7 @@ public:
     // The same layout in every data version.
     void Fields(cFieldVisitor& v, uint32_t version) override;
 
-    // Menus list the enabled commands in list order (screens/command_menu.cpp).
+    // Menus list the enabled commands in list order.
     static int GetCmdCount(const std::vector<cCmd>& list);
     // List index of the n-th enabled command (n from 0); 0 when there is none.
     static int GetCmdNum(int n, const std::vector<cCmd>& list);

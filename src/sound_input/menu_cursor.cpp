@@ -1,4 +1,4 @@
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 
 #include <algorithm>
 

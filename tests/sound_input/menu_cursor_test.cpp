@@ -4,7 +4,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/thread_context.h"
-#include "screens/menu_cursor.h"
+#include "sound_input/menu_cursor.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 #include "support/logged_fixture.h"
