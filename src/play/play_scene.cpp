@@ -117,6 +117,7 @@ cPlayScene::~cPlayScene()
     // Play is left: the stage's own pictures and the message windows go with it.
     ReleaseStageBitmaps();
     ClearMessageSurfaces();
+    m_Session.ReleasePictures();
 }
 
 void cPlayScene::Update()
@@ -127,7 +128,13 @@ void cPlayScene::Update()
 void cPlayScene::Init()
 {
     m_Texts = m_Session.Texts();
-    if (m_Session.EnteredFromAnotherScreen()) {
+    const bool bEntered = m_Session.EnteredFromAnotherScreen();
+    // Without its pictures play cannot start: the program is closed, no stage built.
+    if (!m_Session.LoadPictures(bEntered)) {
+        m_Session.RequestClose();
+        return;
+    }
+    if (bEntered) {
         // The database's own pictures are loaded once per entry into play.
         LoadCharaBitmaps();
         LoadSwordBitmaps();

@@ -83,6 +83,11 @@ public:
     // Whether play was entered from another screen (not a next area or a restart of
     // the same stage by the tally).
     virtual bool EnteredFromAnotherScreen() { return true; }
+    // The pictures of play: all of them when play is entered from another screen,
+    // else only the stage's backgrounds; false when one failed (play cannot start).
+    virtual bool LoadPictures(bool /*bAll*/) { return true; }
+    // Play is left: its pictures go.
+    virtual void ReleasePictures() {}
     // Once per entry into play from another screen: lives, scores and the replay
     // records reset.
     virtual void BeginAttempt() {}

@@ -5,6 +5,7 @@
 #include "graphics/graphic_source.h"
 #include "graphics/slots.h"
 #include "records/database.h"
+#include "records/stage_data.h"
 #include "shell/log.h"
 
 namespace tv {
@@ -176,5 +177,23 @@ void ClearSurfaceLists(std::list<DDSURFACEDATA>& surfaces, std::list<DDSURFACEIN
 }
 
 void ClearMessageSurfaces() { ClearSurfaceLists(Off_Msg.m_Surfaces, Off_Msg.m_Infos); }
+
+bool LoadPlayPictures(const cStageData& stage, bool bAll)
+{
+    SelectSurfaceSet();
+    for (int i = 0; i < 8; ++i) {
+        const size_t n = static_cast<size_t>(i);
+        const bool bPicture = n < stage.m_Backgrounds.size() && !stage.m_Backgrounds[n].m_bFillColor;
+        SetBackgroundSurfaceInfo(i, bPicture ? stage.m_Backgrounds[n].m_strFile.c_str() : "");
+    }
+    const cSlotList slots = PlaySlots(!bAll);
+    return DDLoadSurfaces(g_SurfaceSlots, slots.m_pSlots, slots.m_nCount);
+}
+
+void ReleasePlayPictures()
+{
+    const cSlotList slots = PlaySlots(false);
+    for (int i = 0; i < slots.m_nCount; ++i) DDReleaseSurface(&g_SurfaceSlots[slots.m_pSlots[i]]);
+}
 
 } // namespace tv

@@ -12,6 +12,8 @@
 
 namespace tv {
 
+class cStageData;
+
 // Character bitmaps: four records per "Bmp_CharaExc.dat" entry from entry 1 (normal,
 // mirrored, and their system-memory copies). The surfaces are g_CharaExcSurfaces of
 // the graphic lookup.
@@ -56,5 +58,14 @@ void ClearSurfaceLists(std::list<DDSURFACEDATA>& surfaces, std::list<DDSURFACEIN
 
 // Play is left: every surface of the three vectors released, the vectors emptied.
 void ReleaseStageBitmaps();
+
+// The fixed picture slots of play: the surface set for marks and work surfaces is
+// chosen, the eight background slots are named after the stage's picture layers (a
+// layer filled with a colour, or none, leaves its slot without a picture), then every
+// play slot is loaded (bAll, play entered from another screen) or only the
+// backgrounds. false when a picture that is not optional failed (after its box).
+bool LoadPlayPictures(const cStageData& stage, bool bAll);
+// Play is left: the surfaces of the play slots released.
+void ReleasePlayPictures();
 
 } // namespace tv

@@ -7,6 +7,7 @@
 #include "graphics/dd_surface.h"
 #include "play/display_objects.h"
 #include "play/hero.h"
+#include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "platform/clock.h"
 #include "platform/input_state.h"
@@ -282,6 +283,9 @@ void cGamePlaySession::ApplyCarriedStatus(int bFreshStart)
 void cGamePlaySession::DropCarriedStatus() { g_SaveData.DropCarriedStatus(); }
 
 bool cGamePlaySession::EnteredFromAnotherScreen() { return g_SceneManager.m_nPrevious != SCENE_PLAY; }
+
+bool cGamePlaySession::LoadPictures(bool bAll) { return LoadPlayPictures(g_PlayStage, bAll); }
+void cGamePlaySession::ReleasePictures() { ReleasePlayPictures(); }
 
 void cGamePlaySession::BeginAttempt()
 {

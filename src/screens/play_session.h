@@ -82,6 +82,8 @@ public:
     void ApplyCarriedStatus(int bFreshStart) override;
     void DropCarriedStatus() override;
     bool EnteredFromAnotherScreen() override;
+    bool LoadPictures(bool bAll) override;
+    void ReleasePictures() override;
     void BeginAttempt() override;
     uint32_t AttemptSeed() override;
     void SaveRetryPoint() override;

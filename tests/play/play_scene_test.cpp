@@ -16,6 +16,7 @@
 #include "shell/close_request.h"
 #include "shell/helpers.h"
 #include "shell/scene.h"
+#include "sound_input/menu_cursor.h"
 #include "support/scripted_message_box.h"
 
 namespace tv::test {
@@ -241,6 +242,52 @@ TEST_F(PlaySceneTest, QuitOnAStageFileClosesTheProgram)
     Frame(0, 1);
     EXPECT_EQ(m_Session.m_nCloses, 1);
     EXPECT_TRUE(m_Session.m_Requested.empty());
+}
+
+TEST_F(PlaySceneTest, MenuCursorMovesOverTheOfferedRowsWithTheCursorSound)
+{
+    using Sound = cRecordingAudio::CursorSound;
+    struct Step {
+        uint16_t wDir;
+        int nRow;
+    };
+    // Pause: quit, continue, retry (no way back to the map); the cursor starts on
+    // continue and wraps at both ends. Continue menu: two rows from the first.
+    const std::vector<Step> pause = {{0, 1}, {kDirDown, 2}, {0, 2}, {kDirDown, 0}, {kDirUp, 2}, {0, 2}, {kDirUp, 1}};
+    const std::vector<Step> cont = {{0, 0}, {kDirUp, 1}, {0, 1}, {kDirDown, 0}, {kDirDown, 1}};
+    auto run = [&](const std::vector<Step>& steps, const MenuWindowPos& pos, int state) {
+        m_T.Audio().m_CursorSounds.clear();
+        m_T.Audio().m_SystemSounds.clear();
+        std::vector<Sound> want;
+        for (const Step& step : steps) {
+            // A press is one frame: the key repeat lets it through at once.
+            Frame(step.wDir, 0);
+            ASSERT_EQ(m_Scene.m_nState, state);
+            want.push_back({step.wDir, 2, 0});
+            EXPECT_EQ(g_MenuCursor.Cur().nRow, step.nRow);
+            EXPECT_EQ(g_MenuCursor.Cur().nX, pos.nX);
+            EXPECT_EQ(g_MenuCursor.Cur().nY, 272 + 16 * step.nRow);
+            if (step.wDir == 0) continue;
+            Frame();   // let go
+            want.push_back({0, 2, 0});
+        }
+        EXPECT_EQ(m_T.Audio().m_CursorSounds, want);
+        EXPECT_TRUE(m_T.Audio().m_SystemSounds.empty()) << "the cursor sound is not a sound request";
+    };
+    EnterPlay();
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PAUSE);
+    run(pause, g_PauseMenuPos, PLAYSTATE_PAUSE);
+    EXPECT_EQ(m_Scene.CursorEntry(), PAUSE_CONTINUE);
+    Frame(0, 2);   // cancel
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+
+    m_Session.m_bStoryContinue = true;
+    KillHero();
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_CONTINUE);
+    run(cont, g_ContinueMenuPos, PLAYSTATE_CONTINUE);
 }
 
 TEST_F(PlaySceneTest, DeathsTakeLivesThenGameOver)

@@ -2,74 +2,18 @@
 // by the play screen on the game's own records: from the start to a clear and the
 // tally, and from the start through a death to the game over and the title.
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "play/hero.h"
-#include "play/play_scene.h"
-#include "screen_world.h"
-#include "screens/game_start.h"
+#include "play_run_world.h"
 #include "screens/play_session.h"
 
 namespace tv::test {
 namespace {
 
-class PlayRun : public cScreenWorld {
-protected:
-    void SetUp() override
-    {
-        cScreenWorld::SetUp();
-        RegisterPlayScreen();
-    }
-    void WritePlayStage(bool bFloor)
-    {
-        cStageData stage;
-        stage.m_nStageW = 20;
-        stage.m_nStageH = 15;
-        stage.m_nBoundX = 20 * 32;
-        stage.m_nBoundY = 15 * 32;
-        stage.m_Charas.resize(1);
-        cCharaDef& hero = stage.m_Charas[0];
-        hero.m_byKind = 0;
-        hero.m_wGraphicIndex = 1;
-        hero.m_nHeldItem = -1;
-        hero.m_wX = 3;
-        hero.m_wY = 9;
-        if (bFloor) {
-            for (int x = 0; x < 20; ++x) {
-                cBlockDef b;
-                b.m_wX = static_cast<int16_t>(x);
-                b.m_wY = 10;
-                b.m_wGraphicIndex = 1;
-                stage.m_Blocks.push_back(b);
-            }
-        }
-        stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
-        stage.m_bShowClear = 1;
-        stage.m_bQuickStageOver = 0;
-        ASSERT_TRUE(stage.SaveToFile("data/stg4/run.stg4"));
-        InvalidatePathCache();
-        ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\run.stg4", false));
-    }
-    cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
-    // Frames until the play screen is in state n (at most `limit`).
-    bool RunToState(int n, int limit)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (Play() && Play()->m_nState == n) return true;
-            Frame();
-        }
-        return Play() && Play()->m_nState == n;
-    }
-    void EnterPlay()
-    {
-        g_SceneManager.m_nPrevious = SCENE_TITLE;
-        g_SceneManager.m_nCurrent = SCENE_PLAY;
-        ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 20));
-        ASSERT_NE(Play()->World(), nullptr);
-        ASSERT_NE(Play()->World()->FirstHero(), nullptr);
-    }
-};
+using PlayRun = cPlayRunWorld;
 
 TEST_F(PlayRun, FreeStageFromTheStartToAClearAndTheTally)
 {
@@ -226,6 +170,50 @@ TEST_F(PlayRun, RankingPlacesOnlyWhereRankingsAreKept)
     EXPECT_NE(session.m_RankPlaces[0], -1);
     EXPECT_TRUE(session.NewRankEntry());
     EXPECT_TRUE(session.AnyRankPlace());
+}
+
+} // namespace
+} // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST_F(PlayRun, PlayLoadsItsPicturesAndTheStageBackgrounds)
+{
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    WritePicture("Sky.bmp", Picture(800, 32, 0x3050A0));
+    WritePlayStage(true);
+    g_PlayStage.m_Backgrounds.resize(3);
+    g_PlayStage.m_Backgrounds[0].m_strFile = "bmp\\Sky.bmp";
+    g_PlayStage.m_Backgrounds[0].m_bFillColor = 0;
+    g_PlayStage.m_Backgrounds[1].m_strFile = "bmp\\Sky.bmp";
+    g_PlayStage.m_Backgrounds[1].m_bFillColor = 1;   // a colour fill has no picture
+    g_SurfaceSlots[51] = DDSURFACEDATA{};
+    EnterPlay();
+    EXPECT_EQ(g_SurfaceSlots[51].nWidth, 256) << "the word picture";
+    EXPECT_STREQ(g_SurfaceInfo[55].szFileName, "bmp\\Sky.bmp");
+    EXPECT_EQ(g_SurfaceSlots[55].nWidth, 800);
+    EXPECT_STREQ(g_SurfaceInfo[56].szFileName, "");
+    EXPECT_EQ(g_SurfaceSlots[56].lpDDraw, nullptr);
+    EXPECT_STREQ(g_SurfaceInfo[57].szFileName, "");
+    EXPECT_FALSE(IsCloseRequested());
+}
+
+TEST_F(PlayRun, PlayWithoutAPictureItNeedsClosesTheProgram)
+{
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    WritePlayStage(true);
+    std::filesystem::remove(m_Dir.Path() / "bmp" / "Word.bmp");
+    InvalidatePathCache();
+    g_SceneManager.m_nPrevious = SCENE_TITLE;
+    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    Frames(3);
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_EQ(Play()->World(), nullptr) << "no stage is built";
+    EXPECT_TRUE(IsCloseRequested());
+    EXPECT_GE(m_pBoxes->Count(), 1u);
 }
 
 } // namespace

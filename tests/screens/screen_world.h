@@ -241,6 +241,11 @@ protected:
         WritePicture("Window.bmp", Picture(64, 64, 0x000080));
         WritePicture("WorldMapChip.bmp", Picture(160, 64, 0x008000));
         WritePicture("WorldEvent.bmp", Picture(64, 128, 0x800000));
+        // The pictures play cannot start without.
+        for (const char* name : {"Block.bmp", "Character1.bmp", "Item.bmp", "Mark.bmp", "StatusWindow.bmp", "Word.bmp"})
+            WritePicture(name, Picture(256, 256, 0x404040));
+        WritePicture("Shot.bmp", Picture(256, 960, 0x404040));
+        WritePicture("Item_Mini.bmp", Picture(256, 16, 0x404040));
     }
     // A stage file the loader reads (newest numbered version of `gamePath`).
     void WriteStage(const std::string& hostPath)

@@ -1,0 +1,68 @@
+#pragma once
+// The screen world with the play screen registered: a small stage file written and
+// loaded for free play, and the play screen entered from the title.
+#include "play/play_scene.h"
+#include "screen_world.h"
+#include "screens/game_start.h"
+#include "screens/play_session.h"
+
+namespace tv::test {
+
+class cPlayRunWorld : public cScreenWorld {
+protected:
+    void SetUp() override
+    {
+        cScreenWorld::SetUp();
+        RegisterPlayScreen();
+    }
+    void WritePlayStage(bool bFloor)
+    {
+        cStageData stage;
+        stage.m_nStageW = 20;
+        stage.m_nStageH = 15;
+        stage.m_nBoundX = 20 * 32;
+        stage.m_nBoundY = 15 * 32;
+        stage.m_Charas.resize(1);
+        cCharaDef& hero = stage.m_Charas[0];
+        hero.m_byKind = 0;
+        hero.m_wGraphicIndex = 1;
+        hero.m_nHeldItem = -1;
+        hero.m_wX = 3;
+        hero.m_wY = 9;
+        if (bFloor) {
+            for (int x = 0; x < 20; ++x) {
+                cBlockDef b;
+                b.m_wX = static_cast<int16_t>(x);
+                b.m_wY = 10;
+                b.m_wGraphicIndex = 1;
+                stage.m_Blocks.push_back(b);
+            }
+        }
+        stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
+        stage.m_bShowClear = 1;
+        stage.m_bQuickStageOver = 0;
+        ASSERT_TRUE(stage.SaveToFile("data/stg4/run.stg4"));
+        InvalidatePathCache();
+        ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\run.stg4", false));
+    }
+    cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
+    // Frames until the play screen is in state n (at most `limit`).
+    bool RunToState(int n, int limit)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (Play() && Play()->m_nState == n) return true;
+            Frame();
+        }
+        return Play() && Play()->m_nState == n;
+    }
+    void EnterPlay()
+    {
+        g_SceneManager.m_nPrevious = SCENE_TITLE;
+        g_SceneManager.m_nCurrent = SCENE_PLAY;
+        ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 20));
+        ASSERT_NE(Play()->World(), nullptr);
+        ASSERT_NE(Play()->World()->FirstHero(), nullptr);
+    }
+};
+
+} // namespace tv::test
