@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         cPlayDrawFixture::SetUp();
-        ASSERT_TRUE(Start(0, 16));
+        ASSERT_TRUE(BackEnd() ? Start(1, 32) : Start(0, 16));
         const std::string a = WritePicture("a.bmp", Picture(20, 10, [](int x, int y) {
             return (x + y) % 2 ? 0xFF8000u : 0x2040C0u;
         }));
@@ -85,6 +85,8 @@ protected:
         ClearPictures(m_T.World());
         cPlayDrawFixture::TearDown();
     }
+    // 0 the blit device, 1 the render device.
+    virtual int BackEnd() const { return 0; }
     static cFlowCommand Command(const PicArgs& a, int kind = 0)
     {
         cFlowCommand c = Cmd(kind ? 17 : 32, 0, false, kind);
@@ -226,7 +228,13 @@ TEST_F(PictureCommandTest, AFileThatFailsToLoadAddsNothingAndAsksForTheClose)
     EXPECT_EQ(1u, Pictures().size());
 }
 
-TEST_F(PictureCommandTest, PicturesOnCharactersAndSizesOfNoneOrBelow)
+// Drawing on both devices.
+class PictureDrawTest : public PictureCommandTest, public ::testing::WithParamInterface<int> {
+protected:
+    int BackEnd() const override { return GetParam(); }
+};
+
+TEST_P(PictureDrawTest, PicturesOnCharactersAndSizesOfNoneOrBelow)
 {
     // On the executing character: placed once from its centre, then fixed on the stage.
     const int cx = DoubleToInt(m_pChara->m_dX + m_pChara->m_nW / 2 - 10) + 3;
@@ -272,6 +280,9 @@ TEST_F(PictureCommandTest, PicturesOnCharactersAndSizesOfNoneOrBelow)
     DrawPictures(W(), &g_sdBackBuffer, 0, 0);
     EXPECT_NE(blank, Hash(Frame()));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, PictureDrawTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "Render" : "Blit"; });
 
 } // namespace
 } // namespace tv::test
