@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,19 +26,42 @@ namespace {
 void PrintUsage()
 {
     std::fprintf(stderr,
-                 "usage: trelvane [--game-dir DIR] [--headless] [--from-editor] [--frames N] "
-                 "[stage-file]\n");
+                 "usage: trelvane [--game-dir DIR] [--headless] [--from-editor] [--frames N]\n"
+                 "                [--screenshot FRAME:FILE]... [stage-file]\n"
+                 "  --game-dir DIR          the game folder (default: the working directory)\n"
+                 "  --headless              run without a window\n"
+                 "  --from-editor           started for test play\n"
+                 "  --frames N              close by itself after N frames\n"
+                 "  --screenshot FRAME:FILE write the window's picture of frame FRAME (1 = the\n"
+                 "                          first) to FILE as a BMP; repeatable; needs a window\n"
+                 "  stage-file              a stage to play at once\n");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintUsage();
+            return 0;
+        }
+    }
     tv::sLaunchOptions options;
     std::string error;
     if (!tv::ParseLaunchOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "trelvane: %s\n", error.c_str());
         PrintUsage();
         return 2;
+    }
+    if (options.bHeadless && !options.vScreenshots.empty()) {
+        std::fprintf(stderr, "trelvane: --screenshot reads the window back and needs one (no --headless)\n");
+        return 2;
+    }
+    // The run enters the game folder: the pictures' names are taken from here.
+    for (tv::sLaunchOptions::sScreenshot& shot : options.vScreenshots) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(shot.strFile, ec);
+        if (!ec) shot.strFile = absolute.string();
     }
     tv::InstallCloseSignals();
 
@@ -72,9 +97,15 @@ int main(int argc, char** argv)
             // The dialogs are drawn in this window.
             tv::cSdlDialogHost dialogs(window);
             tv::SetDialogHost(&dialogs);
+            for (const tv::sLaunchOptions::sScreenshot& shot : options.vScreenshots)
+                window.Presenter().RequestCapture(shot.uFrame, shot.strFile);
             code = tv::WinMain(options, window, window.Presenter());
             tv::SetDialogHost(nullptr);
             tv::SetMessageBoxBackend(nullptr);
+            for (const std::string& failed : window.Presenter().FailedCaptures()) {
+                std::fprintf(stderr, "trelvane: no screenshot %s\n", failed.c_str());
+                if (code == 0) code = 1;
+            }
         }
         tv::SdlInputShutdown();
         audio.Close();

@@ -10,6 +10,7 @@ PACKAGES=(
   libvorbis-dev  # libvorbisfile for music, libvorbisenc for the demo game's tool
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  xvfb xauth  # the screenshots on a virtual X display (scripts/screenshots.sh)
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -124,6 +124,17 @@ bool ParseLaunchOptions(int argc, const char* const* argv, sLaunchOptions& out, 
                 return false;
             }
             out.nFrames = static_cast<int>(n);
+        } else if (std::strcmp(arg, "--screenshot") == 0) {
+            const char* v = value(arg);
+            if (!v) return false;
+            const char* colon = std::strchr(v, ':');
+            char* end = nullptr;
+            const long long n = colon ? std::strtoll(v, &end, 10) : 0;
+            if (!colon || end != colon || n < 1 || n > 100000000 || colon[1] == '\0') {
+                error = std::string("--screenshot takes FRAME:FILE, not \"") + v + "\"";
+                return false;
+            }
+            out.vScreenshots.push_back({static_cast<uint64_t>(n), std::string(colon + 1)});
         } else if (arg[0] == '-' && arg[1] == '-') {
             error = std::string("unknown option ") + arg;
             return false;

@@ -4,6 +4,7 @@
 // and the orderly shut-down.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -16,6 +17,13 @@ struct sLaunchOptions {
     bool bHeadless = false;     // --headless
     bool bFromEditor = false;   // --from-editor: started for test play
     int nFrames = 0;            // --frames N: close by itself after N frames (0: never)
+    // --screenshot FRAME:FILE (repeatable): the frame shown as number FRAME (1 = the
+    // first) written to FILE as a BMP, read back from the window.
+    struct sScreenshot {
+        uint64_t uFrame = 0;
+        std::string strFile;
+    };
+    std::vector<sScreenshot> vScreenshots;
 };
 
 // false with a message in error for an option that is unknown or lacks its value.

@@ -8,6 +8,7 @@
 
 #include "../support/temp_dir.h"
 #include "platform/audio/mixer.h"
+#include "platform/gfx/bmp_decoder.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/window_messages.h"
@@ -166,6 +167,54 @@ TEST_F(SdlDummy, VSyncPresentWaitsForTheUiOnlyWithinItsBound)
     game.join();
     window.ServeFrames();
     EXPECT_EQ(1u, window.Presenter().ShownFrames());
+}
+
+// A capture asked for by frame number: the present of that frame waits until the UI
+// thread has shown it, so the picture written is that frame even when the next ones
+// follow at once; a frame that is never shown is reported, not silently skipped.
+TEST_F(SdlDummy, CaptureWritesTheFrameShownUnderItsNumber)
+{
+    test::cTempDir dir;
+    cSdlWindow window;
+    ASSERT_TRUE(window.Create(640, 480, 100, 100));
+    const std::string two = (dir.Path() / "two.bmp").string();
+    const std::string nine = (dir.Path() / "nine.bmp").string();
+    window.Presenter().RequestCapture(2, two);
+    window.Presenter().RequestCapture(9, nine);
+    auto pixel = [](uint32_t n, int x, int y) {
+        return 0xFF000000u | (n << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) | static_cast<uint32_t>(x & 0xFF);
+    };
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        std::vector<uint32_t> frame(640 * 480);
+        for (uint32_t n = 1; n <= 3; ++n) {
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) frame[static_cast<size_t>(y) * 640 + x] = pixel(n * 40, x, y);
+            window.Presenter().PresentFrame(frame.data(), 640, 480, 640);
+        }
+        done = true;
+    });
+    for (int i = 0; i < 5000 && !done; ++i) {
+        window.ServeFrames();
+        RealSleepMs(1);
+    }
+    game.join();
+    window.ServeFrames();
+
+    gfx::cBmpImage image;
+    std::string error;
+    const std::string bytes = dir.ReadFile("two.bmp");
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, error)) << error;
+    ASSERT_EQ(640, image.m_nWidth);
+    ASSERT_EQ(480, image.m_nHeight);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) wrong += image.PixelAt(x, y) != pixel(80, x, y);
+    EXPECT_EQ(0, wrong);
+    const std::vector<std::string> failed = window.Presenter().FailedCaptures();
+    ASSERT_EQ(1u, failed.size());
+    EXPECT_NE(std::string::npos, failed[0].find(nine));
+    EXPECT_NE(std::string::npos, failed[0].find("not shown"));
 }
 
 TEST_F(SdlDummy, BoxFromAWorkerIsShownByTheUiThreadOrAnsweredCautiously)

@@ -322,9 +322,23 @@ TEST(LaunchOptions, ParsesTheOptionsAndTheStageFile)
     EXPECT_EQ(12, o.nFrames);
     EXPECT_EQ("stage.stg4", o.strStageFile);
 
+    // Screenshots repeat; the file part may hold colons of its own.
+    const char* shots[] = {"trelvane", "--screenshot", "120:title.bmp", "--screenshot", "7:/tmp/a:b.bmp"};
+    ASSERT_TRUE(ParseLaunchOptions(5, shots, o, error));
+    ASSERT_EQ(2u, o.vScreenshots.size());
+    EXPECT_EQ(120u, o.vScreenshots[0].uFrame);
+    EXPECT_EQ("title.bmp", o.vScreenshots[0].strFile);
+    EXPECT_EQ(7u, o.vScreenshots[1].uFrame);
+    EXPECT_EQ("/tmp/a:b.bmp", o.vScreenshots[1].strFile);
+
     const char* bad[][3] = {{"trelvane", "--game-dir", nullptr},
                             {"trelvane", "--frames", "x"},
-                            {"trelvane", "--bogus", nullptr}};
+                            {"trelvane", "--bogus", nullptr},
+                            {"trelvane", "--screenshot", nullptr},
+                            {"trelvane", "--screenshot", "title.bmp"},
+                            {"trelvane", "--screenshot", "0:title.bmp"},
+                            {"trelvane", "--screenshot", "12x:title.bmp"},
+                            {"trelvane", "--screenshot", "12:"}};
     for (auto& args : bad) {
         int argc = args[2] ? 3 : 2;
         EXPECT_FALSE(ParseLaunchOptions(argc, args, o, error)) << args[1];

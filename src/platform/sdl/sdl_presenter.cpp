@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <thread>   // the chrono durations; <chrono> does not build under CP932
 
 #include "platform/clock.h"
+#include "platform/gfx/bmp_decoder.h"
 #include "platform/thread_context.h"
 
 namespace tv {
@@ -67,16 +69,67 @@ SDL_Rect cSdlPresenter::FrameDestination(int width, int height, eScale scale)
     return r;
 }
 
-void cSdlPresenter::Render()
+void cSdlPresenter::Render(sCapture* capture)
 {
     int w = 0;
     int h = 0;
-    if (SDL_GetRendererOutputSize(m_pRenderer, &w, &h) != 0) return;
+    if (SDL_GetRendererOutputSize(m_pRenderer, &w, &h) != 0) {
+        if (capture) capture->strError = std::string("no drawing area: ") + SDL_GetError();
+        return;
+    }
     SDL_Rect dest = FrameDestination(w, h, m_eScale);
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dest);
+    if (capture) {
+        // What the window shows of the frame, at the size it is shown.
+        gfx::cBmpImage image;
+        image.m_nWidth = dest.w;
+        image.m_nHeight = dest.h;
+        image.m_nBitCount = 24;
+        image.m_vPixels.resize(static_cast<size_t>(dest.w) * static_cast<size_t>(dest.h));
+        if (SDL_RenderReadPixels(m_pRenderer, &dest, SDL_PIXELFORMAT_ARGB8888, image.m_vPixels.data(),
+                                 dest.w * static_cast<int>(sizeof(uint32_t))) != 0) {
+            capture->strError = std::string("cannot read the window back: ") + SDL_GetError();
+        } else {
+            for (uint32_t& p : image.m_vPixels) p |= 0xFF000000u;
+            const std::vector<uint8_t> bytes = gfx::EncodeBmp(image);
+            std::ofstream out(capture->strPath, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            if (!out) capture->strError = "cannot write the file";
+        }
+        capture->bDone = true;
+    }
     SDL_RenderPresent(m_pRenderer);
+}
+
+void cSdlPresenter::RequestCapture(uint64_t frame, std::string path)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    sCapture c;
+    c.uFrame = frame;
+    c.strPath = std::move(path);
+    m_vCaptures.push_back(std::move(c));
+}
+
+std::vector<std::string> cSdlPresenter::FailedCaptures() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<std::string> out;
+    for (const sCapture& c : m_vCaptures) {
+        if (c.bDone && c.strError.empty()) continue;
+        out.push_back(c.strPath + " (frame " + std::to_string(c.uFrame) +
+                      "): " + (c.bDone ? c.strError : std::string("the frame was not shown")));
+    }
+    return out;
+}
+
+bool cSdlPresenter::IsCaptureFrame(uint64_t seq) const
+{
+    for (const sCapture& c : m_vCaptures)
+        if (c.uFrame == seq && !c.bDone) return true;
+    return false;
 }
 
 void cSdlPresenter::ServeUi(bool redraw)
@@ -95,19 +148,27 @@ void cSdlPresenter::ServeUi(bool redraw)
     SDL_ShowCursor(m_bCursor ? SDL_ENABLE : SDL_DISABLE);
 
     uint64_t seq = 0;
+    std::vector<sCapture> captures;   // this frame's, taken out while it is shown
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_uPostedSeq != m_uShownSeq.load()) {
             m_vShown.swap(m_vMailbox);
             seq = m_uPostedSeq;
+            for (sCapture& c : m_vCaptures)
+                if (c.uFrame == seq && !c.bDone) captures.push_back(c);
         }
     }
     if (seq == 0 && !redraw) return;
     if (seq != 0)
         SDL_UpdateTexture(m_pTexture, nullptr, m_vShown.data(), kPresentWidth * static_cast<int>(sizeof(uint32_t)));
-    Render();
+    if (captures.empty()) Render();
+    for (sCapture& c : captures) Render(&c);
     if (seq != 0) {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const sCapture& done : captures) {
+            for (sCapture& c : m_vCaptures)
+                if (c.uFrame == done.uFrame && c.strPath == done.strPath) c = done;
+        }
         m_uShownSeq = seq;
     }
     m_Cond.notify_all();
@@ -135,6 +196,7 @@ bool cSdlPresenter::PresentFrame(const uint32_t* argb, int width, int height, in
     int w = std::min(width, kPresentWidth);
     int h = std::min(height, kPresentHeight);
     uint64_t seq;
+    bool capture = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (w != kPresentWidth || h != kPresentHeight)
@@ -144,13 +206,15 @@ bool cSdlPresenter::PresentFrame(const uint32_t* argb, int width, int height, in
                         argb + static_cast<size_t>(y) * static_cast<size_t>(pitch),
                         static_cast<size_t>(w) * sizeof(uint32_t));
         seq = ++m_uPostedSeq;
+        capture = IsCaptureFrame(seq);
     }
     if (m_fnWake) m_fnWake();
-    if (!m_bVSync || !m_bAttached) return true;
+    if ((!m_bVSync && !capture) || !m_bAttached) return true;
     // Wait for the UI thread's present of this frame: bounded, and never across a
     // stop of this thread or the UI's closing, so shut-down cannot hang here.
     std::unique_lock<std::mutex> lock(m_Mutex);
-    for (uint32_t waited = 0; waited < kVSyncWaitBoundMs; waited += 5) {
+    const uint32_t bound = capture ? kCaptureWaitBoundMs : kVSyncWaitBoundMs;
+    for (uint32_t waited = 0; waited < bound; waited += 5) {
         if (m_uShownSeq.load() >= seq || !m_bAttached || StopRequested() || IsUiClosing()) break;
         m_Cond.wait_for(lock, std::chrono::milliseconds(5));
     }

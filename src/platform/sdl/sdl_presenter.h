@@ -6,6 +6,11 @@
 // size with the frame's aspect), and shows the last frame again when the window was
 // exposed. With vertical sync on, PresentFrame waits until the UI thread has shown
 // that frame, bounded, and never past a stop or the UI's closing.
+//
+// Captures (screenshots): a frame asked for by its presentation number is read back
+// from the renderer as it is shown and written as a 24-bit BMP. Its PresentFrame waits
+// until the UI thread has shown it (bounded like the vertical-sync wait, but longer),
+// so no newer frame takes its place in the mailbox.
 #include <SDL.h>
 
 #include <atomic>
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/presenter.h"
@@ -57,11 +63,29 @@ public:
 
     uint64_t ShownFrames() const { return m_uShownSeq.load(); }
 
+    // Before the run: frame number `frame` (1 = the first frame handed over) is to be
+    // written to `path` when it is shown.
+    void RequestCapture(uint64_t frame, std::string path);
+    // After the run: the captures asked for that were not written ("path (frame n): why").
+    std::vector<std::string> FailedCaptures() const;
+
+    // Bound of the wait for a captured frame to be shown.
+    static constexpr uint32_t kCaptureWaitBoundMs = 10000;
+
     // Bound of the vertical-sync wait for one frame.
     static constexpr uint32_t kVSyncWaitBoundMs = 100;
 
 private:
-    void Render();
+    struct sCapture {
+        uint64_t uFrame = 0;
+        std::string strPath;
+        std::string strError;   // empty while pending or once written
+        bool bDone = false;
+    };
+
+    // Shows the texture; with capture, reads the shown frame back before the present.
+    void Render(sCapture* capture = nullptr);
+    bool IsCaptureFrame(uint64_t seq) const;
 
     std::function<void()> m_fnWake;
     SDL_Window* m_pWindow = nullptr;       // UI thread
@@ -84,6 +108,7 @@ private:
     std::atomic<bool> m_bShowNormalRequest{false};
     std::atomic<int> m_nRefreshHz{0};
     eScale m_eScale = eScale::Aspect;
+    std::vector<sCapture> m_vCaptures;     // set before the run; written by the UI thread, under m_Mutex
 };
 
 } // namespace tv

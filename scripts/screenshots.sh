@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The demo game's title and first stage on a real X display: the program runs under
+# xvfb-run with SDL's x11 video driver, writes what its window showed at fixed frame
+# numbers (--screenshot) and each picture is compared with the stored one in
+# tests/demo/golden/. Fails naming the picture taken and a picture of the differences.
+#   scripts/screenshots.sh [--update] [build-dir]   (default build/)
+# --update writes the pictures taken over the stored ones (after an intended change).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+update=0
+dir=build
+for arg in "$@"; do
+  case "$arg" in
+    --update) update=1 ;;
+    *) dir="$arg" ;;
+  esac
+done
+golden="$root/tests/demo/golden"
+program="$root/$dir/trelvane"
+for tool in xvfb-run python3; do
+  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
+done
+[ -x "$program" ] || { echo "screenshots: no program at $program (build first)" >&2; exit 1; }
+
+# Kept when a comparison fails, so the pictures can be looked at.
+work="$(mktemp -d /tmp/tv-screenshots.XXXXXX)"
+"$root/$dir/tools/make_demo_game" "$work/game" >/dev/null
+
+# name, frame, then the program's further arguments. The frames fall after the fades.
+shots=(
+  "title 90"
+  "stage1 150 data\\stg4\\stage1-1.stg4"
+)
+
+run() {
+  local name=$1 frame=$2
+  shift 2
+  # One picture per run, each from a fresh start; the run ends itself soon after.
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    "$program" --game-dir "$work/game" --frames "$((frame + 10))" \
+    --screenshot "$frame:$work/$name.bmp" "$@" >"$work/$name.log" 2>&1 || {
+    echo "screenshots: the run for $name failed:" >&2
+    cat "$work/$name.log" >&2
+    exit 1
+  }
+}
+
+failed=0
+for shot in "${shots[@]}"; do
+  read -r name frame extra <<<"$shot"
+  if [ -n "${extra:-}" ]; then run "$name" "$frame" "$extra"; else run "$name" "$frame"; fi
+  if [ "$update" = 1 ]; then
+    mkdir -p "$golden"
+    cp "$work/$name.bmp" "$golden/$name.bmp"
+    echo "screenshots: stored $golden/$name.bmp"
+  elif [ ! -f "$golden/$name.bmp" ]; then
+    echo "screenshots: no stored picture $golden/$name.bmp (the picture taken is $work/$name.bmp;" \
+      "bash scripts/screenshots.sh --update stores it)" >&2
+    failed=1
+  elif ! python3 "$root/scripts/compare_bmp.py" "$work/$name.bmp" "$golden/$name.bmp" --diff "$work/$name.diff.bmp"; then
+    echo "screenshots: $name differs; the picture taken is $work/$name.bmp" >&2
+    failed=1
+  fi
+done
+if [ "$failed" = 1 ]; then
+  echo "screenshots: FAILED (pictures in $work; if the change is intended: bash scripts/screenshots.sh --update)" >&2
+  exit 1
+fi
+rm -rf "$work"
+echo "screenshots: the title and the first stage match the stored pictures"
