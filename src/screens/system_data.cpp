@@ -6,6 +6,7 @@
 #include "records/database.h"
 #include "records/flow.h"
 #include "records/record_lists.h"
+#include "screens/system_data_added_settings.h"
 #include "shell/log.h"
 
 namespace tv {
@@ -79,91 +80,92 @@ cSystemData::cSystemData()
 
 void cSystemData::Fields(cFieldVisitor& v, uint32_t version)
 {
-    // Each field only from the first version that stores it.
+    // Each field only from the first version that stores it; the added settings take
+    // their version from their table (screens/system_data_added_settings.h).
     auto from = [&](uint32_t first, int32_t& field) {
         if (version >= first) v.I32(field);
     };
-    from(185, m_bScoreExtend);
+    AddedSettingField<&cSystemData::m_bScoreExtend>(v, version, *this);
     v.I32(m_nScoreExtendStep);
-    from(838, m_bPauseKey);
+    AddedSettingField<&cSystemData::m_bPauseKey>(v, version, *this);
     v.I32(m_bPauseHideStage);
     v.I32(m_bFontOption);
-    from(205, m_nFontFace);
-    from(170, m_nFontParam);
-    from(113, m_bKeepMarkedFlows);
-    from(855, m_bPlainCharaDraw);
-    from(184, m_bReplay);
-    from(157, m_bTitlePictureMenu);
-    from(821, m_bSaveSlots);
+    AddedSettingField<&cSystemData::m_nFontFace>(v, version, *this);
+    AddedSettingField<&cSystemData::m_nFontParam>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bKeepMarkedFlows>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bPlainCharaDraw>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bReplay>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bTitlePictureMenu>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bSaveSlots>(v, version, *this);
     v.I32(m_bKeepLives);
-    from(191, m_bStoryContinue);
-    from(191, m_bMapShowLives);
+    AddedSettingField<&cSystemData::m_bStoryContinue>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bMapShowLives>(v, version, *this);
     v.I32(m_nChallengeStages);
     v.I32(m_bAllChallengeOpen);
-    from(167, m_bMapShowScore);
-    from(167, m_bMenuShowTotal);
-    from(188, m_bRetryResetStory);
-    from(224, m_bStoryPauseRetry);
-    from(167, m_bSelectShowHigh);
-    from(167, m_bSelectShowTotal);
-    from(188, m_bRetryResetChallenge);
-    from(224, m_bChallengePauseRetry);
-    from(188, m_bRetryResetFree);
-    from(192, m_bRetryResetSingle);
-    from(187, m_bFullColour);
+    AddedSettingField<&cSystemData::m_bMapShowScore>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bMenuShowTotal>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bRetryResetStory>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bStoryPauseRetry>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bSelectShowHigh>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bSelectShowTotal>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bRetryResetChallenge>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bChallengePauseRetry>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bRetryResetFree>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bRetryResetSingle>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bFullColour>(v, version, *this);
     if (version >= 187) {
         for (uint8_t& channel : m_TransparentRgb) v.U8(channel);
     }
-    from(214, m_bCompat214);
+    AddedSettingField<&cSystemData::m_bCompat214>(v, version, *this);
     // A switch that lived from 221 to 259; its value means nothing any more.
     if (version >= 221 && version <= 259) v.Skip32();
-    from(261, m_bCompat261);
-    from(272, m_bCompat272);
-    from(287, m_bCompat287);
-    from(515, m_nCycleStep);
+    AddedSettingField<&cSystemData::m_bCompat261>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat272>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat287>(v, version, *this);
+    AddedSettingField<&cSystemData::m_nCycleStep>(v, version, *this);
     from(289, m_bPaletteCycle);
-    from(757, m_bStoryPauseToMap);
-    from(525, m_bCompat525);
-    from(555, m_bCompat555);
+    AddedSettingField<&cSystemData::m_bStoryPauseToMap>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat525>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat555>(v, version, *this);
     from(637, m_bCompat637);
-    from(669, m_bCompat669);
-    from(677, m_bCompat677);
-    from(695, m_bCompat695);
-    from(696, m_bCompat696);
-    from(697, m_bCompat697);
-    from(721, m_bCompat721);
-    from(728, m_bCompat728);
-    from(733, m_bCompat733);
-    from(744, m_bCompat744);
-    from(749, m_bCompat749);
-    from(752, m_bCompat752);
-    from(763, m_bCompat763a);
-    from(763, m_bCompat763b);
-    from(768, m_bCompat768);
-    from(773, m_bCompat773);
-    from(781, m_bCompat781);
-    from(782, m_bCompat782);
-    from(783, m_bCompat783);
-    from(793, m_bCompat793);
-    from(805, m_bCompat805);
-    from(808, m_bCompat808);
-    from(818, m_bCompat818a);
-    from(818, m_bCompat818b);
-    from(819, m_bUnlimitedLivesReadZero);
-    from(822, m_bCompat822);
-    from(827, m_bCompat827);
-    from(831, m_bCompat831);
+    AddedSettingField<&cSystemData::m_bCompat669>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat677>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat695>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat696>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat697>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat721>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat728>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat733>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat744>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat749>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat752>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat763a>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat763b>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat768>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat773>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat781>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat782>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat783>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat793>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat805>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat808>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat818a>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat818b>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bUnlimitedLivesReadZero>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat822>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat827>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat831>(v, version, *this);
     from(833, m_bCompat833);
-    from(837, m_bCompat837);
-    from(839, m_bCompat839);
-    from(841, m_bCompat841);
-    from(845, m_bCompat845a);
-    from(845, m_bCompat845b);
-    from(845, m_bCompat845c);
+    AddedSettingField<&cSystemData::m_bCompat837>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat839>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat841>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat845a>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat845b>(v, version, *this);
+    AddedSettingField<&cSystemData::m_bCompat845c>(v, version, *this);
     from(845, m_bCompat845d);
-    from(861, m_bCompat861);
-    from(670, m_nFullColourBpp);
-    from(670, m_nBpp);
+    AddedSettingField<&cSystemData::m_bCompat861>(v, version, *this);
+    AddedSettingField<&cSystemData::m_nFullColourBpp>(v, version, *this);
+    AddedSettingField<&cSystemData::m_nBpp>(v, version, *this);
     v.Str(m_strTitle);
 }
 

@@ -3,10 +3,10 @@
 // their new entries at the place the newer editor puts them.
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "screens/system_data.h"
+#include "screens/system_data_added_settings.h"
 
 namespace tv {
 namespace {
@@ -44,9 +44,12 @@ void cSystemData::Migrate(uint32_t fileVersion)
     const uint32_t v = fileVersion;
     if (v >= g_DataVersion) return;
 
-    if (v < 113) m_bKeepMarkedFlows = 0;
-    if (v < 157) m_bTitlePictureMenu = 0;
-    if (v < 167) m_bMapShowScore = m_bMenuShowTotal = m_bSelectShowHigh = m_bSelectShowTotal = 1;
+    // The settings an older file does not hold, each with its old value (only the
+    // full-colour switch is read by the steps below, after it is set here as before).
+    for (const sAddedSetting& s : kAddedSettings) {
+        if (v < s.nFirstVersion) this->*s.pField = s.nOldValue;
+    }
+
     if (v < 168) InsertAt<uint8_t>(m_CarriedStatus, kStatusKindCount, 16, 1);
     if (v < 169) {
         InsertAt(m_MapMenu, 4, 1, cCmd("オートセーブ"));
@@ -54,7 +57,6 @@ void cSystemData::Migrate(uint32_t fileVersion)
         InsertAt<std::string>(m_Texts, kSystemTextCount, 12, "オートセーブＯＦＦ");
         InsertAt<std::string>(m_Texts, kSystemTextCount, 12, "オートセーブＯＮ");
     }
-    if (v < 170) m_nFontParam = 0;
     if (v < 181) {
         for (cGameModeInfo& mode : m_GameModes) {
             mode.m_Genres.resize(cGameModeInfo::kGenreCount);
@@ -64,45 +66,27 @@ void cSystemData::Migrate(uint32_t fileVersion)
         InsertAt<std::string>(m_Texts, kSystemTextCount, 8, "残りHP");
         InsertAt<std::string>(m_Texts, kSystemTextCount, 9, "残りSP");
     }
-    if (v < 184) m_bReplay = 1;
-    if (v < 185) m_bScoreExtend = 1;
     if (v < 187) {
-        m_bFullColour = 0;
         m_TransparentRgb[0] = 0;
         m_TransparentRgb[1] = 177;
         m_TransparentRgb[2] = 0;
     }
-    if (v < 188) m_bRetryResetStory = m_bRetryResetChallenge = m_bRetryResetFree = 1;
-    if (v < 191) {
-        m_UnlimitedLives = {0, 0, 0, 1};
-        m_bStoryContinue = 0;
-        m_bMapShowLives = 0;
-    }
-    if (v < 192) m_bRetryResetSingle = 1;
+    if (v < 191) m_UnlimitedLives = {0, 0, 0, 1};
     if (v < 193) {
         InsertAt<std::string>(m_Texts, kSystemTextCount, 22, "リトライ");
         InsertAt<std::string>(m_Texts, kSystemTextCount, 23, "マップへ戻る");
     }
     if (v < 201) InsertAt<uint8_t>(m_CarriedStatus, kStatusKindCount, 14, 0);
     if (v < 202) m_BgmFlag.assign(kScreenBgmCount, 1);
-    if (v < 205) m_nFontFace = 60;
     if (v < 210) InsertAt<uint8_t>(m_CarriedStatus, kStatusKindCount, 9, 0);
-    if (v < 214) m_bCompat214 = 1;
-    if (v < 224) m_bStoryPauseRetry = m_bChallengePauseRetry = 0;
-    if (v < 261) m_bCompat261 = 1;
-    if (v < 272) m_bCompat272 = 0;
     if (v < 286) {
         InsertAt(m_IniKeys, kIniKeyCount, INIKEY_DIRECT3D, IntKey("Direct3D", 1));
         // Synchronisation knew only off, on and automatic.
         cIniKey& vsync = m_IniKeys[INIKEY_VSYNC];
         if (vsync.m_nValue >= 3) vsync.m_nValue = 2;
     }
-    if (v < 287) m_bCompat287 = 0;
     if (v < 289) m_bPaletteCycle = m_bFullColour == 0 ? 1 : 0;
     if (v < 501) m_LostOnDeath.assign(kStatusKindCount, 0);
-    if (v < 515) m_nCycleStep = 16;
-    if (v < 525) m_bCompat525 = 1;
-    if (v < 555) m_bCompat555 = 1;
     if (v < 567) InsertAt(m_IniKeys, kIniKeyCount, 4, IntKey("DD_VideoStretch", 0));
     if (v < 568) {
         InsertAt(m_IniKeys, kIniKeyCount, 4, IntKey("D3D_FontCache", 0));
@@ -116,46 +100,11 @@ void cSystemData::Migrate(uint32_t fileVersion)
         }
     }
     if (v < 637) m_bCompat637 = v <= 616 ? 1 : 0;
-    if (v < 669) m_bCompat669 = 1;
-    if (v < 670) {
-        m_nFullColourBpp = 0;
-        m_nBpp = 2;
-    }
     if (v < 672) SetAt(m_IniKeys, kIniKeyCount, INIKEY_ENGLISH, IntKey("English", 0));
-    for (auto [first, field] : {std::pair{677u, &m_bCompat677}, {695u, &m_bCompat695},
-                                {696u, &m_bCompat696}, {697u, &m_bCompat697},
-                                {721u, &m_bCompat721}, {728u, &m_bCompat728},
-                                {733u, &m_bCompat733}, {744u, &m_bCompat744},
-                                {749u, &m_bCompat749}, {752u, &m_bCompat752}}) {
-        if (v < first) *field = 1;
-    }
     if (v < 756) InsertAt<std::string>(m_Texts, kSystemTextCount, 22, "マップへ戻る");
-    if (v < 757) m_bStoryPauseToMap = 0;
-    if (v < 763) m_bCompat763a = m_bCompat763b = 1;
-    for (auto [first, field] : {std::pair{768u, &m_bCompat768}, {773u, &m_bCompat773},
-                                {781u, &m_bCompat781}, {782u, &m_bCompat782},
-                                {783u, &m_bCompat783}, {793u, &m_bCompat793},
-                                {805u, &m_bCompat805}, {808u, &m_bCompat808}}) {
-        if (v < first) *field = 1;
-    }
-    if (v < 818) m_bCompat818a = m_bCompat818b = 1;
-    if (v < 819) m_bUnlimitedLivesReadZero = 1;
-    if (v < 821) m_bSaveSlots = 0;
-    if (v < 822) m_bCompat822 = 1;
-    if (v < 827) m_bCompat827 = 1;
-    if (v < 831) m_bCompat831 = 1;
     if (v < 833 && v >= 817) m_bCompat833 = 1;
-    if (v < 837) m_bCompat837 = 1;
-    if (v < 838) m_bPauseKey = 1;
-    if (v < 839) m_bCompat839 = 1;
-    if (v < 841) m_bCompat841 = 1;
     if (v < 842) SetAt(m_IniKeys, kIniKeyCount, INIKEY_MIDI_DIRECT_MUSIC, IntKey("Midi_DirectMusic", 1));
-    if (v < 845) {
-        m_bCompat845a = m_bCompat845b = m_bCompat845c = 1;
-        m_bCompat845d = v >= 656 ? 1 : 0;
-    }
-    if (v < 855) m_bPlainCharaDraw = 1;
-    if (v < 861) m_bCompat861 = 1;
+    if (v < 845) m_bCompat845d = v >= 656 ? 1 : 0;
 }
 
 } // namespace tv
