@@ -354,9 +354,12 @@ cFlow Flow(uint8_t trigger, std::vector<cFlowCommand> commands)
 constexpr uint8_t kTriggerAlways = 0;
 constexpr uint8_t kTriggerTouched = 4;   // hit by a character (the hero walking into it)
 
-// Key-condition slots of a direction held.
+// Key-condition slots: the directions, then (after the ten direction slots and the
+// no-button slot) buttons 1 and 2.
 constexpr int kKeyLeft = 1;
 constexpr int kKeyRight = 2;
+constexpr int kKeyButton1 = 11;
+constexpr int kKeyButton2 = 12;
 // Walk directions on the map, whichever way the walker faces (0 and 1 are forward
 // and back).
 constexpr uint8_t kMoveLeft = 2;
@@ -368,6 +371,17 @@ cFlow HeldKeyFlow(int key, cFlowCommand command)
 {
     cFlow f = Flow(kTriggerAlways, {std::move(command)});
     f.m_byKeyHold = 1;
+    cKeyCond k;
+    k.m_vKeys[static_cast<size_t>(key)] = 1;
+    k.m_byAnyLength = 1;
+    f.m_vKeyConds.push_back(k);
+    return f;
+}
+
+// A flow started once per press of the key.
+cFlow PressedKeyFlow(int key, std::vector<cFlowCommand> commands)
+{
+    cFlow f = Flow(kTriggerAlways, std::move(commands));
     cKeyCond k;
     k.m_vKeys[static_cast<size_t>(key)] = 1;
     k.m_byAnyLength = 1;
@@ -393,13 +407,21 @@ cCharaDef Hero()
     cCharaDef h = Chara(kCellHero, 10);
     h.m_strName = "主人公";
     h.m_byKind = 0;
+    h.m_byGroup = 0;   // the player's side; every other character is of side 1
     h.m_byDirection = 1;
     h.m_nPower = 1;
     h.m_nScore = 0;
     // The hero moves only through its own flows: one walk a frame while left or right
-    // is held.
+    // is held, a jump on button 1 (higher the longer it is held, up to three blocks)
+    // and a ball shot ahead on button 2.
     h.m_vFlows.push_back(HeldKeyFlow(kKeyLeft, Walk(kMoveLeft, 30, 1)));
     h.m_vFlows.push_back(HeldKeyFlow(kKeyRight, Walk(kMoveRight, 30, 1)));
+    cFlowCommand jump = Command(10, {1, 0, 6, 0, 0});
+    jump.m_wSound = kSoundJump;
+    h.m_vFlows.push_back(PressedKeyFlow(kKeyButton1, {jump}));
+    cFlowCommand shot = Shot(80);
+    shot.m_wTime = 3;
+    h.m_vFlows.push_back(PressedKeyFlow(kKeyButton2, {shot}));
     return h;
 }
 
@@ -596,9 +618,12 @@ cStageData BuildStage(const sStagePlan& plan)
 
 void WriteStages(cWriter& w)
 {
+    // Each story stage is a point of its own on the world map, so its flag ends the
+    // stage (destination 3) instead of going on to the file named like its next area;
+    // the challenge stage has no next area and takes the plain next-stage clear.
     const sStagePlan plans[] = {
-        {"はじまりの草原", 40, {}, 0, 0, 0, "ようこそ！\n矢印キーで歩き、ボタンでジャンプ。\n旗に触れるとステージクリアです。"},
-        {"穴だらけの丘", 48, {16, 17, 30, 31}, 0, 0, 300, "穴に落ちないように気をつけて。"},
+        {"はじまりの草原", 40, {}, 3, 0, 0, "ようこそ！\n矢印キーで歩き、ボタンでジャンプ。\n旗に触れるとステージクリアです。"},
+        {"穴だらけの丘", 48, {16, 17, 30, 31}, 3, 0, 300, "穴に落ちないように気をつけて。"},
         {"最後の砦", 56, {20, 21, 22, 40}, 3, 0, 0, "ここを越えればワールドクリア！"},
         {"チャレンジ：駆け抜けろ", 40, {12, 26}, 0, 0, 120, "時間内にゴールを目指せ！"},
     };
