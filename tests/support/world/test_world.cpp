@@ -343,6 +343,7 @@ uint64_t WorldStateHash(cStageWorld& w)
     h.Add(static_cast<uint64_t>(w.m_CharaList.size()));
     for (cChara& c : w.m_CharaList) HashChara(h, c);
     h.Add(static_cast<uint64_t>(w.m_Items.size()));
+    for (const cItem& i : w.m_Items) { h.Add(i.m_dX); h.Add(i.m_dY); }
     h.Add(static_cast<uint64_t>(w.m_Shots.size()));
     for (const cShot& s : w.m_Shots) { h.Add(s.m_dX); h.Add(s.m_dY); }
     // The display objects: drawing advances and removes them.
