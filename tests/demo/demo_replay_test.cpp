@@ -1,9 +1,10 @@
-// A replay of the demo's first stage the way a player makes and watches one: free
-// play chosen on the title, the stage played to its flag with scripted input, F1 in
-// the tally offering the attempt to the replay save, the file written under its
-// proposed name by the program's replay writer, then the title's replay reading it
-// back and the play screen playing it: every frame's world state equals the live
-// run's, and it ends the same way on the same frame.
+// Replays of the demo's first stage the way a player makes and watches them: free
+// play chosen on the title, the stage played with scripted input, the attempt
+// offered to the replay save (F1 the current attempt in the tally, F2 the previous
+// one once a death has started the next), the file written under its proposed name
+// by the program's replay writer, then the title's replay reading it back and the
+// play screen playing it: every frame's world state equals the live run's, and the
+// attempt ends the same way on the same frame.
 #include <gtest/gtest.h>
 
 #include "demo/demo_world.h"
@@ -15,6 +16,8 @@
 namespace tv::test {
 namespace {
 
+constexpr int kF2Key = 113;
+
 class DemoReplay : public cDemoWorld {
 protected:
     void TitleRow(int row)
@@ -22,68 +25,92 @@ protected:
         for (int i = 0; i < 8 && g_MenuCursor.Cur().nRow != row; ++i) Step(kDirDown);
         ASSERT_EQ(g_MenuCursor.Cur().nRow, row);
     }
-    // Confirm through the tally until the play screen hands over to the title.
-    void LeaveTally()
+    // Back to the title: through the tally after a clear (a replay's tally plays it
+    // again); from a running stage the way the pause menu's title choice leaves it.
+    void BackToTitle()
     {
         for (int n = 0; Play() && Play()->m_nState == PLAYSTATE_STAGE_OVER && n < 200; ++n) Press(kButtonConfirm);
+        auto leaving = [this] { return Play() && (Play()->m_nState == PLAYSTATE_EXIT || Play()->m_nState < 0); };
+        for (int n = 0; Scene() == SCENE_PLAY && leaving() && n < 40; ++n) Frame();
+        if (Scene() == SCENE_PLAY && Play()) {
+            Play()->m_nRequested = SCENE_TITLE;
+            Play()->m_nState = PLAYSTATE_EXIT;
+        }
         ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
     }
 };
 
-TEST_F(DemoReplay, FirstStageRecordedSavedLoadedAndPlayedBackFrameForFrame)
+struct sReplayCase {
+    const char* pszName;
+    std::string strScript;
+    int nEndState;      // the play screen's state once the attempt has ended
+    bool bPrevious;     // saved as the previous attempt (F2) in the next one's play
+};
+
+TEST_F(DemoReplay, AttemptsRecordedSavedLoadedAndPlayedBackFrameForFrame)
 {
+    const sReplayCase cases[] = {
+        // To the flag: past the sign's message, two jumps, shots.
+        {"clear", DemoStage1Run(), PLAYSTATE_STAGE_OVER, false},
+        // Over the spring, then into the spikes: the death display, then the retry.
+        {"death and retry", "N*60 R*155 R+1*20 R*200", PLAYSTATE_START_BANNER, true},
+    };
     // The stage dialog names the exact file it chose.
     m_Host.m_fnOpenStage = [] { return LoadStageForFreePlay(demo::kDemoStageFiles[0], false); };
-    RunGame([&] {
-        ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
-        TitleRow(3);
-        Press(kButtonConfirm);
-        ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
-        EXPECT_EQ(g_GameType, GAMETYPE_FREE);
+    for (const sReplayCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_Host.m_vReplaySaves.clear();
+        m_Host.m_nOpenReplay = 0;
+        RunGame([&] {
+            ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
+            TitleRow(3);
+            Press(kButtonConfirm);
+            ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
+            EXPECT_EQ(g_GameType, GAMETYPE_FREE);
 
-        std::vector<uint64_t> live;
-        PlayScript(DemoStage1Run(), live);
-        ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
-        const int32_t nLiveFrames = World()->m_nFrames;
-        const double dLiveX = World()->FirstHero()->m_dX;
-        const int32_t nLiveScore = g_SaveData.m_nScore;
-        ASSERT_EQ(live.size(), static_cast<size_t>(nLiveFrames));
+            std::vector<uint64_t> live;
+            PlayScript(c.strScript, live);
+            ASSERT_EQ(Play()->m_nState, c.nEndState);
+            const int32_t nLiveScore = g_SaveData.m_nScore;
+            const int32_t nLiveFrames = static_cast<int32_t>(live.size());
+            if (c.bPrevious) ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
 
-        // F1 in the tally: the current attempt goes to the replay save; the save
-        // writes it under the name the program proposes for this stage.
-        SetKeyHeld(VK_F1, true);
-        Frame();
-        SetKeyHeld(VK_F1, false);
-        EXPECT_EQ(m_Host.m_vReplaySaves, std::vector<int>{0});
-        std::string path;
-        ASSERT_TRUE(MakeReplayGameName(path, g_SaveData.m_sStageFile));
-        ASSERT_TRUE(SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_ReplaySaveData));
-        EXPECT_EQ(path.rfind("user_data\\rpl4\\stage1__", 0), 0u) << path;
-        LeaveTally();
+            // The save key: the attempt goes to the replay save, which writes it
+            // under the name the program proposes for this stage.
+            SetKeyHeld(c.bPrevious ? kF2Key : VK_F1, true);
+            Frame();
+            SetKeyHeld(c.bPrevious ? kF2Key : VK_F1, false);
+            EXPECT_EQ(m_Host.m_vReplaySaves, std::vector<int>{c.bPrevious ? 1 : 0});
+            std::string path;
+            ASSERT_TRUE(MakeReplayGameName(path, g_SaveData.m_sStageFile));
+            EXPECT_EQ(path.rfind("user_data\\rpl4\\stage1__", 0), 0u) << path;
+            ASSERT_TRUE(c.bPrevious ? SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_PrevReplayInput, g_PrevReplaySaveData)
+                                    : SaveReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_ReplaySaveData));
+            BackToTitle();
 
-        // Nothing of the live run is left in memory: the title's replay reads the file.
-        g_ReplayInput.Clear();
-        g_PrevReplayInput.Clear();
-        g_PlayStage = cStageData();
-        g_SaveData.Reset();
-        m_Host.m_fnOpenReplay = [&] { return LoadReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_SaveData); };
-        m_nNestedFrames = 0;
-        TitleRow(4);
-        Press(kButtonConfirm);
-        EXPECT_EQ(m_Host.m_nOpenReplay, 1);
-        ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
-        EXPECT_EQ(g_GameType, GAMETYPE_REPLAY);
+            // Nothing of the live run is left in memory: the title's replay reads the file.
+            g_ReplayInput.Clear();
+            g_PrevReplayInput.Clear();
+            g_PlayStage = cStageData();
+            g_SaveData.Reset();
+            m_Host.m_fnOpenReplay = [&] { return LoadReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_SaveData); };
+            m_nNestedFrames = 0;
+            TitleRow(4);
+            Press(kButtonConfirm);
+            EXPECT_EQ(m_Host.m_nOpenReplay, 1);
+            ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
+            EXPECT_EQ(g_GameType, GAMETYPE_REPLAY);
 
-        std::vector<uint64_t> played;
-        PlayScript("N*" + std::to_string(nLiveFrames + 60), played);
-        ASSERT_EQ(played.size(), live.size());
-        for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i + 1;
-        EXPECT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
-        EXPECT_EQ(World()->m_nEndRequest, 1);
-        EXPECT_EQ(World()->FirstHero()->m_dX, dLiveX);
-        EXPECT_EQ(g_SaveData.m_nScore, nLiveScore);
-        EXPECT_FALSE(IsCloseRequested());
-    });
+            std::vector<uint64_t> played;
+            PlayScript("N*" + std::to_string(nLiveFrames + 60), played);
+            ASSERT_EQ(played.size(), live.size());
+            for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i + 1;
+            EXPECT_EQ(Play()->m_nState, c.nEndState);
+            EXPECT_EQ(g_SaveData.m_nScore, nLiveScore);
+            BackToTitle();
+            EXPECT_FALSE(IsCloseRequested());
+        });
+    }
 }
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
         g_bActive = 1;
         // Every second nested frame holds confirm: a message wait closes two frames
         // after its minimum time, the same way in every run.
-        g_SceneManager.m_Hooks.fnWaitFrame = [this] {
+        m_Frame.fnWaitFrame = [this] {
             if (std::this_thread::get_id() == m_GameThread.load()) return;
             ++m_nNestedFrames;
             SetKeyHeld(kConfirmKey, m_nNestedFrames % 2 == 0);
