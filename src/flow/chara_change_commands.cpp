@@ -96,6 +96,7 @@ int CmdPlayAnime(cCharaBase& chara, cFlowCommand& command)
 
 int CmdPlayEffect(cCharaBase& chara, cFlowCommand& command)
 {
+    if (PlayQuitPending()) return 0;
     cStageWorld& w = WorldOf(chara);
     const int32_t number = SignedShort(static_cast<uint16_t>(Param(command, 0)));
     if (number == 0) {

@@ -182,7 +182,12 @@ int CmdStageClear(cCharaBase& chara, cFlowCommand& command)
         place.m_bHeroPos = 1;
         place.m_nHeroX = p[6];
         place.m_nHeroY = p[7];
-        place.m_nHeroDir = p[8] == 2 ? (chara.m_nDir != 0 ? 1 : 0) : p[8];
+        // "As at the clear": the facing of the hero (the one that runs an item's commands,
+        // else the first), whoever runs the command.
+        const cCharaBase* hero = dynamic_cast<cHero*>(&chara);
+        if (!hero) hero = w.FirstHero();
+        if (!hero) hero = &chara;
+        place.m_nHeroDir = p[8] == 2 ? (hero->m_nDir != 0 ? 1 : 0) : p[8];
     } else {
         place.m_bHeroPos = 0;
     }
@@ -308,6 +313,7 @@ int CmdGameWait(cCharaBase& chara, cFlowCommand& command)
 
 int CmdMessage(cCharaBase& chara, cFlowCommand& command, int bConsecutive)
 {
+    if (PlayQuitPending()) return 0;
     cStageWorld& w = WorldOf(chara);
     const cParams p(command, 18);
     auto found = w.m_Messages.end();

@@ -14,6 +14,7 @@
 #include "records/flow.h"
 #include "shell/int32.h"
 #include "shell/log.h"
+#include "shell/scene_manager.h"
 
 namespace tv {
 
@@ -233,6 +234,12 @@ cStageWorld& WorldOf(cCharaBase& chara)
     if (chara.m_pWorld) return *chara.m_pWorld;
     if (cStageWorld* w = CurrentWorld()) return *w;
     throw std::logic_error("a character outside any stage world ran its flows");
+}
+
+bool PlayQuitPending()
+{
+    cPlaySceneBase* scene = g_pPlayScene.load();
+    return scene && scene->m_bQuit.load();
 }
 
 bool IsLoopCommand(const cFlowCommand& c)

@@ -57,6 +57,10 @@ int RemoveFlowsById(cCharaBase& chara, int nId);
 // The world of a character (its own, else the current one).
 cStageWorld& WorldOf(cCharaBase& chara);
 
+// A close has reached the play screen while a wait ran: the game thread is on its way
+// out, and commands that would show something or wait again do nothing.
+bool PlayQuitPending();
+
 // The flow runtime as the play code reaches it.
 class cFlowRuntime final : public cFlowPort {
 public:

@@ -49,13 +49,6 @@ struct cPictureEntry {
     std::list<DDSURFACEINFO>::iterator m_Info;
 };
 
-// A close handed to a waiting nested loop: the game thread is on its way out.
-bool QuitPending()
-{
-    cPlaySceneBase* scene = g_pPlayScene.load();
-    return scene && scene->m_bQuit.load();
-}
-
 // The entry of the first picture that `match` accepts; false when there is none, or
 // when the surface lists are shorter than the picture list (one checked-access report
 // and the close, as any bad list position).
@@ -117,7 +110,7 @@ bool SameFile(const DDSURFACEINFO& info, const std::string& file)
 
 int CmdShowPicture(cCharaBase& chara, cFlowCommand& command)
 {
-    if (QuitPending()) return 0;
+    if (PlayQuitPending()) return 0;
     cStageWorld& w = WorldOf(chara);
     cPlayScreen& screen = w.m_Screen;
     int32_t p[kPictureParams];

@@ -12,6 +12,7 @@
 #include "records/derived_tables.h"
 #include "records/effect_defs.h"
 #include "records/item_def.h"
+#include "shell/scene_manager.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {
@@ -136,6 +137,19 @@ TEST_F(CharaChangeTest, EffectsPlacedSizedAndWaitedFor)
     EXPECT_DOUBLE_EQ(32.0 * (2 + m_T.World().m_ScrollX.m_nBorder) + 5, cell.m_dX);
     // Only the waiting one stops the game, for its frames' times.
     EXPECT_EQ((std::vector<int>{2, 0, 18, 0}), waits);
+    // Once a close has reached the play screen nothing is shown, cleared or waited for.
+    {
+        cPlaySceneBase scene;
+        scene.m_bQuit = true;
+        cPlaySceneBase* before = g_pPlayScene.exchange(&scene);
+        c.m_vParams = {1, 4, 2, 1, 5, 6, 100, 1};
+        CmdPlayEffect(*m_pChara, c);
+        c.m_vParams = {0};
+        CmdPlayEffect(*m_pChara, c);
+        g_pPlayScene = before;
+    }
+    EXPECT_EQ(2u, m_T.World().m_Effects.size());
+    EXPECT_EQ(4u, waits.size());
     c.m_vParams = {0};
     CmdPlayEffect(*m_pChara, c);
     EXPECT_TRUE(m_T.World().m_Effects.empty());

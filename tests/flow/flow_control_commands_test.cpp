@@ -154,6 +154,18 @@ TEST_F(FlowControlTest, StageClear)
         EXPECT_EQ("stage1.", p.m_strText);
         EXPECT_EQ(0, w.m_ClearPlacement.m_bHeroPos);
     }
+    // "As at the clear" is the hero's facing, not that of the character running it.
+    cCharaDef heroDef = cTestWorld::CharaDef();
+    heroDef.m_byKind = 0;
+    cHero& hero = m_T.AddHero(heroDef, 2, 10);
+    hero.m_nDir = 0;
+    CharaCommandTable[17](*m_pA, s);
+    EXPECT_EQ(0, w.m_ClearPlacement.m_nHeroDir);
+    hero.m_nDir = 1;
+    m_pA->m_nDir = 0;
+    CharaCommandTable[17](*m_pA, s);
+    EXPECT_EQ(1, w.m_ClearPlacement.m_nHeroDir);
+
     c.m_vParams = {3};
     CmdStageClear(*m_pA, c);
     EXPECT_EQ(0, w.m_nNextStage);

@@ -10,6 +10,7 @@
 #include "play/play_draw_fixture.h"
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
+#include "shell/scene_manager.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {
@@ -111,6 +112,19 @@ TEST_F(MessageCommandTest, KeyedMessagesAreReusedReplacedAndErased)
     ASSERT_EQ(1u, Messages().size());
     EXPECT_EQ(6, Messages().front().m_nId);
     EXPECT_TRUE(m_Waits.empty());
+}
+
+TEST_F(MessageCommandTest, NothingShownOnceACloseReachedThePlayScreen)
+{
+    cPlaySceneBase scene;
+    scene.m_bQuit = true;
+    cPlaySceneBase* before = g_pPlayScene.exchange(&scene);
+    Show(Message("A", {0, 0, 0, 0, 0, 0, 0, 0, 1}), 0);
+    Show(Message("B", {0, 0, 0, 0, 0, 0, 2, 4, 0}), 0);
+    g_pPlayScene = before;
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(m_Waits.empty());
+    EXPECT_TRUE(m_T.Audio().m_SystemSounds.empty());
 }
 
 } // namespace
