@@ -219,6 +219,7 @@ std::vector<sServiceSlot> ServiceSlots()
         {"command limits", GetCommandLimits() != nullptr},
         {"flow runtime", ConnectedFlowPort() != nullptr},
         {"shot and attack passes", PlayPasses().fnAttackPass != nullptr},
+        {"play blend colours", PlayBlendColours() != nullptr},
     };
 }
 
