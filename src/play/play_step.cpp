@@ -407,6 +407,8 @@ int TickTime(cStageWorld& w, int nDelta)
 
 void TickPlayTime(cStageWorld& w)
 {
+    // At the cap both counters stay: the frame count does not run on behind it.
+    if (w.m_nPlayTime >= kMaxPlayTime) return;
     if (w.m_nPlayFrames < INT_MAX) ++w.m_nPlayFrames;
     const int64_t t = static_cast<int64_t>(w.m_nPlayFrames) * 100 / 60;
     w.m_nPlayTime = static_cast<int32_t>(std::min<int64_t>(t, kMaxPlayTime));

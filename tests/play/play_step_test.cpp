@@ -185,6 +185,10 @@ TEST_F(PlayStepTest, StoppedTimerAndPlayTimeCap)
     w.m_nPlayFrames = 359999;   // 5999.98 s
     TickPlayTime(w);
     EXPECT_EQ(w.m_nPlayTime, 599999);
+    TickPlayTime(w);
+    EXPECT_EQ(w.m_nPlayFrames, 360000);   // stopped with the time
+    EXPECT_EQ(w.m_nPlayTime, 599999);
+    w.m_nPlayTime = 0;
     w.m_nPlayFrames = INT_MAX - 1;
     TickPlayTime(w);
     TickPlayTime(w);
