@@ -177,11 +177,11 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     cStageStart start = m_Session.StartValues(bFreshStart);
     start.bLoadStage = bLoadStage;
     start.bFreshStart = bFreshStart;
+    start.fnSaveRetryPoint = [this] { m_Session.SaveRetryPoint(); };
     m_nBannerCount = m_nBannerCount2 = 0;
     const int nEnded = BuildStage(w, start);
     if (w.m_bBlockMapFailed) return;   // the program closes; nothing more is set up
     g_MenuCursor.Reset();
-    m_Session.SaveRetryPoint();
     if (nEnded) EnterStageOver();
 }
 
@@ -243,6 +243,12 @@ void cPlayScene::StateStartBanner()
 
 void cPlayScene::StatePlay()
 {
+    // A close handed to a wait that has ended is asked for again on every frame until
+    // it takes effect; the stage does not move meanwhile.
+    if (m_bQuit.load()) {
+        m_Session.RequestClose();
+        return;
+    }
     if (!m_pWorld) return;
     cSceneFrameHost host(*this, m_Session);
     switch (RunPlayFrame(*m_pWorld, host)) {
@@ -250,8 +256,7 @@ void cPlayScene::StatePlay()
         m_nPauseReturnState = m_nState;
         m_nPauseReturnSubState = m_nSubState;
         m_nSubState = 0;
-        m_nState = PLAYSTATE_PAUSE;
-        m_pWorld->Audio().PlaySystemSound(4);
+        m_nState = PLAYSTATE_PAUSE;   // the key has played the pause sound
         break;
     case PLAYFRAME_STAGE_OVER:
         EnterStageOver();

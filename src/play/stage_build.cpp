@@ -83,10 +83,13 @@ void SpawnItem(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cItemD
 {
     cItem item;
     SetUpItem(item, w, nIdCounter, def);
-    item.m_dX = BlockColumnX(bx, w.m_ScrollX, item.m_nBaseDispOffX) - 0.5 + def.m_wOffsetX;
-    item.m_dY = BlockRowY(by, w.m_ScrollY, item.m_nBaseDispOffY) + def.m_wOffsetY;
-    item.m_dX2 = item.m_dX + item.m_nW - 1;
-    item.m_dY2 = item.m_dY + item.m_nH - 1;
+    // On its cell (the half dot kept, a giant item centred as at scale 1), then moved
+    // by the placement's own offsets in dots.
+    item.PlaceAtCell(w, bx, by);
+    item.m_dX += def.m_wOffsetX;
+    item.m_dX2 += def.m_wOffsetX;
+    item.m_dY += def.m_wOffsetY;
+    item.m_dY2 += def.m_wOffsetY;
     if (!item.IsInStage(w.m_ScrollX, w.m_ScrollY, true)) return;
     item.ClampX(2, w.m_ScrollX);
     item.ClampY(2, w.m_ScrollY);
@@ -126,18 +129,16 @@ void SetUpHero(cStageWorld& w, const cStageStart& start)
         bx = start.nHeroX;
         by = start.nHeroY;
     }
-    h.m_dX = BlockColumnX(bx, w.m_ScrollX, h.m_nDispOffX) - 0.5;
-    h.m_dY = BlockRowY(by, w.m_ScrollY, h.m_nDispOffY);
-    h.m_dX2 = h.m_dX + h.m_nW - 1;
-    h.m_dY2 = h.m_dY + h.m_nH - 1;
+    // On its block as any character is placed there (half dot kept, giant centring,
+    // its own clamps), then moved by the clone-0 offsets.
+    h.SetBlockX(bx);
+    h.SetBlockY(by, 1);
     const double dx = v.CloneOffsetX(0, v.m_byDirection);
     const double dy = v.CloneOffsetY(0, v.m_byDirection);
     h.m_dX += dx;
     h.m_dX2 += dx;
     h.m_dY += dy;
     h.m_dY2 += dy;
-    h.ClampMoveX();
-    h.ClampMoveY();
     if (stage.m_bCarryIn) w.Progress().GetCarriedValues(0, h.m_nHp, h.m_nSp);
     h.SetAnime(h.m_bFlying ? 2 : 0, 1);
 }
@@ -243,6 +244,7 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
     w.m_nNextStage = 0;
     w.m_nSubStep = w.m_nSubStepTotal = 0;
     w.Progress().SetStageScore(0);
+    if (start.fnSaveRetryPoint) start.fnSaveRetryPoint();
     for (cPlayerInput& in : w.Inputs()) in.Reset();
     EveryNth(0, 0);
     // A screen colour or fade of the last attempt leaves no tint on the palette.

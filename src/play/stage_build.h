@@ -6,6 +6,7 @@
 // trigger. A start, retry or rebuild always builds a new world, so nothing of an
 // earlier attempt is left over.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tv {
@@ -24,6 +25,10 @@ struct cStageStart {
     int32_t nHeroX = 0, nHeroY = 0; // block column and row
     uint32_t nHeroDir = 0;
     int32_t nPlayingStageBgm = 0;   // the stage music playing now (0 none)
+    // Takes the retry point of the progress. It runs once the attempt's counters are
+    // reset and before the stage-start trigger, so what that trigger's flows change is
+    // done again on every attempt instead of piling up in the retry point.
+    std::function<void()> fnSaveRetryPoint;
 };
 
 // One flag per sub-step: the attack pass tests shots on flagged sub-steps. Level 0

@@ -37,6 +37,7 @@ public:
     void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId) override
     {
         m_Fired.push_back({&chara, nCode, pOther, nFlowId});
+        if (m_OnTrigger) m_OnTrigger(chara, nCode);
     }
     bool CheckCondList(const std::vector<cCond>&, int, cCharaBase*) override { return true; }
     bool CheckCharaConds(cChara&) override { return true; }
@@ -61,6 +62,8 @@ public:
 
     // What the flows do in a pass (a test's stand-in for commands).
     std::function<void(cCharaBase&)> m_OnPass;
+    // What the flows started by a trigger do at once.
+    std::function<void(cCharaBase&, int)> m_OnTrigger;
     std::function<int(cHero&, cFlowCommand&)> m_OnItemCommand;
     std::vector<int> m_Arranged;
     std::vector<int> m_ItemCommands;

@@ -1,6 +1,7 @@
 // The play screen's states driven by scripted input on a scripted session: banners,
 // pause menu, deaths and lives, stage over and tally, game over, and a recorded run
 // played back frame for frame.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -69,8 +70,10 @@ public:
     int Tally(cStageWorld&) override { return m_nTally; }
     int PauseKeyDown() override
     {
+        // As the live session: the key plays the pause sound itself.
         const int r = m_bPauseKey;
         m_bPauseKey = 0;
+        if (r) m_T.Audio().PlaySystemSound(4);
         return r;
     }
     bool Recording() override { return !m_bPlayback; }
@@ -192,8 +195,12 @@ TEST_F(PlaySceneTest, PauseMenuTransitions)
     cStageWorld* first = m_Scene.World();
     // Pause, then cancel: back to play, buttons held.
     m_Session.m_bPauseKey = 1;
+    const auto& sounds = m_T.Audio().m_SystemSounds;
+    const auto nPauseSounds = [&] { return std::count(sounds.begin(), sounds.end(), 4); };
+    const auto nBefore = nPauseSounds();
     Frame();
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PAUSE);
+    EXPECT_EQ(nPauseSounds(), nBefore + 1);   // one pause sound, not one per layer
     Frame(0, 0);
     Frame(0, 2);
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
@@ -288,6 +295,17 @@ TEST_F(PlaySceneTest, MenuCursorMovesOverTheOfferedRowsWithTheCursorSound)
     Frame();
     ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_CONTINUE);
     run(cont, g_ContinueMenuPos, PLAYSTATE_CONTINUE);
+}
+
+TEST_F(PlaySceneTest, QuitFlagLeftByAWaitClosesOnEveryPlayFrame)
+{
+    EnterPlay();
+    const int32_t nFrames = m_Scene.World()->m_nFrames;
+    m_Scene.m_bQuit = true;
+    Frames(2);
+    EXPECT_EQ(m_Session.m_nCloses, 2);
+    EXPECT_EQ(m_Scene.World()->m_nFrames, nFrames);   // the stage stands still
+    EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
 }
 
 TEST_F(PlaySceneTest, DeathsTakeLivesThenGameOver)

@@ -6,6 +6,7 @@
 #include "play/stage_build.h"
 #include "play/stage_world.h"
 #include "shell/scene_manager.h"
+#include "play/chara_fixture.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {
@@ -141,6 +142,10 @@ TEST_F(StageBuildTest, PlacedAndHeldItemsUseTheItemSetUp)
     EXPECT_EQ(b.m_Def.m_byGiant, 2);
     EXPECT_EQ(b.m_nW, 2 * b.m_nBaseW);  // a standing item is giant-scaled
     EXPECT_EQ(b.m_nH, 2 * b.m_nBaseH);
+    // On the cell with its half dot; a giant one centred where the normal one stands.
+    EXPECT_DOUBLE_EQ(a.m_dX, (4 + 10) * 32 + a.m_nBaseDispOffX + 0.5);
+    EXPECT_DOUBLE_EQ(a.m_dX2, a.m_dX + a.m_nW - 1);
+    EXPECT_DOUBLE_EQ(b.m_dX, (6 + 10) * 32 + b.m_nBaseDispOffX + 0.5 - (b.m_nBaseW >> 1));
     ASSERT_EQ(w.m_CharaList.size(), 1u);
     const cItem& h = w.m_CharaList.front().m_HeldItem;
     EXPECT_EQ(h.m_bHeld, 1);
@@ -207,6 +212,59 @@ TEST_F(StageBuildTest, SavedHeroPositionAndFacing)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->m_nDir, 1u);
     EXPECT_EQ(static_cast<int>(h->m_dX) / 32 - 10, 7);
+    // Placed on its block as a character is: the half dot is kept.
+    EXPECT_DOUBLE_EQ(h->m_dX, (7 + 10) * 32 + h->m_nBaseDispOffX + 0.5);
+    EXPECT_DOUBLE_EQ(h->m_dX2, h->m_dX + h->m_nW - 1);
+}
+
+// The stage-start trigger with flows that act: characters that vanish or have no HP go.
+class StageStartTest : public cCharaTest {
+protected:
+    cCharaDef Placed(int nKind, int bx)
+    {
+        cCharaDef d = cTestWorld::CharaDef();
+        d.m_byKind = static_cast<uint8_t>(nKind);
+        d.m_wX = static_cast<int16_t>(bx);
+        d.m_wY = 10;
+        d.m_nHeldItem = -1;
+        return d;
+    }
+};
+
+TEST_F(StageStartTest, RetryPointComesFirstThenVanishedAndDeadCharactersGo)
+{
+    for (int bCompat697 : {0, 1}) {
+        m_T.Compat().m_bCompat697 = bCompat697;
+        cStageData& st = m_T.Stage();
+        st.m_Charas = {Placed(0, 2), Placed(1, 4), Placed(1, 6), Placed(1, 8)};
+        st.m_Charas[1].m_nMaxHp = 0;   // id 1 dies at the start
+        m_Port.m_OnTrigger = [](cCharaBase& c, int nCode) {
+            if (nCode == TRIGGER_BEFORE_START && c.m_nId == 2) c.m_bVanish = 1;
+        };
+        cStageWorld& w = m_T.Build();
+        m_T.Progress().SetStageScore(50);
+        size_t nAtRetryPoint = 0;
+        int32_t nScoreAtRetryPoint = -1;
+        cStageStart s;
+        s.fnSaveRetryPoint = [&] {
+            nAtRetryPoint = w.m_CharaList.size();
+            nScoreAtRetryPoint = m_T.Progress().StageScore();
+        };
+        EXPECT_EQ(BuildStage(w, s), 0) << bCompat697;
+        // Taken before the trigger, with the attempt's stage score already reset.
+        EXPECT_EQ(nAtRetryPoint, 3u) << bCompat697;
+        EXPECT_EQ(nScoreAtRetryPoint, 0) << bCompat697;
+        ASSERT_EQ(w.m_CharaList.size(), 1u) << bCompat697;
+        const cChara& left = w.m_CharaList.front();
+        EXPECT_EQ(left.m_nId, 3) << bCompat697;
+        EXPECT_EQ(w.m_CharaGroups[1].size(), 1u) << bCompat697;
+        // The hero keeps back-links only to itself and to characters still there.
+        const cHero* h = w.FirstHero();
+        ASSERT_NE(h, nullptr);
+        std::vector<const cCharaBase*> linked;
+        for (const TargetLink& l : h->m_BackLinks) linked.push_back(l.m_pChara);
+        EXPECT_EQ(linked, (std::vector<const cCharaBase*>{h, &left})) << bCompat697;
+    }
 }
 
 } // namespace
