@@ -3,33 +3,41 @@
 # xvfb-run with SDL's x11 video driver, writes what its window showed at fixed frame
 # numbers (--screenshot) and each picture is compared with the stored one in
 # tests/demo/golden/. Fails naming the picture taken and a picture of the differences.
-#   scripts/screenshots.sh [--update] [build-dir]   (default build/)
+#   scripts/screenshots.sh [--update] [--skip-missing] [build-dir]   (default build/)
 # --update writes the pictures taken over the stored ones (after an intended change).
+# --skip-missing ends with code 77 (skipped) when Xvfb or python3 is not installed; the
+# test run uses it, so a change of what the screens show is caught when it lands.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 update=0
+missing=1
 dir=build
 for arg in "$@"; do
   case "$arg" in
     --update) update=1 ;;
+    --skip-missing) missing=77 ;;
     *) dir="$arg" ;;
   esac
 done
+case "$dir" in /*) ;; *) dir="$root/$dir" ;; esac
 golden="$root/tests/demo/golden"
-program="$root/$dir/trelvane"
-for tool in xvfb-run python3; do
-  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (bash scripts/install-deps.sh)" >&2; exit 1; }
+program="$dir/trelvane"
+for tool in xvfb-run xauth python3; do
+  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (bash scripts/install-deps.sh)" >&2; exit "$missing"; }
 done
 [ -x "$program" ] || { echo "screenshots: no program at $program (build first)" >&2; exit 1; }
 
 # Kept when a comparison fails, so the pictures can be looked at.
 work="$(mktemp -d /tmp/tv-screenshots.XXXXXX)"
-"$root/$dir/tools/make_demo_game" "$work/game" >/dev/null
+"$dir/tools/make_demo_game" "$work/game" >/dev/null
+# The frame-rate display reads the real clock: off, so every run shows the same.
+sed -i '1i ShowFps=0' "$work/game/System.ini"
 
-# name, frame, then the program's further arguments. The frames fall after the fades.
+# name, frame, then the program's further arguments. The frames fall after the fades
+# (the stage's past its start caption).
 shots=(
   "title 90"
-  "stage1 150 data\\stg4\\stage1-1.stg4"
+  "stage1 300 data\\stg4\\stage1-1.stg4"
 )
 
 run() {
@@ -37,7 +45,7 @@ run() {
   shift 2
   # One picture per run, each from a fresh start; the run ends itself soon after.
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    timeout 120 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -nolisten tcp" \
     "$program" --game-dir "$work/game" --frames "$((frame + 10))" \
     --screenshot "$frame:$work/$name.bmp" "$@" >"$work/$name.log" 2>&1 || {
     echo "screenshots: the run for $name failed:" >&2
