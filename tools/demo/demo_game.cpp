@@ -742,7 +742,9 @@ bool WriteDemoGame(const std::filesystem::path& root, std::string& error)
     WriteWorldMap(w);
     WriteStages(w);
     WritePictures(w);
-    w.Text("System.ini", "WindowMode=1\nDirect3D=1\nExit\n");
+    // No frame-rate text: its figures follow the machine's speed, and the demo's
+    // screenshots compare whole frames.
+    w.Text("System.ini", "WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n");
     InvalidatePathCache();
     return w.Ok();
 }
