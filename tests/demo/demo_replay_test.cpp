@@ -70,7 +70,7 @@ TEST_F(DemoReplay, AttemptsRecordedSavedLoadedAndPlayedBackFrameForFrame)
 
             std::vector<uint64_t> live;
             PlayScript(c.strScript, live);
-            ASSERT_EQ(Play()->m_nState, c.nEndState);
+            ASSERT_EQ(Play()->m_nState, c.nEndState) << "frames played " << live.size();
             const int32_t nLiveScore = g_SaveData.m_nScore;
             const int32_t nLiveFrames = static_cast<int32_t>(live.size());
             if (c.bPrevious) ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo_world.h"
+#include "screens/save_data.h"
 #include "screens/world_map_data.h"
 #include "screens/world_map_scene.h"
 
@@ -43,7 +44,9 @@ TEST_F(DemoStoryRun, TitleNewGameWorldMapFirstStageClearedAndBackOnTheMap)
         // The stage to its flag.
         std::vector<uint64_t> hashes;
         PlayScript(DemoStage1Run(), hashes);
-        ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER) << "frames played " << hashes.size();
+        ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER)
+            << "frames played " << hashes.size() << ", hero at " << World()->FirstHero()->m_dX << ", "
+            << World()->FirstHero()->m_dY << (World()->FirstHero()->m_bDead ? " dead" : "");
         cStageWorld& w = *World();
         EXPECT_EQ(w.m_nEndRequest, 1);
         EXPECT_FALSE(w.FirstHero()->m_bDead);
@@ -61,6 +64,12 @@ TEST_F(DemoStoryRun, TitleNewGameWorldMapFirstStageClearedAndBackOnTheMap)
         EXPECT_NE(ActiveMapRoute(&g_WorldMap.m_Points[1]), nullptr);
         EXPECT_EQ(g_SaveData.m_nMapX, 5);
         EXPECT_TRUE(m_Dir.Exists("user_data/story/Story01.dat")) << "autosave after play";
+        const int32_t nTotal = g_SaveData.m_nTotalScore;
+        cSaveData saved;
+        ASSERT_NE(saved.LoadFromSlot(0), 0);
+        EXPECT_EQ(saved.m_Flags[1], 1u) << "the clear is in the slot";
+        EXPECT_EQ(saved.m_nMapX, 5);
+        EXPECT_EQ(saved.m_nTotalScore, nTotal);
         EXPECT_FALSE(IsCloseRequested());
     });
 }
