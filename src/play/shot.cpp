@@ -38,8 +38,6 @@ void ScreenCentre(const cObjBase& o, double& x, double& y)
     y = r.m_nTop + (r.m_nBottom - r.m_nTop + 1) / 2;
 }
 
-void RefreshChara(cCharaBase& c) { c.RefreshScreenRect(); }
-
 } // namespace
 
 cShot::~cShot()

@@ -207,7 +207,9 @@ TEST_F(PlayMenus, KeyHintLineOfTestPlay)
         EXPECT_EQ(RowsBetween(TakeRows(), 456, 480), c.hint) << c.bFree << c.bEditor;
         // Centred on x 320: 8 dots to the left per character (full-width glyphs fill
         // their cells).
-        if (!c.hint.empty()) EXPECT_EQ(left, 320 - 8 * CountChars(c.hint[0].c_str()));
+        if (!c.hint.empty()) {
+            EXPECT_EQ(left, 320 - 8 * CountChars(c.hint[0].c_str()));
+        }
     }
     // The pause menu keeps the hint under its window, unless the paused stage is
     // hidden: then only the backgrounds and the colour overlay are drawn.
@@ -252,7 +254,9 @@ TEST_F(PlayMenus, RegistrationHintOnlyWithARankingPlaceToEnterByHand)
         const int left = LeftOfTextBelow(456);
         EXPECT_EQ(RowsBetween(TakeRows(), 456, 480), want) << c.bRankings << " " << c.nEntryMode;
         // Centred on x 320 (its first glyph is half-width, drawn a little into its cell).
-        if (c.bHint) EXPECT_NEAR(left, 320 - 8 * CountChars(registerHint.c_str()), 2);
+        if (c.bHint) {
+            EXPECT_NEAR(left, 320 - 8 * CountChars(registerHint.c_str()), 2);
+        }
         if (c.nEntryMode >= 2) break;
         // On to the next attempt: the result is confirmed and the free stage starts over.
         for (int i = 0; i < 200 && Play()->m_nState == PLAYSTATE_STAGE_OVER; i += 2) Press(1);

@@ -17,6 +17,16 @@ protected:
     }
     void WritePlayStage(bool bFloor)
     {
+        cStageData stage = FloorStage(bFloor);
+        stage.m_bShowClear = 1;
+        ASSERT_TRUE(stage.SaveToFile("data/stg4/run.stg4"));
+        InvalidatePathCache();
+        ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\run.stg4", false));
+    }
+    // A 20x15 stage, the hero standing at block (3, 9) on a floor along row 10 (or
+    // over nothing), no banners and a result that waits for the button.
+    static cStageData FloorStage(bool bFloor = true)
+    {
         cStageData stage;
         stage.m_nStageW = 20;
         stage.m_nStageH = 15;
@@ -38,14 +48,12 @@ protected:
                 stage.m_Blocks.push_back(b);
             }
         }
-        stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
-        stage.m_bShowClear = 1;
+        stage.m_bShowStartCaption = stage.m_bShowStartMark = stage.m_bShowClear = 0;
         stage.m_bQuickStageOver = 0;
-        ASSERT_TRUE(stage.SaveToFile("data/stg4/run.stg4"));
-        InvalidatePathCache();
-        ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\run.stg4", false));
+        return stage;
     }
     cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
+    cHero* Hero() { return Play() && Play()->World() ? Play()->World()->FirstHero() : nullptr; }
     // Frames until the play screen is in state n (at most `limit`).
     bool RunToState(int n, int limit)
     {

@@ -10,7 +10,7 @@
 #include "records/database.h"
 #include "records/effect_states.h"
 #include "records/flow_command.h"
-#include "screen_world.h"
+#include "play_run_world.h"
 #include "screens/game_start.h"
 #include "screens/play_session.h"
 
@@ -22,12 +22,11 @@ constexpr int kKindHp = 11;
 constexpr int kKindMaxHp = 13;
 constexpr int kKindLives = 23;
 
-class StageCarry : public cScreenWorld {
+class StageCarry : public cPlayRunWorld {
 protected:
     void SetUp() override
     {
-        cScreenWorld::SetUp();
-        RegisterPlayScreen();
+        cPlayRunWorld::SetUp();
         g_GameType = GAMETYPE_FREE;
         g_GameMode = 2;
         // Display effects start from their templates, as start-up builds them.
@@ -39,55 +38,18 @@ protected:
     {
         g_CharaEffectStates.clear();
         g_CharaEffectStatesReverse.clear();
-        cScreenWorld::TearDown();
+        cPlayRunWorld::TearDown();
     }
     // Area n of the stage "carry" (a numbered version, as the next-area look-up finds
     // them): a floor, the hero with max HP nMaxHp, both carry
     // switches on.
     void WriteArea(int n, int nMaxHp)
     {
-        cStageData stage;
-        stage.m_nStageW = 20;
-        stage.m_nStageH = 15;
-        stage.m_nBoundX = 20 * 32;
-        stage.m_nBoundY = 15 * 32;
-        stage.m_Charas.resize(1);
-        cCharaDef& hero = stage.m_Charas[0];
-        hero.m_byKind = 0;
-        hero.m_wGraphicIndex = 1;
-        hero.m_nHeldItem = -1;
-        hero.m_wX = 3;
-        hero.m_wY = 9;
-        hero.m_nMaxHp = nMaxHp;
-        for (int x = 0; x < 20; ++x) {
-            cBlockDef b;
-            b.m_wX = static_cast<int16_t>(x);
-            b.m_wY = 10;
-            b.m_wGraphicIndex = 1;
-            stage.m_Blocks.push_back(b);
-        }
-        stage.m_bShowStartCaption = stage.m_bShowStartMark = stage.m_bShowClear = 0;
-        stage.m_bQuickStageOver = 0;
+        cStageData stage = FloorStage();
+        stage.m_Charas[0].m_nMaxHp = nMaxHp;
         stage.m_bCarryIn = stage.m_bCarryOut = 1;
         ASSERT_TRUE(stage.SaveToFile("data/stg4/carry-" + std::to_string(n) + ".stg4_870"));
         InvalidatePathCache();
-    }
-    cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
-    cHero* Hero() { return Play() && Play()->World() ? Play()->World()->FirstHero() : nullptr; }
-    bool RunToState(int n, int limit)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (Play() && Play()->m_nState == n) return true;
-            Frame();
-        }
-        return Play() && Play()->m_nState == n;
-    }
-    void EnterPlay()
-    {
-        g_SceneManager.m_nPrevious = SCENE_TITLE;
-        g_SceneManager.m_nCurrent = SCENE_PLAY;
-        ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 20));
-        ASSERT_NE(Hero(), nullptr);
     }
     // The stage ends as the stage-clear command ends it; the result is confirmed and
     // the tally runs.

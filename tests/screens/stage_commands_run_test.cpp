@@ -22,7 +22,7 @@
 #include "records/database.h"
 #include "shell/app_flags.h"
 #include "records/replay_ops.h"
-#include "screen_world.h"
+#include "play_run_world.h"
 #include "screens/game_start.h"
 #include "screens/play_session.h"
 #include "screens/replay_data.h"
@@ -46,12 +46,11 @@ cFlowCommand Command(uint8_t type, std::vector<int32_t> params, uint16_t tenths 
     return c;
 }
 
-class StageCommandsRun : public cScreenWorld {
+class StageCommandsRun : public cPlayRunWorld {
 protected:
     void SetUp() override
     {
-        cScreenWorld::SetUp();
-        RegisterPlayScreen();
+        cPlayRunWorld::SetUp();
         m_SavedDatabase = g_Database;
         // Frames of the nested loop come from its own thread: the button goes down on
         // one of them, and up again with the next frame of the game.
@@ -76,7 +75,7 @@ protected:
         g_Database = m_SavedDatabase;
         g_ReplayInput.Clear();
         g_PrevReplayInput.Clear();
-        cScreenWorld::TearDown();
+        cPlayRunWorld::TearDown();
     }
 
     void WriteCommandStage()
@@ -85,25 +84,8 @@ protected:
         g_Database.m_PictureList.resize(2);
         g_Database.m_PictureList[1].m_strFile = "bmp\\picture\\sign.bmp";
 
-        cStageData stage;
-        stage.m_nStageW = 20;
-        stage.m_nStageH = 15;
-        stage.m_nBoundX = 20 * 32;
-        stage.m_nBoundY = 15 * 32;
-        stage.m_Charas.resize(1);
+        cStageData stage = FloorStage();
         cCharaDef& hero = stage.m_Charas[0];
-        hero.m_byKind = 0;
-        hero.m_wGraphicIndex = 1;
-        hero.m_nHeldItem = -1;
-        hero.m_wX = 3;
-        hero.m_wY = 9;
-        for (int x = 0; x < 20; ++x) {
-            cBlockDef b;
-            b.m_wX = static_cast<int16_t>(x);
-            b.m_wY = 10;
-            b.m_wGraphicIndex = 1;
-            stage.m_Blocks.push_back(b);
-        }
         // The hero walks right while right is held.
         cFlowCommand walk = Command(2, {}, 1);
         walk.m_pMove.Make();
@@ -132,15 +114,12 @@ protected:
         script.m_vCommands = {message,           picture, Command(35, {2}), Command(36, {1, 1}),
                               Command(1, {}, 10), Command(17, std::vector<int32_t>(9, 0))};
         hero.m_vFlows.push_back(script);
-        stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
         stage.m_bShowClear = 1;
-        stage.m_bQuickStageOver = 0;
         ASSERT_TRUE(stage.SaveToFile("data/stg4/commands.stg4"));
         InvalidatePathCache();
         ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\commands.stg4", false));
     }
 
-    cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
     // A pixel of the 32-bit back buffer as drawn this frame.
     static uint32_t BackBufferPixel(int x, int y)
     {
