@@ -287,8 +287,7 @@ int CheckKills(cStageWorld& w)
 {
     if (cHero* hero = w.FirstHero(); hero && hero->m_nHp <= 0) {
         w.Audio().PlaySystemSound(kSoundDeath);
-        hero->OnDeath();
-        return 1;
+        return hero->OnDeath() == 1 ? kKillsStageOver : 1;
     }
     const bool b272 = w.m_Compat.m_bCompat272 != 0;
     for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
@@ -298,17 +297,19 @@ int CheckKills(cStageWorld& w)
             continue;
         }
         if (c.m_nHp <= 0 && !c.m_bDead) {
-            const int r = OnCharaKilled(w, c);
+            bool bOver = false;
+            const int r = OnCharaKilled(w, c, bOver);
+            const int nEnd = bOver ? kKillsStageOver : 1;
             if (b272) {
                 if (r == 1) {
                     RemoveChara(w, it);
-                    return 1;
+                    return nEnd;
                 }
                 w.Audio().PlaySystemSound(kSoundKilled);
-                if (r != 0) return 1;
+                if (r != 0) return nEnd;
             } else {
                 it = RemoveChara(w, it);
-                if (r != 0) return 1;
+                if (r != 0) return nEnd;
                 continue;
             }
         }

@@ -14,7 +14,9 @@ struct cPlayPasses;
 
 // The attack pass (the world's m_bInAttackPass is 1 while it runs).
 int AttackPass(cStageWorld& w);
-// 1 when the frame must end (the hero died or a death ended the stage).
+// 0, or 1 when the frame must end because the hero died; kKillsStageOver when a death
+// ended the stage (the stage-over bookkeeping follows at once).
+inline constexpr int kKillsStageOver = 2;
 int CheckKills(cStageWorld& w);
 // 2 for the hero; else the death handling's result, 0 for one already dead.
 int CharaDeathOutcome(cStageWorld& w, cCharaBase& chara);

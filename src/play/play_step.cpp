@@ -67,7 +67,9 @@ private:
     eSubEnd PassResult(cHero& hero, int r, const char* code);
     eSubEnd KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved);
     eSubEnd Killed(std::list<cChara>::iterator& it, bool& bRemoved);
-    int CheckKills();
+    // The kill check after a command set hit points: the frame ends (not drawn), or the
+    // stage is over.
+    eSubEnd CheckKills();
     eSubEnd SolidPass();
     eSubEnd HeroPass(cHero& hero);
     eSubEnd OtherPass();
@@ -80,10 +82,14 @@ private:
     cSolidPass m_Solids;
 };
 
-int cFrame::CheckKills()
+eSubEnd cFrame::CheckKills()
 {
-    if (!m_W.m_bKillCheck || !g_Passes.fnCheckKills) return 0;
-    return g_Passes.fnCheckKills(m_W);
+    if (!m_W.m_bKillCheck || !g_Passes.fnCheckKills) return SUB_GO_ON;
+    switch (g_Passes.fnCheckKills(m_W)) {
+    case 0: return SUB_GO_ON;
+    case 2: return SUB_STAGE_OVER;
+    default: return SUB_NOT_DRAWN;
+    }
 }
 
 eSubEnd cFrame::HeroDeath(cHero& hero, const char* code)
@@ -156,7 +162,7 @@ eSubEnd cFrame::SolidPass()
             if (!bRemoved) ++it;
             continue;
         }
-        if (CheckKills()) return SUB_NOT_DRAWN;
+        if (eSubEnd e = CheckKills(); e != SUB_GO_ON) return e;
         bool bRemove = c.StepX() == 4;
         bool bDeadly = m_Blocks.BlockTestX(c) == 2;
         c.ApplyGravity();
@@ -188,7 +194,7 @@ eSubEnd cFrame::HeroPass(cHero& hero)
     if (hero.Update(0)) return HeroDeath(hero, nullptr);
     if (m_W.m_nEndRequest == 1) return SUB_STAGE_OVER;
     if (m_W.m_nEndRequest == 2) return HeroDeath(hero, nullptr);
-    if (CheckKills()) return SUB_NOT_DRAWN;
+    if (eSubEnd e = CheckKills(); e != SUB_GO_ON) return e;
     if (eSubEnd e = PassResult(hero, ApplyFloorBlock(m_W, hero), nullptr); e != SUB_GO_ON) return e;
     if (hero.m_bRiding) m_Solids.CarryRider(hero);
     hero.StepX();
@@ -247,7 +253,7 @@ eSubEnd cFrame::OtherPass()
             if (!bRemoved) ++it;
             continue;
         }
-        if (CheckKills()) return SUB_NOT_DRAWN;
+        if (eSubEnd e = CheckKills(); e != SUB_GO_ON) return e;
         if (c.m_bRiding) m_Solids.CarryRider(c);
         bool bRemove = c.StepX() == 4;
         bool bDeadly = m_Blocks.BlockTestX(c) == 2;

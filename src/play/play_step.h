@@ -21,7 +21,7 @@ class cStageWorld;
 // The passes that live with the shots, items and the attack code. 0 goes on; 1 ends
 // the stage; 2 the hero died. Shot steps answer nonzero when the shot goes.
 struct cPlayPasses {
-    std::function<int(cStageWorld&)> fnCheckKills;     // nonzero: the frame ends
+    std::function<int(cStageWorld&)> fnCheckKills;     // nonzero: the frame ends; 2: the stage is over
     std::function<int(cStageWorld&)> fnAttackPass;
     std::function<int(cStageWorld&)> fnHeroItemPass;
     std::function<int(cStageWorld&, cShot&)> fnShotStep;       // before gravity

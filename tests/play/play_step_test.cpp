@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "chara_fixture.h"
+#include "play/attack_pass.h"
 #include "play/play_step.h"
 #include "play/stage_build.h"
 #include "shell/timers.h"
@@ -214,6 +215,36 @@ TEST_F(PlayStepTest, EndRequestOfTheFlowsEndsTheStage)
     };
     EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_STAGE_OVER);
     EXPECT_EQ(m_Host.m_nDraws, 0);
+}
+
+TEST_F(PlayStepTest, KillCheckOfACommandGoesOnOrEndsTheStage)
+{
+    // The hero's flows set the character's HP to 0; the kill check that follows runs
+    // its death and removes it. The frame goes on, unless the death's flows end the
+    // stage: then the stage is over at once and nothing is drawn.
+    const cPlayPasses saved = PlayPasses();
+    ConnectShotPasses(PlayPasses());
+    for (bool bDeathEndsStage : {false, true}) {
+        m_T.Stage().m_Charas.clear();
+        m_Host = cFakeHost{};
+        cStageWorld& w = BuildStageWith(true);
+        ASSERT_EQ(w.m_CharaList.size(), 1u);
+        cChara* victim = &w.m_CharaList.front();
+        m_Port.m_OnPass = [&](cCharaBase& c) {
+            if (&c == w.FirstHero()) {
+                victim->m_nHp = 0;
+                w.m_bKillCheck = 1;
+            } else if (&c == victim && bDeathEndsStage) {
+                w.m_nEndRequest = 1;
+            }
+        };
+        EXPECT_EQ(RunPlayFrame(w, m_Host), bDeathEndsStage ? PLAYFRAME_STAGE_OVER : PLAYFRAME_DRAWN)
+            << bDeathEndsStage;
+        EXPECT_EQ(m_Host.m_nDraws, bDeathEndsStage ? 0 : 1) << bDeathEndsStage;
+        EXPECT_TRUE(w.m_CharaList.empty()) << bDeathEndsStage;
+        m_Port.m_OnPass = nullptr;
+    }
+    PlayPasses() = saved;
 }
 
 } // namespace
