@@ -49,10 +49,9 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
     if (palette == 0) items = &g_CommonPalette.m_vItems;
     else if (palette == 1) items = &w.m_Stage.m_PaletteItems;
     cHero* hero = w.FirstHero();
-    if (!items || !hero || items->empty()) {
-        w.m_nEndRequest = 0;
-        return 0;
-    }
+    // The end request only ever rises during a stage: a take that ends nothing keeps a
+    // stage clear or a death asked for earlier in the frame.
+    if (!items || !hero || items->empty()) return 0;
     if (g_nItemTakeDepth >= kMaxItemTakeDepth) {
         AppendReportLog("item take: nested too deep, the take is dropped");
         return 0;
@@ -60,7 +59,7 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
     std::vector<cFlowCommand> commands = CheckedAt(*items, Param(command, 1)).m_vCommands;
     ExpandAllLoops(commands);
     cDepthGuard depth;
-    w.m_nEndRequest = hero->RunItemCommands(commands);
+    if (const int r = hero->RunItemCommands(commands)) w.m_nEndRequest = r;
     return 0;
 }
 

@@ -52,10 +52,14 @@ TEST_F(CharaChangeTest, TakenItemRunsOnACopyWithItsLoopsAndEndsTheStage)
     EXPECT_EQ(3, m_T.World().m_StageVars[0]);
     EXPECT_EQ(1, m_T.World().m_nEndRequest);
     EXPECT_EQ(3u, m_T.Palette().m_vItems[1].m_vCommands.size());
-    // Another palette number runs nothing.
+    // Another palette number runs nothing, and a take that ends nothing keeps the clear
+    // asked for before it.
     cFlowCommand none = With(25, {2, 1});
     CmdGetItem(*m_pChara, none);
-    EXPECT_EQ(0, m_T.World().m_nEndRequest);
+    EXPECT_EQ(1, m_T.World().m_nEndRequest);
+    cFlowCommand plain = With(25, {0, 0});
+    CmdGetItem(*m_pChara, plain);
+    EXPECT_EQ(1, m_T.World().m_nEndRequest);
 }
 
 TEST_F(CharaChangeTest, AnItemTakingItselfStopsAtTheDepthLimit)
