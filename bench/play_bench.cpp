@@ -186,7 +186,7 @@ bool WriteStressStage(const std::filesystem::path& root, std::string& error)
     std::vector<cScrEffectDef> effects(2);
     effects[1].m_strName = "wave";
     effects[1].m_nKind = 6;
-    const int32_t params[g_EffectParamCount] = {30, 0, 16, 4, 8};
+    const int32_t params[kEffectParamCount] = {30, 0, 16, 4, 8};
     std::copy(std::begin(params), std::end(params), effects[1].m_nParam);
     cRecordWriter list;
     SaveRecordList(list, effects);
@@ -223,6 +223,12 @@ void ServeUi()
 
 cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
 
+// Frames as fast as they are made.
+class cNoPacing final : public cFramePacer {
+public:
+    bool FrameDue(int) override { return true; }
+};
+
 sStageFigures RunStage(const std::filesystem::path& root, const std::string& stage, int frames)
 {
     sStageFigures out;
@@ -241,7 +247,8 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     if (!g_MainWindow.Create(&window)) return out;
     ConnectUiServices();
     if (!StartUp(stage, window, presenter)) return out;
-    DDSetFramePacer([](int) { return true; });
+    static cNoPacing s_NoPacing;
+    DDSetFramePacer(&s_NoPacing);
 
     auto frame = [] {
         const int r = g_SceneManager.Update();

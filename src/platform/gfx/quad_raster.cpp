@@ -125,7 +125,7 @@ bool StagePassesTexel(const cStageState& s, uint32_t diffuse)
 
 // Texel index along one axis of an axis-aligned quad, for each covered pixel.
 void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int texSize, int first, int count,
-                std::vector<int>& out)
+                std::vector<int>& out, bool fast)
 {
     out.resize(count);
     if (texSize <= 0) { std::fill(out.begin(), out.end(), 0); return; }
@@ -137,6 +137,22 @@ void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int te
         const int64_t w = static_cast<int64_t>(std::nearbyint(spanPix));
         const int64_t s0 = static_cast<int64_t>(std::nearbyint(ta));
         const int64_t sw = static_cast<int64_t>(std::nearbyint(tb)) - s0;
+        if (fast && (sw == w || sw == -w)) {
+            // One texel a pixel (the unscaled sprite): the rule gives s0 + k, mirrored
+            // s0 - k - 1; stepped with the wrap instead of a division per pixel.
+            const int64_t step = sw == w ? 1 : -1;
+            const int64_t k0 = first - start;
+            int t = Wrap(step > 0 ? s0 + k0 : s0 - k0 - 1, texSize);
+            for (int i = 0; i < count; ++i) {
+                out[i] = t;
+                if (step > 0) {
+                    if (++t == texSize) t = 0;
+                } else if (--t < 0) {
+                    t = texSize - 1;
+                }
+            }
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             const int64_t k = first + i - start;
             out[i] = Wrap(s0 + FloorDiv((2 * k + 1) * sw, 2 * w), texSize);
@@ -215,8 +231,8 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     if (x0 >= x1 || y0 >= y1) return;
     std::vector<int> cols, rows;
     const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
-    AxisTexels(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, cols);
-    AxisTexels(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, rows);
+    AxisTexels(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, cols, fast);
+    AxisTexels(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, rows, fast);
 
     const uint32_t diffuse = v[0].m_dwDiffuse;
     const bool passTexel = StagePassesTexel(stage, diffuse);

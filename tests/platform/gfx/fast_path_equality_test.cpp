@@ -169,6 +169,47 @@ TEST_P(FastPaths, FillAndCopyStatesMatchTheGeneralPath)
     }
 }
 
+// Unscaled sprites (one texel a pixel, the commonest draw), upright and mirrored on
+// either axis, starting inside the texture, before it and past it (wrap), and hanging
+// over the target's edges.
+TEST_P(FastPaths, UnscaledSpritesMatchTheGeneralPath)
+{
+    std::mt19937 rng(2024);
+    struct sCase {
+        int x, y;          // top-left pixel
+        int u0, v0;        // first texel
+        bool mirrorX, mirrorY;
+    };
+    const sCase cases[] = {
+        {3, 2, 0, 0, false, false},   {3, 2, 5, 7, true, false},  {3, 2, 5, 7, false, true},
+        {-9, -4, -13, 40, false, false}, {20, 10, 30, -3, true, true}, {30, 20, 64, 0, false, false},
+    };
+    for (const sCase& c : cases) {
+        for (bool blend : {true, false}) {
+            cPixelBuffer texture, fast, reference;
+            ASSERT_TRUE(texture.Allocate(32, 16, ePixelFormat::A8R8G8B8));
+            ASSERT_TRUE(fast.Allocate(61, 37, ePixelFormat::X8R8G8B8));
+            FillRandom(texture, rng);
+            FillRandom(fast, rng);
+            reference = fast;
+            const float w = 40, h = 24;
+            const float x = c.x - 0.5f, y = c.y - 0.5f;
+            const float uA = static_cast<float>(c.u0) / 32, uB = uA + (c.mirrorX ? -w : w) / 32;
+            const float vA = static_cast<float>(c.v0) / 16, vB = vA + (c.mirrorY ? -h : h) / 16;
+            const cQuadVertex quad[4] = {{x, y, 0, 1, 0xFFFFFFFFu, uA, vA},
+                                         {x, y + h, 0, 1, 0xFFFFFFFFu, uA, vB},
+                                         {x + w, y, 0, 1, 0xFFFFFFFFu, uB, vA},
+                                         {x + w, y + h, 0, 1, 0xFFFFFFFFu, uB, vB}};
+            const cStageState sprite;
+            RasterizeQuad(fast, quad, &texture, sprite, blend);
+            RasterizeQuadReference(reference, quad, &texture, sprite, blend);
+            EXPECT_TRUE(SameBits(fast, reference)) << "at " << c.x << "," << c.y << " from texel " << c.u0 << ","
+                                                   << c.v0 << " mirrored " << c.mirrorX << c.mirrorY << " blend "
+                                                   << blend;
+        }
+    }
+}
+
 TEST_P(FastPaths, RandomBlitsMatchTheGeneralPath)
 {
     std::mt19937 rng(777);
