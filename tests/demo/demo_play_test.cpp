@@ -5,6 +5,7 @@
 #include "demo/demo_game.h"
 #include "play/hero.h"
 #include "play/play_scene.h"
+#include "play/play_step.h"
 #include "screens/game_start.h"
 #include "screens/play_session.h"
 #include "screens/screen_world.h"
@@ -21,6 +22,9 @@ protected:
         ASSERT_TRUE(demo::WriteDemoGame(m_Dir.Path(), error)) << error;
         InvalidatePathCache();
         RegisterPlayScreen();
+        // Without touches: walking into the sign would open its message wait, which
+        // needs the game on a thread of its own (the demo runs' world does that).
+        PlayPasses() = cPlayPasses{};
     }
     cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
     bool RunToState(int n, int limit)

@@ -56,7 +56,6 @@ protected:
         SetProgressRulesFromGameData();
         RegisterPlayScreen();
         ConnectTestWorld();
-        ConnectShotPasses(PlayPasses());
         g_bActive = 1;
         // Every second nested frame holds confirm: a message wait closes two frames
         // after its minimum time, the same way in every run.
@@ -70,7 +69,6 @@ protected:
     {
         ReleaseAllKeys();
         g_bActive = 0;
-        PlayPasses() = cPlayPasses{};
         g_Database.SetDefaults();
         g_CommonPalette = cCommonPalette();
         cScreenWorld::TearDown();

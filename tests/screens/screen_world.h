@@ -22,6 +22,8 @@
 #include "platform/presenter.h"
 #include "platform/thread_context.h"
 #include "platform/window_messages.h"
+#include "play/attack_pass.h"
+#include "play/play_step.h"
 #include "records/data_paths.h"
 #include "records/palette_refs.h"
 #include "records/stage_data.h"
@@ -166,6 +168,8 @@ protected:
         });
         SetScreenHost(&m_Host);
 
+        // Stages play with their shots, touches and item pick-ups, as in the program.
+        ConnectShotPasses(PlayPasses());
         g_SceneManager.ResetForTest();
         g_SceneManager.m_nFadeSpeed = 45;   // two frames per fade
         g_SceneManager.SetFrameServices(&m_Frame);
@@ -181,6 +185,7 @@ protected:
 
     void TearDown() override
     {
+        PlayPasses() = cPlayPasses{};
         g_SceneManager.ResetForTest();
         ClearSceneFactories();
         cPlayStandIn::s_fnOnFrame = nullptr;
