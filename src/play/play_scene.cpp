@@ -33,6 +33,9 @@ constexpr int kResultCount = 200;
 constexpr uint16_t kConfirm = 1;
 constexpr uint16_t kCancel = 2;
 
+bool ManualRankEntry(int nMode) { return nMode == 0 || nMode == 1; }
+bool AutomaticRankEntry(int nMode) { return nMode == 2 || nMode == 3; }
+
 // The frame host of the play state: keys, recording and drawing of the scene.
 class cSceneFrameHost final : public cPlayFrameHost {
 public:
@@ -136,10 +139,10 @@ void cPlayScene::Init()
     }
     if (bEntered) {
         // The database's own pictures are loaded once per entry into play.
+        BuildShotCells();
         LoadCharaBitmaps();
         LoadSwordBitmaps();
         LoadEffectBitmaps();
-        BuildShotCells();
         m_Session.BeginAttempt();
         m_Session.TakeLife();   // the first life goes on entry; its answer does not matter here
     }
@@ -392,7 +395,7 @@ void cPlayScene::StateStageOver()
             return;
         }
         m_Session.CheckReplaySaveKeys();
-        if (m_Session.RankEntryMode() <= 1 && m_Session.ManualRankingKey())
+        if (ManualRankEntry(m_Session.RankEntryMode()) && m_Session.ManualRankingKey())
             m_Session.RegisterRanking([this] { Draw(0, 1, 0, 1); });
     }
     cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
@@ -406,7 +409,7 @@ void cPlayScene::StateStageOver()
                                             : (Confirm() && m_nBannerCount >= kResultCount);
     if (bDone) {
         if (!st.m_bQuickStageOver) {
-            if (m_Session.NewRankEntry() && m_Session.RankEntryMode() >= 2)
+            if (m_Session.NewRankEntry() && AutomaticRankEntry(m_Session.RankEntryMode()))
                 m_Session.RegisterRanking([this] { Draw(0, 1, 0, 1); });
             else
                 m_Session.Audio().PlaySystemSound(1);
@@ -419,7 +422,7 @@ void cPlayScene::StateStageOver()
     }
     if (st.m_bQuickStageOver || m_Session.RankingShown()) {
         Draw(0, 1, 0, 1);
-    } else if (m_Session.AnyRankPlace() && m_Session.RankEntryMode() <= 1) {
+    } else if (m_Session.AnyRankPlace() && ManualRankEntry(m_Session.RankEntryMode())) {
         // The result can still be entered by hand: its hint stands where the key hint
         // would.
         Draw(0, 1, 0, 0);
@@ -484,8 +487,7 @@ void cPlayScene::StateGameOver()
         return;
     }
     if (m_Session.CheckReplaySaveKeys()) return;
-    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
-    in.LatchButtons(0);
+    // The confirm button as polled: a press held over from play counts at once.
     if (Confirm()) {
         m_Session.Audio().PlaySystemSound(1);
         m_nRequested = SCENE_TITLE;
@@ -560,7 +562,7 @@ int cPlayScene::DrawHeroAndDeath(DDSURFACEDATA* pSurface, int bHold)
     if (!hero) return 0;
     hero->UpdateScreenRect();
     if (!hero->m_bDead) {
-        hero->Draw(pSurface, bHold);
+        hero->DrawWithParts(pSurface, bHold);
         hero->DrawHpGauge(pSurface);
         hero->DrawSpGauge(pSurface);
         return 0;
@@ -628,6 +630,7 @@ void cPlayScene::Draw(int bFull, int bHold, int bSound, int bHint)
     o.bTimeSound = bSound;
     o.drawObjects = [&] { DrawObjects(pSurface, bHold, bDeathEnded); };
     if (bHint) o.drawHint = [&] { DrawHint(pSurface); };
+    o.cycleColours = [this] { m_Session.CycleColours(); };
     BeginScreenEffectFrame(*w);
     DrawPlayFrame(*w, pSurface, o);
     // The hero's death display has ended: play leads on, after the frame is drawn (a

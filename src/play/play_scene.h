@@ -121,7 +121,8 @@ public:
     // The next scene after the result display.
     virtual int Tally(cStageWorld& w) = 0;
     // ---- rankings ----
-    // The options' registration mode: 0 and 1 manual (F3), 2 and 3 automatic.
+    // The options' registration mode: 0 and 1 manual (F3), 2 and 3 automatic; any
+    // other value is neither.
     virtual int RankEntryMode() { return 0; }
     virtual bool ManualRankingKey() { return false; }
     virtual bool NewRankEntry() { return false; }
@@ -147,6 +148,8 @@ public:
     virtual void RequestClose() = 0;
     // One fade step; true when done.
     virtual bool FadeStep(bool bIn) = 0;
+    // One step of the colour cycling of every drawn frame, before the screen colour.
+    virtual void CycleColours() {}
     // ---- the nested frame loop (on thPause) ----
     // Pacing and lost-surface recovery; false: the frame cannot run.
     virtual bool NestedFrameBegin() { return true; }

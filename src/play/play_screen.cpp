@@ -442,6 +442,7 @@ void DrawPlayFrame(cStageWorld& w, DDSURFACEDATA* s, const cPlayFrameOptions& o)
     DrawStatusBar(w, s);
     DrawTime(w, s, o.bTimeSound);
     if (o.drawHint) o.drawHint();
+    if (o.cycleColours) o.cycleColours();
     DrawScreenColor(w, hold);
 }
 

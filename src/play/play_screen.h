@@ -93,6 +93,8 @@ struct cPlayFrameOptions {
     // The play scene's key-hint line, over the stage picture and under the colour
     // overlay.
     std::function<void()> drawHint;
+    // The colour cycling of the frame, just before the screen colour.
+    std::function<void()> cycleColours;
 };
 void DrawPlayFrame(cStageWorld& w, DDSURFACEDATA* pSurface, const cPlayFrameOptions& options);
 

@@ -27,6 +27,7 @@
 #include "screens/replay_data.h"
 #include "screens/replay_keys.h"
 #include "screens/save_data.h"
+#include "screens/screen_host.h"
 #include "screens/system_data.h"
 #include "screens/world_map_data.h"
 #include "shell/app_flags.h"
@@ -558,6 +559,8 @@ void cGamePlaySession::TitleCursorOnGameType()
 }
 
 void cGamePlaySession::RequestClose() { tv::RequestClose(false); }
+
+void cGamePlaySession::CycleColours() { ScreenHost().CycleColours(); }
 
 bool cGamePlaySession::FadeStep(bool bIn)
 {

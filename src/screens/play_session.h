@@ -96,6 +96,7 @@ public:
     void BeginStageOver(cStageWorld& w) override;
     int Tally(cStageWorld& w) override;
     int PauseKeyDown() override;
+    void CycleColours() override;
     int RankEntryMode() override;
     bool ManualRankingKey() override;
     bool NewRankEntry() override { return m_bNewRankEntry != 0; }

@@ -89,11 +89,13 @@ public:
     void RequestScene(int32_t n) override { m_Requested.push_back(n); }
     void RequestClose() override { ++m_nCloses; }
     bool FadeStep(bool) override { return true; }
+    void CycleColours() override { ++m_nColourCycles; }
 
     cTestWorld& m_T;
     cFlowPort& m_Port;
     bool m_bPlayback = false, m_bFree = false, m_bEditor = false, m_bStoryContinue = false, m_bMap = false;
     uint32_t m_nClock = 1000, m_nRecordedSeed = 0;
+    int m_nColourCycles = 0;
     int m_nRetrySaves = 0, m_nStageOvers = 0, m_nTally = SCENE_STAGE_SELECT, m_bPauseKey = 0, m_nCloses = 0;
     std::vector<int> m_Restores;
     std::vector<int32_t> m_Requested;
@@ -177,6 +179,30 @@ TEST_F(PlaySceneTest, ItemsOnScreenAnimateInTheObjectPassUnlessHidden)
     // The two-step item pattern of 15 ticks each has moved on.
     EXPECT_NE(0 * 1000 + 0, a.m_Anim.StepIndex() * 1000 + a.m_Anim.Tick());
     EXPECT_EQ(nStart, b.m_Anim.StepIndex() * 1000 + b.m_Anim.Tick());
+}
+
+TEST_F(PlaySceneTest, DrawnFramesShowTheHeroBoxesAndCycleTheColours)
+{
+    EnterPlay();
+    cHero& hero = *m_Scene.World()->FirstHero();
+    hero.m_Parts[0].m_nMode = 1;
+    hero.m_Parts[0].m_nCounter = 0;
+    m_Session.m_nColourCycles = 0;
+    Frame();
+    // The hero's shown box moves on in play, and the colours cycle once per frame.
+    EXPECT_EQ(hero.m_Parts[0].m_nCounter, 1);
+    EXPECT_EQ(m_Session.m_nColourCycles, 1);
+    m_Session.m_bPauseKey = 1;
+    Frame();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PAUSE);
+    Frame();
+    // Held in the pause menu; with the stage hidden there, only the backgrounds and the
+    // screen colour are drawn.
+    EXPECT_EQ(hero.m_Parts[0].m_nCounter, 1);
+    EXPECT_EQ(m_Session.m_nColourCycles, 2);
+    m_Scene.World()->m_Display.m_bPauseHideStage = 1;
+    Frame();
+    EXPECT_EQ(m_Session.m_nColourCycles, 2);
 }
 
 TEST_F(PlaySceneTest, EditorTestPlayOfAStageFileSkipsTheBanners)
@@ -322,6 +348,8 @@ TEST_F(PlaySceneTest, DeathsTakeLivesThenGameOver)
     KillHero();
     Frame();
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_GAME_OVER);
+    // A button latch left by an earlier menu does not hold back the confirm.
+    m_T.Inputs()[0].m_bButtonLatch = 1;
     Frame(0, 1);
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_EXIT);
     Frame();

@@ -238,8 +238,9 @@ TEST_F(PlayMenus, RegistrationHintOnlyWithARankingPlaceToEnterByHand)
         uint32_t nEntryMode;
         bool bHint;
     };
-    // The automatic entry comes last: its confirm would ask for a name.
-    const Case cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, true}, {1, 2, false}};
+    // The automatic entry comes last: its confirm would ask for a name. A mode the
+    // options file holds out of range is neither manual nor automatic.
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, true}, {1, 0xFFFFFFFFu, false}, {1, 2, false}};
     for (const Case& c : cases) {
         g_RankingEnabled = c.bRankings;
         g_OptionData.m_nRankEntryMode = c.nEntryMode;
