@@ -63,7 +63,8 @@ int NestedFrameLoop(cWaitState& wait, cNestedLoopHost& host, const std::vector<c
             SleepOrStop(1);
             continue;
         }
-        if (!host.BeginFrame()) break;
+        // The frame cannot run: the close it asked for ends the wait.
+        if (!host.BeginFrame()) return 0;
         host.PollInput(local);
         cPlayerInput& in = local.front();
         in.RecordHistory();

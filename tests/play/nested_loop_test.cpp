@@ -17,7 +17,7 @@ namespace {
 class cScriptedLoopHost final : public cNestedLoopHost {
 public:
     explicit cScriptedLoopHost(const std::string& script) : m_Frames(ParseInputScript(script)) {}
-    bool BeginFrame() override { return true; }
+    bool BeginFrame() override { return !m_bFrameFails; }
     void PollInput(std::vector<cPlayerInput>& inputs) override
     {
         InputFrame f;
@@ -43,6 +43,7 @@ public:
     std::vector<int> m_Draws;
     std::vector<int> m_Sounds;
     std::atomic<bool> m_bQuit{false};
+    bool m_bFrameFails = false;
 };
 
 std::vector<cPlayerInput> OneInput()
@@ -123,6 +124,13 @@ TEST(NestedLoop, CloseRequestEndsTheWait)
     EXPECT_LT(host.m_nNext, 1000u);
     // Already closing: no loop at all.
     EXPECT_EQ(RunNestedFrameLoop(w, host, OneInput(), bHold), 0);
+    // A frame that cannot run (its lost surfaces not restored) asks for the close and
+    // ends the wait as a close, not as a wait that ran out.
+    cScriptedLoopHost failing("N*1000");
+    failing.m_bFrameFails = true;
+    w.Set(2, 0, 100, 0);
+    EXPECT_EQ(RunNestedFrameLoop(w, failing, OneInput(), bHold), 0);
+    EXPECT_EQ(failing.m_nDraws, 0);
 }
 
 } // namespace
