@@ -222,10 +222,10 @@ int CmdSetTarget(cCharaBase& chara, cFlowCommand& command)
         ObjCentre(chara, cx, cy);
         if (allGroups) {
             // The nearest of each group, then the nearest of those.
-            std::list<cChara*> best;
+            std::list<cCharaBase*> best;
             for (auto& g : w.m_CharaGroups)
                 if (!g.empty())
-                    if (cChara* c = FindNearestChara(cx, cy, g, range, f)) best.push_back(c);
+                    if (cCharaBase* c = FindNearestChara(cx, cy, g, range, f)) best.push_back(c);
             found = FindNearestChara(cx, cy, best, range, f);
         } else if (groupOk) {
             found = FindNearestChara(cx, cy, w.m_CharaGroups[static_cast<size_t>(group)], range, f);

@@ -214,15 +214,11 @@ void ShotClashes(cStageWorld& w)
     }
 }
 
-// The members of group g: the hero first when it belongs to it, then the group's list.
-// The group lists hold the placed characters only.
+// A copy of group g's list (the hero first when it belongs to it), in list order.
 std::vector<cCharaBase*> GroupMembers(cStageWorld& w, int g)
 {
-    std::vector<cCharaBase*> v;
-    cHero* hero = w.FirstHero();
-    if (hero && hero->m_nGroup == g) v.push_back(hero);
-    for (cChara* c : w.m_CharaGroups[static_cast<size_t>(g)]) v.push_back(c);
-    return v;
+    const std::list<cCharaBase*>& group = CheckedAt(w.m_CharaGroups, g);
+    return std::vector<cCharaBase*>(group.begin(), group.end());
 }
 
 } // namespace

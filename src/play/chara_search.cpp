@@ -46,9 +46,9 @@ void ObjCentre(const cObjBase& o, int32_t& x, int32_t& y)
     y = WrapAdd(o.m_ScreenRect.m_nTop, o.m_nDispH >> 1);
 }
 
-cChara* FindCharaInGroup(const std::list<cChara*>& group, const CharaFilter& filter)
+cCharaBase* FindCharaInGroup(const std::list<cCharaBase*>& group, const CharaFilter& filter)
 {
-    for (cChara* c : group)
+    for (cCharaBase* c : group)
         if (c && filter.Passes(*c)) return c;
     return nullptr;
 }
@@ -68,12 +68,12 @@ cCharaBase* FindLinkedChara(const std::vector<TargetLink>& links, int nSlot, int
 
 namespace {
 
-cChara* Nearest(double x, double y, const std::list<cChara*>& group, const CharaFilter& filter,
-                int nOnScreen)
+cCharaBase* Nearest(double x, double y, const std::list<cCharaBase*>& group, const CharaFilter& filter,
+                    int nOnScreen)
 {
-    cChara* best = nullptr;
+    cCharaBase* best = nullptr;
     double bestD = 0;
-    for (cChara* c : group) {
+    for (cCharaBase* c : group) {
         if (!c || !c->m_bAppear || !filter.Passes(*c)) continue;
         if (nOnScreen == 1 && !c->m_bOnScreen) continue;
         if (nOnScreen == 0 && c->m_bOnScreen) continue;
@@ -90,12 +90,12 @@ cChara* Nearest(double x, double y, const std::list<cChara*>& group, const Chara
 
 } // namespace
 
-cChara* FindNearestChara(double x, double y, const std::list<cChara*>& group, int nMode,
-                         const CharaFilter& filter)
+cCharaBase* FindNearestChara(double x, double y, const std::list<cCharaBase*>& group, int nMode,
+                             const CharaFilter& filter)
 {
     switch (nMode) {
     case 0:
-        if (cChara* c = Nearest(x, y, group, filter, 1)) return c;
+        if (cCharaBase* c = Nearest(x, y, group, filter, 1)) return c;
         return Nearest(x, y, group, filter, 0);
     case 1: return Nearest(x, y, group, filter, -1);
     case 2: return Nearest(x, y, group, filter, 1);
@@ -103,7 +103,7 @@ cChara* FindNearestChara(double x, double y, const std::list<cChara*>& group, in
     }
 }
 
-cChara* FindNearestToCentre(const cObjBase& from, const std::list<cChara*>& group, int bHitOnScreenOnly)
+cCharaBase* FindNearestToCentre(const cObjBase& from, const std::list<cCharaBase*>& group, int bHitOnScreenOnly)
 {
     int32_t x = 0, y = 0;
     ObjCentre(from, x, y);

@@ -1,6 +1,6 @@
 #pragma once
 // The character searches of the target command and of aiming shots: the first of a
-// group that passes the filters, the newest back-link of a slot, and the nearest by
+// group list (the hero among them when it belongs to the group) that passes the filters, the newest back-link of a slot, and the nearest by
 // distance along the axes.
 #include <cstdint>
 #include <list>
@@ -35,16 +35,16 @@ struct CharaFilter {
 // The centre of an object's display rectangle in view coordinates.
 void ObjCentre(const cObjBase& o, int32_t& x, int32_t& y);
 
-cChara* FindCharaInGroup(const std::list<cChara*>& group, const CharaFilter& filter);
+cCharaBase* FindCharaInGroup(const std::list<cCharaBase*>& group, const CharaFilter& filter);
 // Walks the links from the newest; bAnyGroup lifts the group test.
 cCharaBase* FindLinkedChara(const std::vector<TargetLink>& links, int nSlot, int nGroup,
                             int bAnyGroup, const CharaFilter& filter);
 // Mode 0: appearing characters on screen, else appearing ones off screen; 1: every
 // appearing one; 2: appearing on screen only. Ties go to the first found.
-cChara* FindNearestChara(double x, double y, const std::list<cChara*>& group, int nMode,
-                         const CharaFilter& filter);
+cCharaBase* FindNearestChara(double x, double y, const std::list<cCharaBase*>& group, int nMode,
+                             const CharaFilter& filter);
 // From the object's own centre, for aiming shots.
-cChara* FindNearestToCentre(const cObjBase& from, const std::list<cChara*>& group,
-                            int bHitOnScreenOnly);
+cCharaBase* FindNearestToCentre(const cObjBase& from, const std::list<cCharaBase*>& group,
+                                int bHitOnScreenOnly);
 
 } // namespace tv

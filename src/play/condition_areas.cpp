@@ -74,10 +74,10 @@ void DrawConditionAreas(cStageWorld& w, DDSURFACEDATA* s, int bHold)
 {
     if (!bHold && CountersCycle(&w)) g_nConditionColour = g_nConditionColour + 1 >= 32 ? 0 : g_nConditionColour + 1;
     const int counter = g_nConditionColour;
-    auto eligible = [](const cChara& c) { return !c.m_bDead && c.m_bOnScreen; };
+    auto eligible = [](const cCharaBase& c) { return !c.m_bDead && c.m_bOnScreen; };
     DDBeginFillBatch();
-    for (const std::list<cChara*>& group : w.m_CharaGroups) {
-        for (cChara* c : group) {
+    for (const std::list<cCharaBase*>& group : w.m_CharaGroups) {
+        for (cCharaBase* c : group) {
             if (!c || !eligible(*c) || (c->m_Def.m_byCondLatch && c->m_bActive)) continue;
             for (const cCond& cond : c->m_Def.m_vConds)
                 if (cond.m_byKind == kDistanceCond) c->DrawDistanceArea(s, cond, counter);
@@ -85,8 +85,8 @@ void DrawConditionAreas(cStageWorld& w, DDSURFACEDATA* s, int bHold)
     }
     DDEndFillBatch();
     DDBeginFillBatch();
-    for (const std::list<cChara*>& group : w.m_CharaGroups) {
-        for (cChara* c : group) {
+    for (const std::list<cCharaBase*>& group : w.m_CharaGroups) {
+        for (cCharaBase* c : group) {
             if (!c || !eligible(*c)) continue;
             for (const cFlow& flow : c->Flows()) {
                 if (flow.m_byCondLatch && c->m_bActive) continue;

@@ -222,6 +222,7 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
     WriteErrorLogF("D");
     for (auto& g : w.m_CharaGroups) g.clear();
     w.m_CharaGroups.resize(kObjectGroups);
+    if (cHero* hero = w.FirstHero()) CheckedAt(w.m_CharaGroups, static_cast<int>(hero->m_nGroup & 7)).push_back(hero);
     for (cChara& c : w.m_CharaList)
         CheckedAt(w.m_CharaGroups, static_cast<int>(c.m_nGroup & 7)).push_back(&c);
 

@@ -148,7 +148,8 @@ public:
     // ---- objects (std::list: elements never move) ----
     std::list<cHero> m_Heroes;           // exactly one after stage building
     std::list<cChara> m_CharaList;
-    std::vector<std::list<cChara*>> m_CharaGroups = std::vector<std::list<cChara*>>(kObjectGroups);
+    // By group (0-7): the hero first when it belongs to the group, then the characters.
+    std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kObjectGroups);
     std::list<cItem> m_Items;
     std::list<cShot> m_Shots;
     std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kObjectGroups);

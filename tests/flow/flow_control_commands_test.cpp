@@ -191,6 +191,40 @@ TEST_F(FlowControlTest, SetTargetKeepsOrClearsWhenNoneFound)
     EXPECT_TRUE(m_pA->m_BackLinks.empty());
 }
 
+TEST_F(FlowControlTest, SetTargetFindsTheHeroInItsGroup)
+{
+    cCharaDef heroDef = cTestWorld::CharaDef();
+    heroDef.m_byGroup = 2;
+    cCharaDef def = cTestWorld::CharaDef();
+    def.m_byGroup = 2;
+    cChara& far = m_T.AddChara(def, 15, 10);
+    cHero& hero = m_T.AddHero(heroDef, 5, 10);
+    for (cCharaBase* c : {static_cast<cCharaBase*>(&far), static_cast<cCharaBase*>(&hero), static_cast<cCharaBase*>(m_pA)}) {
+        c->m_bAppear = 1;
+        c->m_bOnScreen = 1;
+        c->RefreshScreenRect();
+    }
+    struct Case {
+        int whom, allGroups;
+        const cCharaBase* found;
+    };
+    const Case cases[] = {
+        {2, 0, &hero},   // the nearest of group 2
+        {2, 1, &hero},   // the nearest of every group, A itself left out
+        {3, 0, &hero},   // the first of group 2: the hero heads the list
+    };
+    for (const Case& k : cases) {
+        cFlowCommand c = Cmd(21);
+        c.m_vParams.assign(16, 0);
+        c.m_vParams[1] = k.whom;
+        c.m_vParams[2] = 2;
+        c.m_vParams[3] = k.allGroups;
+        c.m_vParams[5] = 1;   // not itself
+        CmdSetTarget(*m_pA, c);
+        EXPECT_EQ(k.found, m_pA->m_Targets[0]) << k.whom << " " << k.allGroups;
+    }
+}
+
 TEST_F(FlowControlTest, FlowChangeOfTheHero)
 {
     cCharaDef def = cTestWorld::CharaDef();

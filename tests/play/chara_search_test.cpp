@@ -21,7 +21,7 @@ protected:
         return c;
     }
 
-    std::list<cChara*> m_Group;
+    std::list<cCharaBase*> m_Group;
 };
 
 TEST_F(CharaSearchTest, FiltersAndTheVariableTest)

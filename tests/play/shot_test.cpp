@@ -309,6 +309,34 @@ TEST_F(ShotTest, MotionRulesOverSubSteps)
     }
 }
 
+TEST_F(ShotTest, AimingAtTheNearestOfTheHerosGroupFindsTheHero)
+{
+    cStageWorld& w = Build();
+    cChara& owner = Owner(8, 7);
+    cCharaDef def = cTestWorld::CharaDef();
+    def.m_byGroup = 2;
+    cChara& decoy = m_T.SetUpChara(def, 2, 7);   // farther, to the left
+    cHero& hero = m_T.SetUpHero(def, 10, 7);
+    for (cCharaBase* c : {static_cast<cCharaBase*>(&decoy), static_cast<cCharaBase*>(&hero)}) {
+        c->m_bAppear = 1;
+        c->m_bOnScreen = 1;
+        c->RefreshScreenRect();
+    }
+    for (int motion : {SHOTMOTION_AIM_NEAREST, SHOTMOTION_STEER_NEAREST}) {
+        w.m_Shots.clear();
+        for (auto& g : w.m_ShotGroups) g.clear();
+        cEdShot part = Part(2, 6, 1);   // straight up
+        part.m_byPattern = static_cast<uint8_t>(motion);
+        part.m_wPatternParam[1] = 2;    // aiming: the group; steering: until 2 hbl
+        part.m_wPatternParam[2] = 2;    // steering: the group
+        FireShotAction(w, owner, part);
+        cShot& s = w.m_Shots.front();
+        s.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);   // the nearest is measured from the shot's last drawn place
+        s.Step();
+        EXPECT_GT(s.m_dShotVX, 0.0) << motion;   // the hero stands to the right
+    }
+}
+
 TEST_F(ShotTest, SwordFramesLastTheirTimePlusOneSubStep)
 {
     cStageWorld& w = Build(2);

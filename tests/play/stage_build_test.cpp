@@ -96,8 +96,11 @@ TEST_F(StageBuildTest, ClonesOutsideTheMapAreDroppedWithoutAnId)
     EXPECT_EQ(ids.back(), static_cast<int>(ids.size()));   // consecutive, no gap for the dropped one
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<int>(i) + 1);
     EXPECT_EQ(w.m_nNextCharaId, 4);
-    // Every character is in its group list.
-    EXPECT_EQ(w.m_CharaGroups[1].size(), 3u);
+    // The hero heads its group's list, then every character in list order.
+    const std::vector<cCharaBase*> group(w.m_CharaGroups[1].begin(), w.m_CharaGroups[1].end());
+    std::vector<cCharaBase*> expected = {w.FirstHero()};
+    for (cChara& ch : w.m_CharaList) expected.push_back(&ch);
+    EXPECT_EQ(group, expected);
 }
 
 TEST_F(StageBuildTest, HeldItemIsNotPlacedOnItsOwn)
@@ -257,7 +260,7 @@ TEST_F(StageStartTest, RetryPointComesFirstThenVanishedAndDeadCharactersGo)
         ASSERT_EQ(w.m_CharaList.size(), 1u) << bCompat697;
         const cChara& left = w.m_CharaList.front();
         EXPECT_EQ(left.m_nId, 3) << bCompat697;
-        EXPECT_EQ(w.m_CharaGroups[1].size(), 1u) << bCompat697;
+        EXPECT_EQ(w.m_CharaGroups[1].size(), 2u) << bCompat697;   // the hero and the one left
         // The hero keeps back-links only to itself and to characters still there.
         const cHero* h = w.FirstHero();
         ASSERT_NE(h, nullptr);

@@ -215,6 +215,13 @@ void PlaceOn(cStageWorld& w, cCharaBase& c, int bx, int by)
     c.m_dY2 = c.m_dY + c.m_nH - 1;
 }
 
+// The hero heads its group list, as stage building leaves it.
+void ListHeroInGroup(cStageWorld& w, cHero& h)
+{
+    for (auto& g : w.m_CharaGroups) g.remove(&h);
+    w.m_CharaGroups[static_cast<size_t>(h.m_nGroup & 7)].push_front(&h);
+}
+
 } // namespace
 
 cHero& cTestWorld::AddHero(const cCharaDef& def, int bx, int by)
@@ -230,6 +237,7 @@ cHero& cTestWorld::AddHero(const cCharaDef& def, int bx, int by)
     h.m_dStartX = h.m_dX;
     h.m_dStartY = h.m_dY;
     h.m_pInput = &w.Input(def.m_byPlayerNo);
+    ListHeroInGroup(w, h);
     w.Flows().InstantiateFlows(h, h.Flows(), 0, -1);
     return h;
 }
@@ -263,6 +271,7 @@ cHero& cTestWorld::SetUpHero(const cCharaDef& def, int bx, int by)
     h.ClampMoveX();
     h.ClampMoveY();
     h.UpdateScreenRect();
+    ListHeroInGroup(w, h);
     return h;
 }
 

@@ -106,7 +106,8 @@ public:
     // A plain walking character definition: 10 HP, graphic 1, group 1.
     static cCharaDef CharaDef();
     // The hero / a placed character standing on block (bx, by) of the stage proper,
-    // reset for the stage, with its flows built through the world's flow port.
+    // reset for the stage, with its flows built through the world's flow port, in
+    // its group list (the hero at its head).
     cHero& AddHero(const cCharaDef& def, int bx, int by);
     cChara& AddChara(const cCharaDef& def, int bx, int by);
     // The same through the characters' own set-ups (stage sizes, rectangles, giant
