@@ -17,6 +17,7 @@ DDFILLBATCH g_FillBatch;
 namespace {
 
 constexpr int kGroupKeyStep = 100000;
+constexpr size_t kMaxGroups = 20000;
 
 void SetCurrentToLast()
 {
@@ -172,6 +173,8 @@ static void AddGroup(DDSURFACEDATA* lpSrcSD, int bByPos, int srcX, int srcY)
         if (g.lpSrcSD != lpSrcSD) continue;
         if (!(bByPos && g.bByPos) || (g.srcX == srcX && g.srcY == srcY)) return;
     }
+    // Every key stays inside int: past this many groups a picture is left ungrouped.
+    if (b->vGroups.size() >= kMaxGroups) return;
     const int base = kGroupKeyStep * (static_cast<int>(b->vGroups.size()) + 1);
     b->vGroups.push_back(DDBATCHGROUP{lpSrcSD, bByPos, srcX, srcY, base});
 }

@@ -585,16 +585,19 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
             if (bLayered && (item.m_Def.m_byZ & 7) != i) continue;
             item.Draw(pSurface, bHold);
         }
-        for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
-            if (bLayered && (it->m_Def.m_byZ & 7) != i) {
+        {
+            cCharaBatch batch(w.m_Display.m_bPlainCharaDraw);
+            for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
+                if (bLayered && (it->m_Def.m_byZ & 7) != i) {
+                    ++it;
+                    continue;
+                }
+                if (DrawChara(*it, pSurface, bHold) == 1) {
+                    it = RemoveChara(w, it);
+                    continue;
+                }
                 ++it;
-                continue;
             }
-            if (DrawChara(*it, pSurface, bHold) == 1) {
-                it = RemoveChara(w, it);
-                continue;
-            }
-            ++it;
         }
         for (cShot& shot : w.m_Shots) {
             if (!shot.m_bOnScreen) continue;

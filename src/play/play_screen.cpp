@@ -137,6 +137,31 @@ void DrawBlocks(cStageWorld& w, DDSURFACEDATA* pSurface, int nLayer)
 }
 
 // ---------------------------------------------------------------------------
+// The characters' sprite batch
+
+cCharaBatch::cCharaBatch(int bPlain)
+{
+    if (!lpDTCon || bPlain) return;
+    m_bOpen = true;
+    DDBeginBatch(1);
+    // The character sheets the sprites are cut from on this device (Character1 to 8,
+    // normal and mirrored: a mirror stands for its normal picture and adds nothing),
+    // then every record of the project's character bitmaps in their loading order (the
+    // system-memory copies never queue, so they order nothing).
+    for (int s = 4; s < 20; ++s) DDAddBatchGroup(Slot(s));
+    for (DDSURFACEDATA& sd : g_CharaExcSurfaces) DDAddBatchGroup(&sd);
+    // The shot cells of the 30-cell sheets, and the marks drawn over the characters.
+    DDAddBatchGroup(Slot(63));
+    DDAddBatchGroup(Slot(64));
+    DDAddBatchGroup(g_lpSDMark ? g_lpSDMark : Slot(43));
+}
+
+cCharaBatch::~cCharaBatch()
+{
+    if (m_bOpen) DDEndBatch();
+}
+
+// ---------------------------------------------------------------------------
 // Display objects
 
 void DrawPictures(cStageWorld& w, DDSURFACEDATA* pSurface, int nKey, int bHold)

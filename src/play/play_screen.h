@@ -98,4 +98,20 @@ struct cPlayFrameOptions {
 };
 void DrawPlayFrame(cStageWorld& w, DDSURFACEDATA* pSurface, const cPlayFrameOptions& options);
 
+// The sprite batch around the characters of one drawing group (render device only;
+// none while bPlain, the system's plain-character-drawing switch, is on). It sorts,
+// with the character pictures, then the shot cells, then the marks registered as groups
+// in that order: the ungrouped sprites (items held up, effects) come first and every
+// sheet's sprites then draw together, sheet after sheet.
+class cCharaBatch {
+public:
+    explicit cCharaBatch(int bPlain);
+    ~cCharaBatch();
+    cCharaBatch(const cCharaBatch&) = delete;
+    cCharaBatch& operator=(const cCharaBatch&) = delete;
+
+private:
+    bool m_bOpen = false;
+};
+
 } // namespace tv
