@@ -6,6 +6,9 @@
 #include <set>
 
 #include "demo/demo_game.h"
+#include "graphics/graphic_source.h"
+#include "graphics/slots.h"
+#include "platform/host_path.h"
 #include "platform/audio/ogg_source.h"
 #include "platform/gfx/bmp_decoder.h"
 #include "records/common_palette.h"
@@ -176,6 +179,120 @@ TEST_F(DemoGame, EveryFileLoadsThroughTheProjectsReaders)
     EXPECT_EQ("bgm\\Stage.ogg", db.m_BgmList[1].m_strFile);
     EXPECT_EQ("wave\\Jump.wav", db.m_SoundList[1].m_strFile);
     EXPECT_EQ(std::string::npos, Report().find("失敗")) << Report();
+}
+
+// The picture at the game path, decoded (empty when missing or unreadable).
+gfx::cBmpImage ReadPicture(const std::string& gamePath)
+{
+    std::string rel = gamePath;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    gfx::cBmpImage image;
+    std::string error;
+    if (!gfx::DecodeBmp(ReadHost(std::filesystem::path(GameRoot()) / rel), image, error)) return gfx::cBmpImage();
+    return image;
+}
+
+// How many dots of the w x h cell at (x, y) are not the transparent index 0; -1 when the
+// cell does not lie wholly inside the picture.
+int OpaqueDots(const gfx::cBmpImage& image, int x, int y, int w, int h)
+{
+    if (x < 0 || y < 0 || x + w > image.m_nWidth || y + h > image.m_nHeight) return -1;
+    int n = 0;
+    for (int cy = y; cy < y + h; ++cy) {
+        for (int cx = x; cx < x + w; ++cx)
+            n += image.m_vIndices[static_cast<size_t>(cy) * static_cast<size_t>(image.m_nWidth) + cx] != 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// Every block, character and item of the stages has a figure in the cell the engine's
+// graphic source reads for it, in each frame it may show; the screens' sheets have
+// theirs where the title, status bar and world map read them.
+TEST_F(DemoGame, PicturesHoldEachGraphicWhereTheEngineReadsIt)
+{
+    const gfx::cBmpImage blocks = ReadPicture("bmp\\Block.bmp"), charas = ReadPicture("bmp\\Character1.bmp"),
+                         items = ReadPicture("bmp\\Item.bmp"), shots = ReadPicture("bmp\\Shot.bmp");
+    // The character source checks its cell against the sheet's size (a cell outside
+    // falls back to the first cell, which the demo leaves empty).
+    const int kSheetSlots[] = {4, 5, 22, 23};
+    struct sRestore {
+        DDSURFACEDATA m_Saved[4];
+        const int* m_pSlots;
+        ~sRestore()
+        {
+            for (int i = 0; i < 4; ++i) g_SurfaceSlots[m_pSlots[i]] = m_Saved[i];
+        }
+    } restore{{g_SurfaceSlots[4], g_SurfaceSlots[5], g_SurfaceSlots[22], g_SurfaceSlots[23]}, kSheetSlots};
+    for (int slot : kSheetSlots) {
+        g_SurfaceSlots[slot].nWidth = charas.m_nWidth;
+        g_SurfaceSlots[slot].nHeight = charas.m_nHeight;
+    }
+    std::set<int> shotGraphics;
+    for (const std::string& path : demo::kDemoStageFiles) {
+        cStageData stage;
+        ASSERT_TRUE(stage.LoadFromFile(path)) << path;
+        for (const cBlockDef& block : stage.m_Blocks) {
+            if (block.m_wGraphicIndex == 0) continue;
+            ASSERT_EQ(GRAPHIC_BLOCK, block.m_byGraphicKind);
+            GRAPHICSOURCE src;
+            GetGraphicSource(&src, 0, block.m_byGraphicKind, block.m_wGraphicIndex, block.m_wGraphicFrame, nullptr, 0);
+            EXPECT_GT(OpaqueDots(blocks, src.nSrcX, src.nSrcY, 32, 32), 0) << path << " block " << block.m_wGraphicIndex;
+        }
+        for (const cCharaDef& chara : stage.m_Charas) {
+            ASSERT_EQ(GRAPHIC_CHARA, chara.m_byGraphicKind);
+            for (int frame : {0, 1, 2, 3, 19}) {
+                for (int facing : {0, 1}) {
+                    GRAPHICSOURCE src;
+                    GetGraphicSource(&src, 1, chara.m_byGraphicKind, chara.m_wGraphicIndex, frame, &facing, 0);
+                    EXPECT_GT(OpaqueDots(charas, src.nSrcX, src.nSrcY, 32, 32), 0)
+                        << path << " character " << chara.m_wGraphicIndex << " frame " << frame;
+                }
+            }
+            for (const cFlow& flow : chara.m_vFlows) {
+                for (const cFlowCommand& command : flow.m_vCommands) {
+                    // Type 11 fires shots (a summon's record has no graphic).
+                    if (command.m_byKind == 0 && command.m_byType == 11 && command.m_pShot)
+                        shotGraphics.insert(command.m_pShot->m_wGraphic);
+                }
+            }
+        }
+        for (const cItemDef& item : stage.m_Items) {
+            ASSERT_EQ(GRAPHIC_ITEM, item.m_byGraphicKind);
+            for (int frame : {0, 1}) {
+                GRAPHICSOURCE src;
+                GetGraphicSource(&src, 2, item.m_byGraphicKind, item.m_wGraphicIndex, item.m_wGraphicFrame, nullptr, frame);
+                EXPECT_GT(OpaqueDots(items, src.nSrcX, src.nSrcY, 32, 32), 0) << path << " item " << item.m_wGraphicIndex;
+            }
+        }
+    }
+    // Shots: 16-dot cells in columns of 30, two frames wide.
+    ASSERT_FALSE(shotGraphics.empty());
+    for (int n : shotGraphics) {
+        for (int frame : {0, 1})
+            EXPECT_GT(OpaqueDots(shots, (frame + n / 30 * 2) * 16, n % 30 * 16, 16, 16), 0) << "shot " << n;
+    }
+
+    struct sCell {
+        const char* m_pszFile;
+        int m_nX, m_nY, m_nW, m_nH;
+    };
+    const sCell kCells[] = {
+        {"bmp\\StatusWindow.bmp", 0, 0, 640, 20},   // the status bar's band
+        {"bmp\\Window.bmp", 0, 0, 640, 480},        // the ground of any menu window
+        {"bmp\\Accessory.bmp", 64, 0, 16, 16},      // the pointer
+        {"bmp\\Accessory.bmp", 32, 32, 16, 16},     // the hit-point icon
+        {"bmp\\Accessory.bmp", 0, 128, 50, 16},     // the hit-point gauge
+        {"bmp\\Accessory.bmp", 0, 144, 50, 16},
+        {"bmp\\Word.bmp", 32 * 9, 160, 32, 32},     // the time's digits
+        {"bmp\\GameMode.bmp", 0, 0, 96, 32},        // the first and last strips of the title menu
+        {"bmp\\GameMode.bmp", 0, 6 * 32, 96, 32},
+        {"bmp\\WorldMapChip.bmp", 32 * 4, 32, 32, 32},
+        {"bmp\\WorldEvent.bmp", 32, 0, 32, 32},     // a cleared stage's icon
+        {"bmp\\Item_Mini.bmp", 0, 16, 16, 16},      // item 1 at half size
+    };
+    for (const sCell& c : kCells)
+        EXPECT_GT(OpaqueDots(ReadPicture(c.m_pszFile), c.m_nX, c.m_nY, c.m_nW, c.m_nH), 0)
+            << c.m_pszFile << " at " << c.m_nX << "," << c.m_nY;
 }
 
 // Two runs of the writer give the same bytes in every file.

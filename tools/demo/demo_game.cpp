@@ -99,10 +99,10 @@ constexpr uint8_t Cube(int r, int g, int b)
     return static_cast<uint8_t>(16 + r * 36 + g * 6 + b);
 }
 
-// Block.bmp: 32-dot chips in rows of 16; chip n at column n % 16, row n / 16.
+// Block.bmp: 32-dot chips in columns of 15; chip n at column n / 15, row n % 15.
 uint8_t BlockChips(int x, int y)
 {
-    const int chip = x / 32 + (y / 32) * 16, cx = x % 32, cy = y % 32;
+    const int chip = (x / 32) * 15 + y / 32, cx = x % 32, cy = y % 32;
     const bool edge = cx == 0 || cy == 0 || cx == 31 || cy == 31;
     switch (chip) {
     case kChipGround: return cy < 6 ? Cube(0, 4, 0) : edge ? Cube(2, 1, 0) : Cube(3, 2, 1);
@@ -124,10 +124,11 @@ uint8_t Body(int cx, int cy, uint8_t colour)
     return colour;
 }
 
-// Character1.bmp: 32-dot cells in rows of 16.
+// Character1.bmp: one 32-dot row per character (row n % 15), its animation frames
+// from left to right; every frame of a row shows the same figure.
 uint8_t CharaCells(int x, int y)
 {
-    const int cell = x / 32 + (y / 32) * 16, cx = x % 32, cy = y % 32;
+    const int cell = y / 32, cx = x % 32, cy = y % 32;
     switch (cell) {
     case kCellHero: return Body(cx, cy, Cube(0, 2, 5));
     case kCellWalker: return Body(cx, cy, Cube(5, 1, 1));
@@ -144,19 +145,21 @@ uint8_t CharaCells(int x, int y)
     }
 }
 
-// Shot.bmp: 16-dot cells; cell 1 a glowing ball.
+// Shot.bmp: 16-dot cells in columns of 30, two frames wide; shot n at row n % 30 and
+// the frame pair n / 30. Shot 1 is a glowing ball.
 uint8_t ShotCells(int x, int y)
 {
-    const int cell = x / 16 + (y / 16) * 16, dx = x % 16 - 8, dy = y % 16 - 8;
+    const int cell = (x / 32) * 30 + y / 16, dx = x % 16 - 8, dy = y % 16 - 8;
     if (cell != 1) return 0;
     const int d = dx * dx + dy * dy;
     return d < 10 ? Cube(5, 5, 5) : d < 36 ? Cube(5, 3, 0) : 0;
 }
 
-// Item.bmp: 32-dot cells; cell 1 a coin, cell 2 a heart.
+// Item.bmp: 32-dot cells in columns of 15, two frames wide; item n at row n % 15 and
+// the frame pair n / 15. Cell 1 a coin, cell 2 a heart.
 uint8_t ItemCells(int x, int y)
 {
-    const int cell = x / 32 + (y / 32) * 16, dx = x % 32 - 16, dy = y % 32 - 16;
+    const int cell = (x / 64) * 15 + y / 32, dx = x % 32 - 16, dy = y % 32 - 16;
     if (cell == 1) return dx * dx * 2 + dy * dy < 150 ? (dx * dx * 2 + dy * dy < 60 ? Cube(5, 5, 1) : Cube(4, 3, 0)) : 0;
     if (cell == 2) {
         const int ax = dx < 0 ? -dx : dx;
@@ -165,37 +168,118 @@ uint8_t ItemCells(int x, int y)
     return 0;
 }
 
+// Item_Mini.bmp: the items at half size, 16-dot cells in columns of 15 rows (columns
+// 32 dots apart); item n at x = 32 * (n / 15), y = 16 * (n % 15).
 uint8_t ItemMini(int x, int y)
 {
-    return ItemCells(x * 2, y * 2);
+    if (x % 32 >= 16) return 0;
+    const int n = (x / 32) * 15 + y / 16;
+    return ItemCells((n / 15) * 64 + (x % 16) * 2, (n % 15) * 32 + (y % 16) * 2);
 }
 
-uint8_t Frame(int x, int y)
+// Window.bmp: the plain ground of every menu window, copied from its top left corner
+// at the window's size (the frame is drawn round it), so it spans the screen.
+uint8_t WindowGround(int x, int y)
 {
-    const int cx = x % 32, cy = y % 32;
-    return (cx < 2 || cy < 2 || cx > 29 || cy > 29) ? Cube(5, 5, 5) : Cube(0, 0, 2);
+    return ((x + y) / 4) % 16 == 0 ? Cube(0, 0, 3) : Cube(0, 0, 2);
 }
 
-uint8_t Chequer(int x, int y)
+// StatusWindow.bmp: the band behind the status bar, 640 x 20 from its top.
+uint8_t StatusBand(int x, int y)
 {
-    return ((x / 8 + y / 8) % 2) ? Cube(1, 1, 3) : Cube(2, 2, 4);
+    (void)x;
+    return y == 19 ? Cube(3, 3, 5) : y < 2 ? Cube(1, 1, 3) : Cube(0, 0, 1);
 }
 
-// World map chips: 32-dot cells, 0 grass, 1 water, 2 road.
+// Accessory.bmp: the 16-dot pointer at (64, 0), the status icons in row 32 (score,
+// stage score, hit points, skill points, lives from x 0 by 16), the 50 x 16 gauges
+// from row 128 (frame, fill, low fill; hit points at x 0, skill points at x 64), and
+// the thin character gauges, 2 dots each, from row 208.
+uint8_t AccessoryCells(int x, int y)
+{
+    if (y < 16 && x >= 64 && x < 80) {
+        const int cx = x - 64, cy = y;
+        return cx >= 3 && cx <= 3 + (cy < 8 ? cy : 15 - cy) && cy >= 1 && cy <= 14 ? Cube(5, 5, 0) : 0;
+    }
+    if (y >= 32 && y < 48 && x < 80) {
+        const int icon = x / 16, dx = x % 16 - 8, dy = y - 40;
+        static const uint8_t kColours[5] = {Cube(5, 5, 1), Cube(5, 3, 0), Cube(5, 0, 1), Cube(0, 3, 5), Cube(0, 2, 5)};
+        return dx * dx + dy * dy < 36 ? kColours[icon] : 0;
+    }
+    const int col = x < 64 ? 0 : x < 128 ? 1 : -1;
+    if (col < 0 || x % 64 >= 50) return 0;
+    const uint8_t fill = col == 0 ? Cube(5, 1, 0) : Cube(0, 3, 5);
+    if (y >= 128 && y < 144) return (y == 128 || y == 143 || x % 64 == 0 || x % 64 == 49) ? Cube(5, 5, 5) : Cube(0, 0, 0);
+    if (y >= 144 && y < 160) return (y == 144 || y == 159) ? 0 : fill;
+    if (y >= 160 && y < 176) return (y == 160 || y == 175) ? 0 : Cube(5, 0, 0);
+    if (y >= 208 && y < 210) return Cube(0, 0, 0);
+    if (y >= 210 && y < 212) return fill;
+    if (y >= 212 && y < 214) return Cube(5, 0, 0);
+    return 0;
+}
+
+
+// World map chips: 32-dot cells, five to a row (chip n at column n % 5, row n / 5);
+// 0 grass, 1 water, the rest road.
 uint8_t MapChips(int x, int y)
 {
-    const int chip = x / 32, cx = x % 32, cy = y % 32;
+    const int chip = x / 32 + (y / 32) * 5, cx = x % 32, cy = y % 32;
     if (chip == 0) return (cx * 7 + cy * 3) % 11 == 0 ? Cube(0, 3, 0) : Cube(1, 4, 1);
     if (chip == 1) return (cy + cx / 4) % 8 == 0 ? Cube(2, 3, 5) : Cube(0, 1, 4);
     return Cube(4, 3, 2);
 }
 
-// World map icons: 32-dot rows; row 0 a stage marker, row 1 a cleared marker.
+// World map icons: one 32-dot row per icon, the open marker at x 0 and the cleared
+// one at x 32.
 uint8_t MapIcons(int x, int y)
 {
     const int row = y / 32, dx = x % 32 - 16, dy = y % 32 - 16;
-    if (dx * dx + dy * dy > 100) return 0;
-    return row == 0 ? Cube(5, 0, 0) : Cube(0, 0, 5);
+    const int radius = 10 - 2 * (row % 4);
+    if (dx * dx + dy * dy > radius * radius) return 0;
+    return x < 32 ? Cube(5, 0, 0) : Cube(0, 0, 5);
+}
+
+uint8_t Glyphs(int x, int y);
+
+// Mark.bmp: 32-dot marks in columns of 15 (mark n at column n / 15, row n % 15), each
+// a small diamond in the top right corner, of a colour that follows the number.
+uint8_t MarkCells(int x, int y)
+{
+    const int n = (x / 32) * 15 + y / 32, dx = x % 32 - 24, dy = y % 32 - 7;
+    if ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 5) return 0;
+    return Cube(5, 5 - n % 6, n % 3 * 2);
+}
+
+// Symbol.bmp: the pictures that stand for the small letters a to z in the status font,
+// one 16-dot cell each from the left: a ring, a diamond or a bar by turns.
+uint8_t SymbolCells(int x, int y)
+{
+    const int n = x / 16, dx = x % 16 - 7, dy = y % 16 - 7;
+    if (y >= 16 || n >= 26) return 0;
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const uint8_t colour = Cube(5 - n % 4, 2 + n % 4, n % 6);
+    switch (n % 3) {
+    case 0: return dx * dx + dy * dy <= 36 && dx * dx + dy * dy >= 12 ? colour : 0;
+    case 1: return ax + ay <= 6 ? colour : 0;
+    default: return ay <= 2 && ax <= 6 ? colour : 0;
+    }
+}
+
+// The digits 0 to 9 in 3 x 5 blocks of 6-dot squares, in 32-dot cells.
+bool Digit(int cell, int cx, int cy)
+{
+    static const uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+    const int column = (cx - 7) / 6, row = (cy - 1) / 6;
+    if (cell < 0 || cell > 9 || cx < 7 || cy < 1 || column > 2 || row > 4) return false;
+    return (kDigits[cell] >> (14 - (row * 3 + column))) & 1;
+}
+
+// Word.bmp: the caption glyphs above, and from rows 128 and 160 the 32-dot digits of
+// the counters (digit d at x = 32 * d).
+uint8_t WordCells(int x, int y)
+{
+    if (y >= 128) return Digit(x / 32, x % 32, y % 32) ? (y >= 160 ? Cube(5, 5, 0) : Cube(5, 5, 5)) : 0;
+    return Glyphs(x, y);
 }
 
 uint8_t Glyphs(int x, int y)
@@ -203,12 +287,70 @@ uint8_t Glyphs(int x, int y)
     return ((x % 8) < 6 && (y % 16) < 12 && ((x / 8 + y / 16) % 3 != 0)) ? Cube(5, 5, 5) : 0;
 }
 
+// One row (0 to 6) of a 5 x 7 block letter, bit 4 the leftmost column; 0 for a
+// space or a letter not drawn here.
+int LetterRow(char c, int row)
+{
+    struct sLetter {
+        char m_c;
+        uint8_t m_Rows[7];
+    };
+    static const sLetter kLetters[] = {
+        {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+        {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+        {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+        {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+        {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+        {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+        {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+        {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+        {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}}, {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
+    };
+    if (row < 0 || row > 6) return 0;
+    for (const sLetter& l : kLetters) {
+        if (l.m_c == c) return l.m_Rows[row];
+    }
+    return 0;
+}
+
+// Whether (x, y) falls on a dot of text written in block letters of dot-sized squares
+// from (left, top), letters six squares apart.
+bool OnText(const char* text, int dot, int left, int top, int x, int y)
+{
+    if (x < left || y < top || y >= top + 7 * dot) return false;
+    const int advance = 6 * dot, letter = (x - left) / advance, column = (x - left) % advance / dot;
+    for (int i = 0; i < letter; ++i) {
+        if (!text[i]) return false;
+    }
+    if (!text[letter] || column >= 5) return false;
+    return (LetterRow(text[letter], (y - top) / dot) >> (4 - column)) & 1;
+}
+
+// The game's name in 8-dot block letters, centred in the title band.
+bool TitleLetters(int x, int y)
+{
+    constexpr int kDot = 8;
+    return OnText("TRELVANE", kDot, (640 - 8 * 6 * kDot + kDot) / 2, 132, x, y);
+}
+
+// GameMode.bmp: one 32-dot strip per game kind (new story, continue, challenge, free
+// play, replay, options, quit), each its word in 3-dot letters with a shadow.
+uint8_t GameModeStrips(int x, int y)
+{
+    static const char* const kWords[7] = {"START", "CONTINUE", "CHALLENGE", "FREE", "REPLAY", "OPTIONS", "EXIT"};
+    const char* word = kWords[y / 32 % 7];
+    const int top = y / 32 * 32 + 5;
+    if (OnText(word, 3, 4, top, x, y)) return Cube(5, 5, 5);
+    if (OnText(word, 3, 4, top, x - 2, y - 2)) return Cube(0, 0, 1);
+    return 0;
+}
+
 // Title.bmp (24-bit): a dusk sky over hills with a band for the title.
 uint32_t TitleColours(int x, int y)
 {
     const int hill = 360 + ((x / 4) % 40 < 20 ? (x / 4) % 40 : 40 - (x / 4) % 40);
     if (y > hill) return 0x1E5A28;
-    if (y > 120 && y < 200) return 0x202040;
+    if (y > 120 && y < 200) return TitleLetters(x, y) ? 0xF0D060 : 0x202040;
     const uint32_t r = static_cast<uint32_t>(40 + y * 200 / 480), g = static_cast<uint32_t>(20 + y * 80 / 480),
                    b = static_cast<uint32_t>(120 - y * 80 / 480);
     return (r << 16) | (g << 8) | b;
@@ -232,18 +374,18 @@ void WritePictures(cWriter& w)
 {
     w.Picture("bmp\\plt\\Palette.bmp", IndexedPicture(16, 16, [](int x, int y) { return static_cast<uint8_t>(y * 16 + x); }));
     w.Picture("bmp\\Debug.bmp", IndexedPicture(128, 64, Glyphs));
-    w.Picture("bmp\\Symbol.bmp", IndexedPicture(64, 32, Glyphs));
-    w.Picture("bmp\\Word.bmp", IndexedPicture(256, 64, Glyphs));
-    w.Picture("bmp\\Block.bmp", IndexedPicture(512, 64, BlockChips));
-    w.Picture("bmp\\Character1.bmp", IndexedPicture(512, 64, CharaCells));
-    w.Picture("bmp\\Shot.bmp", IndexedPicture(256, 32, ShotCells));
-    w.Picture("bmp\\Item.bmp", IndexedPicture(512, 32, ItemCells));
-    w.Picture("bmp\\Item_Mini.bmp", IndexedPicture(256, 16, ItemMini));
-    w.Picture("bmp\\Mark.bmp", IndexedPicture(256, 32, Glyphs));
-    w.Picture("bmp\\Window.bmp", IndexedPicture(128, 128, Frame));
-    w.Picture("bmp\\StatusWindow.bmp", IndexedPicture(128, 64, Frame));
-    w.Picture("bmp\\Accessory.bmp", IndexedPicture(256, 256, Chequer));
-    w.Picture("bmp\\GameMode.bmp", IndexedPicture(96, 224, Chequer));
+    w.Picture("bmp\\Symbol.bmp", IndexedPicture(416, 16, SymbolCells));
+    w.Picture("bmp\\Word.bmp", IndexedPicture(320, 192, WordCells));
+    w.Picture("bmp\\Block.bmp", IndexedPicture(512, 480, BlockChips));
+    w.Picture("bmp\\Character1.bmp", IndexedPicture(640, 480, CharaCells));
+    w.Picture("bmp\\Shot.bmp", IndexedPicture(256, 480, ShotCells));
+    w.Picture("bmp\\Item.bmp", IndexedPicture(512, 480, ItemCells));
+    w.Picture("bmp\\Item_Mini.bmp", IndexedPicture(256, 240, ItemMini));
+    w.Picture("bmp\\Mark.bmp", IndexedPicture(256, 480, MarkCells));
+    w.Picture("bmp\\Window.bmp", IndexedPicture(640, 480, WindowGround));
+    w.Picture("bmp\\StatusWindow.bmp", IndexedPicture(640, 32, StatusBand));
+    w.Picture("bmp\\Accessory.bmp", IndexedPicture(256, 256, AccessoryCells));
+    w.Picture("bmp\\GameMode.bmp", IndexedPicture(192, 224, GameModeStrips));
     w.Picture("bmp\\WorldMapChip.bmp", IndexedPicture(160, 64, MapChips));
     w.Picture("bmp\\WorldEvent.bmp", IndexedPicture(64, 128, MapIcons));
     w.Picture("bmp\\Title.bmp", TruePicture(640, 480, TitleColours));
