@@ -279,8 +279,11 @@ TEST_F(DemoGame, PicturesHoldEachGraphicWhereTheEngineReadsIt)
     const sCell kCells[] = {
         {"bmp\\StatusWindow.bmp", 0, 0, 640, 20},   // the status bar's band
         {"bmp\\Window.bmp", 0, 0, 640, 480},        // the ground of any menu window
+        {"bmp\\Accessory.bmp", 0, 0, 32, 32},       // the menu cursor
         {"bmp\\Accessory.bmp", 64, 0, 16, 16},      // the pointer
         {"bmp\\Accessory.bmp", 32, 32, 16, 16},     // the hit-point icon
+        {"bmp\\Accessory.bmp", 0, 48, 16, 16},      // the lives icon
+        {"bmp\\Accessory.bmp", 96, 64, 32, 32},     // the world map's walker, second step
         {"bmp\\Accessory.bmp", 0, 128, 50, 16},     // the hit-point gauge
         {"bmp\\Accessory.bmp", 0, 144, 50, 16},
         {"bmp\\Word.bmp", 32 * 9, 160, 32, 32},     // the time's digits

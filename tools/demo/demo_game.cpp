@@ -191,15 +191,37 @@ uint8_t StatusBand(int x, int y)
     return y == 19 ? Cube(3, 3, 5) : y < 2 ? Cube(1, 1, 3) : Cube(0, 0, 1);
 }
 
-// Accessory.bmp: the 16-dot pointer at (64, 0), the status icons in row 32 (score,
+// Accessory.bmp: the menu cursor at (0, 0), the 16-dot pointers at (64, 0) and
+// (80, 0), the first-clear star at (96, 0), the
+// lives icon at (0, 48), the world map's walker from row 64, the status icons in row 32 (score,
 // stage score, hit points, skill points, lives from x 0 by 16), the 50 x 16 gauges
 // from row 128 (frame, fill, low fill; hit points at x 0, skill points at x 64), and
 // the thin character gauges, 2 dots each, from row 208.
 uint8_t AccessoryCells(int x, int y)
 {
-    if (y < 16 && x >= 64 && x < 80) {
-        const int cx = x - 64, cy = y;
+    if (y < 32 && x < 32) {
+        // The 32-dot menu cursor: an arrow pointing right at the choice.
+        const int reach = y < 16 ? y : 31 - y;
+        return y >= 4 && y <= 27 && x >= 6 && x <= 6 + reach * 3 / 2 ? Cube(5, 5, 0) : 0;
+    }
+    if (y < 16 && x >= 64 && x < 96) {
+        // The 16-dot pointers: right-pointing at x 64, left-pointing at x 80.
+        const int cx = x < 80 ? x - 64 : 95 - x, cy = y;
         return cx >= 3 && cx <= 3 + (cy < 8 ? cy : 15 - cy) && cy >= 1 && cy <= 14 ? Cube(5, 5, 0) : 0;
+    }
+    if (y < 32 && x >= 96 && x < 128) {
+        const int dx = x - 112, dy = y - 16, ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+        return ax + ay <= 12 && (ax <= 3 || ay <= 3 || ax + ay <= 7) ? Cube(5, 4, 0) : 0;
+    }
+    if (y >= 48 && y < 64 && x < 16) {
+        const int dx = x - 8, dy = y - 56;
+        return dx * dx + dy * dy < 36 ? Cube(0, 2, 5) : 0;
+    }
+    if (y >= 64 && y < 128 && x < 128) {
+        // The walker on the world map: the hero, two steps (32 dots apart) per facing.
+        const int cx = x % 32, cy = y % 32, step = x / 32 % 2;
+        if (cy >= 28 && (step == 0 ? cx >= 10 && cx <= 13 : cx >= 18 && cx <= 21)) return Cube(0, 0, 2);
+        return Body(cx, cy, Cube(0, 2, 5));
     }
     if (y >= 32 && y < 48 && x < 80) {
         const int icon = x / 16, dx = x % 16 - 8, dy = y - 40;
