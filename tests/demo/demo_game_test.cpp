@@ -287,6 +287,8 @@ TEST_F(DemoGame, PicturesHoldEachGraphicWhereTheEngineReadsIt)
         {"bmp\\Accessory.bmp", 0, 128, 50, 16},     // the hit-point gauge
         {"bmp\\Accessory.bmp", 0, 144, 50, 16},
         {"bmp\\Word.bmp", 32 * 9, 160, 32, 32},     // the time's digits
+        {"bmp\\Word.bmp", 0, 0, 128, 32},           // the stage's start caption
+        {"bmp\\Word.bmp", 0, 96, 144, 32},          // game over
         {"bmp\\GameMode.bmp", 0, 0, 96, 32},        // the first and last strips of the title menu
         {"bmp\\GameMode.bmp", 0, 6 * 32, 96, 32},
         {"bmp\\WorldMapChip.bmp", 32 * 4, 32, 32, 32},

@@ -296,12 +296,34 @@ bool Digit(int cell, int cx, int cy)
     return (kDigits[cell] >> (14 - (row * 3 + column))) & 1;
 }
 
-// Word.bmp: the caption glyphs above, and from rows 128 and 160 the 32-dot digits of
-// the counters (digit d at x = 32 * d).
+bool OnText(const char* text, int dot, int left, int top, int x, int y);
+
+// Word.bmp: the play screen's captions (the stage's start at (0, 0), a replay's at
+// (0, 32), the start mark at (160, 0), the clear at (0, 64), game over at (0, 96)),
+// each centred in its box, and from rows 128 and 160 the 32-dot digits of the
+// counters (digit d at x = 32 * d).
 uint8_t WordCells(int x, int y)
 {
     if (y >= 128) return Digit(x / 32, x % 32, y % 32) ? (y >= 160 ? Cube(5, 5, 0) : Cube(5, 5, 5)) : 0;
-    return Glyphs(x, y);
+    struct sCaption {
+        const char* m_pszText;
+        int m_nX, m_nY, m_nW, m_nDot;
+        uint8_t m_byColour;
+    };
+    static const sCaption kCaptions[] = {
+        {"STAGE", 0, 0, 128, 3, Cube(5, 5, 5)}, {"GO", 160, 0, 80, 3, Cube(5, 5, 0)},
+        {"REPLAY", 0, 32, 128, 3, Cube(3, 5, 5)}, {"CLEAR", 0, 64, 128, 3, Cube(5, 5, 0)},
+        {"GAME OVER", 0, 96, 144, 2, Cube(5, 1, 1)},
+    };
+    for (const sCaption& c : kCaptions) {
+        if (x < c.m_nX || x >= c.m_nX + c.m_nW || y < c.m_nY || y >= c.m_nY + 32) continue;
+        int letters = 0;
+        while (c.m_pszText[letters]) ++letters;
+        const int left = c.m_nX + (c.m_nW - (6 * letters - 1) * c.m_nDot) / 2, top = c.m_nY + (32 - 7 * c.m_nDot) / 2;
+        if (OnText(c.m_pszText, c.m_nDot, left, top, x, y)) return c.m_byColour;
+        if (OnText(c.m_pszText, c.m_nDot, left + 1, top + 1, x, y)) return Cube(0, 0, 0);
+    }
+    return 0;
 }
 
 uint8_t Glyphs(int x, int y)
@@ -321,7 +343,7 @@ int LetterRow(char c, int row)
         {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
         {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
         {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-        {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+        {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}}, {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
         {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
         {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
         {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
