@@ -173,6 +173,19 @@ void cStageData::Reset()
     m_nShotExtra5 = 1;
 }
 
+void cStageData::CopySettings(const cStageData& source)
+{
+    CopyValues(source);
+    m_Backgrounds = source.m_Backgrounds;
+    m_VarNames = source.m_VarNames;
+    m_OutChara = source.m_OutChara;
+    m_OutBlockChara = source.m_OutBlockChara;
+    m_OutItem = source.m_OutItem;
+    m_OutShotOwn = source.m_OutShotOwn;
+    m_OutShotOther = source.m_OutShotOther;
+    m_ResultLines = source.m_ResultLines;
+}
+
 void cStageData::SetDefaultSizes()
 {
     m_nHeroBlockW = 16;

@@ -174,6 +174,9 @@ public:
     void Reset();
     // The hit-area sizes of hero, characters, items and shots.
     void SetDefaultSizes();
+    // The settings part of another stage (values, backgrounds, variable names, the
+    // out-of-area sides, result lines); the palettes and placements stay as they are.
+    void CopySettings(const cStageData& source);
     // Camera limits inside the stage, the derived speed values, the music index and
     // at least two entries per palette, every entry and placement validated.
     void Normalise();

@@ -80,15 +80,7 @@ WaitEnd PumpUntilLoaded()
 // The settings part of a stage: everything but its palettes and placements.
 void CopyStageSettings(cStageData& dest, const cStageData& source)
 {
-    dest.CopyValues(source);
-    dest.m_Backgrounds = source.m_Backgrounds;
-    dest.m_VarNames = source.m_VarNames;
-    dest.m_OutChara = source.m_OutChara;
-    dest.m_OutBlockChara = source.m_OutBlockChara;
-    dest.m_OutItem = source.m_OutItem;
-    dest.m_OutShotOwn = source.m_OutShotOwn;
-    dest.m_OutShotOther = source.m_OutShotOther;
-    dest.m_ResultLines = source.m_ResultLines;
+    dest.CopySettings(source);
     dest.m_Blocks.clear();
     dest.m_Charas.clear();
     dest.m_Items.clear();

@@ -75,15 +75,7 @@ void cSaveDataProgress::GetCarriedValues(int nHero, int32_t& nHp, int32_t& nSp)
 void RestoreLiveStage(cStageData& live, const cStageData& loaded, const cCharaDef& loadedHero, bool bHeroToo)
 {
     // The settings only: the placement lists keep what earlier attempts left in them.
-    live.CopyValues(loaded);
-    live.m_Backgrounds = loaded.m_Backgrounds;
-    live.m_VarNames = loaded.m_VarNames;
-    live.m_OutChara = loaded.m_OutChara;
-    live.m_OutBlockChara = loaded.m_OutBlockChara;
-    live.m_OutItem = loaded.m_OutItem;
-    live.m_OutShotOwn = loaded.m_OutShotOwn;
-    live.m_OutShotOther = loaded.m_OutShotOther;
-    live.m_ResultLines = loaded.m_ResultLines;
+    live.CopySettings(loaded);
     if (bHeroToo) {
         const int nHero = live.FindHero();
         if (nHero >= 0) CheckedAt(live.m_Charas, nHero) = loadedHero;
