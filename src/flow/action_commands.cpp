@@ -19,8 +19,6 @@ namespace tv {
 
 namespace {
 
-constexpr int kSwordCommandType = 12;
-
 using ActionFn = void (*)(cStageWorld& w, cCharaBase& chara, cEdShot& def, int nFiredKey);
 
 int FiredKey(const cStageWorld& w)
@@ -63,22 +61,8 @@ void SwordAction(cStageWorld& w, cCharaBase& c, cEdShot& part, int /*nFiredKey*/
         AppendReportLog("sword type %d has no frames; nothing is swung", static_cast<int>(def.m_byPattern));
         return;
     }
-    const cSwordFrame& first = sword.m_Frames.front();
-    ShotSpawnParams p;
-    p.width = first.m_nWidth;
-    p.height = first.m_nHeight;
-    cShot temp;
-    temp.Setup(w, w.m_nNextShotId, &c, kSwordCommandType, def, p);
-    temp.m_nObjectId = w.NewObjectId();
-    cShot& shot = AddShot(w, temp);
-    temp.m_pOwner = temp.m_pTarget = nullptr;
-    w.m_nNextShotId = WrapAdd(w.m_nNextShotId, 1);
-    shot.m_pTarget = nullptr;
-    if (shot.m_pOwner) {
-        const ShotLink link{&shot, LINK_PARENT};
-        std::vector<ShotLink>& links = shot.m_pOwner->m_ShotLinks;
-        if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
-    }
+    // The swing takes its size from the sword's first frame when it is set up.
+    SpawnSword(w, c, def);
 }
 
 } // namespace

@@ -244,6 +244,15 @@ void cPlayScene::StateStartBanner()
     m_nState = PLAYSTATE_PLAY;
 }
 
+// The pause menu opens over the current state, which it goes back to on "continue".
+void cPlayScene::EnterPause()
+{
+    m_nPauseReturnState = m_nState;
+    m_nPauseReturnSubState = m_nSubState;
+    m_nSubState = 0;
+    m_nState = PLAYSTATE_PAUSE;
+}
+
 void cPlayScene::StatePlay()
 {
     // A close handed to a wait that has ended is asked for again on every frame until
@@ -256,10 +265,7 @@ void cPlayScene::StatePlay()
     cSceneFrameHost host(*this, m_Session);
     switch (RunPlayFrame(*m_pWorld, host)) {
     case PLAYFRAME_PAUSED:
-        m_nPauseReturnState = m_nState;
-        m_nPauseReturnSubState = m_nSubState;
-        m_nSubState = 0;
-        m_nState = PLAYSTATE_PAUSE;   // the key has played the pause sound
+        EnterPause();   // the key has played the pause sound
         break;
     case PLAYFRAME_STAGE_OVER:
         EnterStageOver();
@@ -388,10 +394,7 @@ void cPlayScene::StateStageOver()
     const cStageData& st = m_Session.Stage();
     if (!st.m_bQuickStageOver) {
         if (m_Session.PauseKeyDown()) {
-            m_nPauseReturnState = m_nState;
-            m_nPauseReturnSubState = m_nSubState;
-            m_nSubState = 0;
-            m_nState = PLAYSTATE_PAUSE;
+            EnterPause();
             return;
         }
         m_Session.CheckReplaySaveKeys();
@@ -480,10 +483,7 @@ void cPlayScene::StateContinue()
 void cPlayScene::StateGameOver()
 {
     if (m_Session.PauseKeyDown()) {
-        m_nPauseReturnState = m_nState;
-        m_nPauseReturnSubState = m_nSubState;
-        m_nSubState = 0;
-        m_nState = PLAYSTATE_PAUSE;
+        EnterPause();
         return;
     }
     if (m_Session.CheckReplaySaveKeys()) return;

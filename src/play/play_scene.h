@@ -189,6 +189,7 @@ public:
     // 1 when the dead hero's death display has ended.
     int DrawHeroAndDeath(DDSURFACEDATA* pSurface, int bHold);
     void EnterStageOver();
+    void EnterPause();
     // A wait in the nested frame loop (flow commands, the extra-life display): 1 when
     // it ended, 0 when a close ended it (the close is then asked again here).
     int Wait(int nKind, int bWaitButton, int nFrames, int bNoMinimum);

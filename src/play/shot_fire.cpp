@@ -535,17 +535,25 @@ void LinkOwner(cShot& s)
     if (std::find(links.begin(), links.end(), link) == links.end()) links.push_back(link);
 }
 
-} // namespace
-
-cShot& SpawnSword(cStageWorld& w, cCharaBase& owner, cEdShot& def)
+// A shot set up on a scratch copy, then appended to the shots and its group list under
+// the next shot id. The scratch copy lets go of its links before it is destroyed, so
+// its destructor releases nothing of the appended shot's.
+cShot& AddNewShot(cStageWorld& w, cCharaBase& owner, int nKind, cEdShot& def, const ShotSpawnParams& p)
 {
-    ShotSpawnParams p;
     cShot temp;
-    temp.Setup(w, w.m_nNextShotId, &owner, kShotKindSword, def, p);
+    temp.Setup(w, w.m_nNextShotId, &owner, nKind, def, p);
     temp.m_nObjectId = w.NewObjectId();
     cShot& s = AddShot(w, temp);
     temp.m_pOwner = temp.m_pTarget = nullptr;
     w.m_nNextShotId = WrapAdd(w.m_nNextShotId, 1);
+    return s;
+}
+
+} // namespace
+
+cShot& SpawnSword(cStageWorld& w, cCharaBase& owner, cEdShot& def)
+{
+    cShot& s = AddNewShot(w, owner, kShotKindSword, def, ShotSpawnParams{});
     s.m_pTarget = nullptr;
     LinkOwner(s);
     return s;
@@ -555,12 +563,7 @@ void SpawnShot(cStageWorld& w, int nKind, const ShotSpawnParams& p, cCharaBase& 
 {
     switch (nKind) {
     case kSpawnShot: {
-        cShot temp;
-        temp.Setup(w, w.m_nNextShotId, &owner, kSpawnShot, def, p);
-        temp.m_nObjectId = w.NewObjectId();
-        cShot& s = AddShot(w, temp);
-        temp.m_pOwner = temp.m_pTarget = nullptr;
-        w.m_nNextShotId = WrapAdd(w.m_nNextShotId, 1);
+        cShot& s = AddNewShot(w, owner, kSpawnShot, def, p);
         const int motion = s.m_Def.m_byPattern;
         if (motion == SHOTMOTION_AIM_TARGET || motion == SHOTMOTION_STEER_TARGET) {
             if (s.m_pTarget && !FindTargetLink(s.m_pTarget->m_ShotLinks, &s))

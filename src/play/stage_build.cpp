@@ -49,24 +49,7 @@ void SpawnChara(cStageWorld& w, int bx, int by, int32_t& nIdCounter, const cChar
         cChara& c = w.AddChara();
         c.Setup(nIdCounter, def, pHeldItem, dStartX, dStartY, static_cast<int16_t>(n), nullptr);
         c.PlaceAtBlock(bx, by);
-        const double dx = def.CloneOffsetX(n, nFacing);
-        const double dy = def.CloneOffsetY(n, nFacing);
-        c.m_dX += dx;
-        c.m_dX2 += dx;
-        c.m_dY += dy;
-        c.m_dY2 += dy;
-        if (!w.m_Compat.m_bCompat768) {
-            c.m_dStartX += dx;
-            c.m_dStartY += dy;
-        }
-        if (!c.IsInStage(w.m_ScrollX, w.m_ScrollY, true)) {
-            // Dropped: the node goes again at once and no id is used.
-            w.EraseChara(std::prev(w.m_CharaList.end()));
-            continue;
-        }
-        c.ClampMoveX();
-        c.ClampMoveY();
-        c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+        if (!w.PlaceClone(c, def, n, nFacing)) continue;   // dropped: no id used
         nIdCounter = WrapAdd(nIdCounter, 1);
     }
 }

@@ -137,6 +137,29 @@ cChara& cStageWorld::AddChara()
     return c;
 }
 
+bool cStageWorld::PlaceClone(cChara& c, const cCharaDef& def, int n, int nFacing)
+{
+    const double dx = def.CloneOffsetX(n, nFacing);
+    const double dy = def.CloneOffsetY(n, nFacing);
+    c.m_dX += dx;
+    c.m_dX2 += dx;
+    c.m_dY += dy;
+    c.m_dY2 += dy;
+    if (!m_Compat.m_bCompat768) {
+        c.m_dStartX += dx;
+        c.m_dStartY += dy;
+    }
+    if (!c.IsInStage(m_ScrollX, m_ScrollY, true)) {
+        // Dropped: the node goes again at once and no id is used.
+        EraseChara(std::prev(m_CharaList.end()));
+        return false;
+    }
+    c.ClampMoveX();
+    c.ClampMoveY();
+    c.UpdateScreenRect(m_ScrollX, m_ScrollY);
+    return true;
+}
+
 std::list<cChara>::iterator cStageWorld::EraseChara(std::list<cChara>::iterator it)
 {
     cChara* p = &*it;

@@ -95,6 +95,10 @@ public:
     cChara& AddChara();
     // Erases a character and answers the next one (the iterator rule of the lists).
     std::list<cChara>::iterator EraseChara(std::list<cChara>::iterator it);
+    // Clone n of a placement or summon, the last character added: moved by the clone
+    // offset (its remembered start too, unless m_bCompat768), then kept inside the
+    // stage, or dropped at once when it stands outside it. false when dropped.
+    bool PlaceClone(cChara& c, const cCharaDef& def, int n, int nFacing);
     // A fresh identity for any object of this stage (characters, items, shots,
     // display objects): counts up from 1, never reused while the world lives.
     int32_t NewObjectId() { return ++m_nLastObjectId; }

@@ -62,23 +62,7 @@ void SummonChara(cStageWorld& w, double x, double y, int nGroup, uint32_t nFacin
         c.m_dY = y + c.m_nDispOffY;
         c.m_dX2 = c.m_dX + c.m_nW - 1;
         c.m_dY2 = c.m_dY + c.m_nH - 1;
-        const double dx = def.CloneOffsetX(i, static_cast<int>(nFacing));
-        const double dy = def.CloneOffsetY(i, static_cast<int>(nFacing));
-        c.m_dX += dx;
-        c.m_dX2 += dx;
-        c.m_dY += dy;
-        c.m_dY2 += dy;
-        if (!w.m_Compat.m_bCompat768) {
-            c.m_dStartX += dx;
-            c.m_dStartY += dy;
-        }
-        if (!c.IsInStage(w.m_ScrollX, w.m_ScrollY, true)) {
-            w.EraseChara(std::prev(w.m_CharaList.end()));
-            continue;
-        }
-        c.ClampMoveX();
-        c.ClampMoveY();
-        c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
+        if (!w.PlaceClone(c, def, i, static_cast<int>(nFacing))) continue;
         const double x0 = c.m_dX, y0 = c.m_dY;
         static constexpr double kSpots[4][2] = {{0, 0}, {0, -1}, {-1, 0}, {-1, -1}};
         bool bFree = false;
