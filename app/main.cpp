@@ -9,17 +9,17 @@
 #include <string>
 
 #include "platform/audio/mixer.h"
-#include "platform/headless/headless_presenter.h"
-#include "platform/headless/headless_window.h"
-#include "platform/message_box.h"
-#include "platform/dialog_host.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_dialog_host.h"
-#include "platform/sdl/sdl_input.h"
-#include "platform/sdl/sdl_message_box.h"
-#include "platform/sdl/sdl_window.h"
+#include "hosts/headless/headless_presenter.h"
+#include "hosts/headless/headless_window.h"
+#include "base/message_box.h"
+#include "base/dialog_host.h"
+#include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_dialog_host.h"
+#include "hosts/sdl/sdl_input.h"
+#include "hosts/sdl/sdl_message_box.h"
+#include "hosts/sdl/sdl_window.h"
 #include "shell/main_window.h"
-#include "shell/thread.h"
+#include "kernel/thread.h"
 #include "shell/win_main.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/host_path.h"
-#include "platform/message_box.h"
-#include "shell/close_request.h"
+#include "base/host_path.h"
+#include "base/message_box.h"
+#include "kernel/close_request.h"
 
 namespace tv::fuzz {
 namespace {

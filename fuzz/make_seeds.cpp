@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/bmp_decoder.h"
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "records/common_palette.h"
 #include "records/data_record.h"
 #include "records/database.h"

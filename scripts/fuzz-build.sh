@@ -22,8 +22,8 @@ mapfile -t files < <(find "$copy" \( -name '*.cpp' -o -name '*.h' \) -type f)
 python3 scripts/ascii_literals.py "${files[@]}"
 
 # The proof: the engine's libraries from both trees, no debug information.
-libs=(tv_platform_core tv_kernel tv_platform tv_records tv_graphics tv_sound_input tv_play tv_flow
-      tv_screens tv_app_shell tv_headless)
+libs=(tv_base tv_kernel tv_platform tv_records tv_graphics tv_sound_input tv_play tv_flow
+      tv_screens tv_shell tv_headless)
 for tree in orig ascii; do
   srcdir=.; [ "$tree" = ascii ] && srcdir=$copy
   cmake -S "$srcdir" -B "$out/gcc-$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g0 >/dev/null

@@ -8,9 +8,9 @@
 #include "fuzz_support.h"
 #include "fuzz_target.h"
 #include "graphics/text.h"
-#include "platform/host_path.h"
-#include "platform/sjis.h"
-#include "shell/helpers.h"
+#include "base/host_path.h"
+#include "base/sjis.h"
+#include "kernel/helpers.h"
 
 using namespace tv;
 

@@ -1,4 +1,4 @@
-#include "platform/host_path.h"
+#include "base/host_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <time.h>
 #include <unordered_map>
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv {
 namespace {

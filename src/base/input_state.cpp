@@ -1,4 +1,4 @@
-#include "platform/input_state.h"
+#include "base/input_state.h"
 
 #include <array>
 #include <atomic>

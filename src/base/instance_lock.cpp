@@ -1,4 +1,4 @@
-#include "platform/instance_lock.h"
+#include "base/instance_lock.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 
 namespace tv {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/message_box.h"
+#include "base/message_box.h"
 
 #include <cstdio>
 #include <mutex>
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv {
 namespace {

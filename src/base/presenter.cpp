@@ -1,7 +1,7 @@
-#include "platform/presenter.h"
+#include "base/presenter.h"
 
-#include "platform/clock.h"
-#include "platform/thread_context.h"
+#include "base/clock.h"
+#include "base/thread_context.h"
 
 namespace tv {
 

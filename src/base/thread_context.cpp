@@ -1,10 +1,10 @@
-#include "platform/thread_context.h"
+#include "base/thread_context.h"
 
 #include <thread>   // also the chrono durations; <chrono> itself does not build under CP932
 #include <unordered_map>
 
-#include "platform/clock.h"
-#include "platform/window_messages.h"
+#include "base/clock.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

@@ -11,9 +11,9 @@
 #include "play/stage_world.h"
 #include "records/database.h"
 #include "records/flow_command.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
 
 namespace tv {
 

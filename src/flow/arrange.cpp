@@ -7,8 +7,8 @@
 #include "records/flow_command.h"
 #include "records/move_shot.h"
 #include "records/param_choices.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

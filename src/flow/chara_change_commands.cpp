@@ -16,9 +16,9 @@
 #include "records/effect_defs.h"
 #include "records/item_def.h"
 #include "records/stage_data.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -5,9 +5,9 @@
 #include "play/motion.h"
 #include "play/stage_world.h"
 #include "records/cond.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/play_math.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "play/play_progress.h"
-#include "shell/checked_access.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 
 namespace tv {
 

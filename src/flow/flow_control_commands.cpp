@@ -16,8 +16,8 @@
 #include "records/cond.h"
 #include "records/flow.h"
 #include "records/flow_command.h"
-#include "shell/int32.h"
-#include "shell/log.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
 
 namespace tv {
 

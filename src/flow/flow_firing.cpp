@@ -10,8 +10,8 @@
 #include "play/stage_world.h"
 #include "records/flow.h"
 #include "records/flow_command.h"
-#include "shell/checked_access.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/log.h"
 #include "sound_input/input.h"
 
 namespace tv {

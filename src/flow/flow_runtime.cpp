@@ -12,9 +12,9 @@
 #include "records/database.h"
 #include "records/derived_tables.h"
 #include "records/flow.h"
-#include "shell/int32.h"
-#include "shell/log.h"
-#include "shell/scene_manager.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
+#include "kernel/scene_manager.h"
 
 namespace tv {
 

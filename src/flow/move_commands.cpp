@@ -8,8 +8,8 @@
 #include "play/motion.h"
 #include "play/stage_world.h"
 #include "records/flow_command.h"
-#include "shell/int32.h"
-#include "shell/play_math.h"
+#include "kernel/int32.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 

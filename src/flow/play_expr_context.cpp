@@ -4,8 +4,8 @@
 #include "play/hero.h"
 #include "play/stage_world.h"
 #include "play/units.h"
-#include "shell/int32.h"
-#include "shell/log.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -17,11 +17,11 @@
 #include "play/stage_world.h"
 #include "records/database.h"
 #include "records/flow_command.h"
-#include "shell/checked_access.h"
-#include "shell/close_request.h"
-#include "shell/int32.h"
-#include "shell/log.h"
-#include "shell/scene_manager.h"
+#include "kernel/checked_access.h"
+#include "kernel/close_request.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
+#include "kernel/scene_manager.h"
 
 namespace tv {
 

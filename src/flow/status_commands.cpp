@@ -9,9 +9,9 @@
 #include "play/units.h"
 #include "records/cond.h"
 #include "records/flow_command.h"
-#include "shell/checked_access.h"
-#include "shell/helpers.h"
-#include "shell/int32.h"
+#include "kernel/checked_access.h"
+#include "kernel/helpers.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 #include "flow/status_ops.h"
 
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

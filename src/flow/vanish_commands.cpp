@@ -11,7 +11,7 @@
 #include "play/shot.h"
 #include "play/stage_world.h"
 #include "records/flow_command.h"
-#include "shell/checked_access.h"
+#include "kernel/checked_access.h"
 
 namespace tv {
 

@@ -9,7 +9,7 @@
 #include "play/stage_world.h"
 #include "records/flow_command.h"
 #include "records/move_shot.h"
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

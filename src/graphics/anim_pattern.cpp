@@ -1,6 +1,6 @@
 #include "graphics/anim_pattern.h"
 
-#include "shell/checked_access.h"
+#include "kernel/checked_access.h"
 
 namespace tv {
 

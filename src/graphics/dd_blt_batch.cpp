@@ -7,7 +7,7 @@
 
 #include "graphics/dd_blt.h"
 #include "graphics/dd_surface.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -3,10 +3,10 @@
 
 #include "graphics/dd.h"
 #include "graphics/dd_surface.h"
-#include "platform/message_box.h"
-#include "platform/presenter.h"
-#include "shell/log.h"
-#include "shell/timers.h"
+#include "base/message_box.h"
+#include "base/presenter.h"
+#include "kernel/log.h"
+#include "kernel/timers.h"
 
 namespace tv {
 

@@ -7,10 +7,10 @@
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_surface.h"
-#include "platform/clock.h"
-#include "platform/presenter.h"
-#include "shell/log.h"
-#include "shell/timers.h"
+#include "base/clock.h"
+#include "base/presenter.h"
+#include "kernel/log.h"
+#include "kernel/timers.h"
 
 namespace tv {
 

@@ -4,8 +4,8 @@
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_surface.h"
-#include "platform/presenter.h"
-#include "shell/log.h"
+#include "base/presenter.h"
+#include "kernel/log.h"
 
 namespace tv {
 

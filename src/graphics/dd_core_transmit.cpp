@@ -3,7 +3,7 @@
 #include "graphics/dd.h"
 #include "graphics/dd_surface.h"
 #include "platform/gfx/pixel_format.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "graphics/dd_blt.h"
-#include "platform/presenter.h"
-#include "shell/log.h"
+#include "base/presenter.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "graphics/dd_surface.h"
-#include "platform/file_io.h"
-#include "shell/log.h"
+#include "base/file_io.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -6,8 +6,8 @@
 #include "graphics/dd_fade.h"
 #include "graphics/dd_surface.h"
 #include "graphics/font.h"
-#include "platform/presenter.h"
-#include "shell/log.h"
+#include "base/presenter.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/gfx/picture_texture.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "graphics/dd_surface.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

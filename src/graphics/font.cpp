@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "graphics/text.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 
 namespace tv {
 

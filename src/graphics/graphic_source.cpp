@@ -5,7 +5,7 @@
 #include "graphics/dd_blt.h"
 #include "graphics/slots.h"
 #include "records/database.h"
-#include "shell/checked_access.h"
+#include "kernel/checked_access.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/text.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "shell/app_flags.h"
+#include "kernel/app_flags.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
-#include "shell/checked_access.h"
+#include "kernel/checked_access.h"
 
-#include "shell/close_request.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 
 namespace tv {
 namespace {

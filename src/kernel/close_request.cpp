@@ -1,4 +1,4 @@
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 
 #include <atomic>
 #include <mutex>

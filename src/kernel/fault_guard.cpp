@@ -1,11 +1,11 @@
-#include "shell/fault_guard.h"
+#include "kernel/fault_guard.h"
 
 #include <exception>
 #include <new>
 #include <string>
 
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 
 namespace tv {
 namespace {

@@ -1,12 +1,12 @@
-#include "shell/game_loop.h"
+#include "kernel/game_loop.h"
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/close_request.h"
-#include "shell/fault_guard.h"
-#include "shell/log.h"
-#include "shell/app_flags.h"
-#include "shell/scene_manager.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/close_request.h"
+#include "kernel/fault_guard.h"
+#include "kernel/log.h"
+#include "kernel/app_flags.h"
+#include "kernel/scene_manager.h"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "shell/game_session.h"
+#include "kernel/game_session.h"
 
 namespace tv {
 

@@ -1,10 +1,10 @@
-#include "shell/helpers.h"
+#include "kernel/helpers.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "platform/host_path.h"
-#include "platform/sjis.h"
+#include "base/host_path.h"
+#include "base/sjis.h"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "shell/log.h"
+#include "kernel/log.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/host_path.h"
-#include "platform/sjis.h"
-#include "shell/close_request.h"
-#include "shell/helpers.h"
+#include "base/host_path.h"
+#include "base/sjis.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
 
 namespace tv {
 namespace {

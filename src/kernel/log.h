@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/message_box.h"
+#include "base/message_box.h"
 
 namespace tv {
 
@@ -37,7 +37,7 @@ int ErrorLogEnable();
 // quiet. The caller then does nothing and answers failure, never success.
 void LogUnconnectedOnce(std::atomic<bool>& logged, const char* what);
 
-// Message boxes. Types and results as the system's boxes (platform/message_box.h):
+// Message boxes. Types and results as the system's boxes (base/message_box.h):
 // MB_OK 0, MB_YESNO 4; results IDOK 1, IDYES 6, IDNO 7.
 int MesBox(const std::string& text, const std::string& caption, int type);
 int ErrorBox(const std::string& text);                      // caption "エラー", MB_OK

@@ -1,4 +1,4 @@
-#include "shell/play_math.h"
+#include "kernel/play_math.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "shell/scene.h"
+#include "kernel/scene.h"
 
-#include "shell/fault_guard.h"
-#include "shell/log.h"
+#include "kernel/fault_guard.h"
+#include "kernel/log.h"
 
 namespace tv {
 

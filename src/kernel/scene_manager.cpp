@@ -1,14 +1,14 @@
-#include "shell/scene_manager.h"
+#include "kernel/scene_manager.h"
 
 #include <cstdio>
 #include <mutex>
 #include <new>
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/fault_guard.h"
-#include "shell/log.h"
-#include "shell/timers.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/fault_guard.h"
+#include "kernel/log.h"
+#include "kernel/timers.h"
 
 namespace tv {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/scene.h"
+#include "kernel/scene.h"
 
 namespace tv {
 

@@ -1,13 +1,13 @@
-#include "shell/thread.h"
+#include "kernel/thread.h"
 
 #include <cstdio>
 #include <exception>
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "base/clock.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 
 namespace tv {
 

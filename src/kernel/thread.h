@@ -2,7 +2,7 @@
 // Thread objects: thGame, thPause, thRanking and thLoad.
 //
 // A cThread runs its procedure on a fresh std::thread per Start, with a ThreadContext
-// (platform/thread_context.h) made before the thread runs. There is no suspension or
+// (base/thread_context.h) made before the thread runs. There is no suspension or
 // termination: Suspend/Resume are a cooperative hold gate (the worker parks at
 // HoldPoint, which every PeekThreadMessage of a worker and every worker wait passes),
 // and Exit asks the thread to quit (sticky WM_QUIT and the stop flag) and joins it. A
@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/thread_context.h"
+#include "base/thread_context.h"
 
 namespace tv {
 

@@ -1,9 +1,9 @@
-#include "shell/timers.h"
+#include "kernel/timers.h"
 
 #include <atomic>
 #include <limits>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 
 namespace tv {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide timers on the 64-bit millisecond clock (platform/clock.h):
+// Process-wide timers on the 64-bit millisecond clock (base/clock.h):
 // the stopwatch, the frame time, the every-n-th counter, the frame-rate count, the
 // fixed-rate tick and the Direct3D frame limiter. Each keeps one process-wide state,
 // started on first use; they are used by whichever thread runs the frame.

@@ -1,10 +1,10 @@
-#include "shell/ui_call.h"
+#include "kernel/ui_call.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "platform/thread_context.h"
+#include "base/thread_context.h"
 
 namespace tv {
 namespace {

@@ -8,7 +8,7 @@
 #include "play/stage_world.h"
 #include "records/item_def.h"
 #include "records/stage_data.h"
-#include "shell/checked_access.h"
+#include "kernel/checked_access.h"
 
 namespace tv {
 namespace {

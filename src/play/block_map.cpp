@@ -7,9 +7,9 @@
 #include "play/obj_base.h"
 #include "play/scroll.h"
 #include "records/stage_data.h"
-#include "shell/checked_access.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -4,8 +4,8 @@
 #include "play/stage_world.h"
 #include "play/units.h"
 #include "records/stage_data.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

@@ -13,9 +13,9 @@
 #include "play/motion.h"
 #include "play/stage_world.h"
 #include "records/database.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/scene_manager.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/scene_manager.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
 #include "play/chara_search.h"
 
 #include "play/chara.h"
-#include "shell/int32.h"
-#include "shell/play_math.h"
+#include "kernel/int32.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 

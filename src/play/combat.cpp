@@ -8,7 +8,7 @@
 #include "play/shot.h"
 #include "play/stage_world.h"
 #include "records/stage_data.h"
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

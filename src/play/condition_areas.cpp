@@ -5,8 +5,8 @@
 #include "graphics/dd_surface.h"
 #include "play/motion.h"
 #include "play/stage_world.h"
-#include "shell/app_flags.h"
-#include "shell/int32.h"
+#include "kernel/app_flags.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

@@ -15,10 +15,10 @@
 #include "play/stage_world.h"
 #include "records/database.h"
 #include "records/derived_tables.h"
-#include "shell/checked_access.h"
-#include "shell/close_request.h"
-#include "shell/helpers.h"
-#include "shell/int32.h"
+#include "kernel/checked_access.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 #include "play/flow_port.h"
 
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -5,8 +5,8 @@
 #include "play/stage_world.h"
 #include "play/units.h"
 #include "records/stage_data.h"
-#include "shell/int32.h"
-#include "shell/play_math.h"
+#include "kernel/int32.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 

@@ -6,7 +6,7 @@
 #include "graphics/slots.h"
 #include "play/stage_world.h"
 #include "records/stage_data.h"
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 namespace tv {
 namespace {

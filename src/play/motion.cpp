@@ -8,9 +8,9 @@
 #include "records/move_shot.h"
 #include "play/scroll.h"
 #include "records/compat_switches.h"
-#include "shell/int32.h"
-#include "shell/log.h"
-#include "shell/play_math.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 

@@ -1,9 +1,9 @@
 #include "play/nested_loop.h"
 
-#include "platform/clock.h"
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/thread.h"
+#include "base/clock.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/thread.h"
 #include "sound_input/input.h"
 
 namespace tv {

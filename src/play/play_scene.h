@@ -17,7 +17,7 @@
 #include "play/stage_build.h"
 #include "play/stage_world.h"
 #include "records/cmd_record.h"
-#include "shell/scene.h"
+#include "kernel/scene.h"
 
 namespace tv {
 

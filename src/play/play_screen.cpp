@@ -12,10 +12,10 @@
 #include "play/stage_world.h"
 #include "records/database.h"
 #include "records/stage_data.h"
-#include "shell/app_flags.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/timers.h"
+#include "kernel/app_flags.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/timers.h"
 
 namespace tv {
 

@@ -14,9 +14,9 @@
 #include "play/units.h"
 #include "records/item_def.h"
 #include "records/stage_data.h"
-#include "shell/int32.h"
-#include "shell/log.h"
-#include "shell/timers.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
+#include "kernel/timers.h"
 #include "sound_input/input.h"
 
 namespace tv {

@@ -9,8 +9,8 @@
 #include "play/play_screen.h"
 #include "play/stage_world.h"
 #include "records/database.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

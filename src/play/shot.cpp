@@ -13,9 +13,9 @@
 #include "play/stage_world.h"
 #include "records/stage_data.h"
 #include "records/database.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/play_math.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 namespace {

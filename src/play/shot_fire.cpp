@@ -11,10 +11,10 @@
 #include "play/summons.h"
 #include "records/common_palette.h"
 #include "records/move_shot.h"
-#include "shell/checked_access.h"
-#include "shell/helpers.h"
-#include "shell/int32.h"
-#include "shell/play_math.h"
+#include "kernel/checked_access.h"
+#include "kernel/helpers.h"
+#include "kernel/int32.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 namespace {

@@ -10,11 +10,11 @@
 #include "play/stage_world.h"
 #include "play/units.h"
 #include "records/stage_data.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/log.h"
-#include "shell/scene_manager.h"
-#include "shell/timers.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
+#include "kernel/scene_manager.h"
+#include "kernel/timers.h"
 #include "sound_input/input.h"
 
 namespace tv {

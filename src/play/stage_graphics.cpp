@@ -6,7 +6,7 @@
 #include "graphics/slots.h"
 #include "records/database.h"
 #include "records/stage_data.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

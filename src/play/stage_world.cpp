@@ -4,9 +4,9 @@
 
 #include "graphics/dd_surface.h"
 #include "records/stage_data.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/log.h"
 #include "sound_input/input.h"
 
 namespace tv {

@@ -8,8 +8,8 @@
 #include "records/stage_data.h"
 #include "records/common_palette.h"
 #include "records/move_shot.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
 
 namespace tv {
 namespace {

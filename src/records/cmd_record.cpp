@@ -1,6 +1,6 @@
 #include "records/cmd_record.h"
 
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

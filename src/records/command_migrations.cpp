@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "records/flow_command.h"
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 namespace tv {
 namespace {

@@ -5,7 +5,7 @@
 #include "records/data_paths.h"
 #include "records/palette_refs.h"
 #include "records/record_lists.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 #include "records/data_paths.h"
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 
 namespace tv {
 

@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "records/data_paths.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 namespace {

@@ -1,9 +1,9 @@
 #include "records/effect_states.h"
 
 #include "records/database.h"
-#include "shell/checked_access.h"
-#include "shell/int32.h"
-#include "shell/play_math.h"
+#include "kernel/checked_access.h"
+#include "kernel/int32.h"
+#include "kernel/play_math.h"
 
 namespace tv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "records/record_lists.h"
-#include "shell/app_flags.h"
+#include "kernel/app_flags.h"
 
 namespace tv {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/file_io.h"
+#include "base/file_io.h"
 
 namespace tv {
 

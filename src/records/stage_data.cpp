@@ -4,7 +4,7 @@
 
 #include "records/command_limits.h"
 #include "records/record_lists.h"
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 namespace tv {
 

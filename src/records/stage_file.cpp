@@ -3,14 +3,14 @@
 #include <functional>
 #include <memory>
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
 #include "records/data_paths.h"
-#include "shell/checked_access.h"
-#include "shell/close_request.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
-#include "shell/thread.h"
+#include "kernel/checked_access.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
+#include "kernel/thread.h"
 
 namespace tv {
 

@@ -2,8 +2,8 @@
 
 #include "graphics/dd_core.h"
 #include "screens/system_data.h"
-#include "shell/checked_access.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -6,9 +6,9 @@
 #include "screens/save_data.h"
 #include "screens/system_data.h"
 #include "screens/world_map_data.h"
-#include "shell/game_session.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/game_session.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -12,9 +12,9 @@
 #include "screens/save_data.h"
 #include "screens/save_slots_view.h"
 #include "screens/system_data.h"
-#include "shell/checked_access.h"
-#include "shell/helpers.h"
-#include "shell/scene_manager.h"
+#include "kernel/checked_access.h"
+#include "kernel/helpers.h"
+#include "kernel/scene_manager.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 

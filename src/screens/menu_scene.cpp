@@ -3,8 +3,8 @@
 #include "graphics/dd_blt.h"
 #include "graphics/dd_fade.h"
 #include "sound_input/menu_cursor.h"
-#include "shell/close_request.h"
-#include "shell/scene_manager.h"
+#include "kernel/close_request.h"
+#include "kernel/scene_manager.h"
 #include "sound_input/input.h"
 
 namespace tv {

@@ -9,7 +9,7 @@
 #include "graphics/dd.h"
 #include "graphics/dd_surface.h"
 #include "graphics/slots.h"
-#include "shell/scene.h"
+#include "kernel/scene.h"
 
 namespace tv {
 

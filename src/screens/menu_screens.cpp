@@ -6,7 +6,7 @@
 #include "screens/stage_select_scene.h"
 #include "screens/title_scene.h"
 #include "screens/world_map_scene.h"
-#include "shell/scene_manager.h"
+#include "kernel/scene_manager.h"
 
 namespace tv {
 

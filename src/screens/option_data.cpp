@@ -1,7 +1,7 @@
 #include "screens/option_data.h"
 
 #include "records/data_paths.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -9,8 +9,8 @@
 #include "screens/option_data.h"
 #include "screens/screen_host.h"
 #include "screens/system_data.h"
-#include "shell/checked_access.h"
-#include "shell/scene_manager.h"
+#include "kernel/checked_access.h"
+#include "kernel/scene_manager.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "shell/game_session.h"
+#include "kernel/game_session.h"
 
 namespace tv {
 namespace {

@@ -74,7 +74,7 @@ class cWorldMap;
 // The data part of that: the values read from a system data and a world map.
 void FillProgressRules(sProgressRules& rules, const cSystemData& sys, const cWorldMap& map);
 
-// The running game (shell/game_session.h): its mode (0 story, 1 challenge, 2 free,
+// The running game (kernel/game_session.h): its mode (0 story, 1 challenge, 2 free,
 // 3 replay) and whether play began from the free-stage setting or the command line.
 int CurrentGameMode();
 bool FreeStageStart();

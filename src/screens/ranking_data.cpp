@@ -7,8 +7,8 @@
 #include "records/record_lists.h"
 #include "screens/save_data.h"
 #include "screens/user_file_name.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -1,14 +1,14 @@
 #include "screens/replay_data.h"
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "records/data_paths.h"
 #include "records/record_lists.h"
 #include "records/stage_data.h"
 #include "screens/progress_rules.h"
 #include "screens/save_data.h"
 #include "screens/user_file_name.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -2,11 +2,11 @@
 
 #include <atomic>
 
-#include "platform/input_state.h"
+#include "base/input_state.h"
 #include "records/replay_ops.h"
 #include "screens/screen_host.h"
 #include "screens/system_data.h"
-#include "shell/game_session.h"
+#include "kernel/game_session.h"
 #include "sound_input/sound.h"
 
 namespace tv {

@@ -5,9 +5,9 @@
 
 #include "records/data_paths.h"
 #include "records/record_lists.h"
-#include "shell/checked_access.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 #include "sound_input/bgm_ports.h"
 
 namespace tv {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 #include "screens/status_queries.h"
 
-#include "shell/checked_access.h"
+#include "kernel/checked_access.h"
 
 namespace tv {
 

@@ -7,7 +7,7 @@
 #include "records/flow.h"
 #include "records/record_lists.h"
 #include "screens/system_data_added_settings.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

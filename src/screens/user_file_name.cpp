@@ -1,6 +1,6 @@
 #include "screens/user_file_name.h"
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv {
 

@@ -4,8 +4,8 @@
 
 #include "records/data_paths.h"
 #include "records/record_lists.h"
-#include "shell/checked_access.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/log.h"
 
 namespace tv {
 

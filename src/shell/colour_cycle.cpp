@@ -10,8 +10,8 @@
 #include "graphics/slots.h"
 #include "platform/gfx/pixel_format.h"
 #include "screens/system_data.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 #include "shell/main_window.h"
 
 namespace tv {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/dialog_host.h"
-#include "platform/input_state.h"
-#include "platform/window_messages.h"
-#include "shell/checked_access.h"
-#include "shell/close_request.h"
+#include "base/dialog_host.h"
+#include "base/input_state.h"
+#include "base/window_messages.h"
+#include "kernel/checked_access.h"
+#include "kernel/close_request.h"
 #include "shell/dialog_controls.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 #include "shell/main_window.h"
 
 namespace tv {

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <string>
 
-#include "platform/dialog_host.h"
+#include "base/dialog_host.h"
 #include "screens/system_data.h"
 #include "shell/boot_settings.h"
 #include "shell/draw_mode_dialog.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 #include "shell/file_dialog.h"
 #include "shell/name_dialog.h"
 #include "shell/system_ini.h"

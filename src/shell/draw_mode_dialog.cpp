@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "records/data_paths.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 
 namespace tv {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/host_path.h"
-#include "platform/sjis.h"
-#include "shell/helpers.h"
+#include "base/host_path.h"
+#include "base/sjis.h"
+#include "kernel/helpers.h"
 
 namespace tv {
 namespace {

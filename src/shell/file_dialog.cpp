@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/message_box.h"
+#include "base/message_box.h"
 #include "records/data_record.h"
 #include "shell/message_dialog.h"
 

@@ -25,7 +25,7 @@
 #include "screens/system_data.h"
 #include "screens/world_map_data.h"
 #include "shell/main_window.h"
-#include "shell/thread.h"
+#include "kernel/thread.h"
 #include "sound_input/bgm_manager.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"

@@ -1,10 +1,10 @@
 #include "shell/main_window.h"
 
-#include "platform/clock.h"
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/close_request.h"
-#include "shell/fault_guard.h"
+#include "base/clock.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/close_request.h"
+#include "kernel/fault_guard.h"
 
 namespace tv {
 namespace {

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/window.h"
-#include "shell/app_flags.h"
+#include "base/window.h"
+#include "kernel/app_flags.h"
 #include "shell/window_frame.h"
 
 namespace tv {

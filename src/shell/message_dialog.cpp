@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "base/message_box.h"
 
 namespace tv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/window_messages.h"
+#include "base/window_messages.h"
 
 namespace tv {
 namespace {

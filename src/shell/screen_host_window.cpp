@@ -2,11 +2,11 @@
 
 #include <atomic>
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
 #include "shell/colour_cycle.h"
 #include "shell/system_ini.h"
-#include "shell/ui_call.h"
+#include "kernel/ui_call.h"
 #include "shell/wnd_proc_services.h"
 #include "sound_input/bgm_manager.h"
 

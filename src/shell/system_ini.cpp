@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "platform/file_io.h"
-#include "platform/sjis.h"
-#include "shell/checked_access.h"
-#include "shell/log.h"
+#include "base/file_io.h"
+#include "base/sjis.h"
+#include "kernel/checked_access.h"
+#include "kernel/log.h"
 
 namespace tv {
 

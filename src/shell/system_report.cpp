@@ -21,10 +21,10 @@
 
 #include "graphics/dd.h"
 #include "platform/gfx/font_engine.h"
-#include "platform/presenter.h"
-#include "platform/window.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "base/presenter.h"
+#include "base/window.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/presenter.h"
-#include "platform/sjis.h"
+#include "base/presenter.h"
+#include "base/sjis.h"
 
 namespace tv {
 

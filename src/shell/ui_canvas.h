@@ -10,7 +10,7 @@
 
 #include "platform/gfx/font_engine.h"
 #include "platform/gfx/pixel_buffer.h"
-#include "platform/window.h"
+#include "base/window.h"
 
 namespace tv {
 

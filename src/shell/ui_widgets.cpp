@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_host.h"
+#include "base/dialog_host.h"
 #include "shell/ui_canvas.h"
 
 namespace tv {

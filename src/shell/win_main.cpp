@@ -8,22 +8,22 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host_path.h"
-#include "platform/instance_lock.h"
-#include "platform/presenter.h"
-#include "platform/thread_context.h"
-#include "platform/window.h"
-#include "platform/window_messages.h"
+#include "base/host_path.h"
+#include "base/instance_lock.h"
+#include "base/presenter.h"
+#include "base/thread_context.h"
+#include "base/window.h"
+#include "base/window_messages.h"
 #include "shell/app_version.h"
-#include "shell/close_request.h"
-#include "shell/game_loop.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
+#include "kernel/close_request.h"
+#include "kernel/game_loop.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
 #include "shell/system_report.h"
 #include "shell/main_window.h"
 #include "shell/services.h"
 #include "shell/start_up.h"
-#include "shell/thread.h"
+#include "kernel/thread.h"
 
 namespace tv {
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/window_frame.h"
 
-#include "platform/presenter.h"
-#include "platform/window_messages.h"
+#include "base/presenter.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

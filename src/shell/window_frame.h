@@ -7,7 +7,7 @@
 // the main window, the game's 640 x 480 frame for the in-window dialogs.
 #include <cstdint>
 
-#include "platform/window.h"
+#include "base/window.h"
 
 namespace tv {
 

@@ -3,17 +3,17 @@
 #include <new>
 #include <string>
 
-#include "platform/dialog_host.h"
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/checked_access.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "base/dialog_host.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/checked_access.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
-#include "shell/scene_manager.h"
-#include "shell/thread.h"
-#include "shell/ui_call.h"
+#include "kernel/scene_manager.h"
+#include "kernel/thread.h"
+#include "kernel/ui_call.h"
 #include "shell/window_pos.h"
 #include "shell/wnd_proc_services.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/checked_access.h"
-#include "shell/log.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/checked_access.h"
+#include "kernel/log.h"
 #include "sound_input/midi_stream_player.h"
 #include "sound_input/music_libraries.h"
 

@@ -1,6 +1,6 @@
 #include "sound_input/input.h"
 
-#include "platform/input_state.h"
+#include "base/input_state.h"
 #include "sound_input/key_config.h"
 
 namespace tv {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_io.h"
-#include "platform/input_state.h"
-#include "shell/log.h"
+#include "base/file_io.h"
+#include "base/input_state.h"
+#include "kernel/log.h"
 
 namespace tv {
 

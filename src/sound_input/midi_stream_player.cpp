@@ -1,7 +1,7 @@
 #include "sound_input/midi_stream_player.h"
 
-#include "shell/checked_access.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/log.h"
 
 namespace tv {
 

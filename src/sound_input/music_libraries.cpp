@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/audio/fluid_synth.h"
-#include "shell/checked_access.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/log.h"
 #include "sound_input/midi_stream_player.h"
 #include "sound_input/smf_reader.h"
 

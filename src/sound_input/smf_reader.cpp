@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <queue>
 
-#include "platform/file_io.h"
-#include "shell/log.h"
+#include "base/file_io.h"
+#include "kernel/log.h"
 
 namespace tv {
 

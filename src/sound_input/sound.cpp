@@ -1,8 +1,8 @@
 #include "sound_input/sound.h"
 
 #include "platform/audio/mixer.h"
-#include "shell/log.h"
-#include "shell/timers.h"
+#include "kernel/log.h"
+#include "kernel/timers.h"
 #include "sound_input/wav_reader.h"
 
 namespace tv {

@@ -1,7 +1,7 @@
 // The sound requests of the game code and their service on the UI thread.
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/checked_access.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/checked_access.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 

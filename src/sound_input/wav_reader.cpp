@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/file_io.h"
-#include "shell/log.h"
+#include "base/file_io.h"
+#include "kernel/log.h"
 
 namespace tv {
 

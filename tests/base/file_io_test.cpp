@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 
-#include "platform/file_io.h"
-#include "platform/host_path.h"
+#include "base/file_io.h"
+#include "base/host_path.h"
 #include "support/temp_dir.h"
 
 namespace tv {

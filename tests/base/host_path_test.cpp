@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "support/temp_dir.h"
 #include "support/u8.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "../support/temp_dir.h"
-#include "platform/clock.h"
-#include "platform/instance_lock.h"
+#include "base/clock.h"
+#include "base/instance_lock.h"
 
 namespace tv {
 namespace {

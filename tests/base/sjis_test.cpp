@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 #include "support/u8.h"
 
 namespace tv {

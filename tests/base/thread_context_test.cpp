@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/headless/headless_ui_loop.h"
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
+#include "base/clock.h"
+#include "hosts/headless/headless_ui_loop.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
 #include "support/eventually.h"
 
 namespace tv {

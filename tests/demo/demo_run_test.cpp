@@ -9,8 +9,8 @@
 
 #include "demo/demo_game.h"
 #include "platform/audio/mixer.h"
-#include "platform/headless/headless_presenter.h"
-#include "platform/headless/headless_window.h"
+#include "hosts/headless/headless_presenter.h"
+#include "hosts/headless/headless_window.h"
 #include "shell/scene_fixture.h"
 #include "shell/win_main.h"
 #include "support/fake_font_engine.h"

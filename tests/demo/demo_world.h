@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo_game.h"
-#include "platform/input_state.h"
-#include "platform/thread_context.h"
+#include "base/input_state.h"
+#include "base/thread_context.h"
 #include "play/attack_pass.h"
 #include "play/hero.h"
 #include "play/play_scene.h"
@@ -28,8 +28,8 @@
 #include "records/derived_tables.h"
 #include "screens/play_session.h"
 #include "screens/screen_world.h"
-#include "shell/app_flags.h"
-#include "shell/thread.h"
+#include "kernel/app_flags.h"
+#include "kernel/thread.h"
 #include "support/test_world.h"
 #include "support/world/test_world.h"
 

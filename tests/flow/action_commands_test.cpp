@@ -10,7 +10,7 @@
 #include "play/item.h"
 #include "play/shot.h"
 #include "records/flow_command.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "support/logged_fixture.h"
 #include "support/world/test_world.h"
 

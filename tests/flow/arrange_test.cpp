@@ -7,7 +7,7 @@
 #include "flow/arrange.h"
 #include "records/enum_tables.h"
 #include "records/flow_command.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "play/stage_world.h"
 #include "support/logged_fixture.h"
 #include "support/world/test_world.h"

@@ -12,7 +12,7 @@
 #include "records/derived_tables.h"
 #include "records/effect_defs.h"
 #include "records/item_def.h"
-#include "shell/scene_manager.h"
+#include "kernel/scene_manager.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

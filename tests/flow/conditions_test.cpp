@@ -7,7 +7,7 @@
 #include "flow/conditions.h"
 #include "flow/flow_firing.h"
 #include "flow/flow_test_util.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 
 namespace tv::test {
 namespace {

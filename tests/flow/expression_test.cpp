@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "flow/expression.h"
-#include "shell/close_request.h"
-#include "shell/helpers.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
 #include "support/logged_fixture.h"
 
 namespace tv {

@@ -10,7 +10,7 @@
 #include "play/play_draw_fixture.h"
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
-#include "shell/scene_manager.h"
+#include "kernel/scene_manager.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

@@ -9,7 +9,7 @@
 #include "play/chara.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "support/logged_fixture.h"
 #include "support/world/test_world.h"
 

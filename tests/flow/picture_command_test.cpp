@@ -14,11 +14,11 @@
 #include "play/display_objects.h"
 #include "play/play_draw_fixture.h"
 #include "play/play_screen.h"
-#include "platform/sjis.h"
+#include "base/sjis.h"
 #include "play/stage_world.h"
 #include "records/database.h"
-#include "shell/close_request.h"
-#include "shell/int32.h"
+#include "kernel/close_request.h"
+#include "kernel/int32.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

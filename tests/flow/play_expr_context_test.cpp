@@ -5,8 +5,8 @@
 
 #include "flow/play_expr_context.h"
 #include "play/units.h"
-#include "shell/close_request.h"
-#include "shell/helpers.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
 #include "support/logged_fixture.h"
 #include "support/world/test_world.h"
 

@@ -12,8 +12,8 @@
 #include "records/cond.h"
 #include "records/flow.h"
 #include "records/flow_command.h"
-#include "shell/close_request.h"
-#include "shell/helpers.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
 #include "support/logged_fixture.h"
 #include "support/world/test_world.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "graphics/anim_pattern.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 
 namespace tv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "graphics/dd_blt.h"
 #include "graphics/dd_fixture.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 #include "support/u8.h"
 
 namespace tv::test {

@@ -2,7 +2,7 @@
 // the palette applied at 8 bits, by a copy or by a flip of the chain.
 #include "graphics/blt_fixture.h"
 #include "graphics/dd_ddraw_present.h"
-#include "platform/clock.h"
+#include "base/clock.h"
 
 namespace tv::test {
 namespace {

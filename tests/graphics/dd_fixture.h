@@ -8,8 +8,8 @@
 #include "graphics/dd.h"
 #include "graphics/dd_surface.h"
 #include "platform/gfx/bmp_decoder.h"
-#include "platform/headless/headless_presenter.h"
-#include "shell/close_request.h"
+#include "hosts/headless/headless_presenter.h"
+#include "kernel/close_request.h"
 #include "support/temp_dir.h"
 #include "support/frame_pacing.h"
 

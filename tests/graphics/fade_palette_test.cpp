@@ -6,7 +6,7 @@
 
 #include "graphics/dd_fade.h"
 #include "graphics/dd_fixture.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "graphics/dd_fade.h"
 #include "graphics/dd_fixture.h"
 #include "graphics/pixel_probe.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 #include "support/u8.h"
 
 namespace tv::test {

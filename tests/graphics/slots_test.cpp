@@ -8,8 +8,8 @@
 #include "graphics/slots.h"
 #include "records/database.h"
 #include "support/scripted_message_box.h"
-#include "platform/message_box.h"
-#include "shell/close_request.h"
+#include "base/message_box.h"
+#include "kernel/close_request.h"
 
 namespace tv::test {
 namespace {

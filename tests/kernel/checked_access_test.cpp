@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/scripted_message_box.h"
-#include "shell/checked_access.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "kernel/checked_access.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 #include "support/temp_dir.h"
 
 namespace tv {

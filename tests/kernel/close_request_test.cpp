@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 
 namespace tv {
 

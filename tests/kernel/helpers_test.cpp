@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/helpers.h"
+#include "kernel/helpers.h"
 #include "support/temp_dir.h"
 #include "support/u8.h"
 

@@ -1,4 +1,4 @@
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 #include <climits>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "support/scripted_message_box.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 #include "support/logged_fixture.h"
 #include "support/temp_dir.h"
 #include "support/u8.h"

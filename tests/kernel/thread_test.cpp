@@ -10,12 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
-#include "shell/thread.h"
+#include "base/clock.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
+#include "kernel/thread.h"
 #include "support/temp_dir.h"
 #include "support/eventually.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
-#include "shell/timers.h"
+#include "base/clock.h"
+#include "kernel/timers.h"
 
 namespace tv {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_buffer.h"
-#include "platform/clock.h"
-#include "platform/headless/headless_audio.h"
+#include "base/clock.h"
+#include "hosts/headless/headless_audio.h"
 
 namespace tv {
 namespace {

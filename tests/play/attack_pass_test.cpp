@@ -7,7 +7,7 @@
 #include "play/shot.h"
 #include "play/shot_fire.h"
 #include "play/summons.h"
-#include "shell/int32.h"
+#include "kernel/int32.h"
 
 namespace tv::test {
 namespace {

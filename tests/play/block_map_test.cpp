@@ -5,7 +5,7 @@
 #include "play/obj_base.h"
 #include "play/play_geometry.h"
 #include "screens/system_data.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "support/logged_fixture.h"
 
 namespace tv {

@@ -9,7 +9,7 @@
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "records/derived_tables.h"
-#include "shell/scene_manager.h"
+#include "kernel/scene_manager.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

@@ -8,7 +8,7 @@
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "records/derived_tables.h"
-#include "shell/helpers.h"
+#include "kernel/helpers.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

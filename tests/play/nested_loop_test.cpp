@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "play/nested_loop.h"
-#include "shell/helpers.h"
-#include "shell/thread.h"
+#include "kernel/helpers.h"
+#include "kernel/thread.h"
 #include "sound_input/input.h"
 #include "support/world/test_world.h"
 

@@ -7,7 +7,7 @@
 #include "play/play_draw_fixture.h"
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
-#include "shell/app_flags.h"
+#include "kernel/app_flags.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

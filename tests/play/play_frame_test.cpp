@@ -11,7 +11,7 @@
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "records/derived_tables.h"
-#include "shell/timers.h"
+#include "kernel/timers.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "chara_fixture.h"
-#include "platform/message_box.h"
+#include "base/message_box.h"
 #include "play/play_scene.h"
 #include "records/stage_data.h"
-#include "shell/close_request.h"
-#include "shell/helpers.h"
-#include "shell/scene.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
+#include "kernel/scene.h"
 #include "sound_input/menu_cursor.h"
 #include "support/scripted_message_box.h"
 

@@ -12,7 +12,7 @@
 #include "play/stage_build.h"
 #include "play/stage_world.h"
 #include "records/derived_tables.h"
-#include "shell/timers.h"
+#include "kernel/timers.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

@@ -9,7 +9,7 @@
 #include "play/attack_pass.h"
 #include "play/play_step.h"
 #include "play/stage_build.h"
-#include "shell/timers.h"
+#include "kernel/timers.h"
 
 namespace tv::test {
 namespace {

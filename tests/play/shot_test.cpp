@@ -10,7 +10,7 @@
 #include "play/play_step.h"
 #include "play/shot.h"
 #include "play/shot_fire.h"
-#include "shell/helpers.h"
+#include "kernel/helpers.h"
 
 namespace tv::test {
 namespace {

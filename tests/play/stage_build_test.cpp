@@ -5,7 +5,7 @@
 #include "play/hero.h"
 #include "play/stage_build.h"
 #include "play/stage_world.h"
-#include "shell/scene_manager.h"
+#include "kernel/scene_manager.h"
 #include "play/chara_fixture.h"
 #include "support/world/test_world.h"
 

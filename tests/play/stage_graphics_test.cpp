@@ -5,7 +5,7 @@
 #include "graphics/slots.h"
 #include "play/play_draw_fixture.h"
 #include "play/stage_graphics.h"
-#include "platform/sjis.h"
+#include "base/sjis.h"
 #include "records/database.h"
 #include "graphics/pixel_probe.h"
 

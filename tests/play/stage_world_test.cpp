@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "play/stage_world.h"
-#include "shell/checked_access.h"
+#include "kernel/checked_access.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "records/common_palette.h"
 #include "records/record_test_util.h"
 #include "support/logged_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "records/data_paths.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include "graphics/anim_pattern.h"
 #include "records/database.h"
 #include "records/derived_tables.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 
 namespace tv::test {
 namespace {

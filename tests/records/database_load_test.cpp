@@ -8,7 +8,7 @@
 #include "records/database.h"
 #include "records/record_lists.h"
 #include "records/record_test_util.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "support/logged_fixture.h"
 
 namespace tv::test {

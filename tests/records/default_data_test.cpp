@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "support/scripted_message_box.h"
-#include "platform/host_path.h"
-#include "platform/message_box.h"
+#include "base/host_path.h"
+#include "base/message_box.h"
 #include "records/default_data.h"
 #include "support/logged_fixture.h"
 #include "support/temp_dir.h"

@@ -8,11 +8,11 @@
 #include <sys/resource.h>
 
 #include "support/scripted_message_box.h"
-#include "platform/message_box.h"
+#include "base/message_box.h"
 #include "records/data_record.h"
 #include "records/record_test_util.h"
 #include "records/test_records.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 #include "shell/window_pos.h"
 #include "support/logged_fixture.h"
 #include "support/temp_dir.h"

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/host_path.h"
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
+#include "base/host_path.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
 #include "records/record_test_util.h"
 #include "records/stage_file.h"
 #include "records/stage_test_util.h"
-#include "shell/close_request.h"
-#include "shell/thread.h"
+#include "kernel/close_request.h"
+#include "kernel/thread.h"
 #include "support/logged_fixture.h"
 
 namespace tv::test {

@@ -5,7 +5,7 @@
 
 #include "screens/status_queries.h"
 #include "screens/system_data.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 
 namespace tv {
 namespace {

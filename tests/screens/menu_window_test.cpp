@@ -5,7 +5,7 @@
 #include "graphics/font_fixture.h"
 #include "screens/command_menu.h"
 #include "screens/system_data.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "support/logged_fixture.h"
 
 namespace tv {

@@ -12,12 +12,12 @@
 
 #include "graphics/menu_windows.h"
 #include "graphics/text.h"
-#include "platform/clock.h"
-#include "platform/input_state.h"
+#include "base/clock.h"
+#include "base/input_state.h"
 #include "play/hero.h"
 #include "play_run_world.h"
-#include "shell/app_flags.h"
-#include "shell/close_request.h"
+#include "kernel/app_flags.h"
+#include "kernel/close_request.h"
 
 namespace tv::test {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "records/record_test_util.h"
-#include "platform/sjis.h"
+#include "base/sjis.h"
 #include "screens/ranking_data.h"
-#include "shell/helpers.h"
+#include "kernel/helpers.h"
 #include "screens_test_util.h"
 #include "support/logged_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 #include "records/record_test_util.h"
 #include "records/stage_data.h"
 #include "records/stage_test_util.h"
@@ -11,8 +11,8 @@
 #include "support/scripted_ui_services.h"
 #include "screens/save_data.h"
 #include "screens_test_util.h"
-#include "platform/window_messages.h"
-#include "shell/helpers.h"
+#include "base/window_messages.h"
+#include "kernel/helpers.h"
 #include "shell/wnd_proc.h"
 #include "shell/wnd_proc_services.h"
 #include "support/logged_fixture.h"

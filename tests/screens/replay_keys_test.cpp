@@ -2,7 +2,7 @@
 // sound with its cool-down for an empty one, nothing in playback or with replays off.
 #include <gtest/gtest.h>
 
-#include "platform/input_state.h"
+#include "base/input_state.h"
 #include "records/replay_ops.h"
 #include "screens/replay_keys.h"
 #include "screen_world.h"

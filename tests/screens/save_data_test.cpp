@@ -9,7 +9,7 @@
 #include "screens/system_data.h"
 #include "screens/world_map_data.h"
 #include "screens_test_util.h"
-#include "shell/game_session.h"
+#include "kernel/game_session.h"
 #include "shell/wnd_proc_services.h"
 #include "support/logged_fixture.h"
 

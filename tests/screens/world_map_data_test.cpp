@@ -9,7 +9,7 @@
 #include "records/record_lists.h"
 #include "records/record_test_util.h"
 #include "screens/world_map_data.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "support/logged_fixture.h"
 #include "support/u8.h"
 

@@ -4,10 +4,10 @@
 #include <atomic>
 
 #include "platform/audio/mixer.h"
-#include "platform/clock.h"
-#include "platform/input_state.h"
-#include "platform/sdl/sdl_audio.h"
-#include "platform/sdl/sdl_input.h"
+#include "base/clock.h"
+#include "base/input_state.h"
+#include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_input.h"
 
 namespace tv {
 namespace {

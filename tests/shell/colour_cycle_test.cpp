@@ -12,10 +12,10 @@
 #include "graphics/dd_fade.h"
 #include "graphics/dd_fixture.h"
 #include "support/scripted_message_box.h"
-#include "platform/message_box.h"
+#include "base/message_box.h"
 #include "screens/system_data.h"
 #include "shell/colour_cycle.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 #include "support/u8.h"
 
 namespace tv::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_font_engine.h"
-#include "platform/headless/headless_dialog_host.h"
+#include "hosts/headless/headless_dialog_host.h"
 #include "scene_fixture.h"
 #include "shell/ui_widgets.h"
 

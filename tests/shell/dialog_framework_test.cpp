@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "dialog_fixture.h"
-#include "platform/window_messages.h"
+#include "base/window_messages.h"
 #include "shell/dialog.h"
 #include "shell/dialog_controls.h"
 #include "shell/main_window.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "records/data_paths.h"
 #include "records/record_test_util.h"
 #include "shell/boot_settings.h"

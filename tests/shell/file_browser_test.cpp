@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "shell/file_browser.h"
 #include "shell/file_dialog.h"
-#include "shell/helpers.h"
+#include "kernel/helpers.h"
 #include "support/temp_dir.h"
 #include "support/u8.h"
 

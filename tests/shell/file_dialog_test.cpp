@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "platform/host_path.h"
-#include "platform/message_box.h"
-#include "platform/window_messages.h"
+#include "base/host_path.h"
+#include "base/message_box.h"
+#include "base/window_messages.h"
 #include "shell/dialog_services.h"
 #include "shell/file_dialog.h"
-#include "shell/helpers.h"
+#include "kernel/helpers.h"
 #include "shell/wnd_proc.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 #include "shell/name_dialog.h"
 #include "support/u8.h"
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/message_box.h"
-#include "platform/presenter.h"
-#include "platform/thread_context.h"
-#include "shell/close_request.h"
+#include "base/clock.h"
+#include "base/message_box.h"
+#include "base/presenter.h"
+#include "base/thread_context.h"
+#include "kernel/close_request.h"
 #include "shell/main_window.h"
-#include "shell/scene_manager.h"
-#include "shell/thread.h"
-#include "shell/timers.h"
+#include "kernel/scene_manager.h"
+#include "kernel/thread.h"
+#include "kernel/timers.h"
 #include "shell/wnd_proc_services.h"
 #include "support/scripted_message_box.h"
 #include "support/scripted_ui_services.h"

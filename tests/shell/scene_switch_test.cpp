@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_messages.h"
+#include "base/window_messages.h"
 #include "scene_fixture.h"
-#include "shell/game_loop.h"
+#include "kernel/game_loop.h"
 #include "support/scripted_frame.h"
 
 namespace tv {

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
 #include "shell/screen_host_window.h"
 #include "shell/wnd_proc_services.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "graphics/dd_ddraw_present.h"
-#include "platform/window_messages.h"
+#include "base/window_messages.h"
 #include "records/command_limits.h"
 #include "records/database.h"
 #include "scene_fixture.h"

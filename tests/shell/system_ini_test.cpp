@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "support/scripted_message_box.h"
-#include "platform/message_box.h"
-#include "shell/close_request.h"
-#include "shell/log.h"
+#include "base/message_box.h"
+#include "kernel/close_request.h"
+#include "kernel/log.h"
 #include "shell/system_ini.h"
 #include "support/logged_fixture.h"
 #include "support/temp_dir.h"

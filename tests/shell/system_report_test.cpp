@@ -7,8 +7,8 @@
 
 #include "graphics/dd_fixture.h"
 #include "support/fake_font_engine.h"
-#include "platform/headless/headless_window.h"
-#include "shell/log.h"
+#include "hosts/headless/headless_window.h"
+#include "kernel/log.h"
 #include "shell/system_report.h"
 #include "support/logged_fixture.h"
 #include "support/u8.h"

@@ -14,9 +14,9 @@
 
 #include "../support/temp_dir.h"
 #include "platform/audio/mixer.h"
-#include "platform/headless/headless_presenter.h"
-#include "platform/headless/headless_window.h"
-#include "platform/instance_lock.h"
+#include "hosts/headless/headless_presenter.h"
+#include "hosts/headless/headless_window.h"
+#include "base/instance_lock.h"
 #include "scene_fixture.h"
 #include "shell/start_up.h"
 #include "shell/win_main.h"

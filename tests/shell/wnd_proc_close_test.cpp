@@ -3,11 +3,11 @@
 #include <atomic>
 #include <string>
 
-#include "platform/headless/headless_window.h"
-#include "platform/window_messages.h"
+#include "hosts/headless/headless_window.h"
+#include "base/window_messages.h"
 #include "scene_fixture.h"
-#include "shell/log.h"
-#include "shell/ui_call.h"
+#include "kernel/log.h"
+#include "kernel/ui_call.h"
 
 namespace tv {
 namespace {

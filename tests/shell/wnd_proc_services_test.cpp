@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../support/temp_dir.h"
-#include "platform/headless/headless_window.h"
-#include "platform/window_messages.h"
+#include "hosts/headless/headless_window.h"
+#include "base/window_messages.h"
 #include "scene_fixture.h"
 #include "shell/wnd_proc.h"
 

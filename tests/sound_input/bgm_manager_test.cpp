@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/close_request.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/close_request.h"
 #include "shell/wnd_proc.h"
 #include "sound_input/bgm_manager.h"
 #include "shell/wnd_proc_services.h"

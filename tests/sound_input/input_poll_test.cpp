@@ -2,7 +2,7 @@
 // configured bindings.
 #include <gtest/gtest.h>
 
-#include "platform/input_state.h"
+#include "base/input_state.h"
 #include "sound_input/input.h"
 #include "sound_input/key_config.h"
 

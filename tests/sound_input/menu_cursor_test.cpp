@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/mixer.h"
-#include "platform/thread_context.h"
+#include "base/thread_context.h"
 #include "sound_input/menu_cursor.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/audio/ogg_source.h"
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "sound_input/music_libraries.h"
 #include "support/logged_fixture.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/mixer.h"
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
-#include "shell/close_request.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
+#include "kernel/close_request.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 #include "support/logged_fixture.h"

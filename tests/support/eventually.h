@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 
 namespace tv::test {
 

@@ -1,7 +1,7 @@
 // Box glyphs for tests.
 #include "support/fake_font_engine.h"
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv {
 

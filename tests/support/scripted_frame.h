@@ -4,7 +4,7 @@
 // window, no frame-rate text.
 #include <functional>
 
-#include "shell/scene_manager.h"
+#include "kernel/scene_manager.h"
 
 namespace tv::test {
 

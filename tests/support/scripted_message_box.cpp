@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv {
 

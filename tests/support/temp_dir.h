@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host_path.h"
+#include "base/host_path.h"
 
 namespace tv::test {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "demo/demo_assets.h"
-#include "platform/host_path.h"
+#include "base/host_path.h"
 #include "records/common_palette.h"
 #include "records/data_paths.h"
 #include "records/database.h"

@@ -1,7 +1,7 @@
-#include "platform/headless/headless_audio.h"
+#include "hosts/headless/headless_audio.h"
 
 #include "platform/audio/mixer.h"
-#include "platform/clock.h"
+#include "base/clock.h"
 
 namespace tv {
 

@@ -1,7 +1,7 @@
-#include "platform/headless/headless_dialog_host.h"
+#include "hosts/headless/headless_dialog_host.h"
 
-#include "platform/clock.h"
-#include "platform/presenter.h"
+#include "base/clock.h"
+#include "base/presenter.h"
 
 namespace tv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_host.h"
+#include "base/dialog_host.h"
 
 namespace tv {
 

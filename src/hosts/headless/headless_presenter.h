@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/presenter.h"
+#include "base/presenter.h"
 
 namespace tv {
 

@@ -1,9 +1,9 @@
-#include "platform/headless/headless_ui_loop.h"
+#include "hosts/headless/headless_ui_loop.h"
 
 #include <thread>
 
-#include "platform/thread_context.h"
-#include "platform/window_messages.h"
+#include "base/thread_context.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
-#include "platform/headless/headless_window.h"
+#include "hosts/headless/headless_window.h"
 
 #include <thread>   // the chrono durations; <chrono> does not build under CP932
 
-#include "platform/window_messages.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/window.h"
+#include "base/window.h"
 
 namespace tv {
 

@@ -1,9 +1,9 @@
-#include "platform/sdl/sdl_dialog_host.h"
+#include "hosts/sdl/sdl_dialog_host.h"
 
-#include "platform/input_state.h"
-#include "platform/presenter.h"
-#include "platform/sdl/sdl_input.h"
-#include "platform/window_messages.h"
+#include "base/input_state.h"
+#include "base/presenter.h"
+#include "hosts/sdl/sdl_input.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

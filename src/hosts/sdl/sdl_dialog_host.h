@@ -7,8 +7,8 @@
 
 #include <atomic>
 
-#include "platform/dialog_host.h"
-#include "platform/sdl/sdl_window.h"
+#include "base/dialog_host.h"
+#include "hosts/sdl/sdl_window.h"
 
 namespace tv {
 

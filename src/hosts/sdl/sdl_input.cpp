@@ -1,8 +1,8 @@
-#include "platform/sdl/sdl_input.h"
+#include "hosts/sdl/sdl_input.h"
 
 #include <array>
 
-#include "platform/input_state.h"
+#include "base/input_state.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The SDL side of input: keyboard events into the key-state table (through the one
-// scan-code table of platform/input_state.h) and game controllers, or plain joysticks
+// scan-code table of base/input_state.h) and game controllers, or plain joysticks
 // where SDL knows no controller mapping, into the joystick readings. UI thread only.
 #include <SDL.h>
 

@@ -1,11 +1,11 @@
-#include "platform/sdl/sdl_message_box.h"
+#include "hosts/sdl/sdl_message_box.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/sjis.h"
-#include "shell/ui_call.h"
+#include "base/sjis.h"
+#include "kernel/ui_call.h"
 
 namespace tv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/message_box.h"
+#include "base/message_box.h"
 
 namespace tv {
 

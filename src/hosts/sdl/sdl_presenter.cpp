@@ -1,13 +1,13 @@
-#include "platform/sdl/sdl_presenter.h"
+#include "hosts/sdl/sdl_presenter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <thread>   // the chrono durations; <chrono> does not build under CP932
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "platform/gfx/bmp_decoder.h"
-#include "platform/thread_context.h"
+#include "base/thread_context.h"
 
 namespace tv {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/presenter.h"
+#include "base/presenter.h"
 
 namespace tv {
 

@@ -1,8 +1,8 @@
-#include "platform/sdl/sdl_window.h"
-#include "platform/sdl/sdl_input.h"
+#include "hosts/sdl/sdl_window.h"
+#include "hosts/sdl/sdl_input.h"
 
-#include "platform/sjis.h"
-#include "platform/window_messages.h"
+#include "base/sjis.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

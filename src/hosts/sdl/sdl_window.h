@@ -1,14 +1,14 @@
 #pragma once
 // The main window on SDL: an SDL window with its renderer and the presenter that
 // shows the game's frames in it. SDL events become the window messages of
-// platform/window.h. Everything except Wake runs on the UI thread.
+// base/window.h. Everything except Wake runs on the UI thread.
 #include <SDL.h>
 
 #include <atomic>
 #include <memory>
 
-#include "platform/sdl/sdl_presenter.h"
-#include "platform/window.h"
+#include "hosts/sdl/sdl_presenter.h"
+#include "base/window.h"
 
 namespace tv {
 

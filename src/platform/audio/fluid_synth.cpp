@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "platform/audio/mixer.h"
-#include "shell/log.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_io.h"
-#include "shell/log.h"
+#include "base/file_io.h"
+#include "kernel/log.h"
 
 namespace tv {
 

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/pixel_rows.h"
 #include "platform/gfx/render_device.h"
-#include "platform/presenter.h"
+#include "base/presenter.h"
 
 namespace tv::gfx {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/font_engine.h"
-#include "platform/sjis.h"
+#include "base/sjis.h"
 
 namespace tv::gfx {
 

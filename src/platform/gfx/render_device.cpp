@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/presenter.h"
+#include "base/presenter.h"
 
 namespace tv::gfx {
 

@@ -4,7 +4,7 @@
 
 #include "platform/gfx/blit_device.h"
 #include "platform/gfx/render_device.h"
-#include "platform/headless/headless_presenter.h"
+#include "hosts/headless/headless_presenter.h"
 
 namespace tv::gfx {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "play/units.h"
-#include "shell/close_request.h"
+#include "kernel/close_request.h"
 
 namespace tv::test {
 
