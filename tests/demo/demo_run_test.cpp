@@ -8,7 +8,12 @@
 #include <thread>
 
 #include "demo/demo_game.h"
+#include "base/clock.h"
+#include "kernel/close_request.h"
+#include "platform/audio/fluid_synth.h"
 #include "platform/audio/mixer.h"
+#include "sound_input/bgm_manager.h"
+#include "hosts/headless/headless_audio.h"
 #include "hosts/headless/headless_presenter.h"
 #include "hosts/headless/headless_window.h"
 #include "shell/scene_fixture.h"
@@ -74,6 +79,39 @@ TEST_F(DemoRun, StartsOnTheDemoGameAndClosesAfterItsFrames)
     const std::string report = Report();
     EXPECT_EQ(std::string::npos, report.find("失敗")) << report;
     EXPECT_EQ(std::string::npos, report.find("err V")) << report;
+}
+
+// The title's music is the demo's MIDI piece (every screen names Bgm.dat entry 2,
+// bgm\Field.mid): the music manager plays the title's channel through MIDI and the
+// mixer, pulled by the headless audio device on the program clock, is not silent.
+// The device runs on a thread of its own as the sound card's callback does; it ends
+// the run once a second of sound was heard, or after ten seconds of program time.
+TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
+{
+    if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    m_Options.nFrames = 6000;
+    cHeadlessAudioDevice device(*m_pMixer, true);
+    uint64_t heard = 0;
+    m_Helper = std::thread([&] {
+        const uint64_t endMs = NowMs64() + 10000;
+        size_t checked = 0;
+        while (!m_bDone) {
+            device.Pump();
+            const std::vector<int16_t>& samples = device.Captured();
+            for (; checked < samples.size(); ++checked) heard += samples[checked] != 0 ? 1 : 0;
+            if (heard >= static_cast<uint64_t>(kMixRate) * kMixChannels || NowMs64() >= endMs) break;
+            RealSleepMs(1);
+        }
+        RequestClose(true);
+    });
+    EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
+    m_bDone = true;
+    m_Helper.join();
+    EXPECT_EQ(0, g_BgmManager.Current());
+    ASSERT_FALSE(g_BgmManager.States().empty());
+    EXPECT_EQ(cBgmManager::kStateMidi, g_BgmManager.States()[0]);
+    EXPECT_GE(heard, static_cast<uint64_t>(kMixRate) * kMixChannels)
+        << "of " << device.Captured().size() << " samples";
 }
 
 } // namespace

@@ -821,8 +821,19 @@ void WriteStages(cWriter& w)
 
 // ---- game-wide records ----
 
-void WriteSystem(cWriter& w)
+// The system data is saved against the game's own music list (its save drops every
+// screen's music index the list does not reach), so the list the database holds while
+// it is written is the demo's.
+void WriteSystem(cWriter& w, const std::vector<cBgmDef>& music)
 {
+    struct sMusicListScope {
+        std::vector<cBgmDef> saved;
+        explicit sMusicListScope(const std::vector<cBgmDef>& list) : saved(g_Database.m_BgmList)
+        {
+            g_Database.m_BgmList = list;
+        }
+        ~sMusicListScope() { g_Database.m_BgmList = std::move(saved); }
+    } scope(music);
     cSystemData system;
     system.m_strTitle = "トレルヴェーン・デモ";
     system.m_nChallengeStages = 1;
@@ -881,7 +892,8 @@ void WriteWorldMap(cWriter& w)
     w.Record(g_DataPaths[DATAPATH_WORLD_MAP], map);
 }
 
-void WriteDatabaseAndPalette(cWriter& w)
+// Returns the music list written.
+std::vector<cBgmDef> WriteDatabaseAndPalette(cWriter& w)
 {
     // Entry 0 of each list is reserved; the demo's own entries follow it, so the
     // numbers the stages and commands use are 1, 2, ...
@@ -912,6 +924,7 @@ void WriteDatabaseAndPalette(cWriter& w)
     palette.m_vCharas.push_back(Walker());
     palette.m_vItems.push_back(Coin());
     w.Record(g_DataPaths[DATAPATH_COMMON_PALETTE], palette);
+    return db.m_BgmList;
 }
 
 } // namespace
@@ -923,8 +936,8 @@ bool WriteDemoGame(const std::filesystem::path& root, std::string& error)
     std::filesystem::create_directories(root, ec);
     SetGameRoot(root.string());
     cWriter w(root, error);
-    WriteDatabaseAndPalette(w);
-    WriteSystem(w);
+    const std::vector<cBgmDef> music = WriteDatabaseAndPalette(w);
+    WriteSystem(w, music);
     WriteWorldMap(w);
     WriteStages(w);
     WritePictures(w);
