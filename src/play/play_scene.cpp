@@ -239,7 +239,7 @@ void cPlayScene::StateStartBanner()
             }
         }
     }
-    if (cHero* h = m_pWorld ? m_pWorld->FirstHero() : nullptr) h->SetAnime(h->m_bFlying ? 2 : 0, 1);
+    if (cHero* h = m_pWorld ? m_pWorld->FirstHero() : nullptr) h->m_Anim.SetAnim(h->m_bFlying ? 2 : 0, 1);
     m_nBannerCount = 0;
     m_nState = PLAYSTATE_PLAY;
 }

@@ -123,7 +123,7 @@ void SetUpHero(cStageWorld& w, const cStageStart& start)
     h.m_dY += dy;
     h.m_dY2 += dy;
     if (stage.m_bCarryIn) w.Progress().GetCarriedValues(0, h.m_nHp, h.m_nSp);
-    h.SetAnime(h.m_bFlying ? 2 : 0, 1);
+    h.m_Anim.SetAnim(h.m_bFlying ? 2 : 0, 1);
 }
 
 void CameraOnHero(cStageWorld& w)

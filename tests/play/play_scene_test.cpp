@@ -161,6 +161,35 @@ TEST_F(PlaySceneTest, BannersShowSeventyNineFramesEach)
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
 }
 
+// A hero whose definition names animation set 3 plays that set from the first play
+// frame on and again after a retry, standing or flying (each animation of the set
+// shows a cell of its own).
+TEST_F(PlaySceneTest, HeroPlaysItsOwnAnimationSetFromTheStart)
+{
+    std::vector<cAnimeSet>& sets = g_Database.m_AnimeSetList;
+    sets.resize(4);
+    for (size_t k = 0; k < sets[3].m_Animes.size(); ++k)
+        sets[3].m_Animes[k].m_Frames.front().m_nCell = 30 + static_cast<int32_t>(k);
+    for (const int bFlying : {0, 1}) {
+        m_T.Stage().m_Charas[0].m_wAnimeSet = 3;
+        m_T.Stage().m_Charas[0].m_byFlying = static_cast<uint8_t>(bFlying);
+        m_T.Progress().SetLives(2);
+        cPlayScene scene{m_Session};
+        scene.Update();   // Init and the fade
+        scene.Update();   // no banners: into play
+        for (const int nAttempt : {0, 1}) {
+            ASSERT_EQ(scene.m_nState, PLAYSTATE_PLAY) << bFlying << nAttempt;
+            scene.Update();
+            cHero& h = *scene.World()->FirstHero();
+            EXPECT_EQ(h.m_nAnimeSet, 3) << bFlying << nAttempt;
+            EXPECT_EQ(h.m_Anim.GetFrame(), 30 + (bFlying ? 2 : 0)) << bFlying << nAttempt;
+            ASSERT_EQ(h.OnDeath(), 0);
+            scene.Update();   // the death display ends: the retry's banner state
+            scene.Update();
+        }
+    }
+}
+
 TEST_F(PlaySceneTest, ItemsOnScreenAnimateInTheObjectPassUnlessHidden)
 {
     cItemDef shown, hidden;
