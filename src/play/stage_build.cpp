@@ -184,7 +184,9 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
     std::vector<uint8_t> used(stage.m_Items.size(), 0);
     for (size_t i = 0; i < stage.m_Charas.size(); ++i) {
         const cCharaDef& def = stage.m_Charas[i];
-        if (def.m_byKind == 0) continue;   // the hero's placement (and any other player one)
+        // Only computer-driven placements are spawned: the hero's placement (kind 0)
+        // was set up above, and a kind byte beyond 1 spawns nothing.
+        if (def.m_byKind != 1) continue;
         if (def.m_nHeldItem < 0) {
             SpawnChara(w, def.m_wX, def.m_wY, w.m_nNextCharaId, def, nullptr);
             continue;

@@ -103,6 +103,31 @@ TEST_F(StageBuildTest, ClonesOutsideTheMapAreDroppedWithoutAnId)
     EXPECT_EQ(group, expected);
 }
 
+// Only placements of kind 1 become characters; any other kind byte spawns nothing, and
+// the item such a placement would hold is placed on its own.
+TEST_F(StageBuildTest, OnlyKindOnePlacementsAreSpawned)
+{
+    struct Case { int nKind; size_t nCharas; };
+    const Case cases[] = {{1, 1}, {0, 0}, {2, 0}, {7, 0}, {255, 0}};
+    for (const Case& c : cases) {
+        cStageData& st = m_T.Stage();
+        st.m_Charas = {HeroDef(2, 10)};
+        cItemDef item;
+        item.m_wX = 4; item.m_wY = 10; item.m_wGraphicIndex = 1;
+        st.m_Items = {item};
+        cCharaDef d = CharaDef(8, 10, 0);
+        d.m_byKind = static_cast<uint8_t>(c.nKind);
+        d.m_nHeldItem = 0;
+        st.m_Charas.push_back(d);
+        cStageWorld& w = m_T.Build();
+        BuildStage(w, cStageStart{});
+        EXPECT_EQ(w.m_CharaList.size(), c.nCharas) << c.nKind;
+        EXPECT_EQ(w.m_Items.size(), 1 - c.nCharas) << c.nKind;
+        ASSERT_NE(w.FirstHero(), nullptr);
+        EXPECT_EQ(w.FirstHero()->m_dX, (2 + 10) * 32 + w.FirstHero()->m_nBaseDispOffX + 0.5) << c.nKind;
+    }
+}
+
 TEST_F(StageBuildTest, HeldItemIsNotPlacedOnItsOwn)
 {
     cStageData& st = m_T.Stage();
