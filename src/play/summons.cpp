@@ -135,9 +135,11 @@ void SummonBlock(cStageWorld& w, double x, double y, const cEdShot& part, const 
 {
     const ScrollAxis& ax = w.m_ScrollX;
     const ScrollAxis& ay = w.m_ScrollY;
-    // Cells outside the map would index another row: they are kept on the map's edge.
-    const int cx = std::clamp(DoubleToInt(x + 16.5) >> 5, 0, std::max(0, ax.m_nCells - 1));
-    const int cy = std::clamp(DoubleToInt(y + 16.5) >> 5, 0, std::max(0, ay.m_nCells - 1));
+    // A cell outside the map changes nothing; one beside a row would otherwise index
+    // the next or the previous row.
+    const int cx = DoubleToInt(x + 16.5) >> 5;
+    const int cy = DoubleToInt(y + 16.5) >> 5;
+    if (cx < 0 || cx >= ax.m_nCells || cy < 0 || cy >= ay.m_nCells) return;
     const int64_t index = cx + (static_cast<int64_t>(cy) << ax.m_nShift);
     if (index < 0 || index >= static_cast<int64_t>(w.m_BlockMap.size())) return;
     const int i = static_cast<int>(index);

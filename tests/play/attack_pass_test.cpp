@@ -388,18 +388,41 @@ TEST_F(SummonTest, SwitchOnceBlocksAndTheReplacedList)
     EXPECT_EQ(3u, w.m_ReplacedCells.size());
 }
 
-TEST_F(SummonTest, BlockCellsOutsideTheMapStayOnIt)
+// A block summoned onto a cell outside the map (border band included) changes nothing:
+// not the edge cell, not a cell of the next or the previous row. The edge cells
+// themselves take it.
+TEST_F(SummonTest, BlockCellsOutsideTheMapChangeNothing)
 {
-    cStageWorld& w = Build();
-    const std::vector<BlockCell> before = w.m_BlockMap;
+    const cStageWorld& w = Build();
+    const int nCellsX = w.m_ScrollX.m_nCells, nCellsY = w.m_ScrollY.m_nCells, nShift = w.m_ScrollX.m_nShift;
+    ASSERT_GT(1 << nShift, nCellsX);   // the rows have unused cells at their end
+    const double y = 5 * 32;
+    struct Case { double x, y; int cx, cy; };   // cx -1: no cell changes
+    const Case cases[] = {
+        {-48, y, -1, 0},                          // the column left of the map: the row above's end
+        {nCellsX * 32.0, y, -1, 0},               // right of the map, in the row's unused end
+        {(1 << nShift) * 32.0, y, -1, 0},        // the next row's first cell
+        {-5000, y, -1, 0},
+        {1e9, y, -1, 0},
+        {100, -48, -1, 0},
+        {100, nCellsY * 32.0, -1, 0},
+        {-17, y, 0, 5},                           // rounds onto the first column
+        {(nCellsX - 1) * 32.0, y, nCellsX - 1, 5},
+        {100, (nCellsY - 1) * 32.0, 3, nCellsY - 1},
+    };
     cBlockDef wall;
     wall.m_wGraphicIndex = 7;
     cEdShot part;
-    for (double x : {-5000.0, 1e9}) SummonBlock(w, x, 100, part, wall);
-    EXPECT_EQ(before.size(), w.m_BlockMap.size());
-    int changed = 0;
-    for (size_t i = 0; i < before.size(); ++i) changed += w.m_BlockMap[i].m_Def.m_wGraphicIndex != 0;
-    EXPECT_EQ(2, changed);   // the first and last column of the same row
+    for (const Case& c : cases) {
+        cStageWorld& fresh = Build();
+        SummonBlock(fresh, c.x, c.y, part, wall);
+        std::vector<size_t> changed;
+        for (size_t i = 0; i < fresh.m_BlockMap.size(); ++i)
+            if (fresh.m_BlockMap[i].m_Def.m_wGraphicIndex != 0) changed.push_back(i);
+        std::vector<size_t> expected;
+        if (c.cx >= 0) expected.push_back(static_cast<size_t>(c.cx + (c.cy << nShift)));
+        EXPECT_EQ(changed, expected) << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(SummonTest, RefusedBlockOverTheHeroAndItsGrace)
