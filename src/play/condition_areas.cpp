@@ -31,9 +31,11 @@ int cCharaBase::DrawDistanceArea(DDSURFACEDATA* s, const cCond& cond, int nCount
     const int mode = DisplayMode(cond);
     if (mode == 0) return 0;
     if (mode == 2 && !g_bFromEditor.load()) return 0;
+    // Present is appearing: the activation pass sets it for the hero and for every
+    // character whose appearance conditions hold.
     if (DrawWhenAbsent(cond)) {
-        if (!m_bPresent) RefreshScreenRect();
-    } else if (!m_bPresent) {
+        if (!m_bAppear) RefreshScreenRect();
+    } else if (!m_bAppear) {
         return 0;
     }
     if (!DrawWhenHidden(cond) && (m_bHiddenNow || m_Def.m_byTransparent)) return 0;

@@ -58,7 +58,7 @@ TEST_P(OverlaysTest, DistanceAreasByShapeFacingAndMode)
     cStageWorld& w = m_T.Build();
     cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 0, 0);
     c.m_ScreenRect = IntRect{300, 200, 331, 231};
-    c.m_bPresent = 1;
+    c.m_bAppear = 1;
     c.m_bOnScreen = 1;
     c.m_nDir = 0;   // facing left
     struct Case {
@@ -85,7 +85,7 @@ TEST_P(OverlaysTest, DistanceAreasByShapeFacingAndMode)
     EXPECT_EQ((std::vector<int>{268, 364}), MarkedColumns(100));
 
     // Absent characters draw only with the draw-when-absent byte.
-    c.m_bPresent = 0;
+    c.m_bAppear = 0;
     EXPECT_EQ(0, c.DrawDistanceArea(&g_sdBackBuffer, Area(0, 1, 2), 0));
     cCond absent = Area(0, 1, 2);
     absent.m_byRightSource = 1;
