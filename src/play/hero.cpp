@@ -226,10 +226,13 @@ void cHero::UpdateHitRectY()
 namespace {
 
 // The camera keeps the hero at the middle of the view as far as the limits allow;
-// the lower limit wins when the limits leave less room than the view.
+// the lower limit wins when the limits leave less room than the view. An axis with an
+// auto-scroll speed never follows, also while the view rests at its limit: following
+// there would pull the view back to the hero, off the limit, and auto-scroll would
+// start again, so the view would jump back and forth.
 void Follow(ScrollAxis& a, double pos, int size, int half)
 {
-    if (a.AutoScrolling()) return;
+    if (a.m_dAutoSpeed != 0.0) return;
     double cam = pos - (half - size / 2);
     if (cam > a.m_nMax - a.m_nView) cam = a.m_nMax - a.m_nView;
     if (cam < a.m_nMin) cam = a.m_nMin;

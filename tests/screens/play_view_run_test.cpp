@@ -1,5 +1,5 @@
 // What the play screen shows over whole frames of a stage file played on the game's
-// own records: condition areas of placed characters.
+// own records: condition areas of placed characters, the auto-scrolling view.
 #include <algorithm>
 #include <vector>
 
@@ -83,6 +83,37 @@ TEST_P(ConditionAreaRun, AreasOfAPlacedCharacterAreShown)
 
 INSTANTIATE_TEST_SUITE_P(Gates, ConditionAreaRun, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Appearance" : "Flow"; });
+
+// An auto-scrolling view runs to the map's end and stays there: the camera does not
+// follow the hero back while the view rests at the limit, and never at all while the
+// axis has its speed.
+TEST_F(PlayViewRun, AutoScrollStopsAtTheLimitAndStaysThere)
+{
+    cStageData stage = FloorStage();
+    stage.m_nStageW = 40;
+    stage.m_nBoundX = 40 * 32;
+    for (int x = 20; x < 40; ++x) {
+        cBlockDef b;
+        b.m_wX = static_cast<int16_t>(x);
+        b.m_wY = 10;
+        b.m_wGraphicIndex = 1;
+        stage.m_Blocks.push_back(b);
+    }
+    stage.m_bAutoScrollX = 1;
+    stage.m_nAutoScrollX = 50;   // 5 dots a frame
+    PlayStage(stage);
+    const ScrollAxis& x = Play()->World()->m_ScrollX;
+    const double limit = x.m_nMax - x.m_nView;
+    std::vector<double> views;
+    for (int f = 0; f < 400 && Play()->m_nState == PLAYSTATE_PLAY; ++f) {
+        Frame();
+        views.push_back(x.m_dPos);
+    }
+    ASSERT_EQ(views.size(), 400u);
+    for (size_t i = 1; i < views.size(); ++i) ASSERT_GE(views[i], views[i - 1]) << "frame " << i;
+    // 640 dots to go at 5 a frame: at the limit well before the last 200 frames.
+    for (size_t i = 200; i < views.size(); ++i) ASSERT_EQ(views[i], limit) << "frame " << i;
+}
 
 } // namespace
 } // namespace tv::test
