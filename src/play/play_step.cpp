@@ -70,6 +70,10 @@ private:
     // The kill check after a command set hit points: the frame ends (not drawn), or the
     // stage is over.
     eSubEnd CheckKills();
+    // The kill check inside a pass over the characters: it may erase any of them, the
+    // one the pass stands on too (a death whose flows vanish it). `it` then stands on
+    // that character again, or, with bGone, on the first one after it.
+    eSubEnd CheckKillsAt(std::list<cChara>::iterator& it, bool& bGone);
     eSubEnd SolidPass();
     eSubEnd HeroPass(cHero& hero);
     eSubEnd OtherPass();
@@ -90,6 +94,20 @@ eSubEnd cFrame::CheckKills()
     case 2: return SUB_STAGE_OVER;
     default: return SUB_NOT_DRAWN;
     }
+}
+
+eSubEnd cFrame::CheckKillsAt(std::list<cChara>::iterator& it, bool& bGone)
+{
+    bGone = false;
+    if (!m_W.m_bKillCheck || !g_Passes.fnCheckKills) return SUB_GO_ON;
+    const int32_t nId = it->m_nObjectId;
+    const eSubEnd e = CheckKills();
+    // Characters join only at the end of the list, each with a new, larger id: list
+    // order is id order, so the first id not below the old one is where the pass goes on.
+    std::list<cChara>& list = m_W.m_CharaList;
+    it = std::find_if(list.begin(), list.end(), [nId](const cChara& c) { return c.m_nObjectId >= nId; });
+    bGone = it == list.end() || it->m_nObjectId != nId;
+    return e;
 }
 
 eSubEnd cFrame::HeroDeath(cHero& hero, const char* code)
@@ -162,7 +180,9 @@ eSubEnd cFrame::SolidPass()
             if (!bRemoved) ++it;
             continue;
         }
-        if (eSubEnd e = CheckKills(); e != SUB_GO_ON) return e;
+        bool bGone = false;
+        if (eSubEnd e = CheckKillsAt(it, bGone); e != SUB_GO_ON) return e;
+        if (bGone) continue;
         bool bRemove = c.StepX() == 4;
         bool bDeadly = m_Blocks.BlockTestX(c) == 2;
         c.ApplyGravity();
@@ -253,7 +273,9 @@ eSubEnd cFrame::OtherPass()
             if (!bRemoved) ++it;
             continue;
         }
-        if (eSubEnd e = CheckKills(); e != SUB_GO_ON) return e;
+        bool bGone = false;
+        if (eSubEnd e = CheckKillsAt(it, bGone); e != SUB_GO_ON) return e;
+        if (bGone) continue;
         if (c.m_bRiding) m_Solids.CarryRider(c);
         bool bRemove = c.StepX() == 4;
         bool bDeadly = m_Blocks.BlockTestX(c) == 2;

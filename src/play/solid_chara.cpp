@@ -493,7 +493,8 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
     if (obj.m_bRiding && !landed) {
         bool carried = false;
         if (obj.m_dImpactY >= 0) {
-            if (!FindById(obj.m_nCarrierId)) return 0;
+            // A carrier that has gone (life out, vanished, out of the area, killed)
+            // carries no more: the rider stands on another solid below or falls.
             cChara* c = IsStillOnCarrier(obj) ? FindById(obj.m_nCarrierId) : FindCarrierBelow(obj);
             if (c) {
                 carried = true;

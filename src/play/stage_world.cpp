@@ -53,7 +53,10 @@ cCurrentWorldBlockReactions s_WorldBlockReactions;
 cStageWorld::cStageWorld(const cStageData& stage, const cCompatSwitches& compat)
     : m_Stage(stage), m_Compat(compat)
 {
-    m_nSubSteps = stage.m_nSubSteps > 0 ? stage.m_nSubSteps : 1;
+    // A speed level of no sub-steps runs none: its frames are only drawn. Amounts per
+    // sub-step divide by the double, which stays 1 then, so nothing that stage start
+    // computes becomes infinite.
+    m_nSubSteps = std::max(stage.m_nSubSteps, 0);
     m_dSubSteps = stage.m_dSubSteps > 0 ? stage.m_dSubSteps : 1.0;
     m_Jump = PlayJumpPhysics(stage, m_Compat);
     SetUpScrollAxes(m_ScrollX, m_ScrollY, stage);

@@ -1,11 +1,13 @@
 // The play step: the order of a frame's passes, the death codes, the input filter
 // ahead of the recording, the pause and replay keys, the timer and the play time.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "chara_fixture.h"
+#include "fake_frame_host.h"
 #include "play/attack_pass.h"
 #include "play/play_step.h"
 #include "play/stage_build.h"
@@ -13,32 +15,6 @@
 
 namespace tv::test {
 namespace {
-
-class cFakeHost : public cPlayFrameHost {
-public:
-    int CheckPauseKey() override { return m_bPause; }
-    int CheckReplaySaveKeys() override { return m_bReplayKey; }
-    bool ReplayPlayback() override { return m_bPlayback; }
-    int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override
-    {
-        if (m_nPlayed >= m_Recorded.size()) return 1;
-        wDir = m_Recorded[m_nPlayed].first;
-        wButtons = m_Recorded[m_nPlayed].second;
-        ++m_nPlayed;
-        return 0;
-    }
-    bool Recording() override { return true; }
-    void RecordReplay(uint16_t wDir, uint16_t wButtons) override { m_Recorded.emplace_back(wDir, wButtons); }
-    void Draw() override { ++m_nDraws; }
-    void Trace(const char* what) override { m_Trace.emplace_back(what); }
-
-    int m_bPause = 0, m_bReplayKey = 0;
-    bool m_bPlayback = false;
-    std::vector<std::pair<uint16_t, uint16_t>> m_Recorded;
-    size_t m_nPlayed = 0;
-    int m_nDraws = 0;
-    std::vector<std::string> m_Trace;
-};
 
 class PlayStepTest : public cCharaTest {
 protected:
@@ -196,15 +172,31 @@ TEST_F(PlayStepTest, StoppedTimerAndPlayTimeCap)
     EXPECT_EQ(w.m_nPlayTime, 599999);
 }
 
-TEST_F(PlayStepTest, NoSubStepsMovesNothingAndStillDraws)
+TEST_F(PlayStepTest, TheSpeedLevelGivesTheSubStepsOfAFrame)
 {
-    cStageWorld& w = BuildStageWith(false, 5);
-    w.m_nSubSteps = 0;
-    w.m_AttackSteps.clear();
-    const double y = w.FirstHero()->m_dY;
-    EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
-    EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"draw"}));
-    EXPECT_EQ(w.FirstHero()->m_dY, y);
+    // Levels 11 to 19 run level - 10 sub-steps, the others their own number; a level
+    // of 0 runs none: nothing moves (the hero stands in the air) and the frame is drawn.
+    struct Case {
+        int nLevel, nSubSteps;
+    };
+    for (const Case& k : {Case{0, 0}, Case{1, 1}, Case{4, 4}, Case{10, 10}, Case{13, 3}, Case{19, 9}}) {
+        SCOPED_TRACE(k.nLevel);
+        m_T.Stage().m_Charas.clear();
+        m_T.Stage().SetSpeedLevel(k.nLevel);
+        m_Host = cFakeHost{};
+        cStageWorld& w = BuildStageWith(false, 5);
+        const double y = w.FirstHero()->m_dY;
+        for (int f = 0; f < 3; ++f) ASSERT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
+        EXPECT_EQ(std::count(m_Host.m_Trace.begin(), m_Host.m_Trace.end(), "hero"), 3 * k.nSubSteps);
+        EXPECT_EQ(m_Host.m_nDraws, 3);
+        EXPECT_EQ(w.m_nSubStepTotal, 3 * k.nSubSteps);
+        if (k.nSubSteps == 0) {
+            EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"draw", "draw", "draw"}));
+            EXPECT_EQ(w.FirstHero()->m_dY, y);
+        } else {
+            EXPECT_GT(w.FirstHero()->m_dY, y);
+        }
+    }
 }
 
 TEST_F(PlayStepTest, EndRequestOfTheFlowsEndsTheStage)
