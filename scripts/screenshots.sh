@@ -2,9 +2,12 @@
 # The demo game's title and first stage on a real X display: the program runs under
 # xvfb-run with SDL's x11 video driver, writes what its window showed at fixed frame
 # numbers (--screenshot) and each picture is compared with the stored one in
-# tests/demo/golden/. Fails naming the picture taken and a picture of the differences.
+# tests/demo/golden/. Every picture is taken under both back ends (System.ini Direct3D=1
+# and Direct3D=0); at 32 bits they draw the same pixels, so both are compared with the
+# same stored picture. Fails naming the picture taken and a picture of the differences.
 #   scripts/screenshots.sh [--update] [--skip-missing] [build-dir]   (default build/)
-# --update writes the pictures taken over the stored ones (after an intended change).
+# --update writes the pictures taken over the stored ones (after an intended change);
+# the picture of the first back end is stored, the other is still compared with it.
 # --skip-missing ends with code 77 (skipped) when Xvfb or python3 is not installed; the
 # test run uses it, so a change of what the screens show is caught when it lands.
 set -euo pipefail
@@ -33,12 +36,28 @@ work="$(mktemp -d /tmp/tv-screenshots.XXXXXX)"
 # The frame-rate display reads the real clock: off, so every run shows the same.
 sed -i '1i ShowFps=0' "$work/game/System.ini"
 
+# Back end | its System.ini lines, separated by commas | the stored pictures' suffix
+# (the same pictures where the back ends draw the same).
+backends=(
+  "render|Direct3D=1|"
+  "blit|Direct3D=0|"
+)
+
 # name, frame, then the program's further arguments. The frames fall after the fades
 # (the stage's past its start caption).
 shots=(
   "title 90"
   "stage1 300 data\\stg4\\stage1-1.stg4"
 )
+
+# Sets the System.ini lines given (KEY=VALUE ...), replacing the demo's own of those keys.
+set_ini() {
+  local line
+  for line in "$@"; do
+    sed -i "/^${line%%=*}=/d" "$work/game/System.ini"
+    sed -i "1i $line" "$work/game/System.ini"
+  done
+}
 
 run() {
   local name=$1 frame=$2
@@ -55,25 +74,34 @@ run() {
 }
 
 failed=0
-for shot in "${shots[@]}"; do
-  read -r name frame extra <<<"$shot"
-  if [ -n "${extra:-}" ]; then run "$name" "$frame" "$extra"; else run "$name" "$frame"; fi
-  if [ "$update" = 1 ]; then
-    mkdir -p "$golden"
-    cp "$work/$name.bmp" "$golden/$name.bmp"
-    echo "screenshots: stored $golden/$name.bmp"
-  elif [ ! -f "$golden/$name.bmp" ]; then
-    echo "screenshots: no stored picture $golden/$name.bmp (the picture taken is $work/$name.bmp;" \
-      "bash scripts/screenshots.sh --update stores it)" >&2
-    failed=1
-  elif ! python3 "$root/scripts/compare_bmp.py" "$work/$name.bmp" "$golden/$name.bmp" --diff "$work/$name.diff.bmp"; then
-    echo "screenshots: $name differs; the picture taken is $work/$name.bmp" >&2
-    failed=1
-  fi
+stored=()
+for backend in "${backends[@]}"; do
+  IFS='|' read -r label lines suffix <<<"$backend"
+  IFS=, read -r -a ini <<<"$lines"
+  set_ini "${ini[@]}"
+  for shot in "${shots[@]}"; do
+    read -r name frame extra <<<"$shot"
+    taken="$name-$label"
+    if [ -n "${extra:-}" ]; then run "$taken" "$frame" "$extra"; else run "$taken" "$frame"; fi
+    want="$golden/$name$suffix.bmp"
+    if [ "$update" = 1 ] && [[ " ${stored[*]} " != *" $want "* ]]; then
+      mkdir -p "$golden"
+      cp "$work/$taken.bmp" "$want"
+      stored+=("$want")
+      echo "screenshots: stored $want ($label back end)"
+    elif [ ! -f "$want" ]; then
+      echo "screenshots: no stored picture $want (the picture taken is $work/$taken.bmp;" \
+        "bash scripts/screenshots.sh --update stores it)" >&2
+      failed=1
+    elif ! python3 "$root/scripts/compare_bmp.py" "$work/$taken.bmp" "$want" --diff "$work/$taken.diff.bmp"; then
+      echo "screenshots: $name differs under the $label back end; the picture taken is $work/$taken.bmp" >&2
+      failed=1
+    fi
+  done
 done
 if [ "$failed" = 1 ]; then
   echo "screenshots: FAILED (pictures in $work; if the change is intended: bash scripts/screenshots.sh --update)" >&2
   exit 1
 fi
 rm -rf "$work"
-echo "screenshots: the title and the first stage match the stored pictures"
+echo "screenshots: the title and the first stage match the stored pictures under both back ends"

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "base/clock.h"
 #include "kernel/close_request.h"
 #include "platform/audio/fluid_synth.h"
+#include "shell/start_up.h"
 #include "platform/audio/mixer.h"
 #include "sound_input/bgm_manager.h"
 #include "hosts/headless/headless_audio.h"
@@ -23,6 +26,38 @@
 
 namespace tv::test {
 namespace {
+
+// The headless presenter, keeping a copy of the frame presented as number n.
+class cCapturingPresenter final : public cPresenter {
+public:
+    explicit cCapturingPresenter(int n) : m_nWanted(n) {}
+    bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override
+    {
+        if (++m_nFrames == m_nWanted) {
+            m_vFrame.clear();
+            for (int y = 0; y < height; ++y) m_vFrame.insert(m_vFrame.end(), argb + y * pitch, argb + y * pitch + width);
+        }
+        return m_Inner.PresentFrame(argb, width, height, pitch);
+    }
+    int RefreshRateHz() override { return m_Inner.RefreshRateHz(); }
+    int DesktopDepth() override { return m_Inner.DesktopDepth(); }
+    void ClientSize(int& width, int& height) override { m_Inner.ClientSize(width, height); }
+    void SetVSync(bool on) override { m_Inner.SetVSync(on); }
+    void WaitForVerticalBlank() override { m_Inner.WaitForVerticalBlank(); }
+    bool SetDialogMode(bool on) override { return m_Inner.SetDialogMode(on); }
+    void SetCursorVisible(bool visible) override { m_Inner.SetCursorVisible(visible); }
+    void SetFullScreen(bool on) override { m_Inner.SetFullScreen(on); }
+    bool IsFullScreen() override { return m_Inner.IsFullScreen(); }
+    void Minimize() override { m_Inner.Minimize(); }
+    void ShowNormal() override { m_Inner.ShowNormal(); }
+
+    std::vector<uint32_t> m_vFrame;   // the frame (640 x 480), empty until it was shown
+
+private:
+    cHeadlessPresenter m_Inner;
+    const int m_nWanted;
+    int m_nFrames = 0;
+};
 
 // The whole program, headless, on the demo game: start-up reads every record, picture
 // and sound of the folder, the title screen runs, and the frame limit closes it.
@@ -56,6 +91,28 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+
+    // A whole run on the demo with this System.ini and stage (empty: the title); the
+    // frame it showed as number frame. Each run starts from a fresh shell.
+    std::vector<uint32_t> FrameOfRun(const std::string& ini, const std::string& stage, int frame)
+    {
+        {
+            std::ofstream out(m_Dir.Path() / "System.ini", std::ios::binary | std::ios::trunc);
+            out << ini;
+        }
+        ResetShellState();
+        SetMessageBoxBackend(m_pBoxes);
+        SetClock(&m_Clock);
+        g_uFramesPresented = 0;
+        cHeadlessWindow window;
+        cCapturingPresenter presenter(frame);
+        sLaunchOptions options = m_Options;
+        options.strStageFile = stage;
+        options.nFrames = frame;
+        EXPECT_EQ(0, WinMain(options, window, presenter));
+        EXPECT_EQ(0, chdir(m_szCwd));
+        return presenter.m_vFrame;
     }
 
     char m_szCwd[4096] = {};
@@ -113,6 +170,56 @@ TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
     EXPECT_GE(heard, static_cast<uint64_t>(kMixRate) * kMixChannels)
         << "of " << device.Captured().size() << " samples";
 }
+
+// Both back ends on the demo, in a window and in full screen: the title and the first
+// stage look the same. Every surface made at run time (the title's menu window, the
+// text of the status bar and of the key-hint line) is filled with and keyed on the
+// transparent colour of the back end that draws it; one that the blit back end fills
+// with another colour than its key shows as a box. At 32 bits the pictures agree pixel
+// for pixel. At 16 bits the render back end's pictures pass through textures of five
+// bits a channel while the blit back end's surfaces keep six bits of green, so a
+// channel may differ by up to two steps of five bits; a box differs by far more.
+struct sBackEndCase {
+    const char* szName;
+    const char* szIni;     // window mode and depth
+    const char* szStage;   // empty: the title
+    int nFrame;            // past the fades (and the stage's start caption)
+    int nTolerance;        // largest difference of a channel
+};
+
+class DemoBackEnds : public DemoRun, public ::testing::WithParamInterface<sBackEndCase> {};
+
+TEST_P(DemoBackEnds, ShowTheSamePicture)
+{
+    const sBackEndCase& c = GetParam();
+    auto ini = [&](int direct3d) { return std::string(c.szIni) + "Direct3D=" + std::to_string(direct3d) + "\nShowFps=0\nExit\n"; };
+    const std::vector<uint32_t> render = FrameOfRun(ini(1), c.szStage, c.nFrame);
+    const std::vector<uint32_t> blit = FrameOfRun(ini(0), c.szStage, c.nFrame);
+    ASSERT_EQ(static_cast<size_t>(kPresentWidth * kPresentHeight), render.size());
+    ASSERT_EQ(render.size(), blit.size());
+    ASSERT_GT(std::set<uint32_t>(render.begin(), render.end()).size(), 16u) << "not a drawn picture";
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < render.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((render[i] >> shift) & 0xFF), b = static_cast<int>((blit[i] >> shift) & 0xFF);
+            if (std::abs(a - b) <= c.nTolerance) continue;
+            if (first < 0) first = static_cast<int>(i);
+            ++differing;
+            break;
+        }
+    }
+    EXPECT_EQ(0, differing) << "first at " << first % kPresentWidth << "," << first / kPresentWidth;
+}
+
+constexpr const char* kStage1 = "data\\stg4\\stage1-1.stg4";
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoBackEnds,
+                         ::testing::Values(sBackEndCase{"TitleInAWindow", "WindowMode=1\n", "", 90, 0},
+                                           sBackEndCase{"StageInAWindow", "WindowMode=1\n", kStage1, 300, 0},
+                                           sBackEndCase{"StageFullScreen", "WindowMode=0\nBpp=32\n", kStage1, 300, 0},
+                                           sBackEndCase{"TitleFullScreen16", "WindowMode=0\nBpp=16\n", "", 90, 16},
+                                           sBackEndCase{"StageFullScreen16", "WindowMode=0\nBpp=16\n", kStage1, 300, 16}),
+                         [](const ::testing::TestParamInfo<sBackEndCase>& info) { return std::string(info.param.szName); });
 
 } // namespace
 } // namespace tv::test

@@ -414,9 +414,18 @@ uint32_t MapBack(int x, int y)
     return ((x / 16 + y / 16) % 2) ? 0x103010 : 0x184018;
 }
 
+// Palette.bmp in the layout start-up reads at every depth: its top-left pixel is the
+// transparent colour, and rows 8 to 23 hold the 256 entries, entry i at column i % 16
+// of row 8 + i / 16 (a true-colour display takes its palette from those pixels, so a
+// chart without them would give it other colours than the picture's colour table).
+uint8_t PaletteChart(int x, int y)
+{
+    return y < 8 ? 0 : static_cast<uint8_t>((y - 8) * 16 + x);
+}
+
 void WritePictures(cWriter& w)
 {
-    w.Picture("bmp\\plt\\Palette.bmp", IndexedPicture(16, 16, [](int x, int y) { return static_cast<uint8_t>(y * 16 + x); }));
+    w.Picture("bmp\\plt\\Palette.bmp", IndexedPicture(16, 24, PaletteChart));
     w.Picture("bmp\\Debug.bmp", IndexedPicture(128, 64, Glyphs));
     w.Picture("bmp\\Symbol.bmp", IndexedPicture(416, 16, SymbolCells));
     w.Picture("bmp\\Word.bmp", IndexedPicture(320, 192, WordCells));
