@@ -1,5 +1,6 @@
 #include "play/units.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "play/obj_base.h"
@@ -32,8 +33,11 @@ JumpPhysics PlayJumpPhysics(const cStageData& stage, const cCompatSwitches& comp
 double JumpSpeedFromHeight(const JumpPhysics& p, double h, int nKind)
 {
     const double g = p.m_dGravity;
-    // The negative root of v^2 + g v - 2 g h = 0.
-    double v = (-g - std::sqrt(g * (g + 8 * h))) * 0.5;
+    // A height below 0 (stored bytes of 128 and more, negative run-up heights) is no
+    // jump, as a height of 0 is: its root would not be a number. The negative root of
+    // v^2 + g v - 2 g h = 0, its radicand kept from falling below 0 for any gravity.
+    h = std::max(h, 0.0);
+    double v = (-g - std::sqrt(std::max(g * (g + 8 * h), 0.0))) * 0.5;
     if (p.m_bHeroScale && nKind == 0) v *= 0.99 - 0.025 * p.m_dFrameGravity;
     return v;
 }

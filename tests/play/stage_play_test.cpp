@@ -1,6 +1,8 @@
 // Small stages played through the frame as the play screen runs it: placed characters
 // whose flows are the real commands (the flow runtime every test program connects), the
 // shots, touches and kill check of the program, blocks, solid characters and riders.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "play/stage_build.h"
 #include "play/summons.h"
 #include "records/move_shot.h"
+#include "records/palette_refs.h"
 
 namespace tv::test {
 namespace {
@@ -60,10 +63,16 @@ protected:
         m_T.Stage().m_Charas.push_back(c);
         return m_T.Stage().m_Charas.back();
     }
-    void Floor(int nRow = kFloorRow)
+    // A floor of solid blocks along the row, each with the floor effect and value.
+    void Floor(int nRow = kFloorRow, int nEffect = 0, int32_t nValue = 0)
     {
-        for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, nRow, BLOCK_SOLID);
+        for (int x = 0; x < 20; ++x) {
+            cBlockDef& b = m_T.PlaceBlock(x, nRow, BLOCK_SOLID);
+            b.m_byFloorEffect = static_cast<uint8_t>(nEffect);
+            b.m_nFloorValue = nValue;
+        }
     }
+    static constexpr int kFloorTop = (kFloorRow + 10) * 32;   // map y of the floor's top
     cStageWorld& Start()
     {
         cStageWorld& w = m_T.Build();
@@ -92,6 +101,18 @@ protected:
     static cFlowCommand SetStatus(int nWho, int nWhat, int32_t v) { return Command(22, {0, 0, 0, nWho, nWhat, 0, 0, v}); }
     // Every character of the group, on screen or not.
     static cFlowCommand VanishGroup(int nGroup) { return Command(24, {0, nGroup, 1}); }
+    // Walks right at the speed (tenths of a dot per frame) for a tenth of a second.
+    static cFlowCommand WalkRight(int nSpeed)
+    {
+        cFlowCommand c = Command(2, {}, 1);
+        c.m_pMove.Make();
+        c.m_pMove->m_byDirMode = 0;
+        c.m_pMove->m_byDirection = 3;
+        c.m_pMove->m_wSpeed = static_cast<int16_t>(nSpeed);
+        return c;
+    }
+    // A jump by the height in half blocks (the low byte of parameter 2).
+    static cFlowCommand Jump(std::vector<int32_t> params) { return Command(10, std::move(params)); }
     static cFlow Flow(int nTrigger, std::vector<cFlowCommand> commands)
     {
         cFlow f;
@@ -190,6 +211,121 @@ TEST_F(StagePlayTest, ARiderFallsOnceItsCarrierHasGone)
         EXPECT_GT(h.m_dY, dRideY);
         EXPECT_EQ(Trunc(h.m_dY2), (kFloorRow + 10) * 32 - 1);   // standing on the floor
     }
+}
+
+TEST_F(StagePlayTest, JumpsRiseByTheirHeightAndNoStoredHeightLeavesThePlay)
+{
+    // A jump floor takes the low byte of its value as a signed height in half blocks,
+    // a jump command its height byte. A height below 0 is no jump: the hero stays on
+    // the floor with every position a number.
+    struct Case {
+        const char* what;
+        int nFloorEffect;
+        int32_t nFloorValue;
+        std::vector<int32_t> jump;   // the hero's jump command's parameters, none when empty
+        int nRise;                   // dots
+    };
+    const std::vector<Case> cases = {
+        {"jump floor 3", 1, 3, {}, 48},
+        {"jump floor 258 (low byte 2)", 1, 258, {}, 32},
+        {"jump floor 200 (low byte -56)", 1, 200, {}, 0},
+        {"jump floor 128", 1, 128, {}, 0},
+        {"jump command 3", 0, 0, {0, 0, 3}, 48},
+        {"jump command 200", 0, 0, {0, 0, 200}, 0},
+        {"jump command 3 on a no-jump floor", 2, 0, {0, 0, 3}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_T.Stage().m_Charas.clear();
+        m_T.Stage().m_Blocks.clear();
+        m_Host = cFakeHost{};
+        Floor(kFloorRow, k.nFloorEffect, k.nFloorValue);
+        std::vector<cFlow> flows;
+        if (!k.jump.empty()) flows = {Flow(TRIGGER_ALWAYS, {Jump(k.jump)})};
+        PlaceHero(3, kFloorRow - 1, flows);
+        cStageWorld& w = Start();
+        cHero& h = *w.FirstHero();
+        double top = h.m_dY2;
+        for (int f = 0; f < 90; ++f) {
+            ASSERT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN) << f;
+            for (double v : {h.m_dX, h.m_dY, h.m_dVX, h.m_dVY, w.m_ScrollX.m_dPos, w.m_ScrollY.m_dPos})
+                ASSERT_TRUE(std::isfinite(v)) << f;
+            top = std::min(top, h.m_dY2);
+        }
+        EXPECT_NEAR(kFloorTop - 1 - top, k.nRise, 1.0);
+        if (k.nRise == 0) EXPECT_EQ(Trunc(h.m_dY2), kFloorTop - 1);
+        EXPECT_EQ(h.m_bDead, 0);
+    }
+}
+
+TEST_F(StagePlayTest, SpeedAndPushFloorsMoveTheHeroStandingOrWalkingOnThem)
+{
+    // Over 30 frames at 2 sub-steps: a walk of 3 dots a frame, at half speed on a floor
+    // of factor 50 %, and a standing hero carried 1 dot a frame (value 10) by a push
+    // floor each way.
+    struct Case {
+        const char* what;
+        int nEffect;
+        int32_t nValue;
+        int nWalk;     // tenths of a dot per frame, 0 standing
+        double dMoved;
+    };
+    const std::vector<Case> cases = {
+        {"plain floor", 0, 0, 30, 90},
+        {"speed 50 %", 3, 50, 30, 45},
+        {"push left", 4, 10, 0, -30},
+        {"push right", 5, 10, 0, 30},
+        {"push right against a walk", 5, 10, 30, 120},
+    };
+    m_T.Stage().SetSpeedLevel(2);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m_T.Stage().m_Charas.clear();
+        m_T.Stage().m_Blocks.clear();
+        Floor(kFloorRow, k.nEffect, k.nValue);
+        std::vector<cFlow> flows;
+        if (k.nWalk) flows = {Flow(TRIGGER_ALWAYS, {WalkRight(k.nWalk)})};
+        PlaceHero(8, kFloorRow - 1, flows);
+        cStageWorld& w = Start();
+        cHero& h = *w.FirstHero();
+        ASSERT_EQ(Play(w, 10), PLAYFRAME_DRAWN);   // settled and under way
+        const double x = h.m_dX;
+        ASSERT_EQ(Play(w, 30), PLAYFRAME_DRAWN);
+        EXPECT_NEAR(h.m_dX - x, k.dMoved, 0.5);
+        EXPECT_EQ(Trunc(h.m_dY2), kFloorTop - 1);
+    }
+}
+
+TEST_F(StagePlayTest, AnItemFloorGivesItsItemAndAgainAfterSixtyFrames)
+{
+    // The item plays its sound 7 when it is given. Standing still on the floor, the
+    // hero gets it as it lands and then every 60 frames; at 3 sub-steps the wait
+    // counts 180 sub-steps.
+    cItemDef item;
+    item.m_wGraphicIndex = 1;
+    item.m_byGetDisplay = 0;
+    item.m_wSound = 7;
+    m_T.Palette().m_vItems = {cItemDef(), item};
+    m_T.Stage().SetSpeedLevel(3);
+    Floor();
+    for (cBlockDef& b : m_T.Stage().m_Blocks) {
+        b.m_byItemSource = PALETTE_COMMON;
+        b.m_wItemIndex = 1;
+    }
+    PlaceHero(8, kFloorRow - 1);
+    cStageWorld& w = Start();
+    std::vector<int> given;   // the frames the item came on
+    for (int f = 1; f <= 130; ++f) {
+        const size_t before = m_T.Audio().m_UserSounds.size();
+        ASSERT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
+        const auto& sounds = m_T.Audio().m_UserSounds;
+        for (size_t i = before; i < sounds.size(); ++i)
+            if (sounds[i] == 7) given.push_back(f);
+    }
+    ASSERT_EQ(given.size(), 3u);
+    EXPECT_LE(given[0], 5);   // once the hero has come down onto the floor
+    EXPECT_EQ(given[1] - given[0], 60);
+    EXPECT_EQ(given[2] - given[1], 60);
 }
 
 } // namespace

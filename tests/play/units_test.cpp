@@ -44,6 +44,11 @@ TEST(Units, JumpSpeedTimeAndDuration)
     const JumpPhysics p5 = Physics(5, 0.4);
     EXPECT_EQ(68, TimeToApex(p5, JumpSpeedFromHbl(p5, 2, 1)));
     EXPECT_EQ(3, JumpDuration(p5, 2, 1));
+
+    // Below 0 (a run-up height, a stored byte of 128 and more) is the jump of height 0.
+    for (double h : {-1.0, -48.0, -2048.0}) EXPECT_DOUBLE_EQ(-0.4, JumpSpeedFromHeight(p, h, 1)) << h;
+    EXPECT_DOUBLE_EQ(-0.4, JumpSpeedFromHbl(p, -128, 1));
+    EXPECT_EQ(2, TimeToApex(p, JumpSpeedFromHbl(p, -56, 1)));
 }
 
 TEST(Units, OldHeroScalingSlowsOnlyTheHero)
