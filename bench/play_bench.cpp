@@ -2,12 +2,22 @@
 // written into a temporary folder and started through the program's own start-up
 // (headless window and presenter, render back end, 640 x 480 at 32 bits, no frame
 // pacing), and each frame is one turn of the scene manager, as the game thread runs
-// it. Two stages: the demo game's first stage, and a stress stage written beside it
-// (500 flying characters that keep about 2,000 shots in the air, under a looping
-// screen effect). The yardstick, measured in the same run, is memcpy of one
-// 640 x 480 x 4 frame; every figure is printed also as a multiple of it.
+// it. The stages: the demo game's first stage; a stress stage written beside it (500
+// flying characters keeping about 2,000 or about 8,000 shots in the air under a
+// looping screen effect); and two growing stages of N = 250 .. 2,000 walking
+// characters each, one of two teams in body contact, one of walkers on a floor of
+// solid characters.
 //
-//   tv_play_bench [--frames N]        (default 600 measured frames per stage)
+// Yardsticks, measured in the same run: memcpy of one 640 x 480 x 4 frame, and each
+// stage's own floor (three copies of the frame plus one frame's draws, same count,
+// sizes and row loops, straight through the row loops into a 640 x 480 buffer, with
+// nothing else around them). Besides the frame time it prints the heap allocations of
+// a steady frame (a counting allocator in this program), the start-up to the first
+// frame and the peak memory of each stage, and the log-log slope of frame time from
+// N = 250 to N = 2,000 for the growing stages.
+//
+//   tv_play_bench [--frames N] [--growth-frames N] [--only NAME]
+//     (default 600 measured frames per stage, 100 for the growing stages)
 //
 // Each stage runs in a child process of its own, so each gets a fresh start-up.
 #include <sys/wait.h>
@@ -15,19 +25,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "demo/demo_game.h"
 #include "graphics/dd_core.h"
 #include "platform/audio/mixer.h"
+#include "platform/gfx/pixel_rows.h"
+#include "platform/gfx/quad_raster.h"
 #include "hosts/headless/headless_presenter.h"
 #include "hosts/headless/headless_window.h"
 #include "base/host_path.h"
@@ -48,14 +63,53 @@
 #include "shell/services.h"
 #include "shell/start_up.h"
 
+// ---- the counting allocator: every heap allocation of the program passes here ----
+
+namespace {
+std::atomic<uint64_t> g_uAllocations{0};
+
+void* CountedAlloc(std::size_t n, std::size_t align)
+{
+    g_uAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (n == 0) n = 1;
+    void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
+                                                 : std::malloc(n);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+void* operator new(std::size_t n) { return CountedAlloc(n, 0); }
+void* operator new[](std::size_t n) { return CountedAlloc(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a) { return CountedAlloc(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return CountedAlloc(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return CountedAlloc(n, 0);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
 namespace {
 
 using namespace tv;
 
 constexpr int kWarmUpFrames = 240;     // the shots of the stress stage reach their number
+constexpr int kGrowthWarmUpFrames = 60;
 constexpr int kStressCharas = 500;
+constexpr int kFrameW = 640, kFrameH = 480;
 const char* const kTypicalStage = "data\\stg4\\stage1-1.stg4";
-const char* const kStressStage = "data\\stg4\\stress.stg4";
 
 uint64_t NowNs()
 {
@@ -64,14 +118,15 @@ uint64_t NowNs()
     return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
 }
 
-uint64_t Median(std::vector<uint64_t> v)
+template <class T>
+T Median(std::vector<T> v)
 {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
 
-// ---- the stress stage ----
+// ---- the written stages ----
 
 bool WriteBytes(const std::filesystem::path& root, std::string gamePath, const std::vector<uint8_t>& bytes)
 {
@@ -96,17 +151,28 @@ cFlowCommand Command(uint8_t kind, uint8_t type, std::vector<int32_t> params, ui
 
 cFlowCommand Wait(uint16_t tenths) { return Command(0, 1, {}, tenths); }
 
-// Two balls each half second, slow, living a second: about four in the air per shooter.
-cFlowCommand Volley()
+// `count` balls each half second, slow, living a second: about 2 x count in the air per
+// shooter.
+cFlowCommand Volley(uint8_t count)
 {
     cFlowCommand c = Command(0, 11, {}, 0);
     c.m_pShot.Make();
-    c.m_pShot->m_byCount = 2;
+    c.m_pShot->m_byCount = count;
     c.m_pShot->m_wGraphic = 1;
     c.m_pShot->m_wSpeed = 10;
     c.m_pShot->m_byLifeLimit = 1;
     c.m_pShot->m_wLife = 10;
     c.m_pShot->m_nPower = 1;
+    return c;
+}
+
+cFlowCommand Walk(uint8_t direction, int16_t speed, uint16_t tenths)
+{
+    cFlowCommand c = Command(0, 2, {}, tenths);
+    c.m_pMove.Make();
+    c.m_pMove->m_byDirMode = 0;
+    c.m_pMove->m_byDirection = direction;
+    c.m_pMove->m_wSpeed = speed;
     return c;
 }
 
@@ -132,16 +198,16 @@ cCharaDef Placed(int16_t cell, int x, int y)
     return c;
 }
 
-// One screen of ground under 500 flying shooters facing both ways; the hero cannot be
-// hurt and starts a looping wave over the whole screen at once.
-bool WriteStressStage(const std::filesystem::path& root, std::string& error)
+// A stage of w x 15 cells with ground in its two bottom rows and the hero (who cannot
+// be hurt) at its left end.
+cStageData GroundStage(const char* text, int w)
 {
     cStageData s;
     s.Reset();
-    s.m_strStageText = "stress";
-    s.m_nStageW = 20;
+    s.m_strStageText = text;
+    s.m_nStageW = w;
     s.m_nStageH = 15;
-    s.m_nBoundX = 20 * 32;
+    s.m_nBoundX = w * 32;
     s.m_nBoundY = 15 * 32;
     s.m_bShowStatus = 1;
     cBlockDef ground;
@@ -151,7 +217,7 @@ bool WriteStressStage(const std::filesystem::path& root, std::string& error)
     ground.m_byHit = 1;
     s.m_PaletteBlocks.resize(1);
     s.m_PaletteBlocks.push_back(ground);
-    for (int x = 0; x < 20; ++x) {
+    for (int x = 0; x < w; ++x) {
         for (int y = 13; y < 15; ++y) {
             cBlockDef b = ground;
             b.m_wX = static_cast<int16_t>(x);
@@ -159,30 +225,55 @@ bool WriteStressStage(const std::filesystem::path& root, std::string& error)
             s.m_Blocks.push_back(b);
         }
     }
+    cStageBackground sky;
+    sky.SetDefaults();
+    sky.m_strFile = "bmp\\back\\Sky.bmp";
+    s.m_Backgrounds.assign(1, sky);
+    return s;
+}
 
-    cCharaDef hero = Placed(1, 1, 11);
+cCharaDef Hero(int x, int y)
+{
+    cCharaDef hero = Placed(1, x, y);
     hero.m_byKind = 0;
     hero.m_byDirection = 1;
     hero.m_nMaxHp = 10;
     hero.m_byInvincible = 1;
+    return hero;
+}
+
+bool SaveStage(const std::filesystem::path& root, const std::string& stage, cStageData& s, std::string& error)
+{
+    cRecordWriter out;
+    s.Save(out);
+    if (WriteBytes(root, stage + "_000", out.Bytes())) return true;
+    error = "cannot write " + stage + " under " + root.string();
+    return false;
+}
+
+// One screen of ground under 500 flying shooters facing both ways; the hero starts a
+// looping wave over the whole screen at once.
+bool WriteStressStage(const std::filesystem::path& root, const std::string& stage, uint8_t ballsPerVolley,
+                      std::string& error)
+{
+    cStageData s = GroundStage("stress", 20);
+    cCharaDef hero = Hero(1, 11);
     hero.m_vFlows.push_back(AlwaysFlow({Command(0, 31, {1, 0, 1}, 0), Wait(60000)}));
     s.m_Charas.push_back(hero);
     for (int i = 0; i < kStressCharas; ++i) {
         cCharaDef c = Placed(4, i % 20, 1 + (i / 20) % 11);
         c.m_byFlying = 1;
         c.m_byDirection = static_cast<uint8_t>(i / 20 % 2);
-        c.m_vFlows.push_back(AlwaysFlow({Volley(), Wait(5)}));
+        c.m_vFlows.push_back(AlwaysFlow({Volley(ballsPerVolley), Wait(5)}));
         s.m_Charas.push_back(c);
     }
+    return SaveStage(root, stage, s, error);
+}
 
-    cStageBackground sky;
-    sky.SetDefaults();
-    sky.m_strFile = "bmp\\back\\Sky.bmp";
-    s.m_Backgrounds.assign(1, sky);
-
-    cRecordWriter stage;
-    s.Save(stage);
-    // The wave: 0 to 16 dots and back each three seconds, 4 waves, 8-dot strips.
+// The wave of the stress stage: 0 to 16 dots and back each three seconds, 4 waves,
+// 8-dot strips.
+bool WriteScreenEffects(const std::filesystem::path& root, std::string& error)
+{
     std::vector<cScrEffectDef> effects(2);
     effects[1].m_strName = "wave";
     effects[1].m_nKind = 6;
@@ -190,12 +281,52 @@ bool WriteStressStage(const std::filesystem::path& root, std::string& error)
     std::copy(std::begin(params), std::end(params), effects[1].m_nParam);
     cRecordWriter list;
     SaveRecordList(list, effects);
-    if (!WriteBytes(root, std::string(kStressStage) + "_000", stage.Bytes()) ||
-        !WriteBytes(root, g_DataPaths[DATAPATH_SCR_EFFECT], list.Bytes())) {
-        error = "cannot write the stress stage under " + root.string();
-        return false;
+    if (WriteBytes(root, g_DataPaths[DATAPATH_SCR_EFFECT], list.Bytes())) return true;
+    error = "cannot write the screen effects under " + root.string();
+    return false;
+}
+
+// A walker pacing left and right about its cell, always active wherever the screen is.
+cCharaDef Walker(int x, int y, uint8_t group)
+{
+    cCharaDef c = Placed(2, x, y);
+    c.m_byGroup = group;
+    c.m_byActivateMode = 1;
+    c.m_nMaxHp = 100;
+    c.m_vFlows.push_back(AlwaysFlow({Walk(0, 10, 10), Walk(1, 10, 10)}));
+    return c;
+}
+
+// Two teams of n walkers, two of each team on every cell of a floor n / 2 cells wide:
+// every walker touches those of the other team around it, and no one is hurt.
+bool WriteContactStage(const std::filesystem::path& root, const std::string& stage, int n, std::string& error)
+{
+    const int w = n / 2 + 4;
+    cStageData s = GroundStage("contact", w);
+    s.m_Charas.push_back(Hero(1, 11));
+    for (int i = 0; i < n; ++i) {
+        s.m_Charas.push_back(Walker(3 + i / 2, 12, 1));
+        s.m_Charas.push_back(Walker(3 + i / 2, 12, 2));
     }
-    return true;
+    return SaveStage(root, stage, s, error);
+}
+
+// n walkers, two on every cell of a floor of n / 2 solid (flying) characters over the
+// ground.
+bool WriteSolidStage(const std::filesystem::path& root, const std::string& stage, int n, std::string& error)
+{
+    const int w = n / 2 + 4;
+    cStageData s = GroundStage("solid", w);
+    s.m_Charas.push_back(Hero(1, 11));
+    for (int i = 0; i < n / 2; ++i) {
+        cCharaDef floor = Placed(6, 3 + i, 11);
+        floor.m_byFlying = 1;
+        floor.m_byBlockChara = 1;
+        floor.m_byActivateMode = 1;
+        s.m_Charas.push_back(floor);
+    }
+    for (int i = 0; i < n; ++i) s.m_Charas.push_back(Walker(3 + i / 2, 10, 1));
+    return SaveStage(root, stage, s, error);
 }
 
 // ---- one stage in a child process ----
@@ -203,9 +334,17 @@ bool WriteStressStage(const std::filesystem::path& root, std::string& error)
 struct sStageFigures {
     uint64_t uMedianNs = 0;
     uint64_t uMeanNs = 0;
+    uint64_t uFloorNs = 0;
+    uint64_t uStartUpNs = 0;    // from the start of start-up to the end of the first frame
+    uint64_t uPeakKb = 0;       // the process's peak resident memory
+    double dAllocsMean = 0;     // heap allocations a measured frame
+    uint64_t uAllocsMedian = 0;
+    uint64_t uAllocsMax = 0;
     int32_t nCharas = 0;
     int32_t nShots = 0;      // at the end of the run
     int32_t nEffect = 0;     // screen effect running at the end
+    int32_t nSprites = 0;    // draws of the last frame
+    int64_t nSpritePixels = 0;
     int32_t bOk = 0;
 };
 
@@ -229,7 +368,49 @@ public:
     bool FrameDue(int) override { return true; }
 };
 
-sStageFigures RunStage(const std::filesystem::path& root, const std::string& stage, int frames)
+uint64_t PeakResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// The floor of a frame: three copies of the frame and the frame's draws through the
+// row loops that drew them, from a 640 x 480 picture of partly transparent texels into
+// a 640 x 480 buffer. Median of repeated runs.
+uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws)
+{
+    const size_t n = static_cast<size_t>(kFrameW) * kFrameH;
+    std::vector<uint32_t> back(n, 0xFF203040u), copy(n), shown(n), texels(n);
+    for (size_t i = 0; i < n; ++i) texels[i] = static_cast<uint32_t>(i * 2654435761u) | ((i & 1) ? 0xFF000000u : 0);
+    std::vector<uint64_t> times;
+    for (int run = 0; run < 31; ++run) {
+        const uint64_t t0 = NowNs();
+        std::memcpy(copy.data(), back.data(), n * 4);
+        for (const gfx::cQuadSample& d : draws) {
+            const int w = std::min(d.m_nWidth, kFrameW), h = std::min(d.m_nHeight, kFrameH);
+            for (int y = 0; y < h; ++y) {
+                uint32_t* dst = back.data() + static_cast<size_t>(y) * kFrameW;
+                const uint32_t* src = texels.data() + static_cast<size_t>(y) * kFrameW;
+                switch (d.m_eRows) {
+                case gfx::eQuadRows::Copy: std::memcpy(dst, src, static_cast<size_t>(w) * 4); break;
+                case gfx::eQuadRows::Fill: std::fill_n(dst, w, 0xFF000000u); break;
+                case gfx::eQuadRows::Modulate: gfx::ModulateRow32(dst, src, w, 0, 0xFF808080u, 0xFF000000u, true); break;
+                default: gfx::BlendRow32(dst, src, w, 0, 0xFF000000u); break;
+                }
+            }
+        }
+        std::memcpy(copy.data(), back.data(), n * 4);
+        std::memcpy(shown.data(), copy.data(), n * 4);
+        asm volatile("" : : "r"(shown.data()), "r"(back.data()) : "memory");
+        times.push_back(NowNs() - t0);
+    }
+    return Median(times);
+}
+
+sStageFigures RunStage(const std::filesystem::path& root, const std::string& stage, int frames, int warmUp)
 {
     sStageFigures out;
     SetGameRoot(root.string());
@@ -239,6 +420,7 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     ToAbsolutePath(report);
     if (!OpenReportLog(report)) return out;
 
+    const uint64_t tStart = NowNs();
     std::unique_ptr<cMixer> mixer = MakeMixer();
     SetMixer(mixer.get());
     cHeadlessWindow window;
@@ -255,6 +437,8 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
         ServeUi();
         return r != 0;
     };
+    if (!frame()) return out;
+    out.uStartUpNs = NowNs() - tStart;
     for (int i = 0; i < 600 && !(Play() && Play()->m_nState == PLAYSTATE_PLAY); ++i) {
         if (!frame()) return out;
     }
@@ -262,20 +446,32 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
         std::fprintf(stderr, "play_bench: %s did not reach play\n", stage.c_str());
         return out;
     }
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    for (int i = 0; i < warmUp; ++i) frame();
 
-    std::vector<uint64_t> times;
+    std::vector<uint64_t> times, allocs;
     times.reserve(static_cast<size_t>(frames));
-    uint64_t total = 0;
+    allocs.reserve(static_cast<size_t>(frames));
+    uint64_t total = 0, totalAllocs = 0;
     for (int i = 0; i < frames; ++i) {
+        const uint64_t a0 = g_uAllocations.load(std::memory_order_relaxed);
         const uint64_t t0 = NowNs();
         const int r = g_SceneManager.Update();
         const uint64_t t = NowNs() - t0;
+        const uint64_t a = g_uAllocations.load(std::memory_order_relaxed) - a0;
         ServeUi();
         times.push_back(t);
+        allocs.push_back(a);
         total += t;
+        totalAllocs += a;
         if (r == 0) return out;
     }
+    // One more frame with its draws noted, for the floor.
+    std::vector<gfx::cQuadSample> draws;
+    draws.reserve(1 << 16);
+    gfx::SetQuadSampleLog(&draws);
+    frame();
+    gfx::SetQuadSampleLog(nullptr);
+
     cPlayScene* play = Play();
     if (!play || play->m_nState != PLAYSTATE_PLAY || !play->World()) {
         std::fprintf(stderr, "play_bench: %s left play while measured\n", stage.c_str());
@@ -285,14 +481,22 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     out.nCharas = static_cast<int32_t>(w.m_CharaList.size());
     out.nShots = static_cast<int32_t>(w.m_Shots.size());
     out.nEffect = w.m_Screen.m_ScreenEffect.m_nIndex;
+    out.nSprites = static_cast<int32_t>(draws.size());
+    for (const gfx::cQuadSample& d : draws) out.nSpritePixels += static_cast<int64_t>(d.m_nWidth) * d.m_nHeight;
     out.uMedianNs = Median(times);
     out.uMeanNs = total / static_cast<uint64_t>(frames);
+    out.uAllocsMedian = Median(allocs);
+    out.uAllocsMax = *std::max_element(allocs.begin(), allocs.end());
+    out.dAllocsMean = static_cast<double>(totalAllocs) / frames;
+    out.uFloorNs = FloorNs(draws);
+    out.uPeakKb = PeakResidentKb();
     out.bOk = 1;
     return out;
 }
 
 // Runs the stage in a child and reads its figures back through a pipe.
-bool MeasureStage(const std::filesystem::path& root, const std::string& stage, int frames, sStageFigures& out)
+bool MeasureStage(const std::filesystem::path& root, const std::string& stage, int frames, int warmUp,
+                  sStageFigures& out)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -301,7 +505,7 @@ bool MeasureStage(const std::filesystem::path& root, const std::string& stage, i
     if (pid < 0) return false;
     if (pid == 0) {
         close(fds[0]);
-        const sStageFigures f = RunStage(root, stage, frames);
+        const sStageFigures f = RunStage(root, stage, frames, warmUp);
         ssize_t n = write(fds[1], &f, sizeof f);
         (void)n;
         close(fds[1]);
@@ -320,7 +524,7 @@ bool MeasureStage(const std::filesystem::path& root, const std::string& stage, i
 
 uint64_t MemcpyFrameNs()
 {
-    const size_t n = static_cast<size_t>(640) * 480 * 4;
+    const size_t n = static_cast<size_t>(kFrameW) * kFrameH * 4;
     std::vector<uint8_t> a(n, 1), b(n, 2);
     std::vector<uint64_t> times;
     for (int i = 0; i < 2000; ++i) {
@@ -333,28 +537,62 @@ uint64_t MemcpyFrameNs()
     return Median(times);
 }
 
-void PrintFigure(const char* name, const sStageFigures& f, uint64_t yardstick)
+struct sCase {
+    std::string strName;
+    std::string strStage;
+    bool bGrowth = false;
+    int nN = 0;              // characters of a growing stage
+    sStageFigures figures;
+};
+
+void PrintCase(const sCase& c, uint64_t yardstick)
 {
-    const double ratio = yardstick ? static_cast<double>(f.uMedianNs) / static_cast<double>(yardstick) : 0.0;
-    std::printf("%-8s %10llu ns/frame (mean %llu)  = %6.1f x memcpy   [%d characters, %d shots, screen effect %s]\n",
-                name, static_cast<unsigned long long>(f.uMedianNs), static_cast<unsigned long long>(f.uMeanNs),
-                ratio, f.nCharas, f.nShots, f.nEffect ? "on" : "off");
+    const sStageFigures& f = c.figures;
+    auto ratio = [](uint64_t a, uint64_t b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+    std::printf("%-14s %11llu %8.1f %7.2f %10.1f %6llu %6llu %7d %6d %6d %9lld %8.0f %8llu\n", c.strName.c_str(),
+                static_cast<unsigned long long>(f.uMedianNs), ratio(f.uMedianNs, yardstick),
+                ratio(f.uMedianNs, f.uFloorNs), f.dAllocsMean, static_cast<unsigned long long>(f.uAllocsMedian),
+                static_cast<unsigned long long>(f.uAllocsMax), f.nCharas, f.nShots, f.nSprites,
+                static_cast<long long>(f.nSpritePixels), static_cast<double>(f.uStartUpNs) / 1e6,
+                static_cast<unsigned long long>(f.uPeakKb / 1024));
+}
+
+// log(t(2000) / t(250)) / log(2000 / 250) of one growing stage.
+void PrintSlope(const std::vector<sCase>& cases, const char* prefix)
+{
+    const sCase* lo = nullptr;
+    const sCase* hi = nullptr;
+    for (const sCase& c : cases) {
+        if (!c.bGrowth || c.strName.rfind(prefix, 0) != 0 || !c.figures.bOk) continue;
+        if (!lo || c.nN < lo->nN) lo = &c;
+        if (!hi || c.nN > hi->nN) hi = &c;
+    }
+    if (!lo || !hi || lo == hi || !lo->figures.uMedianNs) return;
+    const double slope = std::log(static_cast<double>(hi->figures.uMedianNs) / lo->figures.uMedianNs) /
+                         std::log(static_cast<double>(hi->nN) / lo->nN);
+    std::printf("slope of %s frame time, N = %d .. %d: %.2f\n", prefix, lo->nN, hi->nN, slope);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int frames = 600;
+    int frames = 600, growthFrames = 100;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             frames = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--growth-frames") == 0 && i + 1 < argc) {
+            growthFrames = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: tv_play_bench [--frames N]\n");
+            std::fprintf(stderr, "usage: tv_play_bench [--frames N] [--growth-frames N] [--only NAME]\n");
             return 2;
         }
     }
-    if (frames < 1) frames = 1;
+    frames = std::max(frames, 1);
+    growthFrames = std::max(growthFrames, 1);
 
     char pattern[] = "/tmp/tv_play_bench_XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -363,26 +601,57 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path root = pattern;
     std::string error;
-    bool ok = tv::demo::WriteDemoGame(root, error) && WriteStressStage(root, error);
-    if (!ok) std::fprintf(stderr, "play_bench: %s\n", error.c_str());
+    std::vector<sCase> cases;
+    auto add = [&](const char* name, const char* stage) {
+        sCase c;
+        c.strName = name;
+        c.strStage = stage;
+        cases.push_back(c);
+    };
+    add("typical", kTypicalStage);
+    add("stress-2000", "data\\stg4\\stress2k.stg4");
+    add("stress-8000", "data\\stg4\\stress8k.stg4");
+    for (const char* kind : {"contact", "solid"}) {
+        for (int n : {250, 500, 1000, 2000}) {
+            sCase c;
+            c.strName = std::string(kind) + "-" + std::to_string(n);
+            c.strStage = "data\\stg4\\" + c.strName + ".stg4";
+            c.bGrowth = true;
+            c.nN = n;
+            cases.push_back(c);
+        }
+    }
+    bool ok = tv::demo::WriteDemoGame(root, error) && WriteScreenEffects(root, error) &&
+              WriteStressStage(root, cases[1].strStage, 2, error) && WriteStressStage(root, cases[2].strStage, 8, error);
+    for (const sCase& c : cases) {
+        if (!ok || !c.bGrowth) continue;
+        ok = c.strName.rfind("contact", 0) == 0 ? WriteContactStage(root, c.strStage, c.nN, error)
+                                                : WriteSolidStage(root, c.strStage, c.nN, error);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "play_bench: %s\n", error.c_str());
+        return 1;
+    }
 
-    sStageFigures typical, stress;
-    if (ok && !MeasureStage(root, kTypicalStage, frames, typical)) {
-        std::fprintf(stderr, "play_bench: the typical stage did not run (see %s/Report_Game.txt)\n", pattern);
-        ok = false;
+    for (sCase& c : cases) {
+        if (!only.empty() && c.strName.rfind(only, 0) != 0) continue;
+        const int n = c.bGrowth ? growthFrames : frames;
+        const int warmUp = c.bGrowth ? kGrowthWarmUpFrames : kWarmUpFrames;
+        if (!MeasureStage(root, c.strStage, n, warmUp, c.figures))
+            std::fprintf(stderr, "play_bench: %s did not run (see %s/Report_Game.txt)\n", c.strName.c_str(), pattern);
     }
-    if (ok && !MeasureStage(root, kStressStage, frames, stress)) {
-        std::fprintf(stderr, "play_bench: the stress stage did not run (see %s/Report_Game.txt)\n", pattern);
-        ok = false;
-    }
-    if (!ok) return 1;
     const uint64_t yardstick = MemcpyFrameNs();
 
-    std::printf("play frame, update and draw, 640x480x32, render back end; median of %d frames\n", frames);
-    std::printf("%-8s %10llu ns/copy                     1.0 x memcpy   [640x480x4 bytes]\n", "memcpy",
-                static_cast<unsigned long long>(yardstick));
-    PrintFigure("typical", typical, yardstick);
-    PrintFigure("stress", stress, yardstick);
+    std::printf("play frame, update and draw, 640x480x32, render back end; median of %d frames (%d for the growing "
+                "stages)\n",
+                frames, growthFrames);
+    std::printf("memcpy of one 640x480x4 frame: %llu ns\n", static_cast<unsigned long long>(yardstick));
+    std::printf("%-14s %11s %8s %7s %10s %6s %6s %7s %6s %6s %9s %8s %8s\n", "stage", "ns/frame", "xmemcpy", "xfloor",
+                "allocs/fr", "median", "max", "charas", "shots", "draws", "drawn px", "start ms", "peak MB");
+    for (const sCase& c : cases)
+        if (c.figures.bOk) PrintCase(c, yardstick);
+    PrintSlope(cases, "contact");
+    PrintSlope(cases, "solid");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return 0;

@@ -110,6 +110,13 @@ private:
     bool m_bBlend;
 };
 
+thread_local std::vector<cQuadSample>* t_pSampleLog = nullptr;
+
+void Note(eQuadRows rows, int w, int h)
+{
+    if (t_pSampleLog) t_pSampleLog->push_back({w, h, rows});
+}
+
 // True when stage 0 hands the texel through unchanged for this vertex colour.
 bool StagePassesTexel(const cStageState& s, uint32_t diffuse)
 {
@@ -248,6 +255,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         const int n = x1 - x0;
         bool contiguous = true;
         for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+        Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
         std::vector<uint32_t> gathered(contiguous ? 0 : n);
         for (int j = y0; j < y1; ++j) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
@@ -277,6 +285,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         const int n = x1 - x0;
         bool contiguous = true;
         for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+        Note(eQuadRows::Modulate, n, y1 - y0);
         std::vector<uint32_t> gathered(contiguous ? 0 : n);
         for (int j = y0; j < y1; ++j) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
@@ -296,6 +305,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         const int n = x1 - x0;
         bool contiguous = true;
         for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+        Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
         std::vector<uint16_t> gathered(contiguous ? 0 : n);
         for (int j = y0; j < y1; ++j) {
             const uint16_t* src = reinterpret_cast<const uint16_t*>(tex->Row(rows[j - y0]));
@@ -341,10 +351,12 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
             }
         }
         if (store) {
+            Note(eQuadRows::Fill, n, y1 - y0);
             for (int j = y0; j < y1; ++j) std::fill_n(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, n, value);
             return;
         }
         if (tex) {
+            Note(eQuadRows::Blend, n, y1 - y0);
             const std::vector<uint32_t> row(static_cast<size_t>(n), value);
             for (int j = y0; j < y1; ++j)
                 BlendRow32(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, row.data(), n, 0, dstX8 ? 0xFF000000u : 0);
@@ -352,6 +364,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         }
         // Untextured and partly transparent: the general path below.
     }
+    Note(eQuadRows::PerPixel, x1 - x0, y1 - y0);
     // Any stage with 32-bit texels onto a 32-bit target.
     if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4) {
         const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
@@ -417,6 +430,7 @@ void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVerte
     const int x1 = static_cast<int>(std::min<double>(target.Width() - 1, std::floor(maxX)));
     const int y0 = static_cast<int>(std::max(0.0, std::ceil(minY)));
     const int y1 = static_cast<int>(std::min<double>(target.Height() - 1, std::floor(maxY)));
+    if (x0 <= x1 && y0 <= y1) Note(eQuadRows::PerPixel, x1 - x0 + 1, y1 - y0 + 1);
     const bool tl0 = TopLeft(b, c), tl1 = TopLeft(c, a), tl2 = TopLeft(a, b);
     const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
     cTargetWriter writer(target, blend);
@@ -471,6 +485,8 @@ void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cP
 {
     Rasterize(target, vertices, texture, stage, alphaBlend, true);
 }
+
+void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }
 
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                             const cStageState& stage, bool alphaBlend)

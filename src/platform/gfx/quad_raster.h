@@ -11,6 +11,7 @@
 // and whole-texel coordinates, column k of the quad reads texel
 // srcX + floor((2k + 1) * srcW / (2w)) (srcW may be negative: mirrored), rows likewise.
 #include <cstdint>
+#include <vector>
 
 #include "platform/gfx/pixel_buffer.h"
 
@@ -75,5 +76,15 @@ void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cP
 // of RasterizeQuad must match bit for bit.
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                             const cStageState& stage, bool alphaBlend);
+
+// What one draw covered and which row loop drew it: the benchmark's floor replays a
+// frame's draws through the same loops with nothing else around them.
+enum class eQuadRows : uint8_t { Copy, Blend, Modulate, Fill, PerPixel };
+struct cQuadSample {
+    int m_nWidth = 0, m_nHeight = 0;
+    eQuadRows m_eRows = eQuadRows::PerPixel;
+};
+// While a log is set, every quad drawn on this thread appends its sample to it.
+void SetQuadSampleLog(std::vector<cQuadSample>* log);
 
 } // namespace tv::gfx
