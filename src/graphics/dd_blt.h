@@ -47,6 +47,7 @@ struct DDBATCH {
 // that their DDEndBatch calls end nothing.
 struct DDBATCHLIST {
     std::list<DDBATCH> lBatches;
+    std::list<DDBATCH> lSpare;   // ended batches, kept with their storage for the next begin
     int nCount = 0;
     int nCurrent = -1;
     DDBATCH* lpCurrent = nullptr;

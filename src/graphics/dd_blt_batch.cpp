@@ -148,9 +148,21 @@ void DDBeginBatch(int bSort)
         ++g_BatchList.nOverflow;
         return;
     }
-    DDBATCH batch;
-    batch.bSort = bSort;
-    g_BatchList.lBatches.push_back(std::move(batch));
+    // A frame begins and ends the same batches every time: an ended one is taken back,
+    // storage and all, instead of a new one.
+    if (g_BatchList.lSpare.empty()) {
+        g_BatchList.lBatches.emplace_back();
+    } else {
+        g_BatchList.lBatches.splice(g_BatchList.lBatches.end(), g_BatchList.lSpare, g_BatchList.lSpare.begin());
+        DDBATCH& b = g_BatchList.lBatches.back();
+        b.bEnabled = 1;
+        b.vItems.clear();
+        b.lpVertexData.clear();
+        b.lpVB = nullptr;
+        b.nSequence = 0;
+        b.vGroups.clear();
+    }
+    g_BatchList.lBatches.back().bSort = bSort;
     SetCurrentToLast();
 }
 
@@ -246,7 +258,7 @@ void DDEndBatch()
             i = j;
         }
     }
-    g_BatchList.lBatches.pop_back();
+    g_BatchList.lSpare.splice(g_BatchList.lSpare.begin(), g_BatchList.lBatches, std::prev(g_BatchList.lBatches.end()));
     SetCurrentToLast();
 }
 
@@ -262,7 +274,12 @@ void DDBeginFillBatch()
 void DDEndFillBatch()
 {
     if (!lpDTCon) return;
+    // The fills drawn are swapped out (a fill drawn while they are may open the batch
+    // again); both lists keep their storage for the next frame.
+    static std::vector<DDFILLRECT> s_Fills;
     std::vector<DDFILLRECT> fills;
+    fills.swap(s_Fills);
+    fills.clear();
     fills.swap(g_FillBatch.vFills);
     g_FillBatch.bOpen = 0;
     if (lpDevice) {
@@ -273,6 +290,7 @@ void DDEndFillBatch()
             i = j;
         }
     }
+    s_Fills.swap(fills);
 }
 
 void DDResetBatchesForTest()

@@ -251,7 +251,11 @@ GfxResult cBlitDevice::Blt(cBlitSurface* dst, const cGfxRect* dstRect, cBlitSurf
     const int y0 = std::max(d.m_nTop, vis.m_nTop), y1 = std::min(d.m_nBottom, vis.m_nBottom);
     if (x0 >= x1 || y0 >= y1) return kGfxOk;
     // Source column of each destination column: srcX + floor(k * srcW / w).
-    std::vector<int> cols(x1 - x0);
+    // Scratch rows kept from one blit to the next: a steady frame allocates nothing.
+    thread_local std::vector<int> t_Cols;
+    thread_local std::vector<uint8_t> t_Gathered;
+    std::vector<int>& cols = t_Cols;
+    cols.resize(static_cast<size_t>(x1 - x0));
     for (int x = x0; x < x1; ++x)
         cols[x - x0] = s.m_nLeft + static_cast<int>(static_cast<int64_t>(x - d.m_nLeft) * sw / w);
     const uint32_t lo = src->m_uKeyLow, hi = src->m_uKeyHigh;
@@ -261,7 +265,8 @@ GfxResult cBlitDevice::Blt(cBlitSurface* dst, const cGfxRect* dstRect, cBlitSurf
     if (fast && (bpp == 4 || (bpp == 2 && (!anyKey || hi <= 0xFFFF)))) {
         // One source row is gathered once and serves every destination row that reads
         // it; the key test runs on whole rows.
-        std::vector<uint8_t> gathered(static_cast<size_t>(n) * bpp);
+        std::vector<uint8_t>& gathered = t_Gathered;
+        gathered.resize(static_cast<size_t>(n) * bpp);
         int gatheredRow = -1;
         for (int y = y0; y < y1; ++y) {
             const int sy = s.m_nTop + static_cast<int>(static_cast<int64_t>(y - d.m_nTop) * sh / h);

@@ -110,6 +110,20 @@ private:
     bool m_bBlend;
 };
 
+// Rows of texel indices and gathered texels, kept from one draw to the next so that a
+// steady frame of sprites allocates nothing.
+struct cRasterScratch {
+    std::vector<int> m_Cols, m_Rows;
+    std::vector<uint32_t> m_Row32;
+    std::vector<uint16_t> m_Row16;
+};
+
+cRasterScratch& Scratch()
+{
+    thread_local cRasterScratch s_Scratch;
+    return s_Scratch;
+}
+
 thread_local std::vector<cQuadSample>* t_pSampleLog = nullptr;
 
 void Note(eQuadRows rows, int w, int h)
@@ -236,7 +250,9 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
     CoveredRange(v[0].m_fY, v[1].m_fY, target.Height(), y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
-    std::vector<int> cols, rows;
+    cRasterScratch& scratch = Scratch();
+    std::vector<int>& cols = scratch.m_Cols;
+    std::vector<int>& rows = scratch.m_Rows;
     const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
     AxisTexels(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, cols, fast);
     AxisTexels(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, rows, fast);
@@ -256,7 +272,8 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         bool contiguous = true;
         for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
         Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
-        std::vector<uint32_t> gathered(contiguous ? 0 : n);
+        std::vector<uint32_t>& gathered = scratch.m_Row32;
+        if (!contiguous) gathered.resize(static_cast<size_t>(n));
         for (int j = y0; j < y1; ++j) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
             uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
@@ -286,7 +303,8 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         bool contiguous = true;
         for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
         Note(eQuadRows::Modulate, n, y1 - y0);
-        std::vector<uint32_t> gathered(contiguous ? 0 : n);
+        std::vector<uint32_t>& gathered = scratch.m_Row32;
+        if (!contiguous) gathered.resize(static_cast<size_t>(n));
         for (int j = y0; j < y1; ++j) {
             const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
             const uint32_t* sp = src + cols[0];
@@ -306,7 +324,8 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         bool contiguous = true;
         for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
         Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
-        std::vector<uint16_t> gathered(contiguous ? 0 : n);
+        std::vector<uint16_t>& gathered = scratch.m_Row16;
+        if (!contiguous) gathered.resize(static_cast<size_t>(n));
         for (int j = y0; j < y1; ++j) {
             const uint16_t* src = reinterpret_cast<const uint16_t*>(tex->Row(rows[j - y0]));
             const uint16_t* sp = src + cols[0];
@@ -357,7 +376,8 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         }
         if (tex) {
             Note(eQuadRows::Blend, n, y1 - y0);
-            const std::vector<uint32_t> row(static_cast<size_t>(n), value);
+            std::vector<uint32_t>& row = scratch.m_Row32;
+            row.assign(static_cast<size_t>(n), value);
             for (int j = y0; j < y1; ++j)
                 BlendRow32(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, row.data(), n, 0, dstX8 ? 0xFF000000u : 0);
             return;

@@ -184,9 +184,16 @@ GfxResult cRenderDevice::CreateVertexBuffer(int vertices, cVertexBuffer*& out)
     out = nullptr;
     if (vertices <= 0 || vertices > (1 << 20)) return kGfxInvalidCall;
     if (const GfxResult fault = m_VertexBufferFaults.Take(); fault != kGfxOk) return fault;
-    out = new cVertexBuffer();
-    out->m_vVertices.resize(vertices);
-    m_Buffers.insert(out);
+    if (!m_FreeBuffers.empty()) {
+        out = m_FreeBuffers.back();
+        m_FreeBuffers.pop_back();
+    } else {
+        out = new cVertexBuffer();
+        m_Buffers.insert(out);
+    }
+    out->m_vVertices.assign(static_cast<size_t>(vertices), cQuadVertex{});
+    out->m_bLive = true;
+    ++m_nLiveBuffers;
     return kGfxOk;
 }
 
@@ -208,8 +215,10 @@ void cRenderDevice::Release(cRenderSurface* surface)
 
 void cRenderDevice::Release(cVertexBuffer* buffer)
 {
-    if (!buffer || !m_Buffers.erase(buffer)) return;
-    delete buffer;
+    if (!buffer || !m_Buffers.count(buffer) || !buffer->m_bLive) return;
+    buffer->m_bLive = false;
+    --m_nLiveBuffers;
+    m_FreeBuffers.push_back(buffer);
 }
 
 GfxResult cRenderDevice::GetRenderTargetData(cRenderSurface* renderTarget, cRenderSurface* systemCopy)
@@ -280,7 +289,8 @@ void cRenderDevice::DrawResolved(const cQuadVertex vertices[4])
 
 GfxResult cRenderDevice::DrawQuad(const cVertexBuffer* buffer, int first)
 {
-    if (!buffer || !m_Buffers.count(const_cast<cVertexBuffer*>(buffer)) || first < 0 || first + 4 > buffer->Capacity())
+    if (!buffer || !m_Buffers.count(const_cast<cVertexBuffer*>(buffer)) || !buffer->m_bLive || first < 0 ||
+        first + 4 > buffer->Capacity())
         return kGfxInvalidCall;
     return DrawQuad(buffer->Data() + first);
 }

@@ -95,6 +95,7 @@ public:
 private:
     friend class cRenderDevice;
     std::vector<cQuadVertex> m_vVertices;
+    bool m_bLive = false;   // released buffers wait in the device for the next request
 };
 
 struct cDeviceCaps {
@@ -191,7 +192,7 @@ public:
     cFaultPlan& FaultsForSystemPool() { return m_SystemPoolFaults; }
     cFaultPlan& FaultsForVertexBuffers() { return m_VertexBufferFaults; }
     int LiveDefaultPoolObjects() const { return m_nDefaultPoolObjects; }
-    int LiveObjects() const { return static_cast<int>(m_Textures.size() + m_Surfaces.size() + m_Buffers.size()); }
+    int LiveObjects() const { return static_cast<int>(m_Textures.size() + m_Surfaces.size()) + m_nLiveBuffers; }
     int PresentCount() const { return m_nPresents; }
 
 private:
@@ -214,7 +215,11 @@ private:
     int m_nPresents = 0;
     std::set<cTexture*> m_Textures;
     std::set<cRenderSurface*> m_Surfaces;
+    // Every vertex buffer made, live or released: a batch makes one per run each frame,
+    // so released ones are kept for the next request instead of going to the heap.
     std::set<cVertexBuffer*> m_Buffers;
+    std::vector<cVertexBuffer*> m_FreeBuffers;
+    int m_nLiveBuffers = 0;
     cPixelBuffer m_Snapshot;
     std::vector<uint32_t> m_vFrame;
     cFaultPlan m_DefaultPoolFaults, m_ManagedPoolFaults, m_SystemPoolFaults, m_VertexBufferFaults;
