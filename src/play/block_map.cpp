@@ -159,6 +159,25 @@ int ClampTo(int v, int lo, int hi)
 
 // Sample i of a walk from start in steps, kept at or below hi; hit sizes come from
 // data, so the walk is widened against overflow.
+// The sample coordinates of one test, on the stack: a giant's scale byte is signed, so
+// there are at most 129 of them (a larger count, from another body, goes to the heap).
+class cSamples {
+public:
+    explicit cSamples(int n)
+    {
+        if (n > kLocal) m_Heap.resize(static_cast<size_t>(n));
+        m_p = n > kLocal ? m_Heap.data() : m_Local;
+    }
+    int& operator[](int i) { return m_p[i]; }
+    const int* data() const { return m_p; }
+
+private:
+    static constexpr int kLocal = 130;
+    int m_Local[kLocal];
+    std::vector<int> m_Heap;
+    int* m_p;
+};
+
 int SampleAt(int start, int i, int step, int hi)
 {
     const int64_t v = static_cast<int64_t>(start) + static_cast<int64_t>(i) * step;
@@ -223,8 +242,8 @@ int cBlockWorld::FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y
     }
     if (y1 == (y2 > maxY ? maxY : y2)) {
         const int step = obj.m_nBaseW - 1;
-        std::vector<int> samples(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) samples[static_cast<size_t>(i)] = SampleAt(x1, i, step, maxX);
+        cSamples samples(n);
+        for (int i = 0; i < n; ++i) samples[i] = SampleAt(x1, i, step, maxX);
         return PickAlongRow(y1 >> 5, samples.data(), n, (x1 + x2) >> 1, obj.m_nGroup);
     }
     return 0;
@@ -240,11 +259,11 @@ int cBlockWorld::FindBlockAlongBottom(cBlockBody& body)
     const int step = obj.m_nW / (count - 1);
     const int left = Trunc(obj.m_dX);
     const int right = Trunc(obj.m_dX2);
-    std::vector<int> samples(static_cast<size_t>(count));
+    cSamples samples(count);
     // The hero is kept inside the map, so the first sample is clamped only as a guard.
     samples[0] = ClampTo(left, 0, maxX);
     for (int i = 1; i < count; ++i) {
-        samples[static_cast<size_t>(i)] = (i == count - 1) ? ClampTo(right, INT32_MIN, maxX)
+        samples[i] = (i == count - 1) ? ClampTo(right, INT32_MIN, maxX)
                                                            : SampleAt(left, i, step, maxX);
     }
     return PickAlongRow(Trunc(obj.m_dY2) >> 5, samples.data(), count,
