@@ -318,8 +318,7 @@ void cFrame::ShotPass(int u)
             ++it;
             continue;
         }
-        for (auto& g : m_W.m_ShotGroups) g.remove(&s);
-        it = m_W.m_Shots.erase(it);
+        it = RemoveShot(m_W, it);
     }
 }
 

@@ -560,10 +560,12 @@ void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
 
 std::list<cShot>::iterator RemoveShot(cStageWorld& w, std::list<cShot>::iterator it)
 {
-    cShot* p = &*it;
-    for (auto& g : w.m_ShotGroups) g.remove(p);
+    cShot& s = *it;
+    if (s.m_pGroupList) s.m_pGroupList->erase(s.m_GroupPos);
     return w.m_Shots.erase(it);
 }
+
+void RemoveShot(cStageWorld& w, cShot& s) { RemoveShot(w, s.m_SelfPos); }
 
 int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot)
 {
@@ -577,7 +579,10 @@ cShot& AddShot(cStageWorld& w, const cShot& temp)
     // The copy's links are its own: they are added by the caller.
     s.m_pTarget = temp.m_pTarget;
     s.m_pOwner = temp.m_pOwner;
-    CheckedAt(w.m_ShotGroups, s.m_nGroup).push_back(&s);
+    s.m_SelfPos = std::prev(w.m_Shots.end());
+    std::list<cShot*>& group = CheckedAt(w.m_ShotGroups, s.m_nGroup);
+    s.m_pGroupList = &group;
+    s.m_GroupPos = group.insert(group.end(), &s);
     return s;
 }
 

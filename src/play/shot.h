@@ -120,6 +120,11 @@ public:
     int32_t m_nTriggerParam = 0;      // flow id passed with them
     int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
     cStageWorld* m_pWorld = nullptr;
+    // Where AddShot listed it in its group's list, so that its removal takes it out
+    // at once instead of searching every group.
+    std::list<cShot*>* m_pGroupList = nullptr;
+    std::list<cShot*>::iterator m_GroupPos;
+    std::list<cShot>::iterator m_SelfPos;   // its node in the world's m_Shots
 
 private:
     int SwordStep();
@@ -133,8 +138,10 @@ private:
     void DesiredVelocity(const cObjBase& target, double& dx, double& dy);
 };
 
-// Removes the shot from every group list and from the world's shots; the next one.
+// Removes the shot from its group list and from the world's shots; the next one.
 std::list<cShot>::iterator RemoveShot(cStageWorld& w, std::list<cShot>::iterator it);
+// The same for a shot known by its address (one that AddShot listed).
+void RemoveShot(cStageWorld& w, cShot& s);
 // 1 when the links already hold {shot, slot 0}.
 int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot);
 // Appends a copy of the shot to the world's shots and its group list; the new element.
