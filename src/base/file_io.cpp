@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -14,6 +15,21 @@ namespace tv {
 namespace {
 
 std::atomic<unsigned> s_TempCounter{0};
+
+constexpr const char* kTempPrefix = ".tvtmp";
+constexpr const char* kOldTempMark = ".tmp";
+// A stale temporary of an earlier run with the same process id is stepped over.
+constexpr int kTempNameTries = 64;
+
+// digits '_' digits from `from` to the end.
+bool IsCounterPair(const std::string& name, size_t from)
+{
+    const size_t bar = name.find('_', from);
+    if (bar == std::string::npos || bar == from || bar + 1 == name.size()) return false;
+    for (size_t i = from; i < name.size(); ++i)
+        if (i != bar && (name[i] < '0' || name[i] > '9')) return false;
+    return true;
+}
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
@@ -72,9 +88,15 @@ bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t s
 {
     auto host = HostPathForWrite(gamePath);
     if (!host) return false;
-    std::string temp = *host + ".tmp" + std::to_string(getpid()) + "_" +
-                       std::to_string(s_TempCounter.fetch_add(1));
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const std::string folder = FolderOf(*host);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempNameTries && fd < 0; ++attempt) {
+        temp = folder + "/" + kTempPrefix + std::to_string(getpid()) + "_" +
+               std::to_string(s_TempCounter.fetch_add(1));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     // Keep the permissions of the file being replaced.
     struct stat old;
@@ -87,13 +109,43 @@ bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t s
         return false;
     }
     // Make the rename itself durable.
-    int dirFd = open(FolderOf(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);
     }
     InvalidatePathCache();
     return true;
+}
+
+bool IsWriteTemporaryName(const std::string& hostName)
+{
+    const size_t prefix = std::char_traits<char>::length(kTempPrefix);
+    if (hostName.compare(0, prefix, kTempPrefix) == 0 && IsCounterPair(hostName, prefix)) return true;
+    const size_t mark = hostName.rfind(kOldTempMark);
+    return mark != std::string::npos && mark > 0 &&
+           IsCounterPair(hostName, mark + std::char_traits<char>::length(kOldTempMark));
+}
+
+int RemoveStaleWriteTemporaries(const std::string& gameFolder)
+{
+    const auto host = HostPath(gameFolder);
+    if (!host) return 0;
+    const std::string& folder = *host;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsWriteTemporaryName(name)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    if (removed > 0) InvalidatePathCache();
+    return removed;
 }
 
 } // namespace tv

@@ -14,7 +14,18 @@ ReadResult ReadGameFile(const std::string& gamePath, std::vector<uint8_t>& out);
 
 // Writes a temporary file beside the target, flushes it to disk and renames it over
 // the target. On any failure the previous file is left untouched and false is returned.
-// Refuses a path that would leave the game folder.
+// Refuses a path that would leave the game folder. The temporary has a short name of
+// its own (".tvtmp" + process id + "_" + a counter), so any name that fits the folder
+// can be written.
 bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t size);
+
+// Whether a file name on disk is a temporary of WriteGameFileAtomic: the short form,
+// or the "<target>.tmp<pid>_<n>" form earlier builds wrote.
+bool IsWriteTemporaryName(const std::string& hostName);
+
+// Removes the temporaries that interrupted writes left in one game folder (only
+// regular files named as IsWriteTemporaryName says). Call it while no write of this
+// program can be under way there. Returns how many were removed.
+int RemoveStaleWriteTemporaries(const std::string& gameFolder);
 
 } // namespace tv

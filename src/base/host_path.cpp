@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unordered_map>
 
+#include "base/file_io.h"
 #include "base/sjis.h"
 
 namespace tv {
@@ -325,8 +326,10 @@ std::vector<std::string> ListGameDirectory(const std::string& gameDir)
     auto host = HostPath(gameDir);
     if (!host) return names;
     WithListing(*host, [&](const cListing& listing) {
-        for (const cDirEntry& e : listing.m_Entries)
+        for (const cDirEntry& e : listing.m_Entries) {
+            if (IsWriteTemporaryName(e.m_strName)) continue;   // a write under way or interrupted
             if (auto sjis = DiskNameToSjis(e.m_strName)) names.push_back(std::move(*sjis));
+        }
     });
     std::sort(names.begin(), names.end());
     return names;

@@ -36,7 +36,8 @@ void InvalidatePathCache();
 std::optional<std::string> GamePathFromHost(const std::string& hostPath);
 
 // The names (Shift-JIS) in a game folder, in sorted order; names on disk that have no
-// Shift-JIS form are left out. Empty when the folder does not exist.
+// Shift-JIS form and the temporaries of file writes are left out. Empty when the
+// folder does not exist.
 std::vector<std::string> ListGameDirectory(const std::string& gameDir);
 
 // Whether two Shift-JIS names are the same name to the resolver (case-insensitive on

@@ -1,5 +1,6 @@
 #include "records/data_paths.h"
 
+#include "base/file_io.h"
 #include "base/host_path.h"
 
 namespace tv {
@@ -86,6 +87,11 @@ const std::array<std::string, kStartFolderCount> kStartFolders = {
 void CreateStartFolders()
 {
     for (const std::string& folder : kStartFolders) CreateGameDirectory(folder);
+}
+
+void RemoveStaleTemporaries()
+{
+    for (const char* folder : kWrittenFolders) RemoveStaleWriteTemporaries(folder);
 }
 
 } // namespace tv

@@ -59,4 +59,12 @@ extern const std::array<std::string, kStartFolderCount> kStartFolders;
 // read or write that needs the folder.
 void CreateStartFolders();
 
+// The folders the program writes its own files into: options, saves, rankings, replays.
+inline constexpr std::array<const char*, 5> kWrittenFolders = {
+    "user_data", "user_data\\story", "user_data\\challenge", "user_data\\free", "user_data\\rpl4"};
+
+// Removes what interrupted writes of an earlier run left in those folders (their
+// temporary files only). For start-up, before anything is written.
+void RemoveStaleTemporaries();
+
 } // namespace tv

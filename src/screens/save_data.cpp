@@ -291,11 +291,11 @@ void cSaveData::ApplyModeLives(int mode)
     }
 }
 
-int cSaveData::LoadFromSlot(int slot)
+bool cSaveData::LoadFromSlot(int slot)
 {
-    if (slot >= 0 && slot < kSaveSlotCount) LoadFromFile(StorySaveFileName(slot));
+    if (slot < 0 || slot >= kSaveSlotCount || !LoadFromFile(StorySaveFileName(slot))) return false;
     ApplyModeLives(0);
-    return 1;
+    return true;
 }
 
 bool cSaveData::LoadChallenge()

@@ -94,7 +94,8 @@ public:
     // False (logged) for a slot outside 0..98 or a failed write; the old file and
     // the slot table entry then stay as they were.
     bool SaveToSlot(int slot);
-    int LoadFromSlot(int slot);
+    // False when the slot file cannot be read whole: the record is left as it was.
+    bool LoadFromSlot(int slot);
     bool LoadChallenge();
     bool SaveChallenge();
 

@@ -219,8 +219,11 @@ void cTitleScene::StateSlots(bool newGame)
             StartNewGame();
             g_SaveData.m_bAutoSave = 1;
             g_SaveData.m_nSlot = slot;
-        } else {
-            g_SaveData.LoadFromSlot(slot);
+        } else if (!g_SaveData.LoadFromSlot(slot)) {
+            // A damaged save is not played as some other game: the player is told
+            // and chooses again; the file stays as it is.
+            ReportLoadFailure(StorySaveFileName(slot));
+            return;
         }
         LeaveTo(SCENE_WORLD_MAP);
         return;

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/file_io.h"
 #include "base/host_path.h"
 #include "base/sjis.h"
 #include "kernel/helpers.h"
+#include "screens/user_file_name.h"
 
 namespace tv {
 namespace {
@@ -78,6 +80,24 @@ std::string ParentOf(const std::string& folder)
     return sep == std::string::npos ? std::string() : folder.substr(0, sep);
 }
 
+// A typed name longer than the host takes is shortened before its extension, so the
+// save is written instead of failing.
+void FitSaveName(std::string& name)
+{
+    if (HostNameBytes(name) <= kHostComponentLimit) return;
+    size_t dot = std::string::npos;
+    for (size_t i = 0; i < name.size(); i += SjisCharLength(name, i))
+        if (name[i] == '.') dot = i;
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string tail = dot == std::string::npos ? std::string() : name.substr(dot);
+    FitFileComponent(stem, tail, kHostComponentLimit);
+    if (!stem.empty()) {
+        name = stem + tail;
+        return;
+    }
+    FitFileComponent(name, std::string(), kHostComponentLimit);
+}
+
 bool FolderExists(const std::string& folder) { return folder.empty() || GameDirectoryExists(folder); }
 
 bool LessFolded(const sFileEntry& a, const sFileEntry& b)
@@ -142,6 +162,8 @@ void cFileBrowser::Refresh()
             std::error_code typeEc;
             entry.bFolder = it->is_directory(typeEc);
             if (!entry.bFolder && !it->is_regular_file(typeEc)) continue;
+            // A save under way (or one cut off) is nobody's file to pick.
+            if (!entry.bFolder && IsWriteTemporaryName(onDisk)) continue;
             if (auto sjis = Utf8ToSjis(onDisk)) {
                 entry.strName = *sjis;
             } else if (!DecodeUtf8(onDisk) && SjisToUtf8(onDisk)) {
@@ -228,6 +250,7 @@ eFileChoice cFileBrowser::Choose(const std::string& sjisName, std::string& path,
             return EnterFolder(entry.strName) ? eFileChoice::EnteredFolder : eFileChoice::Refused;
     if (m_Config.bSave) {
         if (!HasSingleByte(name, ".") && !m_Config.strDefaultExt.empty()) name += "." + m_Config.strDefaultExt;
+        FitSaveName(name);
         path = Join(name);
         if (GameDirectoryExists(path)) return EnterFolder(name) ? eFileChoice::EnteredFolder : eFileChoice::Refused;
         return GameFileExists(path) ? eFileChoice::ConfirmOverwrite : eFileChoice::Chosen;

@@ -331,6 +331,7 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     // 3-8: the data folders, the project data, the system data and System.ini.
     if (!StartDataFolder()) return false;
     CreateStartFolders();
+    RemoveStaleTemporaries();
     if (!g_Database.Load()) {
         AppendReportLogBox("%s", kDatabaseFailText);
         return false;

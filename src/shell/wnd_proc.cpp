@@ -85,8 +85,8 @@ int RunDialogFrame(const Run& run)
     return result;
 }
 
-// A failed load or save after the dialog ends the program; its result is 0, so
-// that no requester takes the failure for a success.
+// A failed load after the dialog ends the program; its result is 0, so that no
+// requester takes the failure for a success.
 void FinishFileRequest(int chosen, bool handled)
 {
     if (chosen == 0) {
@@ -137,6 +137,11 @@ intptr_t OnSaveReplay(uintptr_t wParam, intptr_t)
     int chosen = RunFileDialog(2, path);
     int which = wParam == 0 ? 0 : 1;
     bool handled = chosen != 0 && Files().SaveReplay(which, path);
+    if (chosen != 0 && !handled) {
+        // Only the replay is lost: the player is told, and play goes on.
+        ErrorBoxF("%s の書き込みに失敗しました！", path.c_str());
+        chosen = 0;
+    }
     FinishFileRequest(chosen, handled);
     return 0;
 }

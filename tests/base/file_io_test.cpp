@@ -88,4 +88,49 @@ TEST_F(FileIoTest, FailureMidWriteKeepsThePreviousFileByteForByte)
     EXPECT_EQ(1u, EntryCount());
 }
 
+// The temporary of a write has a short name of its own, so a target whose name
+// takes all the host allows (255 bytes) is written like any other.
+TEST_F(FileIoTest, NamesAsLongAsTheHostTakesAreWritten)
+{
+    const std::string longest(255, 'n');
+    ASSERT_TRUE(Write(longest, "new"));
+    EXPECT_EQ("new", m_Dir.ReadFile(longest));
+    ASSERT_TRUE(Write(longest, "newer"));
+    EXPECT_EQ("newer", m_Dir.ReadFile(longest));
+    EXPECT_EQ(1u, EntryCount());
+    EXPECT_FALSE(Write(std::string(256, 'n'), "x"));
+    EXPECT_EQ(1u, EntryCount());
+}
+
+TEST(WriteTemporaryName, OwnFormsOnly)
+{
+    const struct {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {".tvtmp123_0", true},       {".tvtmp1_99999", true},        {"Window.dat.tmp4242_0", true},
+        {"a.rpl4_870.tmp7_12", true}, {".tvtmp", false},             {".tvtmp12", false},
+        {".tvtmp12_", false},        {".tvtmp_3", false},            {".tvtmp1_2x", false},
+        {"x.tvtmp1_2", false},       {".tmp1_2", false},             {"notes.tmp", false},
+        {"a.tmpx_1", false},         {"a.tmp1_", false},             {"Story01.dat", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.temporary, IsWriteTemporaryName(c.name)) << c.name;
+}
+
+TEST_F(FileIoTest, StaleTemporariesAreRemovedFromTheFolderGiven)
+{
+    for (const char* f : {"user/.tvtmp9_1", "user/Option.dat.tmp9_0", "user/keep.dat", "user/keep.tmp",
+                          "other/.tvtmp9_2"})
+        m_Dir.WriteFile(f, "x");
+    std::filesystem::create_directories(m_Dir.Path() / "user" / ".tvtmp9_3");   // not a file of ours
+    std::filesystem::create_symlink("keep.dat", m_Dir.Path() / "user" / ".tvtmp9_4");
+    InvalidatePathCache();
+    EXPECT_EQ(2, RemoveStaleWriteTemporaries("USER"));
+    EXPECT_EQ(4u, EntryCount("user"));
+    EXPECT_TRUE(m_Dir.Exists("user/keep.dat"));
+    EXPECT_TRUE(m_Dir.Exists("user/keep.tmp"));
+    EXPECT_TRUE(m_Dir.Exists("other/.tvtmp9_2"));
+    EXPECT_EQ(0, RemoveStaleWriteTemporaries("missing"));
+}
+
 } // namespace tv

@@ -66,7 +66,7 @@ TEST_F(DemoStoryRun, TitleNewGameWorldMapFirstStageClearedAndBackOnTheMap)
         EXPECT_TRUE(m_Dir.Exists("user_data/story/Story01.dat")) << "autosave after play";
         const int32_t nTotal = g_SaveData.m_nTotalScore;
         cSaveData saved;
-        ASSERT_NE(saved.LoadFromSlot(0), 0);
+        ASSERT_TRUE(saved.LoadFromSlot(0));
         EXPECT_EQ(saved.m_Flags[1], 1u) << "the clear is in the slot";
         EXPECT_EQ(saved.m_nMapX, 5);
         EXPECT_EQ(saved.m_nTotalScore, nTotal);

@@ -155,6 +155,22 @@ TEST_F(RankingFileTest, FileNames)
     EXPECT_EQ(std::nullopt, MakeRankingFileName(2, kana + ".", 0, 0, 0));
 }
 
+// A name as long as a file name on disk can be (here 83 characters of three bytes
+// each and the extension: 253 bytes) saves and loads like any other.
+TEST_F(RankingFileTest, TheLongestNameSavesAndLoads)
+{
+    std::string title;
+    for (int i = 0; i < 83; ++i) title += "表";
+    title += ".";
+    ASSERT_TRUE(MakeRankingFileName(0, title, 0, 0, 0).has_value());
+    cRanking r;
+    r.m_Tables[0].Insert("p", 5);
+    ASSERT_TRUE(SaveRanking(r, 0, title, 0, 0, 0));
+    cRanking back;
+    ASSERT_TRUE(LoadRanking(back, 0, title, 0, 0, 0));
+    EXPECT_EQ(Values(r.m_Tables[0]), Values(back.m_Tables[0]));
+}
+
 TEST_F(RankingFileTest, MissingDamagedAndReplayRankingsGiveDefaults)
 {
     cRanking r;

@@ -311,7 +311,7 @@ TEST_F(SaveDataTest, SlotsSaveScanAndLoad)
 
     ProgressRules().m_Modes[0].m_nStartLives = 5;
     cSaveData loaded;
-    EXPECT_EQ(1, loaded.LoadFromSlot(4));
+    EXPECT_TRUE(loaded.LoadFromSlot(4));
     EXPECT_EQ("forest.", loaded.m_sStageFile);
     EXPECT_EQ(4, loaded.m_nLives);
 

@@ -174,6 +174,47 @@ TEST_F(TitleScene, ContinueLoadsTheChosenSlot)
     EXPECT_EQ(g_SaveData.m_nLives, 4) << "unlimited lives of a save made under other rules";
 }
 
+// A slot whose file cannot be read whole is never played as some other game: the
+// player is told, the slot list stays, and neither the record nor the file changes.
+TEST_F(TitleScene, ContinueOnADamagedSlotSaysSoAndStaysOnTheList)
+{
+    g_SaveData.m_nMapX = 3;
+    ASSERT_TRUE(g_SaveData.SaveToSlot(1));
+    const std::string whole = m_Dir.ReadFile("user_data/story/Story02.dat");
+    const std::string damaged = whole.substr(0, whole.size() / 2);
+    m_Dir.WriteFile("user_data/story/Story02.dat", damaged);
+    g_SaveData.Reset();
+    g_SaveData.m_nScore = 77;   // the game played before
+    g_SaveData.m_nMapX = 5;
+    Title();
+    Choose(1);
+    cTitleScene* title = Current<cTitleScene>();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->m_nState, 3);
+    EXPECT_EQ(g_SaveSlots[1].m_bUsed, 1u) << "a damaged file still shows as a used slot";
+    Step(kDirDown);
+    const size_t boxes = m_pBoxes->Texts().size();
+    Press(kButtonConfirm);
+    ASSERT_EQ(boxes + 1, m_pBoxes->Texts().size());
+    EXPECT_EQ("user_data\\story\\Story02.dat の読み込みに失敗しました！", m_pBoxes->Texts().back());
+    Frames(5);
+    EXPECT_EQ(Current<cTitleScene>(), title);
+    EXPECT_EQ(title->m_nState, 3) << "still on the slot list";
+    EXPECT_EQ(g_MenuCursor.Cur().nRow, 1);
+    EXPECT_EQ(g_SaveData.m_nScore, 77);
+    EXPECT_EQ(g_SaveData.m_nMapX, 5);
+    EXPECT_FALSE(IsCloseRequested());
+    EXPECT_EQ(damaged, m_Dir.ReadFile("user_data/story/Story02.dat"));
+
+    // A readable save is still there to be chosen.
+    m_Dir.WriteFile("user_data/story/Story01.dat", whole);
+    Press(kButtonCancel);
+    Press(kButtonConfirm);   // continue again: the list is read anew
+    Press(kButtonConfirm);   // slot 1
+    ASSERT_TRUE(RunUntil(SCENE_WORLD_MAP, 1));
+    EXPECT_EQ(g_SaveData.m_nMapX, 3);
+}
+
 TEST_F(TitleScene, SlotListPagesByNineAndStopsAtTheLastSlot)
 {
     Title();

@@ -8,7 +8,14 @@
 #include "shell/file_dialog.h"
 #include "kernel/helpers.h"
 #include "shell/wnd_proc.h"
+#include "records/replay_ops.h"
+#include "screens/save_data.h"
+#include "shell/services.h"
 #include "support/temp_dir.h"
+#include "support/u8.h"
+
+#include <filesystem>
+#include <set>
 
 namespace tv::test {
 namespace {
@@ -149,6 +156,65 @@ TEST_F(FileDialogTest, TheWindowServicesOpenTheDialogs)
     ServePrivateMessage(WMU_NAMEENTRY, 0, 0);
     EXPECT_EQ(1, g_NameDialogDone.load());
     EXPECT_EQ("zed", target.m_strName);
+}
+
+// The names a replay can get at their longest: the one proposed for a stage of a very
+// long title, and the longest the name box takes. Each replay is written under it (its
+// name fitted to what a file name on disk can hold) and the game goes on.
+TEST_F(FileDialogTest, ReplaysUnderTheLongestNamesAreWrittenAndPlayGoesOn)
+{
+    UiServices().pDialogs = &InWindowDialogs();
+    InstallReplayFileServices();
+    g_ReplayInput.Clear();
+    g_ReplayInput.Record(1, 0);
+    std::string title;
+    for (int i = 0; i < 200; ++i) title += "森";
+    g_SaveData.m_sStageFile = title + ".";
+    std::string typed;
+    for (int i = 0; i < 200; ++i) typed += U8(u8"あ");
+
+    struct sCase {
+        const char* name;
+        std::function<void()> script;
+        const char* start;   // how the file's name on disk begins (UTF-8)
+    };
+    const sCase cases[] = {
+        {"proposed", [&] { m_Host.Key(kVkReturn); }, reinterpret_cast<const char*>(u8"森森森")},
+        {"typed",
+         [&] {
+             m_Host.Type(typed);
+             m_Host.Key(kVkReturn);
+         },
+         reinterpret_cast<const char*>(u8"あああ")},
+    };
+    const std::filesystem::path folder = m_Dir.Path() / "user_data" / "rpl4";
+    std::set<std::string> seen;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) seen.insert(e.path().filename().string());
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script();
+        ServePrivateMessage(WMU_SAVEREPLAY, 0, 0);
+        EXPECT_EQ(1, g_DialogDone.load());
+        EXPECT_EQ(1, g_DialogResult.load());
+        EXPECT_FALSE(IsCloseRequested());
+        EXPECT_TRUE(m_pBoxes->Texts().empty());
+        std::vector<std::string> added;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (seen.insert(name).second) added.push_back(name);
+        }
+        ASSERT_EQ(1u, added.size()) << "exactly the replay, no temporary left";
+        const std::string& name = added[0];
+        EXPECT_EQ(0u, name.rfind(c.start, 0)) << name;
+        EXPECT_NE(std::string::npos, name.find(".rpl4_870")) << name;
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_GE(name.size(), 240u) << "the name is cut only as far as it must be";
+        const std::string bytes = m_Dir.ReadFile("user_data/rpl4/" + name);
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(std::string("\x66\x03\x00\x00", 4), bytes.substr(0, 4));   // version 870
+    }
+    g_SaveData.Reset();
+    g_ReplayInput.Clear();
 }
 
 } // namespace

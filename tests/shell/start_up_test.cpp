@@ -15,6 +15,10 @@
 #include "records/data_paths.h"
 #include "records/database.h"
 #include "records/stage_data.h"
+#include "base/file_io.h"
+#include "screens/save_data.h"
+#include "shell/file_browser.h"
+#include "shell/file_dialog.h"
 #include "scene_fixture.h"
 #include "screens/option_data.h"
 #include "screens/system_data.h"
@@ -117,6 +121,13 @@ TEST(SoundTables, VolumeStepsMatchTheTable)
 
 // ---------------------------------------------------------------------------
 // Start-up on a game folder.
+
+std::vector<std::string> BrowserNames(const cFileBrowser& browser)
+{
+    std::vector<std::string> names;
+    for (const sFileEntry& e : browser.Entries()) names.push_back(e.strName);
+    return names;
+}
 
 class StartUpTest : public test::cShellFixture {
 public:
@@ -306,6 +317,41 @@ TEST_F(StartUpTest, EachFailingStepEndsStartUpWithItsReportAndShutsDownCleanly)
         EXPECT_EQ(0, g_bDDReady);
         EXPECT_FALSE(g_bSoundOn.load());
     }
+}
+
+// What an interrupted save leaves behind: temporaries of the file writer, in the
+// current short form and in the form earlier builds used. No listing shows them, and
+// start-up removes them from the folders the program writes, and nothing else.
+TEST_F(StartUpTest, StaleTemporariesAreRemovedAtStartUpAndNeverListed)
+{
+    const char* const stale[] = {
+        "user_data/Window.dat.tmp4242_0", "user_data/.tvtmp4242_1",
+        "user_data/rpl4/forest__2026.rpl4_870.tmp17_3", "user_data/rpl4/.tvtmp17_4",
+        "user_data/story/Story01.dat.tmp9_0", "user_data/challenge/.tvtmp1_12",
+        "user_data/free/stage.rkg.tmp88_2",
+    };
+    const char* const kept[] = {
+        "user_data/notes.tmp", "user_data/a.tmpx_1", "user_data/b.tmp1_", "user_data/.tvtmp",
+        "user_data/.tvtmp12", "user_data/rpl4/keep.rpl4_870", "data/stg4/b.stg4_870.tmp1_1",
+        "data/.tvtmp5_5",
+    };
+    for (const char* f : stale) m_Dir.WriteFile(f, "half a save");
+    for (const char* f : kept) m_Dir.WriteFile(f, "k");
+    InvalidatePathCache();
+
+    cFileBrowser::sConfig replays = FileDialogConfig(1, "", false);
+    EXPECT_EQ((std::vector<std::string>{"..", "keep.rpl4_870"}), BrowserNames(cFileBrowser(replays)));
+    cFileBrowser::sConfig save = FileDialogConfig(2, "user_data\\rpl4\\x.rpl4_870", false);
+    save.vPatterns = {"*"};
+    EXPECT_EQ((std::vector<std::string>{"..", "keep.rpl4_870"}), BrowserNames(cFileBrowser(save)));
+    for (const std::string& name : ListGameDirectory("user_data")) EXPECT_FALSE(IsWriteTemporaryName(name)) << name;
+    SaveSlotTable slots(kSaveSlotCount);
+    ScanSaveSlots(slots);
+    EXPECT_EQ(0u, slots[0].m_bUsed);
+
+    ASSERT_TRUE(Start());
+    for (const char* f : stale) EXPECT_FALSE(m_Dir.Exists(f)) << f;
+    for (const char* f : kept) EXPECT_EQ("k", m_Dir.ReadFile(f)) << f;
 }
 
 TEST_F(StartUpTest, EmptyFolderGetsOneBoxNamingIt)

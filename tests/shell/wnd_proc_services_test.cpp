@@ -89,19 +89,21 @@ struct sFileCase {
     bool handledOk;     // the load or save after it
     int result;         // g_DialogResult
     bool closes;
+    const char* box;    // the box shown, or null for none
 };
 
 TEST_F(UiServicesTest, FileRequestsReportTheirOutcome)
 {
     const sFileCase cases[] = {
-        {"stage cancelled", WMU_OPENSTAGE, 0, 0, true, 0, false},
-        {"stage loaded", WMU_OPENSTAGE, 0, 1, true, 1, false},
-        {"stage load failed", WMU_OPENSTAGE, 0, 1, false, 0, true},
-        {"replay loaded", WMU_OPENREPLAY, 0, 1, true, 1, false},
-        {"replay load failed", WMU_OPENREPLAY, 0, 1, false, 0, true},
-        {"replay saved", WMU_SAVEREPLAY, 1, 1, true, 1, false},
-        {"replay save failed", WMU_SAVEREPLAY, 0, 1, false, 0, true},
-        {"replay save cancelled", WMU_SAVEREPLAY, 0, 0, true, 0, false},
+        {"stage cancelled", WMU_OPENSTAGE, 0, 0, true, 0, false, nullptr},
+        {"stage loaded", WMU_OPENSTAGE, 0, 1, true, 1, false, nullptr},
+        {"stage load failed", WMU_OPENSTAGE, 0, 1, false, 0, true, nullptr},
+        {"replay loaded", WMU_OPENREPLAY, 0, 1, true, 1, false, nullptr},
+        {"replay load failed", WMU_OPENREPLAY, 0, 1, false, 0, true, nullptr},
+        {"replay saved", WMU_SAVEREPLAY, 1, 1, true, 1, false, nullptr},
+        // Only the replay is lost: the player is told and the game goes on.
+        {"replay save failed", WMU_SAVEREPLAY, 0, 1, false, 0, false, "data\\stg4\\a.stg4 の書き込みに失敗しました！"},
+        {"replay save cancelled", WMU_SAVEREPLAY, 0, 0, true, 0, false, nullptr},
     };
     for (const sFileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,10 +125,14 @@ TEST_F(UiServicesTest, FileRequestsReportTheirOutcome)
         };
         g_DialogDone = 0;
         g_DialogResult = 7;
+        const size_t boxesBefore = m_pBoxes->Texts().size();
         ServePrivateMessage(c.message, c.wParam, 0);
         EXPECT_EQ(1, g_DialogDone.load());
         EXPECT_EQ(c.result, g_DialogResult.load());
-        EXPECT_EQ(c.closes, IsFatalCloseRequested());
+        EXPECT_EQ(c.closes, IsCloseRequested());
+        const std::vector<std::string> all = m_pBoxes->Texts();
+        const std::vector<std::string> boxes(all.begin() + static_cast<long>(boxesBefore), all.end());
+        EXPECT_EQ(c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}, boxes);
         ASSERT_GE(log.size(), 3u);
         EXPECT_EQ("mode1", log[0]);
         EXPECT_EQ("mode0", log[2]);   // the display is back before the load or save
