@@ -93,6 +93,9 @@ bool LoadPlainList(cRecordReader& reader, List& list)
     const uint32_t count = reader.ReadU32();
     if (!reader.CheckCount(count, sizeof(T))) return false;
     list.clear();
+    // Each value is in the file already (the count was checked), so this takes no
+    // more than the bytes read.
+    list.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         T value{};
         reader.ReadBytes(&value, sizeof(T));

@@ -238,18 +238,20 @@ cPaletteLists cStageData::StagePaletteLists()
 namespace {
 
 // A placement list: u32 n, then per element a u32 nobody reads and the definition.
+// The list grows as elements are read, so a count the bytes only seem to allow costs
+// nothing before its elements are there.
 template <class List>
 bool LoadPlacements(cRecordReader& reader, List& list, size_t minBytes)
 {
     const uint32_t count = reader.ReadU32();
     if (!reader.CheckCount(count, 4 + minBytes)) return false;
     list.clear();
-    list.resize(count);
-    for (auto& element : list) {
+    for (uint32_t i = 0; i < count; ++i) {
         reader.ReadU32();
         cNestGuard nest(reader);
         if (!nest.Entered()) return false;
-        element.Load(reader);
+        list.emplace_back();
+        list.back().Load(reader);
         if (!reader.Ok()) return false;
     }
     return true;

@@ -27,9 +27,11 @@ bool LoadStringList(cRecordReader& reader, std::vector<std::string>& list)
 {
     const uint32_t count = reader.ReadU32();
     if (!reader.CheckCount(count, kMinStringBytes)) return false;
-    list.assign(count, std::string());
-    for (std::string& text : list) {
+    list.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string text;
         if (!reader.ReadString(text)) return false;
+        list.push_back(std::move(text));
     }
     return true;
 }
