@@ -1,5 +1,7 @@
 #include "screens/option_data.h"
 
+#include <algorithm>
+
 #include "records/data_paths.h"
 #include "kernel/log.h"
 
@@ -23,11 +25,10 @@ void cOptionData::Load(cRecordReader& reader)
 {
     LoadBody(reader);
     if (!reader.Ok()) return;
-    const cOptionData defaults;
-    if (m_nPalette >= kPaletteCount) m_nPalette = defaults.m_nPalette;
-    if (m_bBgm > 1) m_bBgm = defaults.m_bBgm;
-    if (m_nSeVolume >= kSeVolumeSteps) m_nSeVolume = defaults.m_nSeVolume;
-    if (m_nRankEntryMode >= kRankEntryModes) m_nRankEntryMode = defaults.m_nRankEntryMode;
+    m_nPalette = std::min(m_nPalette, kPaletteCount - 1);
+    m_bBgm = std::min<uint32_t>(m_bBgm, 1);
+    m_nSeVolume = std::min(m_nSeVolume, kSeVolumeSteps - 1);
+    m_nRankEntryMode = std::min(m_nRankEntryMode, kRankEntryModes - 1);
 }
 
 void cOptionData::Save(cRecordWriter& writer)

@@ -26,8 +26,8 @@ public:
     std::string m_sName = "aaa";
 
     void Fields(cFieldVisitor& v, uint32_t version) override;
-    // Values outside their ranges (a hostile or damaged file) fall back to the
-    // defaults of those fields.
+    // Values above their ranges (a hostile or damaged file) are clamped to the
+    // range's end: palette 23, BGM on, volume 10, registration mode 3.
     void Load(cRecordReader& reader) override;
     void Save(cRecordWriter& writer) override;
 

@@ -45,8 +45,6 @@ constexpr uint32_t kVarCountVersion = 754;
 constexpr uint32_t kEntryVarVersion = 758;
 constexpr uint32_t kFlagZeroVersion = 804;
 
-constexpr size_t kOldVarCount = 1000;
-
 void ReadTime(cRecordReader& reader, sLocalTime& t)
 {
     uint16_t* words[] = {&t.m_wYear, &t.m_wMonth, &t.m_wDayOfWeek, &t.m_wDay,
@@ -189,9 +187,11 @@ void cSaveData::Migrate(uint32_t fileVersion)
     if (fileVersion < kPrevMapVersion) m_nPrevMapX = m_nPrevMapY = 0;
     if (fileVersion < kMapDirVersion) m_nMapDir = 0;
     if (fileVersion < kCarriedKindsVersion) m_CarriedKinds.assign(kCarriedKindCount, 1);
+    // Older files kept 1000 variables; a stage may address every variable of the
+    // game, so the migrated record holds all of them.
     if (fileVersion < kVarCountVersion) {
-        m_Vars.resize(kOldVarCount, 0);
-        m_RetryVars.assign(kOldVarCount, 0);
+        m_Vars.resize(kGameVarCount, 0);
+        m_RetryVars.assign(kGameVarCount, 0);
     }
     if (fileVersion < kFlagZeroVersion && !m_Flags.empty()) m_Flags[0] = 1;
 }
@@ -204,7 +204,7 @@ void cSaveData::Validate()
     PadTo(m_CarriedKinds, static_cast<size_t>(kCarriedKindCount));
     if (m_StatusSlots.empty()) m_StatusSlots.emplace_back();
     PadTo(m_Flags, kStageFlagCount);
-    PadTo(m_Vars, kOldVarCount);
+    PadTo(m_Vars, kGameVarCount);
     if (m_nRankGenre < 0 || m_nRankGenre >= kRankingGenreCount) m_nRankGenre = 0;
 }
 

@@ -245,7 +245,8 @@ int cSystemData::CountRankingGenres(size_t gameMode) const
 bool LoadSystemDataFrom(const std::string& gamePath)
 {
     if (!g_SystemData.LoadFromFile(gamePath)) {
-        ReportLoadFailure(gamePath);
+        // The same words for a missing, damaged or newer file: the game cannot start.
+        AppendReportLogBox("%s の読み込みに失敗…", gamePath.c_str());
         return false;
     }
     g_bKeepTestPlayFlows = g_SystemData.m_bKeepMarkedFlows;

@@ -141,7 +141,11 @@ void cWorldMapScene::Init()
     m_nRanking = AddSurface(kRankingSurfaceWidth, kRankingSurfaceHeight);
     DrawRankingSurface();
     if (OnStageRoute()) BuildRouteInfo();
-    if (g_SaveData.m_bAutoSave && g_SceneManager.m_nPrevious == SCENE_PLAY) SaveProgressToSlot(g_SaveData.m_nSlot);
+    // Autosave needs a slot: a game with none yet (or a slot no list has) has nowhere
+    // to save, which is no failure to show on every return from play.
+    const bool hasSlot = g_SaveData.m_nSlot >= 0 && g_SaveData.m_nSlot < kSaveSlotCount;
+    if (g_SaveData.m_bAutoSave && hasSlot && g_SceneManager.m_nPrevious == SCENE_PLAY)
+        SaveProgressToSlot(g_SaveData.m_nSlot);
     DrawWorkSurface();
     m_nSubState = 0;
 }

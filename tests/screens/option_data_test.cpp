@@ -55,14 +55,15 @@ TEST_F(OptionDataTest, MissingDamagedOrOutOfRangeFilesKeepSafeValues)
     EXPECT_FALSE(LoadOptionData());
     EXPECT_EQ(0u, g_OptionData.m_nPalette);
 
-    // Values no options screen can make: each field falls back on its own.
+    // Values no options screen can make: each field is clamped to its range on its own.
     m_Dir.WriteFile("user_data/Option.dat",
-                    ToString(cByteBuilder().U32(870).U32(4).U32(24).U32(1).U32(11).U32(0xFFFFFFFF).U32(1).Str("b").Get()));
+                    ToString(cByteBuilder().U32(870).U32(4).U32(24).U32(5).U32(11).U32(0xFFFFFFFF).U32(1).Str("b").Get()));
     ASSERT_TRUE(LoadOptionData());
-    EXPECT_EQ(0u, g_OptionData.m_nPalette);
+    EXPECT_EQ(23u, g_OptionData.m_nPalette);
     EXPECT_EQ(1u, g_OptionData.m_bBgm);
-    EXPECT_EQ(7u, g_OptionData.m_nSeVolume);
-    EXPECT_EQ(0u, g_OptionData.m_nRankEntryMode);
+    EXPECT_EQ(10u, g_OptionData.m_nSeVolume);
+    EXPECT_EQ(0, g_OptionData.SeVolume());
+    EXPECT_EQ(3u, g_OptionData.m_nRankEntryMode);
     EXPECT_EQ("b", g_OptionData.m_sName);
 }
 

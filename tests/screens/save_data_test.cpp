@@ -207,10 +207,12 @@ TEST_F(SaveDataTest, MigrationsOfOlderFiles)
         {677, none, [](const cSaveData& s) { EXPECT_EQ(99, s.m_nHeroX); }},
         {678, none, [](const cSaveData& s) { EXPECT_EQ(11, s.m_nHeroX); EXPECT_EQ(99, s.m_nHeroDir); }},
         {723, none, [](const cSaveData& s) { EXPECT_EQ("stale", s.m_sStageKey); }},
-        {753, none,
+        // Every variable a stage can address, not the 1000 such files kept.
+        {753, [](cSaveData& s) { s.m_Vars.resize(1000); },
          [](const cSaveData& s) {
-             EXPECT_EQ(1000u, s.m_Vars.size());
-             EXPECT_EQ(std::vector<int32_t>(1000, 0), s.m_RetryVars);
+             EXPECT_EQ(1001u, s.m_Vars.size());
+             EXPECT_EQ(0, s.m_Vars[1000]);
+             EXPECT_EQ(std::vector<int32_t>(1001, 0), s.m_RetryVars);
          }},
         {754, none, [](const cSaveData& s) { ASSERT_EQ(1001u, s.m_Vars.size()); EXPECT_EQ(-9, s.m_Vars[1000]); }},
         {757, none, [](const cSaveData& s) { EXPECT_EQ(99, s.m_nEntryVar); }},
@@ -407,7 +409,7 @@ TEST_F(SaveDataTest, ShortListsAndBadGenreAreRepairedOnLoad)
     ASSERT_TRUE(LoadBytes(back, WriteAtCurrent(s)));
     EXPECT_EQ(1u, back.m_StatusSlots.size());
     EXPECT_EQ(1000u, back.m_Flags.size());
-    EXPECT_EQ(1000u, back.m_Vars.size());
+    EXPECT_EQ(1001u, back.m_Vars.size());
     EXPECT_EQ(25u, back.m_CarriedKinds.size());
     EXPECT_EQ(0, back.m_nRankGenre);
 }

@@ -546,10 +546,9 @@ TEST_F(SystemDataLoadTest, BadFilesKeepThePreviousValues)
     InvalidatePathCache();
     EXPECT_FALSE(LoadSystemData());
     EXPECT_EQ("前の値", g_SystemData.m_strTitle);
-    const std::string report = Report();
-    EXPECT_NE(std::string::npos, report.find(U8(u8"data\\System.dat の読み込みに失敗しました！")));
-    EXPECT_NE(std::string::npos, report.find(U8(u8"より上位のバージョン")));
-    EXPECT_EQ(4u, m_pBoxes->Count());
+    // One text for every way the file cannot be read, newer files included.
+    EXPECT_NE(std::string::npos, Report().find(U8(u8"data\\System.dat の読み込みに失敗…")));
+    EXPECT_EQ(std::vector<std::string>(4, "data\\System.dat の読み込みに失敗…"), m_pBoxes->Texts());
 }
 
 } // namespace

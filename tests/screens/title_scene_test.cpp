@@ -3,8 +3,10 @@
 // file requests of free play and replay, and the screens it hands over to.
 #include <gtest/gtest.h>
 
+#include "records/record_test_util.h"
 #include "screens/game_start.h"
 #include "screens/title_scene.h"
+#include "screens/world_map_scene.h"
 #include "screen_world.h"
 
 namespace tv::test {
@@ -213,6 +215,30 @@ TEST_F(TitleScene, ContinueOnADamagedSlotSaysSoAndStaysOnTheList)
     Press(kButtonConfirm);   // slot 1
     ASSERT_TRUE(RunUntil(SCENE_WORLD_MAP, 1));
     EXPECT_EQ(g_SaveData.m_nMapX, 3);
+}
+
+// A save of a program that kept 1000 game variables, continued on a map whose route
+// tests variable 1000: the variable is there, and the game goes on.
+TEST_F(TitleScene, ContinueOnAnOldSaveReachesEveryVariable)
+{
+    g_SaveData.m_nMapX = 4;
+    g_SaveData.m_nMapY = 5;
+    m_Dir.WriteFile("user_data/story/Story01.dat", ToString(WriteAtVersion(g_SaveData, 753)));
+    g_SaveData.Reset();
+    cMapRoute& route = AddRoute(4, 5);
+    route.m_nVarIndex = 1000;
+    route.m_nVarCompare = 0;   // equal to
+    route.m_nVarValue = 0;
+    Title();
+    Choose(1);
+    Press(kButtonConfirm);
+    ASSERT_TRUE(RunUntil(SCENE_WORLD_MAP, 1));
+    EXPECT_FALSE(IsCloseRequested());
+    EXPECT_EQ(static_cast<size_t>(kGameVarCount), g_SaveData.m_Vars.size());
+    EXPECT_EQ(static_cast<size_t>(kGameVarCount), g_SaveData.m_RetryVars.size());
+    cWorldMapScene* map = Current<cWorldMapScene>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(&route, map->m_pRoute) << "the route's test of variable 1000 passes";
 }
 
 TEST_F(TitleScene, SlotListPagesByNineAndStopsAtTheLastSlot)

@@ -3,6 +3,8 @@
 // left uncleared, autosave after play, and the way to the map menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "screens/world_map_scene.h"
 #include "screen_world.h"
 
@@ -246,6 +248,25 @@ TEST_F(WorldMapScene, AutosaveOnlyAfterPlay)
     Map();
     EXPECT_TRUE(m_Dir.Exists("user_data/story/Story04.dat"));
     EXPECT_EQ(g_SaveSlots[3].m_bUsed, 1u);
+    EXPECT_TRUE(m_pBoxes->Texts().empty());
+}
+
+// Autosave on in a game that has no slot (or one no slot list holds): coming back
+// from play saves nothing and shows no failure.
+TEST_F(WorldMapScene, AutosaveWithoutASlotIsQuiet)
+{
+    for (int slot : {-1, kSaveSlotCount, -7}) {
+        SCOPED_TRACE(slot);
+        g_SaveData.m_bAutoSave = 1;
+        g_SaveData.m_nSlot = slot;
+        g_SceneManager.DeleteAllScenes();
+        g_SceneManager.m_nPrevious = SCENE_PLAY;
+        Map();
+        Frames(3);
+        EXPECT_TRUE(m_pBoxes->Texts().empty());
+        EXPECT_FALSE(IsCloseRequested());
+        EXPECT_TRUE(std::filesystem::is_empty(m_Dir.Path() / "user_data" / "story"));
+    }
 }
 
 TEST_F(WorldMapScene, UnlimitedLivesShowAsInfinity)

@@ -280,7 +280,8 @@ TEST_F(StartUpTest, EachFailingStepEndsStartUpWithItsReportAndShutsDownCleanly)
          },
          nullptr, u8"No game data in this folder"},
         {"database list missing", remove(g_DataPaths[DATAPATH_SOUND]), "データベースの読み込みに失敗…", nullptr},
-        {"system data missing", remove(g_DataPaths[DATAPATH_SYSTEM]), nullptr, u8"data\\System.dat の読み込みに失敗しました！"},
+        {"system data missing", remove(g_DataPaths[DATAPATH_SYSTEM]), "data\\System.dat の読み込みに失敗…",
+         u8"data\\System.dat の読み込みに失敗…"},
         {"drawing mode dialog cancelled",
          [](StartUpTest& t) {
              t.Remove(g_DataPaths[DATAPATH_BOOT]);
