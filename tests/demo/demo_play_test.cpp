@@ -9,6 +9,7 @@
 #include "screens/game_start.h"
 #include "screens/play_session.h"
 #include "screens/screen_world.h"
+#include "demo_world.h"
 
 namespace tv::test {
 namespace {
@@ -82,6 +83,31 @@ TEST_F(DemoPlay, FirstStageHeroLandsWalksRightAndTheStageEnds)
     ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
     for (int n = 0; Play()->m_nState == PLAYSTATE_STAGE_OVER && n < 200; n += 2) Press(1);
     EXPECT_EQ(Play()->m_nState, PLAYSTATE_EXIT);
+}
+
+// The demo pauses: Space on a stage opens the pause menu, and its first entry (confirm)
+// goes on playing.
+class DemoPause : public cDemoWorld {};
+
+constexpr int kSpaceKey = 0x20;
+
+TEST_F(DemoPause, SpaceOpensThePauseMenuAndConfirmPlaysOn)
+{
+    EXPECT_EQ(1, g_SystemData.m_bPauseKey);
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\stage1-1.stg4", true));
+    g_SceneManager.m_nPrevious = SCENE_TITLE;
+    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
+    SetKeyHeld(kSpaceKey, true);
+    Frame();
+    SetKeyHeld(kSpaceKey, false);
+    ASSERT_EQ(PLAYSTATE_PAUSE, Play()->m_nState);
+    Frames(5);
+    EXPECT_EQ(PLAYSTATE_PAUSE, Play()->m_nState) << "the pause holds";
+    Press(kButtonConfirm);
+    EXPECT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 5)) << "confirm on the pause menu goes on";
 }
 
 } // namespace

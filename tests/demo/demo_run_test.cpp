@@ -138,6 +138,21 @@ TEST_F(DemoRun, StartsOnTheDemoGameAndClosesAfterItsFrames)
     EXPECT_EQ(std::string::npos, report.find("err V")) << report;
 }
 
+// Every stage of the demo, started from the command line: play loads every picture it
+// asks for, so the report log names no picture that could not be read.
+TEST_F(DemoRun, EveryStageStartsWithEveryPictureItLoads)
+{
+    for (const std::string& stage : demo::kDemoStageFiles) {
+        SCOPED_TRACE(stage);
+        FrameOfRun("WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n", stage, 120);
+        const std::string report = Report();
+        EXPECT_NE(std::string::npos, report.find("StartUp : ready (free stage)")) << report;
+        EXPECT_EQ(std::string::npos, report.find("LoadImage Err")) << report;
+        EXPECT_EQ(std::string::npos, report.find("失敗")) << report;
+        EXPECT_TRUE(m_pBoxes->Texts().empty());
+    }
+}
+
 // The title's music is the demo's MIDI piece (every screen names Bgm.dat entry 2,
 // bgm\Field.mid): the music manager plays the title's channel through MIDI and the
 // mixer, pulled by the headless audio device on the program clock, is not silent.

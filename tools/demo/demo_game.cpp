@@ -431,6 +431,10 @@ void WritePictures(cWriter& w)
     w.Picture("bmp\\Word.bmp", IndexedPicture(320, 192, WordCells));
     w.Picture("bmp\\Block.bmp", IndexedPicture(512, 480, BlockChips));
     w.Picture("bmp\\Character1.bmp", IndexedPicture(640, 480, CharaCells));
+    // Play loads every character sheet; the demo's characters are all on the first,
+    // so the others are empty (transparent) sheets.
+    for (int sheet = 2; sheet <= 8; ++sheet)
+        w.Picture("bmp\\Character" + std::to_string(sheet) + ".bmp", IndexedPicture(64, 32, [](int, int) -> uint8_t { return 0; }));
     w.Picture("bmp\\Shot.bmp", IndexedPicture(256, 480, ShotCells));
     w.Picture("bmp\\Item.bmp", IndexedPicture(512, 480, ItemCells));
     w.Picture("bmp\\Item_Mini.bmp", IndexedPicture(256, 240, ItemMini));
@@ -849,6 +853,8 @@ void WriteSystem(cWriter& w, const std::vector<cBgmDef>& music)
     system.m_SystemSounds.clear();
     for (size_t i = 0; i < kSystemSoundCount; ++i) system.m_SystemSounds.push_back("wave\\System" + std::to_string(i) + ".wav");
     system.m_BgmIndex.assign(kScreenBgmCount, 2);
+    // Space pauses a stage (and opens its pause menu).
+    system.m_bPauseKey = 1;
     w.Record(g_DataPaths[DATAPATH_SYSTEM], system);
 }
 
