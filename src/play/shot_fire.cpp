@@ -14,12 +14,15 @@
 #include "kernel/checked_access.h"
 #include "kernel/helpers.h"
 #include "kernel/int32.h"
+#include "kernel/log.h"
 #include "kernel/play_math.h"
 
 namespace tv {
 namespace {
 
 constexpr double K = g_dInvSqrt2;
+// The editor offers 1 to 50 rows for the lightning formation.
+constexpr int kMaxLightningRows = 50;
 constexpr double kRadPerDeg = 0.017453292519943295;
 
 // A box in dots: left, top, right, bottom, size and centre (integer halves).
@@ -204,10 +207,24 @@ cCharaBase* CentreObject(cStageWorld& w, cCharaBase& owner, const cEdShot& def)
     }
 }
 
+// The rows of a lightning formation. A stored count above the editor's range would fire
+// millions of shots at once: it is played as 50 (the file keeps its value), and the
+// first such firing of the stage says so in the report log.
+int LightningRows(cStageWorld& w, const cEdShot& def)
+{
+    const int rows = def.m_wFormationParam[1];
+    if (rows <= kMaxLightningRows) return rows;
+    if (!w.m_bLightningRowsNoted) {
+        w.m_bLightningRowsNoted = 1;
+        AppendReportLog("Shot: a lightning formation of %d rows is played with %d", rows, kMaxLightningRows);
+    }
+    return kMaxLightningRows;
+}
+
 void PlaceLightning(cStageWorld& w, const cCharaBase& centre, const cEdShot& def, ShotSpawnParams& p)
 {
     const int wd = p.width, ht = p.height, code = p.code;
-    const int rows = def.m_wFormationParam[1];
+    const int rows = LightningRows(w, def);
     const int c = def.m_wFormationParam[2] * 16;
     const int e = ((rows - 1) / 2) * c;
     const int f = (rows % 2 != 0) ? e : e + def.m_wFormationParam[2] * 8;
@@ -420,7 +437,7 @@ void RunFormation(cStageWorld& w, int nKind, cCharaBase& owner, cEdShot& def, Sh
         if (!centre) break;
         PlaceLightning(w, *centre, def, p);
         if (p.angle != 0) VelocityAt(p, DirAngle(p.code) + p.angle);
-        const int rows = def.m_wFormationParam[1];
+        const int rows = LightningRows(w, def);
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < rows; ++j)
                 SpawnAt(w, nKind, p, owner, def, p.baseX + i * p.stepX + j * p.rowStepX,

@@ -409,7 +409,9 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
         squeezed = true;
     }
     if (!squeezed) {
-        if (land.m_bSet) {
+        // A landing needs at most one side target: pressed from both sides the object
+        // does not land (it is crushed below).
+        if (land.m_bSet && !(right.m_bSet && left.m_bSet)) {
             if (land.m_dSpeed > 0 && CandidateTouchesBlock(obj, land.m_dPos)) {
                 obj.m_bRiding = 0;
             } else {
@@ -429,7 +431,7 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
                 if (obj.m_nKind == 1) obj.m_bJumpBlocked = 0;
                 else if (m_pHero) m_pHero->m_bNoJumpFloor = 0;
             }
-        } else if (down.m_bSet) {
+        } else if (!land.m_bSet && down.m_bSet) {
             bool push = true;
             if (down.m_dSpeed < 0) {
                 SolidBox cand = BoxOf(obj);

@@ -1,5 +1,7 @@
 #include "play/stage_build.h"
 
+#include <algorithm>
+
 #include "graphics/dd_core.h"
 #include "graphics/dd_fade.h"
 #include "play/chara.h"
@@ -24,6 +26,10 @@ std::vector<int32_t> AttackStepFlags(int nSubSteps, int nLevel)
     if (nSubSteps <= 0) return {};
     const size_t n = static_cast<size_t>(nSubSteps);
     if (nLevel <= 0) return std::vector<int32_t>(n, 1);
+    // From one check per sub-step on, every sub-step is flagged: a larger stored level
+    // gives the same table, and counting it out step by step would take billions of
+    // steps for the largest ones.
+    nLevel = std::min(nLevel, nSubSteps);
     std::vector<int32_t> flags(n, 0);
     const double dStep = static_cast<double>(nSubSteps) / nLevel;
     double dPos = 0.0;
@@ -147,9 +153,10 @@ int SettleAfterStartTrigger(cStageWorld& w, std::list<cChara>::iterator& it)
         return 0;
     }
     if (it->m_nHp < 1) {
-        const int r = OnCharaKilled(w, *it);
+        bool bOver = false;
+        OnCharaKilled(w, *it, bOver);
         it = w.EraseChara(it);
-        return r == 1 ? 1 : 0;
+        return bOver ? 1 : 0;
     }
     ++it;
     return 0;

@@ -183,6 +183,7 @@ public:
     int32_t m_bKillCheck = 0;
     int32_t m_bInAttackPass = 0;         // shot removals only mark the shot meanwhile
     int32_t m_bSightMaskStale = 0;       // the hero's sight changed: the mask is rebuilt before drawing
+    int32_t m_bLightningRowsNoted = 0;   // a lightning formation beyond the editor's rows was reported
     int32_t m_bItemMsgChain = 0;
     int32_t m_nHeroCount = 0;
     int32_t m_bOutOfAreaChara = 0, m_bOutOfAreaSolid = 0, m_bOutOfAreaItem = 0;

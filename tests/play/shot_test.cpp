@@ -176,6 +176,27 @@ TEST_F(ShotTest, ExplosionRingAndEmptyCounts)
     EXPECT_EQ(4u, w.m_Shots.size());
 }
 
+TEST_F(ShotTest, LightningRowsBeyondTheEditorsFiftyArePlayedAsFifty)
+{
+    cStageWorld& w = Build();
+    cChara& owner = Owner();
+    struct Case {
+        int nRows;
+        size_t nShots;   // for 2 shots per row
+    };
+    for (const Case& k : {Case{1, 2}, Case{50, 100}, Case{51, 100}, Case{32767, 100}, Case{-5, 0}}) {
+        SCOPED_TRACE(k.nRows);
+        w.m_Shots.clear();
+        for (auto& g : w.m_ShotGroups) g.clear();
+        cEdShot part = Part(3, 2, 2);
+        part.m_byAimAt = 2;
+        part.m_wFormationParam[1] = static_cast<int16_t>(k.nRows);
+        FireShotAction(w, owner, part);
+        EXPECT_EQ(k.nShots, w.m_Shots.size());
+        EXPECT_EQ(k.nRows, part.m_wFormationParam[1]);   // the stored value stays
+    }
+}
+
 TEST_F(ShotTest, OneFiringDrawsOnceBeforeAndOnceAfterEveryBurst)
 {
     cStageWorld& w = Build();

@@ -123,6 +123,29 @@ TEST_F(SolidCharaTest, SqueezedSidewaysIsPushedBelowTheFirstSolid)
     EXPECT_EQ(0, o.m_bPushed);
 }
 
+TEST_F(SolidCharaTest, PressedFromBothSidesAWalkerDoesNotLand)
+{
+    // The walker (396, 580)-(411, 603) comes down between two solids that reach its
+    // lower half from the left and the right, onto a third under its foot strip: both
+    // side targets and a landing. It is crushed and does not land on the third.
+    cStageWorld& w = m_T.Build();
+    Solid(368, 596, 0, 0, 368, 596);
+    Solid(408, 596, 0, 0, 408, 596);
+    cChara& under = Solid(400, 600, 0, 0, 400, 600);
+    Place(under, 400, 600, 8, 32, 400, 600);
+    cChara& o = Walker(396, 580, 396, 576);
+    o.m_dVY = 4;
+    o.m_bAirborne = 1;
+    cSolidPass pass = Pass(w);
+    EXPECT_EQ(2, pass.SolidCharaPass(o));
+    EXPECT_EQ(1, o.m_bHitLeft);
+    EXPECT_EQ(1, o.m_bHitRight);
+    EXPECT_EQ(0, o.m_bRiding);
+    EXPECT_EQ(580.0, o.m_dY);
+    EXPECT_EQ(4.0, o.m_dVY);
+    for (const FiredTrigger& f : m_Port.m_Fired) EXPECT_NE(&under, f.pChara) << f.nCode;
+}
+
 TEST_F(SolidCharaTest, SqueezedWithEveryCornerInsideIsCrushed)
 {
     cStageWorld& w = m_T.Build();

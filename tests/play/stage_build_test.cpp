@@ -1,4 +1,6 @@
 // Stage building: attack-step flags, clones and ids, held items, timer and music.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "play/chara.h"
@@ -33,6 +35,9 @@ TEST(AttackStepFlags, SpreadByRunningSum)
 TEST(AttackStepFlags, LevelAboveSubStepsFlagsEveryEntry)
 {
     EXPECT_EQ(AttackStepFlags(2, 5), (std::vector<int32_t>{1, 1}));
+    // The largest stored levels too, without counting out billions of steps.
+    EXPECT_EQ(AttackStepFlags(10, INT_MAX), std::vector<int32_t>(10, 1));
+    EXPECT_EQ(AttackStepFlags(3, INT_MAX - 1), std::vector<int32_t>(3, 1));
 }
 
 TEST(StageMusic, RequestedByStartKindAndKeepSwitch)

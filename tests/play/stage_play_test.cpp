@@ -328,5 +328,23 @@ TEST_F(StagePlayTest, AnItemFloorGivesItsItemAndAgainAfterSixtyFrames)
     EXPECT_EQ(given[2] - given[1], 60);
 }
 
+TEST_F(StagePlayTest, ADeathOfTheStageStartTriggerThatEndsTheStageEndsIt)
+{
+    // A character placed without HP dies when the stage-start trigger has fired; its
+    // death flow clears the stage (or, in the second case, does nothing).
+    for (bool bClears : {true, false}) {
+        SCOPED_TRACE(bClears);
+        m_T.Stage().m_Charas.clear();
+        Floor();
+        PlaceHero(3, kFloorRow - 1);
+        std::vector<cFlowCommand> death;
+        if (bClears) death.push_back(Command(17, {}));
+        Place(8, kFloorRow - 1, 2, {Flow(TRIGGER_DIED, death)}).m_nMaxHp = 0;
+        cStageWorld& w = m_T.Build();
+        EXPECT_EQ(BuildStage(w, cStageStart{}), bClears ? 1 : 0);
+        EXPECT_TRUE(w.m_CharaList.empty());
+    }
+}
+
 } // namespace
 } // namespace tv::test
