@@ -1,14 +1,13 @@
-// Characters in a small running stage: the sub-step order of the play step (update
-// with the flows, horizontal step and block test, gravity, vertical step and block
-// test) over a floor of blocks, so jumps rise, fall back and land as the stage's
-// physics make them.
+// The hero in a small running stage, played through the frame over a floor of blocks,
+// so jumps rise, fall back and land as the stage's physics make them.
 #include <algorithm>
-#include <memory>
 
 #include <gtest/gtest.h>
 
-#include "play/block_map.h"
+#include "fake_frame_host.h"
 #include "play/chara_fixture.h"
+#include "play/play_step.h"
+#include "play/stage_build.h"
 #include "play/units.h"
 #include "records/flow_command.h"
 
@@ -23,53 +22,31 @@ protected:
         for (int bx = 0; bx < 20; ++bx) m_T.PlaceBlock(bx, 10, BLOCK_SOLID);
     }
 
+    // The stage built with the hero placed on block (5, 9), standing on row 10.
     cHero& Hero(cStageWorld& w)
     {
-        cHero& h = w.AddHero();
-        h.Setup(0, cTestWorld::CharaDef(), 0, 0);
-        // Standing on row 10: the foot one dot above the block line.
-        h.m_dX = (5 + 10) * 32 + 8;
-        h.m_dY = (10 + 10) * 32 - 24 - 4;
-        h.ClampMoveX();
-        h.ClampMoveY();
-        m_pBlocks = std::make_unique<cBlockWorld>(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps,
-                                                  8 * w.m_nSubSteps, w.m_Compat);
-        return h;
+        cCharaDef def = cTestWorld::CharaDef();
+        def.m_byKind = 0;
+        def.m_wX = 5;
+        def.m_wY = 9;
+        def.m_nHeldItem = -1;
+        m_T.Stage().m_Charas = {def};
+        BuildStage(w, cStageStart{});
+        return *w.FirstHero();
     }
 
-    // One sub-step of the hero as the play step orders it.
-    void SubStep(cStageWorld& w, cHero& h, int u)
-    {
-        w.m_nSubStep = u;
-        h.TickInvincible();
-        h.ClearHits();
-        h.SavePosition();
-        h.Update(0);
-        h.StepX();
-        m_pBlocks->BlockTestX(h);
-        h.ApplyGravity();
-        h.StepY();
-        m_pBlocks->BlockTestY(h);
-        h.DecayImpactX();
-        h.DecayImpactY();
-    }
-
-    // Runs frames and answers the highest point (smallest y) reached.
+    // Runs frames and answers the highest point (smallest y) reached at a frame's end.
     double Run(cStageWorld& w, cHero& h, int frames)
     {
         double top = h.m_dY;
         for (int f = 0; f < frames; ++f) {
-            for (int u = 1; u <= w.m_nSubSteps; ++u) {
-                SubStep(w, h, u);
-                if (h.m_dY < top) top = h.m_dY;
-            }
-            ++m_nFrame;
+            EXPECT_EQ(PLAYFRAME_DRAWN, RunPlayFrame(w, m_Host));
+            top = std::min(top, h.m_dY);
         }
         return top;
     }
 
-    std::unique_ptr<cBlockWorld> m_pBlocks;
-    int m_nFrame = 0;
+    cFakeHost m_Host;
 };
 
 TEST_F(CharaPlayTest, AFixedJumpReachesItsHeightAndLandsOnTheFloor)

@@ -77,8 +77,7 @@ TEST_F(PlayStepTest, FallingOutOfTheStageIsADeathWithItsCodeAndNoDraw)
     }
     ASSERT_EQ(e, PLAYFRAME_NOT_DRAWN);
     ASSERT_GE(m_Host.m_Trace.size(), 2u);
-    const std::string code = m_Host.m_Trace.back();
-    EXPECT_TRUE(code == "Dead 2" || code == "Dead 3" || code == "Dead 5") << code;
+    EXPECT_EQ(m_Host.m_Trace.back(), "Dead 2");
     EXPECT_EQ(m_Host.m_Trace[m_Host.m_Trace.size() - 2], "hero");
     EXPECT_EQ(m_T.Audio().m_SystemSounds.back(), 8);
     EXPECT_EQ(w.FirstHero()->m_bDead, 1);

@@ -101,15 +101,32 @@ protected:
     static cFlowCommand SetStatus(int nWho, int nWhat, int32_t v) { return Command(22, {0, 0, 0, nWho, nWhat, 0, 0, v}); }
     // Every character of the group, on screen or not.
     static cFlowCommand VanishGroup(int nGroup) { return Command(24, {0, nGroup, 1}); }
-    // Walks right at the speed (tenths of a dot per frame) for a tenth of a second.
-    static cFlowCommand WalkRight(int nSpeed)
+    // Moves for a tenth of a second by the direction code (2 left, 3 right, 6 up,
+    // 7 down) at the speed (tenths of a dot per frame).
+    static cFlowCommand Move(int nDirection, int nSpeed)
     {
         cFlowCommand c = Command(2, {}, 1);
         c.m_pMove.Make();
         c.m_pMove->m_byDirMode = 0;
-        c.m_pMove->m_byDirection = 3;
+        c.m_pMove->m_byDirection = static_cast<uint8_t>(nDirection);
         c.m_pMove->m_wSpeed = static_cast<int16_t>(nSpeed);
         return c;
+    }
+    static cFlowCommand WalkRight(int nSpeed) { return Move(3, nSpeed); }
+    // A solid character (flying when bFlying) of group 2 at block (bx, by).
+    cCharaDef& PlaceSolid(int bx, int by, bool bFlying, std::vector<cFlow> flows = {})
+    {
+        cCharaDef& c = Place(bx, by, 2, std::move(flows));
+        c.m_byBlockChara = 1;
+        c.m_byFlying = bFlying ? 1 : 0;
+        return c;
+    }
+    static cChara& OfGroup(cStageWorld& w, int nGroup)
+    {
+        for (cChara& c : w.m_CharaList)
+            if (c.m_nGroup == nGroup) return c;
+        ADD_FAILURE() << "no character of group " << nGroup;
+        return w.m_CharaList.front();
     }
     // A jump by the height in half blocks (the low byte of parameter 2).
     static cFlowCommand Jump(std::vector<int32_t> params) { return Command(10, std::move(params)); }
@@ -344,6 +361,89 @@ TEST_F(StagePlayTest, ADeathOfTheStageStartTriggerThatEndsTheStageEndsIt)
         EXPECT_EQ(BuildStage(w, cStageStart{}), bClears ? 1 : 0);
         EXPECT_TRUE(w.m_CharaList.empty());
     }
+}
+
+TEST_F(StagePlayTest, ACarrierTakesItsRiderAlongOverManyFrames)
+{
+    // A flying platform moves right 2 dots a frame with the hero standing on it; the
+    // hero keeps its place on the platform.
+    Floor();
+    PlaceHero(5, 7);
+    PlaceSolid(5, 8, true, {Flow(TRIGGER_ALWAYS, {Move(3, 20)})});
+    cStageWorld& w = Start();
+    cHero& h = *w.FirstHero();
+    cChara& platform = OfGroup(w, 2);
+    ASSERT_EQ(Play(w, 30), PLAYFRAME_DRAWN);
+    ASSERT_EQ(h.m_bRiding, 1);
+    const double dx = h.m_dX - platform.m_dX, x = h.m_dX, y = h.m_dY;
+    ASSERT_EQ(Play(w, 60), PLAYFRAME_DRAWN);
+    EXPECT_EQ(h.m_bRiding, 1);
+    EXPECT_NEAR(h.m_dX - x, 120, 1.0);
+    EXPECT_NEAR(h.m_dX - platform.m_dX, dx, 1.0);
+    EXPECT_EQ(h.m_dY, y);
+    EXPECT_EQ(h.m_dY2 + 1, platform.m_dY);
+}
+
+TEST_F(StagePlayTest, AJumpIntoASolidAboveStopsJustBelowIt)
+{
+    // The hero jumps 3 half blocks (48 dots) under a flying solid 1 block above its
+    // head: its top stops one dot below the solid's bottom, and it falls back.
+    Floor();
+    PlaceHero(5, kFloorRow - 1, {Flow(TRIGGER_ALWAYS, {Jump({0, 0, 3})})});
+    PlaceSolid(5, kFloorRow - 3, true);
+    cStageWorld& w = Start();
+    cHero& h = *w.FirstHero();
+    const cChara& above = OfGroup(w, 2);
+    double top = h.m_dY;
+    for (int f = 0; f < 40; ++f) {
+        ASSERT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN) << f;
+        top = std::min(top, h.m_dY);
+    }
+    EXPECT_EQ(top, above.m_dY2 + 1);
+    EXPECT_GT(h.m_dY, top);
+}
+
+TEST_F(StagePlayTest, AWalkerAgainstASolidStopsBesideIt)
+{
+    // Walking into a solid standing on the floor the walker stops 1.5 dots from its
+    // edge: pushed right to its x2 + 1.5, or left to its x - width - 0.5.
+    struct Case {
+        int nFrom;        // block column the hero starts at
+        int nDirection;   // 2 left, 3 right
+    };
+    for (const Case& k : {Case{9, 2}, Case{3, 3}}) {
+        SCOPED_TRACE(k.nDirection);
+        m_T.Stage().m_Charas.clear();
+        m_T.Stage().m_Blocks.clear();
+        Floor();
+        PlaceHero(k.nFrom, kFloorRow - 1, {Flow(TRIGGER_ALWAYS, {Move(k.nDirection, 20)})});
+        PlaceSolid(6, kFloorRow - 1, false);
+        cStageWorld& w = Start();
+        cHero& h = *w.FirstHero();
+        const cChara& solid = OfGroup(w, 2);
+        ASSERT_EQ(Play(w, 90), PLAYFRAME_DRAWN);
+        if (k.nDirection == 2) EXPECT_EQ(h.m_dX, solid.m_dX2 + 1.5);
+        else EXPECT_EQ(h.m_dX, solid.m_dX - h.m_nW - 0.5);
+        EXPECT_EQ(h.m_bDead, 0);
+    }
+}
+
+TEST_F(StagePlayTest, ASolidComingDownOntoTheHeroCrushesIt)
+{
+    // A flying solid moves down onto the hero standing on the floor: pressed between
+    // the solid and the floor the hero dies of the solid pass, with its code.
+    Floor();
+    PlaceHero(5, kFloorRow - 1);
+    PlaceSolid(5, kFloorRow - 4, true, {Flow(TRIGGER_ALWAYS, {Move(7, 20)})});
+    cStageWorld& w = Start();
+    ePlayFrameEnd e = PLAYFRAME_DRAWN;
+    for (int f = 0; f < 120 && e == PLAYFRAME_DRAWN; ++f) {
+        m_Host.m_Trace.clear();
+        e = RunPlayFrame(w, m_Host);
+    }
+    ASSERT_EQ(e, PLAYFRAME_NOT_DRAWN);
+    EXPECT_EQ(m_Host.m_Trace.back(), "Dead 6");
+    EXPECT_EQ(w.FirstHero()->m_bDead, 1);
 }
 
 } // namespace
