@@ -37,24 +37,12 @@ protected:
         cCharaTest::TearDown();
     }
 
-    // The hero's placement at block (bx, by), in group 0, with the flows given.
-    cCharaDef& PlaceHero(int bx, int by, std::vector<cFlow> flows = {})
-    {
-        cCharaDef h = cTestWorld::CharaDef();
-        h.m_byKind = 0;
-        h.m_byGroup = 0;
-        h.m_wX = static_cast<int16_t>(bx);
-        h.m_wY = static_cast<int16_t>(by);
-        h.m_nHeldItem = -1;
-        h.m_vFlows = std::move(flows);
-        m_T.Stage().m_Charas.push_back(h);
-        return m_T.Stage().m_Charas.back();
-    }
-    // A placed character of the group at block (bx, by).
-    cCharaDef& Place(int bx, int by, int nGroup, std::vector<cFlow> flows = {})
+    // A placement of the kind (0 the hero, 1 a character) and group at block (bx, by),
+    // with the flows given.
+    cCharaDef& Placement(int nKind, int nGroup, int bx, int by, std::vector<cFlow> flows)
     {
         cCharaDef c = cTestWorld::CharaDef();
-        c.m_byKind = 1;
+        c.m_byKind = static_cast<uint8_t>(nKind);
         c.m_byGroup = static_cast<uint8_t>(nGroup);
         c.m_wX = static_cast<int16_t>(bx);
         c.m_wY = static_cast<int16_t>(by);
@@ -62,6 +50,15 @@ protected:
         c.m_vFlows = std::move(flows);
         m_T.Stage().m_Charas.push_back(c);
         return m_T.Stage().m_Charas.back();
+    }
+    // The hero, in group 0.
+    cCharaDef& PlaceHero(int bx, int by, std::vector<cFlow> flows = {})
+    {
+        return Placement(0, 0, bx, by, std::move(flows));
+    }
+    cCharaDef& Place(int bx, int by, int nGroup, std::vector<cFlow> flows = {})
+    {
+        return Placement(1, nGroup, bx, by, std::move(flows));
     }
     // A floor of solid blocks along the row, each with the floor effect and value.
     void Floor(int nRow = kFloorRow, int nEffect = 0, int32_t nValue = 0)
