@@ -10,7 +10,10 @@
 #include "play/play_step.h"
 #include "play/shot.h"
 #include "play/shot_fire.h"
+#include "base/host_path.h"
 #include "kernel/helpers.h"
+#include "kernel/log.h"
+#include "support/temp_dir.h"
 
 namespace tv::test {
 namespace {
@@ -178,6 +181,10 @@ TEST_F(ShotTest, ExplosionRingAndEmptyCounts)
 
 TEST_F(ShotTest, LightningRowsBeyondTheEditorsFiftyArePlayedAsFifty)
 {
+    cTempDir root;
+    SetGameRoot(root.Path().string());
+    ResetLogsForTest();
+    ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
     cStageWorld& w = Build();
     cChara& owner = Owner();
     struct Case {
@@ -195,6 +202,14 @@ TEST_F(ShotTest, LightningRowsBeyondTheEditorsFiftyArePlayedAsFifty)
         EXPECT_EQ(k.nShots, w.m_Shots.size());
         EXPECT_EQ(k.nRows, part.m_wFormationParam[1]);   // the stored value stays
     }
+    // One line for the stage, at the first firing beyond the range.
+    const std::string report = root.ReadFile("Report_Game.txt");
+    const std::string line = "Shot: a lightning formation of 51 rows is played with 50\n";
+    const size_t at = report.find(line);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.find("lightning", at + line.size()), std::string::npos) << report;
+    ResetLogsForTest();
+    SetGameRoot("");
 }
 
 TEST_F(ShotTest, OneFiringDrawsOnceBeforeAndOnceAfterEveryBurst)
