@@ -2,8 +2,10 @@
 #include "play/attack_pass.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "play/pair_index.h"
 #include "play/play_step.h"
 #include "play/stage_world.h"
 #include "records/item_def.h"
@@ -37,15 +39,103 @@ bool Meets(const cObjBase& a, const cObjBase& b)
     return Meets(a.m_dX, a.m_dY, a.m_dX2, a.m_dY2, b.m_dX, b.m_dY, b.m_dX2, b.m_dY2);
 }
 
-void RemoveShotPtr(cStageWorld& w, cShot* p)
-{
-    for (auto it = w.m_Shots.begin(); it != w.m_Shots.end(); ++it) {
-        if (&*it == p) {
-            RemoveShot(w, it);
-            return;
+void RemoveShotPtr(cStageWorld& w, cShot* p) { RemoveShot(w, *p); }
+
+// The lists of one pass, kept from frame to frame so that a steady frame allocates
+// nothing; a pass that found them taken (a pass inside a trigger) makes its own.
+struct cPassScratch {
+    std::vector<cCharaBase*> m_A, m_B;
+    cXBuckets m_Index;
+    std::vector<int> m_Candidates;
+};
+
+class cScratchLease {
+public:
+    cScratchLease()
+    {
+        static cPassScratch s_Scratch;
+        static bool s_bTaken = false;
+        if (!s_bTaken) {
+            s_bTaken = true;
+            m_pTaken = &s_bTaken;
+            m_pScratch = &s_Scratch;
+        } else {
+            m_Own.emplace();
+            m_pScratch = &*m_Own;
         }
     }
+    ~cScratchLease()
+    {
+        if (m_pTaken) *m_pTaken = false;
+    }
+    cScratchLease(const cScratchLease&) = delete;
+    cScratchLease& operator=(const cScratchLease&) = delete;
+    cPassScratch& Get() { return *m_pScratch; }
+
+private:
+    std::optional<cPassScratch> m_Own;
+    cPassScratch* m_pScratch = nullptr;
+    bool* m_pTaken = nullptr;
+};
+
+// Group g's list (the hero first when it belongs to it), in list order, into out.
+void GroupMembers(cStageWorld& w, int g, std::vector<cCharaBase*>& out)
+{
+    const std::list<cCharaBase*>& group = CheckedAt(w.m_CharaGroups, g);
+    out.assign(group.begin(), group.end());
 }
+
+// The members of a list, in list order, whose rectangle of one kind may meet the x
+// edges of a box, skipping only those that cannot: the members are indexed along x
+// when first asked, and again (with the query, for the members after the last one
+// handed out) whenever a rectangle has been written since.
+class cMeetWalk {
+public:
+    cMeetWalk(const std::vector<cCharaBase*>& members, HitRect cCharaBase::*rect, cPassScratch& scratch)
+        : m_Members(members), m_Rect(rect), m_S(scratch)
+    {
+    }
+
+    // A walk for the box whose edges lie at *left and *right (read again at a re-query).
+    void Start(const double* left, const double* right)
+    {
+        m_pLeft = left;
+        m_pRight = right;
+        m_nLast = -1;
+        m_bQueried = false;
+    }
+
+    cCharaBase* Next()
+    {
+        if (!m_bQueried || m_uQueried != g_uHitRectSerial) {
+            if (!m_bIndexed || m_uIndexed != g_uHitRectSerial) {
+                m_S.m_Index.Clear();
+                for (const cCharaBase* c : m_Members) m_S.m_Index.Add((c->*m_Rect).m_dLeft, (c->*m_Rect).m_dRight);
+                m_S.m_Index.Finish();
+                m_bIndexed = true;
+                m_uIndexed = g_uHitRectSerial;
+            }
+            m_S.m_Index.Query(*m_pLeft, *m_pRight, m_nLast, m_S.m_Candidates);
+            m_nNext = 0;
+            m_bQueried = true;
+            m_uQueried = g_uHitRectSerial;
+        }
+        if (m_nNext >= m_S.m_Candidates.size()) return nullptr;
+        m_nLast = m_S.m_Candidates[m_nNext++];
+        return m_Members[static_cast<size_t>(m_nLast)];
+    }
+
+private:
+    const std::vector<cCharaBase*>& m_Members;
+    HitRect cCharaBase::*m_Rect;
+    cPassScratch& m_S;
+    const double* m_pLeft = nullptr;
+    const double* m_pRight = nullptr;
+    bool m_bIndexed = false, m_bQueried = false;
+    uint64_t m_uIndexed = 0, m_uQueried = 0;
+    size_t m_nNext = 0;
+    int m_nLast = -1;
+};
 
 bool Carries(const cShot& k)
 {
@@ -59,12 +149,14 @@ struct cInPass {
     cStageWorld& m_W;
 };
 
-// One shot against the characters of one group; r receives an ending result.
-bool ShotAgainstGroup(cStageWorld& w, cShot& k, const std::vector<cCharaBase*>& group, bool& bRemove, int& r)
+// One shot against the characters of one group (those whose shot rectangle may meet
+// its attack rectangle, in list order); r receives an ending result.
+bool ShotAgainstGroup(cStageWorld& w, cShot& k, cMeetWalk& group, bool& bRemove, int& r)
 {
     const bool bOnScreenOnly = w.m_Stage.m_bAttackActiveOnly != 0;
     const bool b763 = w.m_Compat.m_bCompat763b != 0;
-    for (cCharaBase* pl : group) {
+    group.Start(&k.m_AttackRect[0], &k.m_AttackRect[2]);
+    while (cCharaBase* pl = group.Next()) {
         cCharaBase& l = *pl;
         if (!l.m_bAppear || l.m_bDead || l.m_Def.m_byInvincible == 2) continue;
         if (bOnScreenOnly && !l.m_bOnScreen) continue;
@@ -214,13 +306,6 @@ void ShotClashes(cStageWorld& w)
     }
 }
 
-// A copy of group g's list (the hero first when it belongs to it), in list order.
-std::vector<cCharaBase*> GroupMembers(cStageWorld& w, int g)
-{
-    const std::list<cCharaBase*>& group = CheckedAt(w.m_CharaGroups, g);
-    return std::vector<cCharaBase*>(group.begin(), group.end());
-}
-
 } // namespace
 
 int CharaDeathOutcome(cStageWorld& /*w*/, cCharaBase& chara)
@@ -233,6 +318,8 @@ int CharaDeathOutcome(cStageWorld& /*w*/, cCharaBase& chara)
 int AttackPass(cStageWorld& w)
 {
     cInPass inPass(w);
+    cScratchLease lease;
+    cPassScratch& scratch = lease.Get();
     const bool bOnScreenOnly = w.m_Stage.m_bAttackActiveOnly != 0;
     const int u = w.m_nSubStep;
     const bool bShots = w.m_Stage.m_nAttackLevel == 0 ||
@@ -244,15 +331,17 @@ int AttackPass(cStageWorld& w)
             if (shots.empty()) continue;
             for (int g = 0; g < kObjectGroups; ++g) {
                 if (g == s) continue;
-                const std::vector<cCharaBase*> members = GroupMembers(w, g);
+                std::vector<cCharaBase*>& members = scratch.m_A;
+                GroupMembers(w, g, members);
                 if (members.empty()) continue;
+                cMeetWalk walk(members, &cCharaBase::m_ShotRect, scratch);
                 for (auto it = shots.begin(); it != shots.end();) {
                     cShot* k = *it;
                     ++it;
                     if (k->m_bDiscard || (bOnScreenOnly && !k->m_bOnScreen)) continue;
                     bool bRemove = false;
                     int r = 0;
-                    if (ShotAgainstGroup(w, *k, members, bRemove, r)) return r;
+                    if (ShotAgainstGroup(w, *k, walk, bRemove, r)) return r;
                     if (bRemove && !k->m_bDiscard) RemoveShotPtr(w, k);
                 }
             }
@@ -263,11 +352,17 @@ int AttackPass(cStageWorld& w)
 
     for (int i = 0; i < kObjectGroups; ++i) {
         for (int j = i + 1; j < kObjectGroups; ++j) {
-            const std::vector<cCharaBase*> gi = GroupMembers(w, i);
+            std::vector<cCharaBase*>& gi = scratch.m_A;
+            std::vector<cCharaBase*>& gj = scratch.m_B;
+            GroupMembers(w, i, gi);
             if (gi.empty()) continue;
-            const std::vector<cCharaBase*> gj = GroupMembers(w, j);
+            GroupMembers(w, j, gj);
+            cMeetWalk walk(gj, &cCharaBase::m_BodyRect, scratch);
             for (cCharaBase* m : gi) {
-                for (cCharaBase* o : gj) {
+                // A blocked M skips every pair, and nothing runs meanwhile to change it.
+                if (Blocked(*m, bOnScreenOnly)) continue;
+                walk.Start(&m->m_BodyRect.m_dLeft, &m->m_BodyRect.m_dRight);
+                while (cCharaBase* o = walk.Next()) {
                     if (Blocked(*m, bOnScreenOnly) || Blocked(*o, bOnScreenOnly)) continue;
                     if (!Meets(m->m_BodyRect, o->m_BodyRect)) continue;
                     if (int r = BodyContact(w, *m, *o)) return r;

@@ -2,6 +2,7 @@
 
 #include "graphics/graphic_source.h"
 #include "play/stage_world.h"
+#include "play/pair_index.h"
 #include "play/units.h"
 #include "records/stage_data.h"
 #include "kernel/checked_access.h"
@@ -164,6 +165,7 @@ void cChara::OnGiantScale(int nScale)
 
 void cChara::UpdateHitRectX()
 {
+    ++g_uHitRectSerial;
     for (HitRect* r : {&m_BodyRect, &m_ShotRect}) {
         r->m_dLeft = WrapAdd(DoubleToInt(m_dX), r->m_nOffX);
         r->m_dRight = r->m_dLeft + r->m_nW - 1;
@@ -172,6 +174,7 @@ void cChara::UpdateHitRectX()
 
 void cChara::UpdateHitRectY()
 {
+    ++g_uHitRectSerial;
     for (HitRect* r : {&m_BodyRect, &m_ShotRect}) {
         r->m_dTop = WrapAdd(DoubleToInt(m_dY), r->m_nOffY);
         r->m_dBottom = r->m_dTop + r->m_nH - 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "play/units.h"
+#include "play/pair_index.h"
 
 namespace tv {
 
@@ -72,6 +73,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bHiddenNow = other.m_bHiddenNow;
     m_BodyRect = other.m_BodyRect;
     m_ShotRect = other.m_ShotRect;
+    ++g_uHitRectSerial;
     m_nAnimeSet = other.m_nAnimeSet;
     m_bMirrored = other.m_bMirrored;
     m_nObjectId = other.m_nObjectId;

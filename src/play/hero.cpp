@@ -1,6 +1,7 @@
 #include "play/hero.h"
 
 #include "play/display_objects.h"
+#include "play/pair_index.h"
 #include "play/item.h"
 #include "play/stage_world.h"
 #include "play/units.h"
@@ -209,6 +210,7 @@ void cHero::OnGiantScale(int nScale)
 
 void cHero::UpdateHitRectX()
 {
+    ++g_uHitRectSerial;
     for (HitRect* r : {&m_BodyRect, &m_ShotRect, &m_ItemRect}) {
         r->m_dLeft = WrapAdd(DoubleToInt(m_dX), r->m_nOffX);
         r->m_dRight = r->m_dLeft + r->m_nW - 1;
@@ -217,6 +219,7 @@ void cHero::UpdateHitRectX()
 
 void cHero::UpdateHitRectY()
 {
+    ++g_uHitRectSerial;
     for (HitRect* r : {&m_BodyRect, &m_ShotRect, &m_ItemRect}) {
         r->m_dTop = WrapAdd(DoubleToInt(m_dY), r->m_nOffY);
         r->m_dBottom = r->m_dTop + r->m_nH - 1;

@@ -1,6 +1,7 @@
 // Shots: set-up from the command's shot part and the spawn record, the ten motion
 // rules, the sword frames, the block test and the links to the characters.
 #include "play/shot.h"
+#include "play/pair_index.h"
 
 #include <algorithm>
 
@@ -60,12 +61,14 @@ bool cShot::HasHit(int32_t nObjectId) const
 
 void cShot::UpdateHitRectX()
 {
+    ++g_uHitRectSerial;
     m_AttackRect[0] = m_dX + m_HitRect[0];
     m_AttackRect[2] = m_AttackRect[0] + m_HitRect[2] - 1;
 }
 
 void cShot::UpdateHitRectY()
 {
+    ++g_uHitRectSerial;
     m_AttackRect[1] = m_dY + m_HitRect[1];
     m_AttackRect[3] = m_AttackRect[1] + m_HitRect[3] - 1;
 }

@@ -185,6 +185,51 @@ TEST_F(AttackTest, BodyContactsBetweenGroups)
     EXPECT_EQ(13, b.m_nHp);   // invincible to both for a while
 }
 
+// A trigger of one contact moves characters: the pairs after it are tested where they
+// stand now, and those before it are not gone back to.
+TEST_F(AttackTest, PairsAfterAMoveMadeByATriggerMeetWhereTheyStandNow)
+{
+    cStageWorld& w = Build();
+    cChara& m = Chara(1, 8, 7);
+    cChara& before = Chara(2, 2, 7);
+    cChara& touched = Chara(2, 8, 7);
+    cChara& after = Chara(2, 14, 7);
+    m_Port.m_OnTrigger = [&](cCharaBase& c, int code) {
+        if (&c != &touched || code != TRIGGER_TOUCH_CHARA) return;
+        for (cChara* moved : {&before, &after}) {
+            moved->m_dX = m.m_dX;
+            moved->ClampMoveX();
+        }
+    };
+    AttackPass(w);
+    std::vector<const cCharaBase*> touchedBy;
+    for (const FiredTrigger& f : m_Port.m_Fired)
+        if (f.nCode == TRIGGER_TOUCH_CHARA && f.pChara == &m) touchedBy.push_back(f.pOther);
+    EXPECT_EQ((std::vector<const cCharaBase*>{&touched, &after}), touchedBy);
+}
+
+TEST_F(AttackTest, AShotMeetsTheCharactersATriggerMovedOntoItAfterItsHit)
+{
+    cStageWorld& w = Build();
+    cChara& owner = Chara(1, 3, 11);
+    cChara& before = Chara(2, 1, 7);
+    cChara& hit = Chara(2, 8, 7);
+    cChara& after = Chara(2, 15, 7);
+    cShot& s = ShotOn(owner, 0, hit);
+    s.m_Def.m_byPierce = 1;
+    m_Port.m_OnTrigger = [&](cCharaBase& c, int code) {
+        if (&c != &hit || code != TRIGGER_HIT_BY_SHOT) return;
+        for (cChara* moved : {&before, &after}) {
+            moved->m_dX = hit.m_dX;
+            moved->ClampMoveX();
+        }
+    };
+    EXPECT_EQ(0, AttackPass(w));
+    EXPECT_EQ(20, before.m_nHp);
+    EXPECT_EQ(15, hit.m_nHp);
+    EXPECT_EQ(15, after.m_nHp);
+}
+
 TEST_F(AttackTest, ShotClashMatrix)
 {
     struct Case {
