@@ -27,6 +27,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bCreditParent = other.m_bCreditParent;
     m_nCreditFlowId = other.m_nCreditFlowId;
     m_Def = other.m_Def;
+    ++g_uCharaSetSerial;
     m_nFlowSerial = other.m_nFlowSerial;
     CopyFlowStates(other.m_FlowStates);
     m_SwitchRunning = other.m_SwitchRunning;
@@ -116,6 +117,7 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     m_CharaVars.assign(9, 0);
     if (pDef) {
         m_Def = *pDef;
+        ++g_uCharaSetSerial;
         m_nHp = m_Def.m_nMaxHp;
         m_nSp = m_Def.m_nMaxSp;
     }

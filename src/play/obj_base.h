@@ -40,6 +40,11 @@ inline constexpr int MOVEKIND_FLY_THROUGH = 1; // flying through blocks
 inline constexpr int MOVEKIND_FLY_STOPPED = 2; // flying, stopped by blocks
 inline constexpr int MOVEKIND_FLY_DEADLY = 3;  // flying, any block contact is deadly
 
+// Bumped whenever the stage's characters change as a set (one added or erased, the list
+// cleared) or a character's id or definition is replaced: lists derived from them (the
+// solid characters, the characters by id) are good while it stays.
+inline uint64_t g_uCharaSetSerial = 0;
+
 class cObjBase {
 public:
     cObjBase() = default;

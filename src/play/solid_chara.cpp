@@ -1,5 +1,8 @@
 #include "play/solid_chara.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "play/block_map.h"
 #include "play/chara.h"
 #include "play/hero.h"
@@ -74,29 +77,83 @@ struct PushTarget {
 
 bool IsFlyThrough(const cObjBase& o) { return o.m_bFlying && o.m_cBlockMode == 0; }
 
+// What the passes look up in a character list, kept while the list has the same
+// members with the same ids and definitions (g_uCharaSetSerial): every character pass
+// of every sub-step asks, and walking the whole list each time grows with its square.
+struct cListLookups {
+    const std::list<cChara>* m_pList = nullptr;
+    uint64_t m_uSerial = 0;
+    std::vector<cChara*> m_SolidKinds;   // the solid characters, in list order
+    struct cById {
+        int32_t m_nId;
+        int m_nOrder;
+        cChara* m_p;
+        bool operator<(const cById& o) const { return std::tie(m_nId, m_nOrder) < std::tie(o.m_nId, o.m_nOrder); }
+    };
+    std::vector<cById> m_ById;           // by id, then list order
+
+    void Refresh(std::list<cChara>& list)
+    {
+        if (m_pList == &list && m_uSerial == g_uCharaSetSerial) return;
+        m_pList = &list;
+        m_uSerial = g_uCharaSetSerial;
+        m_SolidKinds.clear();
+        m_ById.clear();
+        int order = 0;
+        for (cChara& c : list) {
+            if (c.m_Def.m_byBlockChara) m_SolidKinds.push_back(&c);
+            m_ById.push_back({c.m_nId, order++, &c});
+        }
+        std::sort(m_ById.begin(), m_ById.end());
+    }
+};
+
+cListLookups& Lookups()
+{
+    static cListLookups s_Lookups;
+    return s_Lookups;
+}
+
+// The storage of m_Solids, handed from one pass to the next.
+std::vector<cChara*>& SpareSolids()
+{
+    static std::vector<cChara*> s_Spare;
+    return s_Spare;
+}
+
 } // namespace
 
 cSolidPass::cSolidPass(std::list<cChara>& charas, cHero* pHero, cBlockWorld& blocks,
                        const cCompatSwitches& sw, int nSubSteps)
     : m_Charas(charas), m_pHero(pHero), m_Blocks(blocks), m_Sw(sw), m_nSubSteps(nSubSteps)
 {
+    m_Solids.swap(SpareSolids());
+    m_Solids.clear();
+}
+
+cSolidPass::~cSolidPass()
+{
+    if (m_Solids.capacity() > SpareSolids().capacity()) m_Solids.swap(SpareSolids());
 }
 
 void cSolidPass::CollectSolids(const cCharaBase& obj)
 {
+    cListLookups& l = Lookups();
+    l.Refresh(m_Charas);
     m_Solids.clear();
-    for (cChara& c : m_Charas) {
-        if (!c.m_Def.m_byBlockChara || c.m_bDead || !c.m_bAppear) continue;
-        if (c.m_nId == obj.m_nId) continue;
-        m_Solids.push_back(&c);
+    for (cChara* c : l.m_SolidKinds) {
+        if (c->m_bDead || !c->m_bAppear) continue;
+        if (c->m_nId == obj.m_nId) continue;
+        m_Solids.push_back(c);
     }
 }
 
 cChara* cSolidPass::FindById(int nId)
 {
-    for (cChara& c : m_Charas)
-        if (c.m_nId == nId) return &c;
-    return nullptr;
+    cListLookups& l = Lookups();
+    l.Refresh(m_Charas);
+    const auto it = std::lower_bound(l.m_ById.begin(), l.m_ById.end(), cListLookups::cById{nId, -1, nullptr});
+    return it != l.m_ById.end() && it->m_nId == nId ? it->m_p : nullptr;
 }
 
 void cSolidPass::FireRidden(cChara& carrier, cCharaBase& rider)

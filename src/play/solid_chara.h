@@ -25,6 +25,7 @@ public:
     // charas: the stage's character list; pHero: the first hero (or null).
     cSolidPass(std::list<cChara>& charas, cHero* pHero, cBlockWorld& blocks,
                const cCompatSwitches& sw, int nSubSteps);
+    ~cSolidPass();
 
     // Once per sub-step for the hero and every non-solid character after their block
     // tests: 0, or 2 when the object is destroyed or crushed.
@@ -40,7 +41,10 @@ public:
     int IsCrushedBySolids(cCharaBase& obj, const SolidBox& start);
 
 private:
+    // The list's solid characters, in list order, into m_Solids, but obj itself and the
+    // dead or not appearing.
     void CollectSolids(const cCharaBase& obj);
+    // The first character of the list with the id.
     cChara* FindById(int nId);
     void FireRidden(cChara& carrier, cCharaBase& rider);
     // Whether the object at top y would touch a block that does not let it pass.

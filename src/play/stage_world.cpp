@@ -84,6 +84,7 @@ cStageWorld::~cStageWorld()
     for (auto& g : m_CharaGroups) g.clear();
     for (auto& g : m_ShotGroups) g.clear();
     m_CharaList.clear();
+    ++g_uCharaSetSerial;
     // The hero's links to shots go before the shots do.
     for (cHero& h : m_Heroes) h.Unlink();
     m_Shots.clear();
@@ -134,6 +135,7 @@ cHero& cStageWorld::AddHero()
 cChara& cStageWorld::AddChara()
 {
     m_CharaList.emplace_back();
+    ++g_uCharaSetSerial;
     cChara& c = m_CharaList.back();
     c.m_nObjectId = NewObjectId();
     c.m_pWorld = this;
@@ -168,6 +170,7 @@ std::list<cChara>::iterator cStageWorld::EraseChara(std::list<cChara>::iterator 
     cChara* p = &*it;
     for (auto& g : m_CharaGroups) g.remove(p);
     if (m_Cur.m_pCurChara == p) m_Cur = {};
+    ++g_uCharaSetSerial;
     return m_CharaList.erase(it);
 }
 

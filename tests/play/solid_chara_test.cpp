@@ -75,6 +75,47 @@ TEST_F(SolidCharaTest, AWalkerLandsOnTheSolidByItsFootStrip)
               (std::vector<FiredTrigger>{m_Port.m_Fired.front()}));
 }
 
+// One pass object serves a whole frame while characters come and go: each look-up sees
+// the list as it is then.
+TEST_F(SolidCharaTest, ThePassSeesSolidsAndCarriersThatCameOrWentSinceItsLastLookUp)
+{
+    cStageWorld& w = m_T.Build();
+    cChara& o = Walker(408, 580, 408, 570);
+    cSolidPass pass = Pass(w);
+    auto fall = [&] {
+        Place(o, 408, 580, 16, 24, 408, 570);
+        o.m_dVY = 10;
+        o.m_bAirborne = 1;
+        o.m_bRiding = 0;
+    };
+    fall();
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(0, o.m_bRiding);
+
+    cChara& c = Solid(400, 600, 0, 0, 400, 600);
+    fall();
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(1, o.m_bRiding);
+    EXPECT_EQ(c.m_nId, o.m_nCarrierId);
+
+    c.m_dX += 8;   // the carrier moves on: its rider is carried the same way
+    o.m_dVX = 0;
+    pass.CarryRider(o);
+    EXPECT_EQ(8.0, o.m_dVX);
+
+    const int carrier = c.m_nId;
+    w.EraseChara(std::prev(w.m_CharaList.end()));
+    o.m_dVX = 0;
+    pass.CarryRider(o);
+    EXPECT_EQ(0.0, o.m_dVX);
+    EXPECT_EQ(carrier, o.m_nCarrierId);
+
+    cChara& d = Solid(400, 600, 0, 0, 400, 600);
+    fall();
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(d.m_nId, o.m_nCarrierId);
+}
+
 TEST_F(SolidCharaTest, AFastFallLandsEvenWithTheUpperHalfInside)
 {
     for (double vy : {5.0, 1.0}) {
