@@ -92,8 +92,13 @@ cMidiLibrary& cMidiLibrary::Instance()
 int cMidiLibrary::OpenDevice(int)
 {
     CloseDevice();
-    m_pOut = m_pTestOut ? m_pTestOut : SharedFluidSynth();
-    if (!m_pOut) return 1;
+    // The synthesizer and its SoundFont (well over a hundred megabytes) are loaded when
+    // the first piece plays, not at start-up; without a SoundFont the device does not open.
+    m_pOut = m_pTestOut;
+    if (!m_pOut && FindSoundFont().empty()) {
+        WriteErrorLog("MIDI: no SoundFont found");
+        return 1;
+    }
     m_bOpen = true;
     return 0;
 }
@@ -127,6 +132,8 @@ int cMidiLibrary::Play(int option, int id)
 {
     auto it = m_Items.find(id);
     if (!m_bOpen || it == m_Items.end()) return 1;
+    if (!m_pOut) m_pOut = SharedFluidSynth();
+    if (!m_pOut) return 1;
     DropSource();
     m_pSource = std::make_shared<cMidiStreamSource>(it->second, m_pOut);
     m_pSource->SetLoop((option & 1) != 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio/fluid_synth.h"
 #include "sound_input/midi_stream_player.h"
 #include "sound_input/midi_stream_source.h"
 #include "sound_input/music_libraries.h"
@@ -193,6 +194,20 @@ TEST_F(MidiPlayersTest, LibraryBindingSetsTheMasterVolumeAndPausesBeforeANewPiec
     FreeGgsLibrary();
     EXPECT_EQ(nullptr, library.Source());
     library.SetOutputForTest(nullptr);
+}
+
+TEST_F(MidiPlayersTest, TheSynthesizerLoadsWithTheFirstPieceNotWhenTheDeviceOpens)
+{
+    if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    ReleaseSharedFluidSynth();
+    cMidiLibrary& library = cMidiLibrary::Instance();
+    cGgsPlayer player;
+    ASSERT_EQ(1, player.Open(0));
+    EXPECT_FALSE(SharedFluidSynthMade());
+    ASSERT_EQ(1, player.Play(0, "bgm\\Map.mid", 0, 100));
+    EXPECT_TRUE(SharedFluidSynthMade());
+    EXPECT_EQ(cMidiStreamSource::kPlaying, library.PlayerStatus());
+    FreeGgsLibrary();
 }
 
 } // namespace

@@ -117,6 +117,12 @@ cFluidSynth* SharedFluidSynth()
     return s_pShared.get();
 }
 
+bool SharedFluidSynthMade()
+{
+    std::lock_guard<std::mutex> lock(s_SharedMutex);
+    return s_bSharedTried;
+}
+
 void ReleaseSharedFluidSynth()
 {
     std::lock_guard<std::mutex> lock(s_SharedMutex);

@@ -58,5 +58,7 @@ private:
 cFluidSynth* SharedFluidSynth();
 // Shut-down, after every MIDI source has left the mixer.
 void ReleaseSharedFluidSynth();
+// Whether SharedFluidSynth has made (or tried to make) the synthesizer since the last release.
+bool SharedFluidSynthMade();
 
 } // namespace tv
