@@ -443,5 +443,37 @@ TEST_F(StagePlayTest, ASolidComingDownOntoTheHeroCrushesIt)
     EXPECT_EQ(w.FirstHero()->m_bDead, 1);
 }
 
+TEST_F(StagePlayTest, AHeroGrownIntoTheCeilingIsCrushedAfterItsResizeGrace)
+{
+    // Under a ceiling one block above the floor the hero doubles its size: pressed
+    // between the blocks it dies crushed ("Dead SP"), at once with switch 831 on, two
+    // sub-steps later without it (the resize grace; one sub-step a frame here).
+    for (int b831 : {1, 0}) {
+        SCOPED_TRACE(b831);
+        m_T.Stage().m_Charas.clear();
+        m_T.Stage().m_Blocks.clear();
+        m_T.Compat().m_bCompat831 = b831;
+        m_Host = cFakeHost{};
+        Floor();
+        Floor(kFloorRow - 2);
+        PlaceHero(5, kFloorRow - 1, {Flow(TRIGGER_ALWAYS, {Wait(5), Command(23, {0, 5, 2})})});
+        cStageWorld& w = Start();
+        cHero& h = *w.FirstHero();
+        const int nH = h.m_nH;
+        int nGrown = -1, f = 0;
+        ePlayFrameEnd e = PLAYFRAME_DRAWN;
+        for (; f < 60 && e == PLAYFRAME_DRAWN; ++f) {
+            m_Host.m_Trace.clear();
+            e = RunPlayFrame(w, m_Host);
+            if (nGrown < 0 && h.m_nH == 2 * nH) nGrown = f;
+        }
+        ASSERT_EQ(e, PLAYFRAME_NOT_DRAWN);
+        ASSERT_GE(nGrown, 0);
+        EXPECT_EQ(f - 1 - nGrown, b831 ? 0 : 2);
+        EXPECT_EQ(m_Host.m_Trace.back(), "Dead SP");
+        EXPECT_EQ(h.m_bDead, 1);
+    }
+}
+
 } // namespace
 } // namespace tv::test
