@@ -294,6 +294,26 @@ int EffectRotate(cCharaBase& c, DDSURFACEDATA* dst, const cCharaDrawSource& src,
     return Finish(c, bPaused);
 }
 
+// Rotation with margin. The render back end draws it as the plain rotation. The blit
+// back end turns the cell at its own size into a square of the work surface sqrt(2)
+// times the cell wide, so no corner is cut, and stretches that square to the drawn size
+// around the graphic centre: a large character costs the rotation of its cell only.
+int EffectRotateMargin(cCharaBase& c, DDSURFACEDATA* dst, const cCharaDrawSource& src, int bPaused, int bDraw)
+{
+    if (lpDTCon) return EffectRotate(c, dst, src, bPaused, bDraw);
+    if (bDraw) {
+        cBatchPause pause;
+        const cEffectCanvas k = Canvas(c, src, false);
+        DDSURFACEDATA* work = WorkSurface();
+        const int side = DoubleToInt(g_dSqrt2 * k.cw);
+        const int out = side * k.w / k.cw;
+        DDFillRectPal(work, 0, 0, side, side, 0);
+        DDRotate(work, side / 2, side / 2, k.cw, k.ch, k.cw / 2, k.ch / 2, Value(c), k.pSrc, k.sx, k.sy, 1);
+        DDBlt(dst, k.x + k.w / 2 - out / 2, k.y + k.h / 2 - out / 2, out, out, work, 0, 0, side, side, 1);
+    }
+    return Finish(c, bPaused);
+}
+
 int EffectFlip(cCharaBase& c, DDSURFACEDATA* dst, const cCharaDrawSource& src, int bPaused, int bDraw)
 {
     if (bDraw) {
@@ -433,9 +453,9 @@ void FillSource(cCharaBase& c, cCharaDrawSource& src, int cell)
 } // namespace
 
 const CharaEffectHandler CharaEffectTable[kCharaEffectKinds] = {
-    EffectNone,    EffectQuarters, EffectStripesH, EffectStripesV, EffectWaveH,  EffectWaveV,
-    EffectBlink,   EffectRotate,   EffectRotate,   EffectFlip,     EffectCircle, EffectZoom,
-    EffectLens,    EffectTint,     EffectHalfBlink, EffectMosaic,  EffectBlur,
+    EffectNone,  EffectQuarters,     EffectStripesH,  EffectStripesV, EffectWaveH,  EffectWaveV,
+    EffectBlink, EffectRotateMargin, EffectRotate,    EffectFlip,     EffectCircle, EffectZoom,
+    EffectLens,  EffectTint,         EffectHalfBlink, EffectMosaic,   EffectBlur,
 };
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/slots.h"
@@ -233,6 +235,144 @@ TEST_P(CharaDrawFrameTest, EffectsOnAFewCharacters)
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, CharaDrawFrameTest, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? "Render" : "Blit"; });
+
+// The two rotations on both back ends: a solid 32 x 32 cell (red) turned by 45 degrees
+// about its centre. The render back end draws kind 7 as kind 8. The blit back end turns
+// kind 7 at the cell's own size in a square of the work surface sqrt(2) times the cell
+// wide (room for the corners) and stretches that square to the drawn size around the
+// graphic centre, so at the cell's size both kinds are the same picture and a character
+// drawn twice as large shows the cell's rotation in 2 x 2 blocks, where kind 8 turns the
+// enlarged picture.
+class CharaRotationTest : public cPlayDrawFixture {
+protected:
+    static constexpr uint32_t kRed = 0xFF4040u;
+    static constexpr int kLeft = 200, kTop = 160;
+
+    void TearDown() override
+    {
+        StopGraphics();
+        cPlayDrawFixture::TearDown();
+    }
+
+    // The frame of one character at (kLeft, kTop) drawn with an effect of this kind at
+    // 45 degrees and this giant scale, under the back end given.
+    std::vector<uint32_t> Draw(int bD3D, int kind, int giant)
+    {
+        EXPECT_TRUE(Start(bD3D, 32));
+        const std::string sheet = WritePicture("Character1.bmp", Picture(32, 32, [](int, int) { return kRed; }));
+        for (int s : {4, 5})
+            EXPECT_EQ(0, DDCreateSurfaceFromFile(&g_SurfaceSlots[s], sheet.c_str(), 1, 32, 0, 0, nullptr, 0,
+                                                 s == 5 ? 32 : 0, 0, 0));
+        for (int s : {22, 23})
+            EXPECT_EQ(0, DDCreateSurfaceFromFile(&g_SurfaceSlots[s], sheet.c_str(), 1, 32, 1, 1, nullptr, 0,
+                                                 s == 23 ? 32 : 0, 0, 0));
+        MakeSlot(68, 640, 480, 0);
+        MakeSlot(70, 256, 256, 0);
+        SelectSurfaceSet();
+        std::vector<uint32_t> frame;
+        {
+            cTestWorld t;
+            cStageWorld& w = t.Build();
+            w.m_ScrollX.m_dPos = 320;
+            w.m_ScrollY.m_dPos = 320;
+            std::vector<cCharaEffectDef>& list = t.Database().m_CharaEffectList;
+            list.emplace_back();
+            list.back().m_nKind = kind;
+            list.back().m_nParam[0] = 10;
+            list.back().m_nParam[1] = list.back().m_nParam[2] = 45;
+            BuildDerivedTables();
+            cChara& c = t.AddChara(cTestWorld::CharaDef(), 0, 0);
+            c.m_dX = 320 + kLeft;
+            c.m_dY = 320 + kTop;
+            c.m_Def.m_byGiant = static_cast<uint8_t>(giant);
+            c.m_nDispW = c.m_nDispH = 32 * giant;
+            c.m_Effect.Set(static_cast<int>(list.size()) - 1, EFFECTMODE_FORWARD, 1);
+            DDFillPal(&g_sdBackBuffer, 16);
+            c.Draw(&g_sdBackBuffer, 1);
+            EXPECT_FALSE(IsCloseRequested());
+            frame = Frame();
+        }
+        StopGraphics();
+        return frame;
+    }
+
+    void StopGraphics()
+    {
+        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
+        for (DDSURFACEDATA& sd : g_SurfaceSlots) DDReleaseSurface(&sd);
+        DDRelease();
+    }
+
+    // The red pixels of each row: first and last column, or (-1, -1).
+    static std::vector<std::pair<int, int>> Rows(const std::vector<uint32_t>& frame)
+    {
+        std::vector<std::pair<int, int>> rows(480, {-1, -1});
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if ((frame[static_cast<size_t>(y) * 640 + x] & 0xFFFFFFu) != kRed) continue;
+                if (rows[y].first < 0) rows[y].first = x;
+                rows[y].second = x;
+            }
+        return rows;
+    }
+
+    // Whether every 2 x 2 block counted from (x0, y0) is red throughout or not at all.
+    static bool InBlocksOfTwo(const std::vector<uint32_t>& frame, int x0, int y0)
+    {
+        auto red = [&](int x, int y) { return (frame[static_cast<size_t>(y) * 640 + x] & 0xFFFFFFu) == kRed; };
+        for (int y = y0; y + 1 < 480; y += 2)
+            for (int x = x0; x + 1 < 640; x += 2)
+                if (red(x, y) != red(x + 1, y) || red(x, y) != red(x, y + 1) || red(x, y) != red(x + 1, y + 1))
+                    return false;
+        return true;
+    }
+};
+
+TEST_F(CharaRotationTest, KindsSevenAndEightOnBothBackEnds)
+{
+    for (int giant : {1, 2}) {
+        SCOPED_TRACE("giant scale " + std::to_string(giant));
+        const std::vector<uint32_t> render7 = Draw(1, 7, giant), render8 = Draw(1, 8, giant);
+        const std::vector<uint32_t> blit7 = Draw(0, 7, giant), blit8 = Draw(0, 8, giant);
+        ASSERT_EQ(640u * 480u, render7.size());
+        ASSERT_EQ(render7.size(), blit7.size());
+        EXPECT_TRUE(render7 == render8) << "the render back end draws kind 7 as kind 8";
+
+        // A square turned by 45 degrees about the graphic centre: the rows from the top
+        // tip to the bottom one span sqrt(2) x the drawn size, and each row's red run is
+        // centred on the centre column, as wide as twice the row's distance from the
+        // nearer tip. Every picture holds it within two pixels.
+        const int size = 32 * giant;
+        const double half = size / std::sqrt(2.0);
+        const double cx = kLeft + size / 2.0 - 0.5, cy = kTop + size / 2.0 - 0.5;
+        for (const auto* picture : {&render7, &blit7, &blit8}) {
+            const std::vector<std::pair<int, int>> rows = Rows(*picture);
+            int covered = 0;
+            for (int y = 0; y < 480; ++y) {
+                const double reach = half - std::abs(y - cy);
+                if (rows[y].first < 0) {
+                    EXPECT_LT(reach, 2.0) << "row " << y << " has no red";
+                    continue;
+                }
+                ++covered;
+                EXPECT_NEAR(cx - reach, rows[y].first, 2.0) << "row " << y;
+                EXPECT_NEAR(cx + reach, rows[y].second, 2.0) << "row " << y;
+            }
+            EXPECT_NEAR(2 * half, covered, 3.0);
+        }
+
+        if (giant == 1) {
+            EXPECT_TRUE(blit7 == blit8) << "at the cell's own size the work square changes nothing";
+        } else {
+            // The square is stretched from its top-left corner: side 45 of the cell
+            // becomes 90 around the graphic centre.
+            const int side = static_cast<int>(std::sqrt(2.0) * 32), out = side * giant;
+            const int x0 = kLeft + size / 2 - out / 2, y0 = kTop + size / 2 - out / 2;
+            EXPECT_TRUE(InBlocksOfTwo(blit7, x0, y0)) << "kind 7 turns the cell at its own size";
+            EXPECT_FALSE(InBlocksOfTwo(blit8, x0, y0)) << "kind 8 turns the enlarged picture";
+        }
+    }
+}
 
 } // namespace
 } // namespace tv::test
