@@ -175,6 +175,8 @@ void SelectSurfaceSet()
     g_lpSDWorkLarge = &g_SurfaceSlots[lpDTCon ? 70 : 68];
 }
 
+DDSURFACEDATA* LargeWorkSurface() { return g_lpSDWorkLarge ? g_lpSDWorkLarge : &g_SurfaceSlots[lpDTCon ? 70 : 68]; }
+
 namespace {
 
 constexpr int kStartUp[] = {1, 50};

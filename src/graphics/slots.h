@@ -18,6 +18,9 @@ extern DDSURFACEINFO g_NumberSurfaceInfo[FONT_COUNT];
 extern DDSURFACEDATA* g_lpSDMark;
 extern DDSURFACEDATA* g_lpSDWork;
 extern DDSURFACEDATA* g_lpSDWorkLarge;
+// The large work surface of the play drawing: g_lpSDWorkLarge, or before the surface set
+// was chosen the slot it would name for the back end in use.
+DDSURFACEDATA* LargeWorkSurface();
 
 // The System.ini switch "DD_VideoStretch" as the start-up leaves it (cleared at 8 bits).
 extern int g_bDDVideoStretch;

@@ -129,8 +129,6 @@ struct cEffectCanvas {
     const int* pBlend = nullptr;       // blend pair for the final blit, or null
 };
 
-DDSURFACEDATA* WorkSurface() { return g_lpSDWorkLarge ? g_lpSDWorkLarge : &g_SurfaceSlots[lpDTCon ? 70 : 68]; }
-
 // bSoftware: the effect works on locked pixels, so its source is the system copy.
 cEffectCanvas Canvas(const cCharaBase& c, const cCharaDrawSource& src, bool bSoftware)
 {
@@ -155,7 +153,7 @@ cEffectCanvas Canvas(const cCharaBase& c, const cCharaDrawSource& src, bool bSof
 void StageScaled(cEffectCanvas& k, const cCharaDrawSource& src)
 {
     if (k.w == k.cw && k.h == k.ch) return;
-    DDSURFACEDATA* work = WorkSurface();
+    DDSURFACEDATA* work = LargeWorkSurface();
     DDSURFACEDATA* from = src.m_Src.lpNormal ? src.m_Src.lpNormal : k.pSrc;
     DDFillRectPal(work, 0, 0, k.w, k.h, 0);
     if (k.pBlend) {
@@ -304,7 +302,7 @@ int EffectRotateMargin(cCharaBase& c, DDSURFACEDATA* dst, const cCharaDrawSource
     if (bDraw) {
         cBatchPause pause;
         const cEffectCanvas k = Canvas(c, src, false);
-        DDSURFACEDATA* work = WorkSurface();
+        DDSURFACEDATA* work = LargeWorkSurface();
         const int side = DoubleToInt(g_dSqrt2 * k.cw);
         const int out = side * k.w / k.cw;
         DDFillRectPal(work, 0, 0, side, side, 0);

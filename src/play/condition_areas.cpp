@@ -3,10 +3,11 @@
 #include "graphics/dd_blt.h"
 #include "graphics/dd_helpers.h"
 #include "graphics/dd_surface.h"
-#include "play/motion.h"
-#include "play/stage_world.h"
+#include "graphics/slots.h"
 #include "kernel/app_flags.h"
 #include "kernel/int32.h"
+#include "play/motion.h"
+#include "play/stage_world.h"
 
 namespace tv {
 
@@ -23,6 +24,24 @@ int DrawWhenAbsent(const cCond& c) { return static_cast<int8_t>(c.m_byRightSourc
 int DrawWhenHidden(const cCond& c) { return static_cast<int8_t>(c.m_byRightWho); }
 
 bool CountersCycle(const cStageWorld* w) { return !(g_nDDBpp == 8 && w && w->m_Display.m_bPaletteCycle); }
+
+// The blit back end draws a circle of radius 65 or more as the radius-64 circle of a
+// cleared 129 x 129 work square, stretched to 2 x radius around the centre with the
+// transparent colour.
+constexpr int kWorkCircleRadius = 64;
+
+void DrawCircleArea(DDSURFACEDATA* s, int cx, int cy, int radius, int colour)
+{
+    if (lpDTCon || radius <= kWorkCircleRadius) {
+        DDCircle(s, cx, cy, radius, colour);
+        return;
+    }
+    DDSURFACEDATA* work = LargeWorkSurface();
+    const int side = 2 * kWorkCircleRadius + 1;
+    DDFillRectPal(work, 0, 0, side, side, 0);
+    DDCircle(work, kWorkCircleRadius, kWorkCircleRadius, kWorkCircleRadius, colour);
+    DDBlt(s, cx - radius, cy - radius, 2 * radius, 2 * radius, work, 0, 0, side, side, 1);
+}
 
 } // namespace
 
@@ -66,7 +85,7 @@ int cCharaBase::DrawDistanceArea(DDSURFACEDATA* s, const cCond& cond, int nCount
         DDFillRectPal(s, 0, hi, 640, 1, static_cast<uint32_t>(colour));
         break;
     }
-    case 6: DDCircle(s, r.m_nLeft + width / 2, r.m_nTop + height / 2, distance, colour); break;
+    case 6: DrawCircleArea(s, r.m_nLeft + width / 2, r.m_nTop + height / 2, distance, colour); break;
     default: break;
     }
     return 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "graphics/slots.h"
@@ -91,6 +92,47 @@ TEST_P(OverlaysTest, DistanceAreasByShapeFacingAndMode)
     absent.m_byRightSource = 1;
     EXPECT_EQ(1, c.DrawDistanceArea(&g_sdBackBuffer, absent, 0));
     (void)w;
+}
+
+// Circle areas around the character's centre (316, 216), on the centre row. The render
+// back end draws every circle as a 1-dot outline. The blit back end draws one of radius
+// 65 or more as a radius-64 circle on a 129 x 129 work square stretched to 2 x radius
+// around the centre (column k of it shows column k x 129 / (2 x radius) of the square),
+// so its outline grows with the stretch and ends at centre + radius - 1: at radius 128
+// the left edge is 2 dots wide and the right one the last column.
+TEST_P(OverlaysTest, CircleAreasLargerThanTheWorkSquareAreStretchedUnderTheBlitBackEnd)
+{
+    MakeSlot(68, 640, 480, 0);
+    MakeSlot(70, 1024, 1024, 0);
+    SelectSurfaceSet();
+    m_T.Build();
+    cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 0, 0);
+    c.m_ScreenRect = IntRect{300, 200, 331, 231};
+    c.m_bAppear = 1;
+    c.m_bOnScreen = 1;
+    auto circle = [](int radius) {
+        cCond k = Area(6, 1, radius / 16);
+        k.m_wRightIndex = static_cast<uint16_t>(radius % 16);
+        return k;
+    };
+    const bool blit = GetParam() == 0;
+    struct Case {
+        int nRadius;
+        std::vector<int> vColumns; // at row 216
+    };
+    const std::vector<Case> cases = {
+        {40, {276, 356}},
+        {64, {252, 380}},
+        {65, blit ? std::vector<int>{251, 252, 380} : std::vector<int>{251, 381}},
+        {128, blit ? std::vector<int>{188, 189, 443} : std::vector<int>{188, 444}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("radius " + std::to_string(k.nRadius));
+        DDFillPal(&g_sdBackBuffer, 16);
+        EXPECT_EQ(1, c.DrawDistanceArea(&g_sdBackBuffer, circle(k.nRadius), 0));
+        EXPECT_EQ(k.vColumns, MarkedColumns(216));
+    }
+    g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
 }
 
 TEST_P(OverlaysTest, ColourCounterPulsesEveryEightFrames)
