@@ -12,6 +12,19 @@ namespace tv {
 std::vector<DDSURFACEDATA> g_ScreenSurfaces;
 std::vector<DDSURFACEINFO> g_ScreenSurfaceInfo;
 
+namespace {
+
+constexpr int kPageWidth = 640;
+constexpr int kPageHeight = 480;
+
+} // namespace
+
+void ReleaseMenuPageSurfaces()
+{
+    for (DDSURFACEDATA& sd : g_ScreenSurfaces)
+        if (sd.nWidth == kPageWidth && sd.nHeight == kPageHeight) DDReleaseSurface(&sd);
+}
+
 cMenuScene::cMenuScene(int32_t type, uint16_t latchMask, cSlotList images)
     : m_nType(type), m_wLatchMask(latchMask), m_Images(images)
 {
@@ -70,6 +83,8 @@ int cMenuScene::AddSurface(int width, int height)
     }
     return static_cast<int>(g_ScreenSurfaces.size()) - 1;
 }
+
+int cMenuScene::AddPageSurface() { return AddSurface(kPageWidth, kPageHeight); }
 
 DDSURFACEDATA* cMenuScene::Surface(int index)
 {

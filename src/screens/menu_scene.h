@@ -21,6 +21,12 @@ class cPlayerInput;
 extern std::vector<DDSURFACEDATA> g_ScreenSurfaces;
 extern std::vector<DDSURFACEINFO> g_ScreenSurfaceInfo;
 
+// Play is left: the page surface of the menu screens (the 640 x 480 record of their own
+// that the options and stage select screens draw their list into) is released. The
+// screen that made it released it when it ended, and no menu screen exists while play
+// does, so nothing a screen still holds is freed.
+void ReleaseMenuPageSurfaces();
+
 // Picture slots the screens draw from.
 inline constexpr int kSlotWindow = 45;
 inline constexpr int kSlotTitle = 47;
@@ -69,6 +75,8 @@ protected:
     bool LoadImages();
     // Adds a picture record of the screen's own; -1 (and the window closing) on failure.
     int AddSurface(int width, int height);
+    // The screen's 640 x 480 page, a record of its own as above.
+    int AddPageSurface();
     DDSURFACEDATA* Surface(int index);
 
     // One step of the screen fade; true once it has finished.

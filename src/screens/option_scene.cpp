@@ -88,7 +88,7 @@ void cOptionScene::Init()
         m_Kinds[0] = OPTION_PALETTE;
         m_nCount = 1;
     }
-    m_nPage = AddSurface(640, 480);
+    m_nPage = AddPageSurface();
     DrawPage();
     m_nSubState = 0;
 }

@@ -278,7 +278,11 @@ void cGamePlaySession::DropCarriedStatus() { g_SaveData.DropCarriedStatus(); }
 bool cGamePlaySession::EnteredFromAnotherScreen() { return g_SceneManager.m_nPrevious != SCENE_PLAY; }
 
 bool cGamePlaySession::LoadPictures(bool bAll) { return LoadPlayPictures(g_PlayStage, bAll); }
-void cGamePlaySession::ReleasePictures() { ReleasePlayPictures(); }
+void cGamePlaySession::ReleasePictures()
+{
+    ReleasePlayPictures();
+    ReleaseMenuPageSurfaces();
+}
 
 void cGamePlaySession::BeginAttempt()
 {

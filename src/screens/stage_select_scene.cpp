@@ -83,7 +83,7 @@ void cStageSelectScene::Init()
     g_MenuCursor.Cur().nY = kListY + kRowStep * (g_MenuCursor.Cur().nRow - m_nTop);
     StageInformation(g_MenuCursor.Cur().nRow + 1);
     CountListed();
-    m_nPage = AddSurface(640, 480);
+    m_nPage = AddPageSurface();
     DrawPage();
 }
 
