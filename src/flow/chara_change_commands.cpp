@@ -53,11 +53,14 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
     // stage clear or a death asked for earlier in the frame.
     if (!items || !hero || items->empty()) return 0;
     if (g_nItemTakeDepth >= kMaxItemTakeDepth) {
-        AppendReportLog("item take: nested too deep, the take is dropped");
+        if (!w.m_bItemDepthNoted) AppendReportLog("item take: nested too deep, the take is dropped");
+        w.m_bItemDepthNoted = 1;
         return 0;
     }
+    if (!TakeFrameBudget(w.m_ItemTakeBudget, w, 1, kItemTakesPerFrame,
+                         "item take: more than %d takes in one frame; the rest of the frame's takes are dropped"))
+        return 0;
     std::vector<cFlowCommand> commands = CheckedAt(*items, Param(command, 1)).m_vCommands;
-    ExpandAllLoops(commands);
     cDepthGuard depth;
     if (const int r = hero->RunItemCommands(commands)) w.m_nEndRequest = r;
     return 0;

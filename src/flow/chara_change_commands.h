@@ -3,19 +3,26 @@
 // a palette, the graphic and the animation set,
 // attached animations and the character and screen effects. Their results are not used (the item
 // take stores its run's result in the world's end request itself).
+#include <cstdint>
+
 namespace tv {
 
 class cCharaBase;
 class cFlowCommand;
 
 // Item takes nest (an item's list may take items itself); beyond this depth the take
-// is dropped with a report-log line.
+// is dropped (one report-log line per world).
 inline constexpr int kMaxItemTakeDepth = 32;
+// Takes of one world in one play frame. The depth alone does not bound the work: an
+// item that takes itself twice would run 2^32 times under it. Past the budget the
+// takes of that frame are dropped (one report-log line per world); a counted chain
+// that takes itself once per level stays far below it.
+inline constexpr int64_t kItemTakesPerFrame = 4096;
 
 // Character command 25 / item command 10: the command list of item p1 of the common
-// (p0 0) or stage (p0 1) palette runs on the hero. It runs on a copy with its loops
-// expanded, so an arrange during the run never changes the palette and a retry or a
-// replay starts from the same commands.
+// (p0 0) or stage (p0 1) palette runs on the hero, as stored: its loop commands are
+// not expanded and do nothing. It runs on a copy, so an arrange during the run never
+// changes the palette and a retry or a replay starts from the same commands.
 int CmdGetItem(cCharaBase& chara, cFlowCommand& command);
 // Character command 26 / item command 11: graphic kind p0 (8 bits), number p1 and the
 // third value p2 (16 bits) on the character and its working definition.

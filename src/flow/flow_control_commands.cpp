@@ -191,6 +191,7 @@ int CmdStageClear(cCharaBase& chara, cFlowCommand& command)
     } else {
         place.m_bHeroPos = 0;
     }
+    w.Progress().SetClearPlacement(place);
     return 1;
 }
 
@@ -396,9 +397,9 @@ int CmdMessage(cCharaBase& chara, cFlowCommand& command, int bConsecutive)
     } else if (p[6] == 2) {
         w.RunWait(1, 0, frames, bConsecutive);
     } else {
-        // Shown until the stage ends: the game still stops, for a wait of no frames
-        // rather than whatever wait came before.
-        w.RunWait(1, 0, 0, bConsecutive);
+        // Shown until the stage ends: the game stops on the wait request as the last
+        // wait left it.
+        w.RunWait(kKeepWaitRequest, 0, 0, bConsecutive);
     }
     EraseMessageById(w, id);
     return 0;

@@ -110,7 +110,7 @@ void cFlowRuntime::InstantiateFlows(cCharaBase& chara, std::vector<cFlow>& flows
 
 void cFlowRuntime::ExpandAllLoops(std::vector<cFlowCommand>& commands)
 {
-    tv::ExpandAllLoops(commands);
+    tv::ExpandAllLoops(commands, CurrentWorld());
 }
 
 int cFlowRuntime::RunFlowPass(cCharaBase& chara, int bDying)

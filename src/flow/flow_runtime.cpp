@@ -242,32 +242,63 @@ bool PlayQuitPending()
     return scene && scene->m_bQuit.load();
 }
 
+bool TakeFrameBudget(cFrameBudget& budget, const cStageWorld& world, int64_t n, int64_t nLimit, const char* note)
+{
+    if (budget.m_nFrame != world.m_nFrames) {
+        budget.m_nFrame = world.m_nFrames;
+        budget.m_nUsed = 0;
+    }
+    if (n > nLimit - budget.m_nUsed) {
+        if (!budget.m_bNoted) {
+            budget.m_bNoted = 1;
+            AppendReportLog(note, static_cast<int>(nLimit));
+        }
+        return false;
+    }
+    budget.m_nUsed += n;
+    return true;
+}
+
 bool IsLoopCommand(const cFlowCommand& c)
 {
     return (c.m_byKind == 0 && c.m_byType == 39) || (c.m_byKind == 1 && c.m_byType == 24);
 }
+
+namespace {
+
+// The commands one loop command adds: (repeat - 1) copies of its block of n, or none
+// when that would make the list longer than the bound (one report-log line) or the
+// world's budget for the frame has run out. nSize: the list's length with the loop command.
+int64_t LoopCopies(const cFlowCommand& loop, int64_t nSize, int64_t n, cStageWorld* pWorld)
+{
+    int64_t copies = static_cast<int64_t>(Param(loop, 0)) - 1;
+    if (n <= 0 || copies <= 0) return 0;
+    const int64_t total = nSize - 1 + n * (copies + 1);
+    if (total > kMaxExpandedCommands) {
+        AppendReportLog("loop of %d x %d commands exceeds %d commands; run once", Param(loop, 0),
+                        static_cast<int>(n), static_cast<int>(kMaxExpandedCommands));
+        return 0;
+    }
+    if (pWorld && !TakeFrameBudget(pWorld->m_LoopCopyBudget, *pWorld, n * copies, kLoopCopiesPerFrame,
+                                   "loop commands: more than %d copies in one frame; further loops run once"))
+        return 0;
+    return copies;
+}
+
+} // namespace
 
 int ExpandLoops(std::vector<cFlowCommand>& commands)
 {
     auto it = std::find_if(commands.begin(), commands.end(), IsLoopCommand);
     if (it == commands.end()) return 0;
     const size_t pos = static_cast<size_t>(it - commands.begin());
-    const int64_t after = static_cast<int64_t>(commands.size() - pos - 1);
+    const int64_t size = static_cast<int64_t>(commands.size());
     int64_t n = Param(*it, 1);
-    if (static_cast<int64_t>(pos) + n >= static_cast<int64_t>(commands.size())) n = after;
-    int64_t copies = static_cast<int64_t>(Param(*it, 0)) - 1;
-    if (n > 0 && copies > 0) {
-        const int64_t total = static_cast<int64_t>(commands.size()) - 1 + n * (copies + 1);
-        if (total > kMaxExpandedCommands) {
-            AppendReportLog("loop of %d x %d commands exceeds %d commands; run once", Param(*it, 0),
-                            static_cast<int>(n), static_cast<int>(kMaxExpandedCommands));
-            copies = 0;
-        }
-    }
-    if (n > 0 && copies > 0) {
-        std::vector<cFlowCommand> block(commands.begin() + static_cast<std::ptrdiff_t>(pos) + 1,
-                                        commands.begin() + static_cast<std::ptrdiff_t>(pos) + 1 +
-                                            static_cast<std::ptrdiff_t>(n));
+    if (static_cast<int64_t>(pos) + n >= size) n = size - static_cast<int64_t>(pos) - 1;
+    const int64_t copies = LoopCopies(*it, size, n, nullptr);
+    if (copies > 0) {
+        const auto first = commands.begin() + static_cast<std::ptrdiff_t>(pos) + 1;
+        std::vector<cFlowCommand> block(first, first + static_cast<std::ptrdiff_t>(n));
         std::vector<cFlowCommand> repeated;
         repeated.reserve(static_cast<size_t>(n * copies));
         for (int64_t k = 0; k < copies; ++k) repeated.insert(repeated.end(), block.begin(), block.end());
@@ -277,15 +308,47 @@ int ExpandLoops(std::vector<cFlowCommand>& commands)
     return 1;
 }
 
-void ExpandAllLoops(std::vector<cFlowCommand>& commands)
+void ExpandAllLoops(std::vector<cFlowCommand>& commands, cStageWorld* pBudgetWorld)
 {
-    // Loops whose blocks hold further loops can re-create each other without end; past
-    // the bound of passes the loops left are dropped.
-    for (int64_t pass = 0; pass < kMaxExpandedCommands; ++pass)
-        if (!ExpandLoops(commands)) return;
-    AppendReportLog("loop commands nest beyond %d expansions; the rest are ignored",
-                    static_cast<int>(kMaxExpandedCommands));
-    commands.erase(std::remove_if(commands.begin(), commands.end(), IsLoopCommand), commands.end());
+    // The same expansions as ExpandLoops over and over, in one walk: everything before
+    // the first loop command is final, so the commands after it wait on a stack (the
+    // next one on top) and each loop costs only the copies it makes. Loops whose
+    // blocks hold further loops can re-create each other without end; past the bound
+    // of expansions the loops left are dropped.
+    std::vector<cFlowCommand> rest;
+    rest.reserve(commands.size());
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it) rest.push_back(std::move(*it));
+    std::vector<cFlowCommand> out;
+    out.reserve(commands.size());
+    int64_t expansions = 0;
+    while (!rest.empty()) {
+        if (!IsLoopCommand(rest.back())) {
+            out.push_back(std::move(rest.back()));
+            rest.pop_back();
+            continue;
+        }
+        if (expansions == kMaxExpandedCommands) {
+            AppendReportLog("loop commands nest beyond %d expansions; the rest are ignored",
+                            static_cast<int>(kMaxExpandedCommands));
+            for (auto it = rest.rbegin(); it != rest.rend(); ++it)
+                if (!IsLoopCommand(*it)) out.push_back(std::move(*it));
+            rest.clear();
+            break;
+        }
+        ++expansions;
+        const cFlowCommand loop = std::move(rest.back());
+        rest.pop_back();
+        const int64_t after = static_cast<int64_t>(rest.size());
+        const int64_t size = static_cast<int64_t>(out.size()) + after + 1;
+        int64_t n = Param(loop, 1);
+        if (static_cast<int64_t>(out.size()) + n >= size) n = after;
+        const int64_t copies = LoopCopies(loop, size, n, pBudgetWorld);
+        if (copies <= 0) continue;
+        const std::vector<cFlowCommand> block(rest.end() - static_cast<std::ptrdiff_t>(n), rest.end());
+        rest.reserve(rest.size() + static_cast<size_t>(n * copies));
+        for (int64_t k = 0; k < copies; ++k) rest.insert(rest.end(), block.begin(), block.end());
+    }
+    commands = std::move(out);
 }
 
 void InitMoveTiming(cCommandState& s, const cFlowCommand& c, int nClone, const cStageWorld& w)
@@ -309,7 +372,7 @@ void InitMoveTiming(cCommandState& s, const cFlowCommand& c, int nClone, const c
 void InstantiateFlows(cCharaBase& chara, std::vector<cFlow>& flows, int nAdd, int nIndex)
 {
     cStageWorld& w = WorldOf(chara);
-    for (cFlow& f : flows) ExpandAllLoops(f.m_vCommands);
+    for (cFlow& f : flows) ExpandAllLoops(f.m_vCommands, &w);
     std::vector<cFlow>& own = chara.Flows();
     size_t first = 0;
     size_t count = 0;

@@ -20,17 +20,32 @@ class cFlowCommand;
 class cFlowState;
 class cStageWorld;
 class cFlow;
+struct cFrameBudget;
 
 // Longest command list loop expansion makes; a loop that would go beyond it keeps one
 // copy of its block (with a report-log line).
 inline constexpr int64_t kMaxExpandedCommands = 65536;
 
+// Copies of commands that loop expansion may make in one world in one play frame (the
+// stage build counts with the first frame): every placed character and summon
+// expands its own flows, so without it one stored flow could cost seconds and
+// gigabytes per stage. Past it, loops keep one copy of their block (one report-log
+// line per world).
+inline constexpr int64_t kLoopCopiesPerFrame = 262144;
+
+// Counts n units of work against a budget of nLimit per play frame of the world:
+// false, with the note written to the report log the first time (its %d the limit),
+// when they do not fit.
+bool TakeFrameBudget(cFrameBudget& budget, const cStageWorld& world, int64_t n, int64_t nLimit, const char* note);
+
 bool IsLoopCommand(const cFlowCommand& command);
 // Expands the first loop command of the list: 1 when one was found (and removed).
 int ExpandLoops(std::vector<cFlowCommand>& commands);
-// Expands until no loop command is left (bounded: loops that keep re-creating each
-// other are removed once the bound of passes is reached).
-void ExpandAllLoops(std::vector<cFlowCommand>& commands);
+// Expands until no loop command is left, as ExpandLoops would over and over, in time
+// proportional to the commands it makes. Loops that keep re-creating each other are
+// removed once the bound of expansions is reached; with a world, its frame budget of
+// copies applies too.
+void ExpandAllLoops(std::vector<cFlowCommand>& commands, cStageWorld* pBudgetWorld = nullptr);
 
 // add 0: every state of the character's own flows rebuilt; add 1: states for copies
 // of flows inserted at index (appended for -1 or an index past the end).

@@ -125,12 +125,16 @@ int ResolveMoveDirection(const cCharaBase& c, int nCode, int nInputKey, int bInp
     case 1: d = right ? 2 : 3; break;
     case 4: d = right ? 7 : 6; break;
     case 5: d = right ? 6 : 7; break;
-    case 12: d = KeyDirToShotDir(nInputKey, bInputFlag != 0, right ? 1 : 0, nReplayVersion); break;
+    case 12:
+        d = KeyDirToShotDir(nInputKey, bInputFlag != 0, right ? 1 : 0, nReplayVersion);
+        // A diagonal key moves a walker sideways; a stored diagonal stays diagonal (a
+        // walker then goes at the diagonal's horizontal part).
+        if (!bFlying) {
+            if (d == 8 || d == 9) d = 2;
+            else if (d == 10 || d == 11) d = 3;
+        }
+        break;
     default: break;
-    }
-    if (!bFlying) {
-        if (d == 8 || d == 9) d = 2;
-        else if (d == 10 || d == 11) d = 3;
     }
     return d;
 }
@@ -204,7 +208,8 @@ void TargetPointVelocity(cCharaBase& c, cCommandState& st, const cStageWorld& w,
         dy = w.m_ScrollY.m_dPos + st.m_nOffsetY + 16 - cy;
         break;
     default:
-        return;
+        // No motion, but the turn and arrival rules still apply, to a distance of 0.
+        break;
     }
     if (!m->m_byUseX) dx = 0;
     if (!m->m_byUseY) dy = 0;
@@ -472,17 +477,13 @@ void CmdHomingMove(cCharaBase& c, cCommandState& s)
 
 namespace {
 
-// Horizontal or vertical part of the move back into view.
-double AvoidAxis(bool toLow, bool toHigh, int nLowEdge, int nHighEdge, const ScrollAxis& axis, double s)
+// The move back into view on one axis while the view scrolls by itself: the
+// auto-scroll speed is added, and only while the view can still scroll that way.
+double AvoidScrolling(bool toLow, bool toHigh, int nLowEdge, int nHighEdge, const ScrollAxis& axis, double s)
 {
     const int view = axis.m_nView;     // 640 or 480
     const int far = view - 32;         // 608 or 448
     const double c = axis.m_dAutoSpeed;
-    if (c == 0.0 || axis.m_bAtLimit) {
-        if (toLow) return nLowEdge > far ? -s : 0.0;
-        if (toHigh) return nHighEdge < 32 ? s : 0.0;
-        return 0.0;
-    }
     const double p = axis.m_dPos;
     const double e = axis.m_nExtent;
     const double lead = PlayFabs(c + 1);
@@ -491,6 +492,14 @@ double AvoidAxis(bool toLow, bool toHigh, int nLowEdge, int nHighEdge, const Scr
     } else if (toHigh) {
         if (nHighEdge < lead + 32 && c + p > 0 && p < e - view) return c + s;
     }
+    return 0.0;
+}
+
+// The same at rest: a plain step back once the character is a block out of view.
+double AvoidAtRest(bool toLow, bool toHigh, int nLowEdge, int nHighEdge, const ScrollAxis& axis, double s)
+{
+    if (toLow) return nLowEdge > axis.m_nView - 32 ? -s : 0.0;
+    if (toHigh) return nHighEdge < 32 ? s : 0.0;
     return 0.0;
 }
 
@@ -517,8 +526,11 @@ void CmdAvoidOffscreenMove(cCharaBase& c, cCommandState& s)
     const bool down = d == 7 || d == 9 || d == 11;
     const IntRect& r = c.m_ScreenRect;
     const double sp = s.m_dSpeed;
-    const double vx = AvoidAxis(left, rightSide, r.m_nLeft, r.m_nRight, w.m_ScrollX, sp);
-    double vy = AvoidAxis(up, down, r.m_nTop, r.m_nBottom, w.m_ScrollY, sp);
+    // The horizontal scroll decides for both axes: at rest (or at its limit) both take
+    // the plain step; while it scrolls, each axis reckons with its own scrolling.
+    const auto axisRule = w.m_ScrollX.m_dAutoSpeed == 0.0 || w.m_ScrollX.m_bAtLimit ? AvoidAtRest : AvoidScrolling;
+    const double vx = axisRule(left, rightSide, r.m_nLeft, r.m_nRight, w.m_ScrollX, sp);
+    double vy = axisRule(up, down, r.m_nTop, r.m_nBottom, w.m_ScrollY, sp);
     if (!c.m_bFlying) vy = 0;
     ApplyMoveStep(c, vx, vy, s.m_nTurnCode, s, *m, 0, w.m_dSubSteps);
     s.m_nCount = WrapAdd(s.m_nCount, 1);

@@ -26,8 +26,8 @@ void CalcMoveAngle(const cCharaBase& chara, cCommandState& state);
 void CalcMoveOffset(const cCharaBase& chara, cCommandState& state);
 
 // A direction code 0-12 as a resolved code. Code 12 takes nInputKey (0 neutral, 1-8
-// the directions, 9 any) through the input rule; diagonals collapse to the sideways
-// code unless flying.
+// the directions, 9 any) through the input rule, and a diagonal input collapses to the
+// sideways code unless flying; stored codes 8-11 stay diagonal.
 int ResolveMoveDirection(const cCharaBase& chara, int nCode, int nInputKey, int bInputFlag,
                          int bFlying, uint32_t nReplayVersion = 0);
 

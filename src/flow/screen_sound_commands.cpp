@@ -198,12 +198,12 @@ int CmdShowPicture(cCharaBase& chara, cFlowCommand& command)
     if ((p[1] == 1 || p[1] == 2) && !w.m_Compat.m_bCompat833) obj.GetAnchor(obj.m_nX, obj.m_nY);
 
     if (!p[10]) return 0;
-    // The game stops while the picture is shown; every wait sets its own request (a
-    // picture shown until the stage ends stops it for a wait of no frames).
+    // The game stops while the picture is shown; a picture shown until the stage ends
+    // stops it on the wait request as the last wait left it.
     const int32_t id = obj.m_nObjectId;
     if (p[8] == 0) w.RunWait(3, 1, 0, 0);
     else if (p[8] == 2) w.RunWait(3, 0, nFrames, 0);
-    else w.RunWait(3, 0, 0, 0);
+    else w.RunWait(kKeepWaitRequest, 0, 0, 0);
     // The loop's drawing may have removed pictures: this one goes by identity.
     cPictureEntry e;
     if (FindPicture(w, [id](const cPictureObj& o) { return o.m_nObjectId == id; }, e)) ErasePicture(w, e);

@@ -166,6 +166,8 @@ bool ReadValue(cStageWorld& world, cCharaBase* self, const cValueSource& s, int3
 // value it changes.
 int32_t OfCurrent(bool percent, int32_t v, int32_t current) { return percent ? PercentInt(v, current) : v; }
 
+// The percent flag reaches the timer and the scroll speeds only; score and lives take
+// the operand as it is.
 void OperateOnSystem(cStageWorld& world, const cParams& p, int32_t v)
 {
     const int op = p[5];
@@ -183,13 +185,13 @@ void OperateOnSystem(cStageWorld& world, const cParams& p, int32_t v)
     }
     case SYSST_SCORE: {
         cPlayProgress& progress = world.Progress();
-        progress.SetStageScore(ApplyIntOp(progress.StageScore(), OfCurrent(percent, v, progress.StageScore()), op, 0, 999999));
+        progress.SetStageScore(ApplyIntOp(progress.StageScore(), v, op, 0, 999999));
         break;
     }
     case SYSST_LIVES: {
         cPlayProgress& progress = world.Progress();
         if (progress.Lives() == kUnlimitedLives) break;   // unlimited stays unlimited
-        progress.SetLives(ApplyIntOp(progress.Lives(), OfCurrent(percent, v, progress.Lives()), op, 0, 99));
+        progress.SetLives(ApplyIntOp(progress.Lives(), v, op, 0, 99));
         break;
     }
     default: break;
@@ -254,7 +256,8 @@ void OperateOnChara(cStageWorld& world, cCharaBase& self, cCharaBase& subject, c
         const StatusBounds b = CharaStatusBounds(status);
         const int32_t field = ReadCharaStatus(subject, status, 0);
         int32_t operand = CutToWidth(v, 1);
-        if (percent) operand = PercentByte(operand, field);
+        // The sight takes the operand as it is, whatever the percent flag says.
+        if (percent && status != CHARAST_SIGHT) operand = PercentByte(operand, field);
         WriteDefStatus(subject, status, ApplyByteOp(field, operand, op, b.m_nLow, b.m_nHigh));
         if (status == CHARAST_SIGHT) {
             subject.m_nSightDots = HblToDot(static_cast<int8_t>(def.m_bySight));

@@ -11,6 +11,18 @@ namespace tv {
 inline constexpr int32_t kGameVarCount = 1001;
 inline constexpr int32_t kUnlimitedLives = 999999;
 
+// What a stage clear leaves for the next stage's set-up and the world map: the
+// walker's position and facing, and the hero's start override. The session gives the
+// map's size (0 while unknown); the stage-clear command sets the rest and hands it to
+// the progress at once.
+struct cStageClearPlacement {
+    int32_t m_nMapWidth = 0, m_nMapHeight = 0;
+    int32_t m_bMapPos = 0;
+    int32_t m_nMapX = 0, m_nMapY = 0, m_nMapDir = 0;
+    int32_t m_bHeroPos = 0;
+    int32_t m_nHeroX = 0, m_nHeroY = 0, m_nHeroDir = 0;
+};
+
 class cPlayProgress {
 public:
     virtual ~cPlayProgress() = default;
@@ -25,6 +37,10 @@ public:
     // The HP and SP that hero nHero carries in from the last stage clear; each is
     // written only when it is carried. Progress without carried statuses leaves both.
     virtual void GetCarriedValues(int /*nHero*/, int32_t& /*nHp*/, int32_t& /*nSp*/) {}
+    // The stage-clear command's placement, stored as it runs: whatever ends the attempt
+    // afterwards (the clear, a death, a quit) finds it in the progress. Progress without
+    // a world map or a next stage ignores it.
+    virtual void SetClearPlacement(const cStageClearPlacement& /*placement*/) {}
 };
 
 // Progress held in memory.

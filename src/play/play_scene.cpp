@@ -190,7 +190,7 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
 
 int cPlayScene::Wait(int nKind, int bWaitButton, int nFrames, int bNoMinimum)
 {
-    m_Wait.Set(nKind, bWaitButton, nFrames, bNoMinimum);
+    if (nKind != kKeepWaitRequest) m_Wait.Set(nKind, bWaitButton, nFrames, bNoMinimum);
     cSceneLoopHost host(*this, m_Session);
     int32_t bHold = 0;
     const int r = RunNestedFrameLoop(m_Wait, host, m_Session.Inputs(), bHold);

@@ -42,6 +42,7 @@ class cStageData;
 
 inline constexpr int kAppearSwitchCount = 60;
 inline constexpr int kObjectGroups = 8;
+inline constexpr int kKeepWaitRequest = -1;
 
 // The character, flow state and command state whose commands run now. Executors,
 // conditions and expressions read them.
@@ -51,15 +52,13 @@ struct cCurrentObjects {
     cCommandState* m_pCurCmd = nullptr;
 };
 
-// What a stage clear leaves for the next stage's set-up and the world map: the
-// walker's position and facing, and the hero's start override. The session gives the
-// map's size (0 while unknown) and reads the rest when the stage ends.
-struct cStageClearPlacement {
-    int32_t m_nMapWidth = 0, m_nMapHeight = 0;
-    int32_t m_bMapPos = 0;
-    int32_t m_nMapX = 0, m_nMapY = 0, m_nMapDir = 0;
-    int32_t m_bHeroPos = 0;
-    int32_t m_nHeroX = 0, m_nHeroY = 0, m_nHeroDir = 0;
+// Work that stored data can make without bound (loop copies, nested item takes),
+// counted per play frame of a world so that no frame waits on it; the flow runtime
+// keeps the count.
+struct cFrameBudget {
+    int32_t m_nFrame = -1;     // the play frame counted
+    int64_t m_nUsed = 0;
+    int32_t m_bNoted = 0;      // its report-log line was written
 };
 
 class cStageWorld {
@@ -113,7 +112,8 @@ public:
     // The play screen's nested frame loop: a wait (message window kind 1, the other
     // waiting commands, the extra-life display) keeps the picture alive while the caller
     // waits. 1 when the wait ended, 0 when a close ended it. Set by the play screen;
-    // unset, a wait ends at once (one report-log line).
+    // unset, a wait ends at once (one report-log line). nKind kKeepWaitRequest runs the
+    // loop on the wait request as the last wait left it.
     std::function<int(int nKind, int bWaitButton, int nFrames, int bNoMinimum)> m_RunWait;
     int RunWait(int nKind, int bWaitButton, int nFrames, int bNoMinimum);
     // The hit spark of a body attack (pAttacker) or a shot (pShot) over the victim's
@@ -193,6 +193,9 @@ public:
     cStageClearPlacement m_ClearPlacement;
     int32_t m_bShowStatus = 0;
     int32_t m_bHoldButtons = 0;
+    cFrameBudget m_LoopCopyBudget;
+    cFrameBudget m_ItemTakeBudget;
+    int32_t m_bItemDepthNoted = 0;       // the nesting limit of item takes was reported
 
 private:
     cFlowPort* m_pFlowPort = nullptr;

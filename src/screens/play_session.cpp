@@ -83,9 +83,9 @@ void RestoreLiveStage(cStageData& live, const cStageData& loaded, const cCharaDe
     live.SetSpeedLevel(live.m_nSpeedLevel);
 }
 
-void TakeClearPlacement(cSaveData& save, const cStageWorld& w)
+void cSaveDataProgress::SetClearPlacement(const cStageClearPlacement& p)
 {
-    const cStageClearPlacement& p = w.m_ClearPlacement;
+    cSaveData& save = m_Save;
     if (p.m_bMapPos) {
         save.m_nMapX = p.m_nMapX;
         save.m_nMapY = p.m_nMapY;
@@ -383,7 +383,6 @@ void cGamePlaySession::SetStepBack() { g_SaveData.m_bStepBack = 1; }
 
 void cGamePlaySession::BeginStageOver(cStageWorld& w)
 {
-    TakeClearPlacement(g_SaveData, w);
     m_Audio.PlaySystemSound(kSoundStageOver);
     AddStageScore(g_SaveData, w, g_SystemData.m_bScoreExtend, g_SystemData.m_nScoreExtendStep, m_Audio,
                   [this, &w] { return ShowExtraLifeAndWaitActive(w, [this] { return Active(); }); });

@@ -32,6 +32,9 @@ public:
     int32_t StageScore() const override;
     void SetStageScore(int32_t n) override;
     void GetCarriedValues(int nHero, int32_t& nHp, int32_t& nSp) override;
+    // The world-map position and facing when the command set them, the hero start
+    // override always.
+    void SetClearPlacement(const cStageClearPlacement& placement) override;
 
 private:
     cSaveData& m_Save;
@@ -42,10 +45,6 @@ private:
 // speed values again, and with bHeroToo the hero placement back from the hero as
 // loaded. The other placements are left as they are.
 void RestoreLiveStage(cStageData& live, const cStageData& loaded, const cCharaDef& loadedHero, bool bHeroToo);
-// What the stage-clear command left in the world goes into the progress: the
-// world-map position and facing when it set them, the hero start override always
-// (the world holds the progress's own override until the command changes it).
-void TakeClearPlacement(cSaveData& save, const cStageWorld& w);
 
 // Score totals of an ended attempt and the extra lives they earn; answers the number
 // of lives given (each with sound 15, then onLife: false stops the giving).

@@ -40,18 +40,29 @@ protected:
     cChara* m_pChara = nullptr;
 };
 
-TEST_F(CharaChangeTest, TakenItemRunsOnACopyWithItsLoopsAndEndsTheStage)
+TEST_F(CharaChangeTest, TakenItemRunsItsStoredListOnACopyAndEndsTheStage)
 {
-    // Item 1: add 1 to stage variable 0 in a loop of 3, then arrange and clear the stage.
+    // Item 1: a loop of 3 over "add 1 to stage variable 0" (the loop runs as stored, so
+    // the block runs once), an arrange that sets the next command's random bounds from
+    // stage variable 5, "add a random number to stage variable 1", then a stage clear.
     cFlowCommand add = With(7, {1, 1, 0, 5, 0, 1, 0, 1}, 1);
     cFlowCommand loop = With(24, {3, 1}, 1);
+    cFlowCommand arrangeMin = With(23, {22, 0, 0, 1, 5}, 1);
+    cFlowCommand arrangeMax = With(23, {22, 1, 0, 1, 5}, 1);
+    cFlowCommand addRandom = With(7, {1, 1, 1, 5, 1, 1, 1, 0, 0, 0}, 1);
     cFlowCommand clear = With(2, {3}, 1);
-    m_T.Palette().m_vItems[1].m_vCommands = {loop, add, clear};
+    m_T.Palette().m_vItems[1].m_vCommands = {loop, add, arrangeMin, arrangeMax, addRandom, clear};
     cFlowCommand take = With(25, {0, 1});
+    m_T.World().m_StageVars[5] = 7;
     CmdGetItem(*m_pChara, take);
-    EXPECT_EQ(3, m_T.World().m_StageVars[0]);
+    EXPECT_EQ(1, m_T.World().m_StageVars[0]);
+    EXPECT_EQ(7, m_T.World().m_StageVars[1]) << "the arranged bounds reached the command";
     EXPECT_EQ(1, m_T.World().m_nEndRequest);
-    EXPECT_EQ(3u, m_T.Palette().m_vItems[1].m_vCommands.size());
+    // The palette's commands are as stored: the arrange changed only the run's copy.
+    const std::vector<cFlowCommand>& stored = m_T.Palette().m_vItems[1].m_vCommands;
+    ASSERT_EQ(6u, stored.size());
+    EXPECT_EQ(0, stored[4].m_vParams[8]);
+    EXPECT_EQ(0, stored[4].m_vParams[9]);
     // Another palette number runs nothing, and a take that ends nothing keeps the clear
     // asked for before it.
     cFlowCommand none = With(25, {2, 1});
@@ -70,6 +81,23 @@ TEST_F(CharaChangeTest, AnItemTakingItselfStopsAtTheDepthLimit)
     cFlowCommand take = With(25, {0, 2});
     CmdGetItem(*m_pChara, take);
     EXPECT_EQ(kMaxItemTakeDepth, m_T.World().m_StageVars[0]);
+}
+
+// An item that takes itself twice would run 2^32 times under the depth limit: the
+// frame's budget of takes ends it, and the next frame has a budget of its own.
+TEST_F(CharaChangeTest, AnItemTakingItselfTwiceStopsAtTheFramesBudget)
+{
+    cFlowCommand add = With(7, {1, 1, 0, 5, 0, 1, 0, 1}, 1);
+    cFlowCommand self = With(10, {0, 2}, 1);
+    m_T.Palette().m_vItems[2].m_vCommands = {add, self, self};
+    cFlowCommand take = With(25, {0, 2});
+    CmdGetItem(*m_pChara, take);
+    EXPECT_EQ(kItemTakesPerFrame, m_T.World().m_StageVars[0]);
+    CmdGetItem(*m_pChara, take);
+    EXPECT_EQ(kItemTakesPerFrame, m_T.World().m_StageVars[0]) << "the frame's budget is spent";
+    m_T.World().m_nFrames += 1;
+    CmdGetItem(*m_pChara, take);
+    EXPECT_EQ(2 * kItemTakesPerFrame, m_T.World().m_StageVars[0]);
 }
 
 TEST_F(CharaChangeTest, GraphicValuesInTheirWidths)

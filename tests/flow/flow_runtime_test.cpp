@@ -3,7 +3,10 @@
 // switch letters, animation cues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flow/flow_runtime.h"
+#include "support/logged_fixture.h"
 #include "support/world/test_world.h"
 #include "flow/flow_test_util.h"
 
@@ -59,6 +62,69 @@ TEST(LoopExpansion, HugeAndSelfRenewingLoopsStayBounded)
     cmds = {Loop(2147483647, 1), A};
     ExpandAllLoops(cmds);
     EXPECT_EQ("A", Letters(cmds));
+}
+
+// The one-walk expansion makes what expanding the first loop over and over makes,
+// bounds included.
+TEST(LoopExpansion, OneWalkMatchesRepeatedFirstLoopExpansion)
+{
+    const cFlowCommand A = Named(Cmd(1), "A"), B = Named(Cmd(1), "B"), C = Named(Cmd(1), "C");
+    const std::vector<std::vector<cFlowCommand>> lists = {
+        {Loop(3, 2), A, B, C},
+        {A, Loop(2, 5), B, C},
+        {Loop(2, 3), A, Loop(3, 1), B, Loop(2, 1), C},
+        {Loop(2, 3), Loop(2, 2), Loop(2, 1), A, B, C},
+        {A, Loop(3, 2), Loop(3, 1), B, Loop(2, 2), C, Loop(4, 0), A},
+        {Loop(5, 2), A, B, Loop(2, 3), C, Loop(3, 1), A},
+        {Loop(60, 2), Loop(60, 1), A, B},                  // inner loops in many copies
+        {Loop(2, 1), A, Loop(70000, 1), B, Loop(3, 1), C}, // one loop alone beyond the bound
+    };
+    for (size_t i = 0; i < lists.size(); ++i) {
+        std::vector<cFlowCommand> walked = lists[i];
+        ExpandAllLoops(walked);
+        std::vector<cFlowCommand> passes = lists[i];
+        for (int64_t n = 0; n < kMaxExpandedCommands && ExpandLoops(passes); ++n) {
+        }
+        passes.erase(std::remove_if(passes.begin(), passes.end(), IsLoopCommand), passes.end());
+        EXPECT_EQ(Letters(passes), Letters(walked)) << "list " << i;
+    }
+}
+
+// Two loops that repeat each other stand again after every expansion: in front of a
+// long list that once cost 65,536 passes over it.
+TEST(LoopExpansion, SelfRenewingLoopsInFrontOfALongListCostNoPasses)
+{
+    std::vector<cFlowCommand> cmds = {Loop(2, 1), Loop(2, 1)};
+    for (int i = 0; i < 30000; ++i) cmds.push_back(Named(Cmd(1), i % 2 ? "A" : "B"));
+    ExpandAllLoops(cmds);
+    ASSERT_EQ(30000u, cmds.size());
+    EXPECT_EQ("BABA", Letters({cmds.begin(), cmds.begin() + 4}));
+}
+
+// Every placed character expands its own flows: the copies that loops make in one
+// frame of a world are bounded; past the bound loops run once, with one report-log
+// line, and the next frame has a bound of its own.
+class LoopBudgetTest : public cLoggedGameRootFixture {
+protected:
+    cTestWorld m_T;
+};
+
+TEST_F(LoopBudgetTest, CopiesOfOneFrameAreBoundedAcrossCharacters)
+{
+    m_T.Build();
+    cCharaDef def = cTestWorld::CharaDef();
+    def.m_vFlows = {Flow(22, {Loop(40000, 1), Named(Cmd(1), "A")})};
+    auto commandsOfANewCharacter = [&] { return m_T.AddChara(def, 5, 10).m_Def.m_vFlows[0].m_vCommands.size(); };
+    const int64_t full = kLoopCopiesPerFrame / 39999;
+    for (int64_t i = 0; i < full; ++i) ASSERT_EQ(40000u, commandsOfANewCharacter()) << i;
+    EXPECT_EQ(1u, commandsOfANewCharacter());
+    EXPECT_EQ(1u, commandsOfANewCharacter());
+    m_T.World().m_nFrames += 1;
+    EXPECT_EQ(40000u, commandsOfANewCharacter());
+    const std::string report = Report();
+    const std::string line = "loop commands: more than 262144 copies in one frame; further loops run once";
+    EXPECT_NE(std::string::npos, report.find(line)) << report;
+    EXPECT_EQ(report.find(line), report.rfind(line)) << "one line per world";
 }
 
 class FlowRuntimeTest : public cWorldTest {

@@ -79,10 +79,10 @@ TEST_F(MessageCommandTest, WaitingMessages)
     Show(Message("A", {0, 0, 0, 0, 0, 0, 0, 0, 1}), 0);
     // The next one of a run: no sound, no minimum.
     Show(Message("B", {0, 0, 0, 0, 0, 0, 0, 0, 1}), 1);
-    // Timed, and shown until the stage ends (a wait of no frames, never a stale one).
+    // Timed, and shown until the stage ends (the wait request as the last wait left it).
     Show(Message("C", {0, 0, 0, 0, 0, 0, 2, 4, 1}), 0);
     Show(Message("D", {0, 0, 0, 0, 0, 0, 1, 4, 1}), 0);
-    EXPECT_EQ((std::vector<WaitCall>{{1, 1, 0, 0, 1}, {1, 1, 0, 1, 1}, {1, 0, 24, 0, 1}, {1, 0, 0, 0, 1}}),
+    EXPECT_EQ((std::vector<WaitCall>{{1, 1, 0, 0, 1}, {1, 1, 0, 1, 1}, {1, 0, 24, 0, 1}, {kKeepWaitRequest, 0, 0, 0, 1}}),
               m_Waits);
     EXPECT_EQ((std::vector<int>{11}), m_T.Audio().m_SystemSounds);
     EXPECT_TRUE(Messages().empty());

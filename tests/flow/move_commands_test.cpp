@@ -61,7 +61,8 @@ TEST_F(MoveCommandTest, ResolveDirectionByFacingInputAndFlight)
     const std::vector<Case> cases = {
         {0, 0, 1, 0, 3}, {0, 0, 0, 0, 2}, {1, 0, 1, 0, 2}, {1, 0, 0, 0, 3},
         {4, 0, 1, 1, 7}, {4, 0, 0, 1, 6}, {5, 0, 1, 1, 6}, {5, 0, 0, 1, 7},
-        {6, 0, 1, 0, 6}, {8, 0, 1, 0, 2}, {9, 0, 1, 1, 9}, {10, 0, 0, 0, 3}, {11, 0, 0, 1, 11},
+        // A stored diagonal stays diagonal for a walker too.
+        {6, 0, 1, 0, 6}, {8, 0, 1, 0, 8}, {9, 0, 1, 1, 9}, {10, 0, 0, 0, 10}, {11, 0, 0, 1, 11},
         // Input direction: the neutral key moves by facing, a diagonal collapses on the ground.
         {12, 0, 1, 0, 3}, {12, 0, 0, 0, 2}, {12, 1, 1, 0, 2}, {12, 4, 1, 1, 7}, {12, 8, 0, 0, 3},
         {12, 8, 0, 1, 11},
@@ -453,6 +454,108 @@ TEST_F(MoveCommandTest, GroundTurnBackAtLedgesByTheSpeedSignAndSwitch)
     c.m_bFlying = 1;
     CmdGroundTurnMove(c, m_State);
     EXPECT_EQ(c.m_dVX, 0);
+}
+
+// A stored diagonal moves a walker at the diagonal's horizontal part and turns the
+// angle from the diagonal's base; only a diagonal input key collapses sideways.
+TEST_F(MoveCommandTest, StoredDiagonalsMoveAWalkerAtTheDiagonalsHorizontalPart)
+{
+    const double k = 0.7071067811865476;
+    const double rad = 0.017453292519943278;
+    struct Case {
+        int dir, angle;
+        double vx;
+        uint32_t facing;   // afterwards
+    };
+    const std::vector<Case> cases = {
+        {8, 0, -2 * k, 0},  {9, 0, -2 * k, 0},  {10, 0, 2 * k, 1}, {11, 0, 2 * k, 1},
+        {8, 10, -std::cos((10 + 45) * rad) * 2, 0}, {11, 10, -std::cos((10 + 225) * rad) * 2, 1},
+    };
+    for (const Case& c : cases) {
+        m_State.m_nMoveDir = static_cast<uint8_t>(c.dir);
+        Move().m_wAngle = static_cast<int16_t>(c.angle);
+        m_pSelf->m_bFlying = 0;
+        m_pSelf->m_nDir = 1 - c.facing;
+        m_State.m_bStarted = 0;
+        Step(CmdStraightMove);
+        EXPECT_NEAR(m_pSelf->m_dVX, c.vx, 1e-12) << "dir " << c.dir << " angle " << c.angle;
+        EXPECT_EQ(m_pSelf->m_dVY, 0) << "dir " << c.dir;
+        EXPECT_EQ(m_pSelf->m_nDir, c.facing) << "dir " << c.dir;
+    }
+}
+
+// An unknown coordinate mode moves nothing, but still turns by the (zero) velocity and
+// arrives at once.
+TEST_F(MoveCommandTest, TargetPointWithAnUnknownCoordinateModeArrivesAtOnce)
+{
+    Move().m_byDirMode = 1;
+    Move().m_byCoordMode = 4;
+    Move().m_byArrive = 1;
+    Move().m_wTargetDotX = 100;
+    m_State.m_nRemaining = 50;
+    double vx = 1, vy = 1;
+    int turn = 7;
+    TargetPointVelocity(*m_pSelf, m_State, m_T.World(), vx, vy, turn);
+    EXPECT_EQ(vx, 0);
+    EXPECT_EQ(vy, 0);
+    EXPECT_EQ(turn, 0);
+    EXPECT_EQ(m_State.m_nRemaining, 0);
+}
+
+// Back into view: the horizontal scroll decides the rule for both axes. At rest (or
+// at its limit) a character a block out of view steps back at its speed; while it
+// scrolls, each axis adds its own auto-scroll speed and moves only while its view can
+// still scroll that way.
+TEST_F(MoveCommandTest, AvoidOffscreenByTheHorizontalScroll)
+{
+    struct Scroll {
+        double speed;
+        int atLimit;
+        double pos;
+    };
+    struct Case {
+        const char* name;
+        Scroll h, v;
+        int dir, facing, flying;
+        IntRect rect;   // left, top, right, bottom on screen
+        double vx, vy;
+    };
+    const Scroll rest{0, 0, 100}, hScroll{1, 0, 100}, hLimit{1, 1, 100}, vScroll{1.5, 0, 100};
+    const Scroll vTop{0, 0, 0};
+    const std::vector<Case> cases = {
+        {"left, past the right edge", rest, rest, 2, 1, 1, {620, 200, 640, 220}, -2, 0},
+        {"left, still in view", rest, rest, 2, 1, 1, {600, 200, 620, 220}, 0, 0},
+        {"right, past the left edge", rest, rest, 3, 0, 1, {0, 200, 20, 220}, 2, 0},
+        {"front facing left", rest, rest, 0, 0, 1, {620, 200, 640, 220}, -2, 0},
+        {"back facing left", rest, rest, 1, 0, 1, {0, 200, 20, 220}, 2, 0},
+        {"up-left", rest, rest, 8, 1, 1, {620, 460, 640, 480}, -2, -2},
+        {"a walker never moves up", rest, rest, 8, 1, 0, {620, 460, 640, 480}, -2, 0},
+        {"up at rest while the view scrolls vertically", rest, vScroll, 6, 1, 1, {300, 460, 320, 480}, 0, -2},
+        {"at the horizontal limit", hLimit, vScroll, 6, 1, 1, {300, 460, 320, 480}, 0, -2},
+        {"left while scrolling", hScroll, rest, 2, 1, 1, {620, 200, 640, 220}, 1 - 2, 0},
+        {"up while scrolling vertically", hScroll, vScroll, 6, 1, 1, {300, 460, 320, 480}, 0, 1.5 - 2},
+        {"down with the view at the top", hScroll, vTop, 7, 1, 1, {300, 0, 320, 20}, 0, 0},
+        {"down-front facing right", hScroll, rest, 11, 1, 1, {0, 0, 20, 20}, 1 + 2, 0 + 2},
+    };
+    cStageWorld& w = m_T.World();
+    for (const Case& c : cases) {
+        auto set = [](ScrollAxis& axis, const Scroll& sc) {
+            axis.m_dAutoSpeed = sc.speed;
+            axis.m_bAtLimit = sc.atLimit;
+            axis.m_dPos = sc.pos;
+            axis.m_nExtent = 4000;
+        };
+        set(w.m_ScrollX, c.h);
+        set(w.m_ScrollY, c.v);
+        m_Cmd.m_byType = 7;
+        Move().m_byDirection = static_cast<uint8_t>(c.dir);
+        m_pSelf->m_nDir = static_cast<uint32_t>(c.facing);
+        m_pSelf->m_bFlying = c.flying;
+        m_pSelf->m_ScreenRect = c.rect;
+        Step(CmdAvoidOffscreenMove);
+        EXPECT_DOUBLE_EQ(m_pSelf->m_dVX, c.vx) << c.name;
+        EXPECT_DOUBLE_EQ(m_pSelf->m_dVY, c.vy) << c.name;
+    }
 }
 
 TEST_F(MoveCommandTest, DisableMoveStopsEverySpeed)

@@ -179,7 +179,7 @@ TEST_F(PictureCommandTest, WaitingPicturesStopTheGameWithTheirOwnWaitAndGoByIden
         {{.nLife = 0, .bStop = 1}, false, {3, 1, 0, 0, 4}, {x, k, y}},   // until the button
         {{.nLife = 2, .nTime = 4, .bStop = 1}, false, {3, 0, 24, 0, 4}, {x, k, y}},
         {{.nLife = 2, .nTime = 4, .bStop = 1, .bOneFrame = 1}, false, {3, 0, 1, 0, 4}, {x, k, y}},
-        {{.nLife = 1, .bStop = 1}, false, {3, 0, 0, 0, 4}, {x, k, y}},   // a wait of no frames
+        {{.nLife = 1, .bStop = 1}, false, {kKeepWaitRequest, 0, 0, 0, 4}, {x, k, y}},   // the last wait request
         {{.nLife = 0, .bStop = 1}, true, {3, 1, 0, 0, 4}, {k, y}},
         // Replacing the keyed one at its place: afterwards that picture goes, not
         // whatever stands at its old position.

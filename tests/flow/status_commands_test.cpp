@@ -226,6 +226,44 @@ TEST_F(StatusCommandTest, SystemStatuses)
     EXPECT_EQ(kUnlimitedLives, m_T.Progress().m_nLives);
 }
 
+// The percent flag makes the operand a percentage of the timer and of the scroll
+// speeds; score, lives and the hero's sight take the operand as it is.
+TEST_F(StatusCommandTest, PercentFlagOnSystemStatusesAndTheSight)
+{
+    cStageWorld& w = World();
+    struct Case {
+        const char* name;
+        int who, status;
+        int start;
+        int want;   // after "add 50" with the percent flag
+    };
+    const Case cases[] = {
+        {"time", 5, SYSST_TIME, 200, 300},
+        {"horizontal scroll speed", 5, SYSST_SCROLL_X, 20, 30},
+        {"score", 5, SYSST_SCORE, 200, 250},
+        {"lives", 5, SYSST_LIVES, 20, 70},
+        {"hero's sight", 2, CHARAST_SIGHT, 20, 40},   // 20 + 50, clamped to 40
+    };
+    for (const Case& c : cases) {
+        auto value = [&]() -> int32_t {
+            switch (c.status) {
+            case SYSST_TIME: return w.m_nTime;
+            case SYSST_SCROLL_X: return w.m_ScrollX.m_nAutoSpeed;
+            case SYSST_SCORE: return m_T.Progress().m_nStageScore;
+            case SYSST_LIVES: return m_T.Progress().m_nLives;
+            default: return m_pHero->m_Def.m_bySight;
+            }
+        };
+        w.m_nTime = c.start;
+        w.m_ScrollX.SetAutoScroll(1, c.start, w.m_dSubSteps);
+        m_T.Progress().m_nStageScore = c.start;
+        m_T.Progress().m_nLives = c.start;
+        m_pHero->m_Def.m_bySight = static_cast<uint8_t>(c.start);
+        Run({.who = c.who, .status = c.status, .op = STATUSOP_ADD, .constant = 50, .percent = 1});
+        EXPECT_EQ(c.want, value()) << c.name;
+    }
+}
+
 struct cFieldCase {
     int m_nStatus;
     int m_nStart;

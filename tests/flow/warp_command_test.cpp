@@ -82,15 +82,19 @@ TEST_F(WarpTest, ModesPlaceTheCharacter)
         {"clone addend", 0, 3, 1, 1, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, "", 536, 488},
         {"held input", 0, 12, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, "L", 472, 488},
         {"diagonal walker, new rule", 0, 8, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, "", 488 - d32, 488 - d32},
-        {"diagonal walker, old rule", 0, 8, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, "", 456, 488},
-        {"diagonal flier, old rule", 0, 8, 2, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, "", 488 - d32, 488 - d32},
+        {"diagonal walker, old rule", 0, 8, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, "", 488 - d32, 488 - d32},
+        // A diagonal input key: a walker under the old rule goes sideways only.
+        {"diagonal key, walker, new rule", 0, 12, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, "UL", 488 - d32, 488 - d32},
+        {"diagonal key, walker, old rule", 0, 12, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, "UL", 456, 488},
+        {"diagonal key, flier, old rule", 0, 12, 2, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, "UL", 488 - d32, 488 - d32},
         // From target 1: display centres matched (584 - 2 + 10 + 1 - 9, 424 - 4 + 14 - 12),
         // the direction by the target's facing and flight.
         {"target centre, down", 1, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 584, 438},
         {"target's front", 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 616, 422},
         {"target diagonal, new rule", 1, 11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 584 + d16, 422 + d16},
         {"target flies, old rule", 1, 11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, "", 584 + d16, 422 + d16},
-        {"target walks, old rule", 1, 11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, "", 600, 422},
+        {"target walks, old rule", 1, 11, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, "", 584 + d16, 422 + d16},
+        {"diagonal key, target walks, old rule", 1, 12, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, "DR", 600, 422},
         {"empty target slot", 2, 3, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, "", 488, 488},
         // To coordinates: X = 32 bx + dx, Y = 32 by + dy.
         {"relative facing right mirrors X", 5, 0, 0, 0, 0, 0, 1, 4, -1, 0, 1, 0, 0, 0, 0, "", 452, 456},

@@ -543,6 +543,24 @@ TEST_F(PlaySceneTest, AttemptAfterARetryPlaysBackFrameForFrameAcrossAMessageWait
     EXPECT_EQ(m_Session.m_nNestedNext, 24u) << "the wait ran again in playback";
 }
 
+// A wait on the request as the last wait left it (a message or picture shown until
+// the stage ends): after a button wait it waits for the button again, where a fresh
+// request of no frames would end at once.
+TEST_F(PlaySceneTest, AWaitOnTheLastRequestWaitsAsTheLastWaitDid)
+{
+    m_Port.m_OnPass = [](cCharaBase& c) {
+        cStageWorld* w = CurrentWorld();
+        if (!w || &c != w->FirstHero() || w->m_nSubStep != 1) return;
+        if (w->m_nFrames == 5) w->RunWait(1, 1, 0, 0);
+        if (w->m_nFrames == 8) w->RunWait(kKeepWaitRequest, 0, 0, 0);
+    };
+    m_Session.m_Nested = ParseInputScript("N*11 +1 N*4 +1 N*5");
+    EnterPlay();
+    Frames(12);
+    // 12 frames for the button wait with its minimum, then 5 more up to the next press.
+    EXPECT_EQ(m_Session.m_nNestedNext, 17u) << "the kept request waited for the button";
+}
+
 // A stage whose size comes from a damaged or hostile file: the box, the close request
 // and an empty world that the play screen runs on until the close, never a crash.
 TEST_F(PlaySceneTest, AStageTooLargeForMemoryShowsTheBoxAndPlaysOnEmpty)

@@ -129,7 +129,7 @@ TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
 INSTANTIATE_TEST_SUITE_P(PlacementRestored, StageCarryCompat, ::testing::Values(0, 1));
 
 // The command's world-map position is kept inside the map, and it and the hero start
-// reach the save data when the stage ends.
+// reach the save data as the command runs.
 TEST_F(StageCarry, StageClearPlacementReachesTheSaveData)
 {
     WriteArea(1, 10);
@@ -147,9 +147,8 @@ TEST_F(StageCarry, StageClearPlacementReachesTheSaveData)
         cFlowCommand cmd;
         cmd.m_vParams = {3, 0, 1, c.x, c.y, 1, 4, 6, 2};
         Hero()->m_nDir = 1;
-        EXPECT_EQ(CmdStageClear(*Hero(), cmd), 1);
         g_SaveData.m_nMapDir = 3;
-        TakeClearPlacement(g_SaveData, w);
+        EXPECT_EQ(CmdStageClear(*Hero(), cmd), 1);
         EXPECT_EQ(g_SaveData.m_nMapX, c.wantX) << c.x;
         EXPECT_EQ(g_SaveData.m_nMapY, c.wantY) << c.y;
         EXPECT_EQ(g_SaveData.m_nMapDir, 0);
@@ -169,6 +168,37 @@ TEST_F(StageCarry, StageClearPlacementReachesTheSaveData)
     ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
     EXPECT_EQ(g_SaveData.m_bHeroPos, 0u);
     EXPECT_EQ(g_SaveData.m_nMapX, 6);
+}
+
+// A death after the command: the save data keeps what the command set, and the retry
+// starts the hero where the command said.
+TEST_F(StageCarry, ADeathAfterTheStageClearCommandKeepsItsPlacement)
+{
+    WriteArea(1, 10);
+    ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\carry-1.stg4", true));
+    g_SaveData.m_nStartLives = 5;
+    g_WorldMap.m_nWidth = 20;
+    g_WorldMap.m_nHeight = 15;
+    EnterPlay();
+    const double x0 = Hero()->m_dX;
+    cFlowCommand cmd;
+    cmd.m_vParams = {3, 0, 1, 6, 7, 1, 8, 3, 0};
+    Hero()->m_nDir = 1;
+    ASSERT_EQ(CmdStageClear(*Hero(), cmd), 1);
+    ASSERT_EQ(Hero()->OnDeath(), 0);
+    bool bRebuilt = false;
+    for (int i = 0; i < 600 && !bRebuilt; ++i) {
+        Frame();
+        bRebuilt = Hero() && !Hero()->m_bDead;
+    }
+    ASSERT_TRUE(bRebuilt);
+    EXPECT_EQ(g_SaveData.m_nMapX, 6);
+    EXPECT_EQ(g_SaveData.m_nMapY, 7);
+    EXPECT_EQ(g_SaveData.m_bHeroPos, 1u);
+    EXPECT_EQ(g_SaveData.m_nHeroX, 8);
+    EXPECT_EQ(g_SaveData.m_nHeroY, 3);
+    EXPECT_NE(Hero()->m_dX, x0) << "the retry starts at the command's position";
+    EXPECT_EQ(Hero()->m_nDir, 0u) << "facing as the command said";
 }
 
 // A stage that ends without the command keeps the hero start the progress had.
