@@ -442,8 +442,13 @@ int StartFlow(cCharaBase& chara, cFlowState& fs)
     fs.m_bStartedThisFrame = 1;
     const int letter = fs.SwitchLetter();
     if (fs.Trigger() == TRIGGER_ALWAYS && letter > 0) {
-        chara.m_SwitchRunning[static_cast<size_t>(letter)] = 1;
-        chara.m_SwitchThisFrame[static_cast<size_t>(letter)] = 1;
+        // The letter is taken on the character whose flows or firing run now: a flow
+        // operation that starts another character's flow takes it on its own
+        // character, while the stop releases it on the flow's.
+        cCharaBase* current = WorldOf(chara).m_Cur.m_pCurChara;
+        cCharaBase& holder = current ? *current : chara;
+        holder.m_SwitchRunning[static_cast<size_t>(letter)] = 1;
+        holder.m_SwitchThisFrame[static_cast<size_t>(letter)] = 1;
     }
     if (fs.m_Commands.empty() || fs.Trigger() != TRIGGER_BEFORE_START) return 1;
     if (fs.m_nStartDepth > 0) {

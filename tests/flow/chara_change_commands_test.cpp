@@ -188,5 +188,48 @@ TEST_F(CharaChangeTest, EffectsPlacedSizedAndWaitedFor)
     g_EffectCache.clear();
 }
 
+// The place kinds of an effect: the screen centre, the executing character's and the
+// hero's display centres, a screen cell and a stage cell, each plus the dot offset;
+// unknown kinds leave the point at 0.
+TEST_F(CharaChangeTest, EffectPlaceKinds)
+{
+    std::vector<cEffectDef>& list = m_T.Database().m_EffectList;
+    list.resize(2);
+    list[1].m_nCellW = 16;
+    list[1].m_nCellH = 8;
+    list[1].m_Frames.assign(1, cEffectFrame());
+    BuildDerivedTables();
+    cStageWorld& w = m_T.World();
+    w.m_ScrollX.m_dPos = 64;
+    w.m_ScrollY.m_dPos = 32;
+    m_pChara->m_ScreenRect = {100, 50, 132, 82};
+    m_pChara->m_nDispW = m_pChara->m_nDispH = 32;
+    m_pHero->m_ScreenRect = {200, 150, 232, 182};
+    m_pHero->m_nDispW = m_pHero->m_nDispH = 32;
+    const int32_t bx = w.m_ScrollX.m_nBorder, by = w.m_ScrollY.m_nBorder;
+    struct Case {
+        int kind;
+        double x, y;
+    };
+    // 16 x 8 at 100 %; cell (2, 1); offset (5, 6).
+    const Case cases[] = {
+        {0, 5 + 64 + 320 - 8, 6 + 32 + 240 - 4},
+        {1, 5 + 116 + 64 - 8, 6 + 66 + 32 - 4},
+        {2, 5 + 216 + 64 - 8, 6 + 166 + 32 - 4},
+        {3, 64 + 64 + 5, 32 + 32 + 6},
+        {4, 32.0 * (2 + bx) + 5, 32.0 * (1 + by) + 6},
+        {7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        w.m_Effects.clear();
+        cFlowCommand cmd = With(29, {1, c.kind, 2, 1, 5, 6, 100, 0});
+        CmdPlayEffect(*m_pChara, cmd);
+        ASSERT_EQ(1u, w.m_Effects.size());
+        EXPECT_DOUBLE_EQ(c.x, w.m_Effects.front().m_dX) << "kind " << c.kind;
+        EXPECT_DOUBLE_EQ(c.y, w.m_Effects.front().m_dY) << "kind " << c.kind;
+    }
+    g_EffectCache.clear();
+}
+
 } // namespace
 } // namespace tv::test

@@ -1,6 +1,8 @@
 // Conditions: the comparison operators (INT_MIN and divisors of 0 included), list
 // modes, the latching users, status conditions 2 and 3 and the distance condition.
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,45 @@ TEST_F(ConditionsTest, DistanceOnAnEmptySlotFailsEvenOutsideAndTheCircleMeasures
     EXPECT_FALSE(CheckCond(W(), d, &c));
     d.m_byShape = 9;         // no such shape: never within
     EXPECT_TRUE(CheckCond(W(), d, &c));
+}
+
+// The six span shapes measure the hero from the character's display rectangle: three
+// blocks (96 dots, 64 between the edges) to its side or above it, within 5 half blocks
+// and not within 3; "front" and "back" take the side by the character's facing.
+TEST_F(ConditionsTest, DistanceShapesBySideAndFacing)
+{
+    cHero& hero = m_T.SetUpHero(cTestWorld::CharaDef(), 5, 10);
+    cChara& c = m_T.SetUpChara(cTestWorld::CharaDef(), 8, 10);
+    struct Case {
+        int shape;
+        int dx, dy;      // the hero's place in blocks from the character
+        uint32_t facing;
+        bool near, far;  // within 5 half blocks, within 3
+    };
+    const std::vector<Case> cases = {
+        {0, 3, 0, 1, true, false},  {0, -3, 0, 0, true, false}, {0, 0, -3, 1, true, true},
+        {1, 3, 0, 1, true, false},  {1, 3, 0, 0, false, false}, {1, -3, 0, 0, true, false},
+        {2, 3, 0, 1, false, false}, {2, 3, 0, 0, true, false},  {2, -3, 0, 1, true, false},
+        {3, 0, -3, 1, true, false}, {3, 0, 3, 0, true, false},  {3, 3, 0, 1, true, true},
+        {4, 0, -3, 0, true, false}, {4, 0, -3, 1, false, false}, {4, 0, 3, 1, true, false},
+        {5, 0, -3, 1, true, false}, {5, 0, -3, 0, false, false}, {5, 0, 3, 0, true, false},
+    };
+    for (const Case& k : cases) {
+        hero.m_dX = c.m_dX + 32 * k.dx;
+        hero.m_dY = c.m_dY + 32 * k.dy;
+        c.m_nDir = k.facing;
+        cCond d;
+        d.m_byKind = 7;
+        d.m_byShape = static_cast<uint8_t>(k.shape);
+        for (const auto& [hbl, want] : {std::pair{5, k.near}, std::pair{3, k.far}}) {
+            d.m_nValue = hbl;
+            d.m_byOp = 0;
+            EXPECT_EQ(want, CheckCond(W(), d, &c)) << "shape " << k.shape << " at " << k.dx << "," << k.dy
+                                                    << " facing " << k.facing << " within " << hbl;
+            d.m_byOp = 1;
+            EXPECT_EQ(!want, CheckCond(W(), d, &c)) << "shape " << k.shape << " outside " << hbl;
+        }
+    }
 }
 
 } // namespace

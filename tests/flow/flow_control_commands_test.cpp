@@ -109,6 +109,29 @@ TEST_F(FlowControlTest, DeletingFlowsOfATarget)
     EXPECT_EQ(1, m_pA->m_FlowStates[1].m_bRunning);
 }
 
+// Starting another character's lettered always-flow: the letter is taken on the
+// character whose flow runs the operation, not on the started flow's own; its stop
+// marks the letter on its own character.
+TEST_F(FlowControlTest, StartingAnotherCharactersLetteredAlwaysFlow)
+{
+    cFlow lettered = Flow(0, {Cmd(1, 50)}, 3);
+    lettered.m_byId = 4;
+    m_pB->m_Def.m_vFlows.push_back(lettered);
+    InstantiateFlows(*m_pB, m_pB->m_Def.m_vFlows, 0, -1);
+    m_pA->m_Targets[0] = m_pB;
+    Run(FlowOp(0, 2, 4, 1));
+    const cFlowState& started = m_pB->m_FlowStates.back();
+    EXPECT_EQ(1, started.m_bRunning);
+    EXPECT_EQ(1, m_pA->m_SwitchRunning[3]);
+    EXPECT_EQ(1, m_pA->m_SwitchThisFrame[3]);
+    EXPECT_EQ(0, m_pB->m_SwitchRunning[3]);
+    EXPECT_EQ(0, m_pB->m_SwitchThisFrame[3]);
+    Run(FlowOp(1, 2, 4, 1));
+    EXPECT_EQ(0, started.m_bRunning);
+    EXPECT_EQ(1, m_pB->m_SwitchStopped[3]);
+    EXPECT_EQ(0, m_pA->m_SwitchStopped[3]);
+}
+
 TEST_F(FlowControlTest, ConditionGate)
 {
     cFlowCommand c = FlowOp(1, 1);

@@ -113,6 +113,37 @@ TEST_F(FlowFiringTest, TargetHandOverKeepsTheOldTargetWhenTheConditionsFail)
     EXPECT_EQ((TargetLink{&me, 1}), other.m_BackLinks.at(0));
 }
 
+// The conditions hold and only the key conditions fail: the old target comes back
+// all the same.
+TEST_F(FlowFiringTest, TargetHandOverKeepsTheOldTargetWhenOnlyTheKeysFail)
+{
+    m_T.Build();
+    m_T.AddHero(cTestWorld::CharaDef(), 2, 10);
+    cCharaDef def = cTestWorld::CharaDef();
+    cFlow f = Flow(TRIGGER_TOUCH_CHARA, {Cmd(1, 1)});
+    f.m_byTargetSet = 1;
+    f.m_byTargetSlot = 0;
+    f.m_byKeyHold = 1;
+    cKeyCond button1;
+    button1.m_vKeys[11] = 1;
+    button1.m_byAnyLength = 1;
+    f.m_vKeyConds = {button1};
+    def.m_vFlows = {f};
+    cChara& me = m_T.AddChara(def, 5, 10);
+    cChara& old = m_T.AddChara(cTestWorld::CharaDef(), 7, 10);
+    cChara& other = m_T.AddChara(cTestWorld::CharaDef(), 9, 10);
+    SetTargetSlot(me, 0, &old, 1);
+    m_T.Input("N");
+    me.StartFlowsByTrigger(TRIGGER_TOUCH_CHARA, &other, 0);
+    EXPECT_FALSE(me.m_FlowStates[0].m_bRunning);
+    EXPECT_EQ(&old, me.m_Targets[0]);
+    EXPECT_TRUE(other.m_BackLinks.empty());
+    m_T.Input("N+1");
+    me.StartFlowsByTrigger(TRIGGER_TOUCH_CHARA, &other, 0);
+    EXPECT_TRUE(me.m_FlowStates[0].m_bRunning);
+    EXPECT_EQ(&other, me.m_Targets[0]);
+}
+
 TEST_F(FlowFiringTest, FiringLeavesTheCurrentObjectsAsTheyWereAndRecordsTheHeldDirection)
 {
     cStageWorld& w = m_T.Build();

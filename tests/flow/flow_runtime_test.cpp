@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "flow/flow_runtime.h"
 #include "support/logged_fixture.h"
@@ -136,6 +137,50 @@ protected:
         return m_T.AddChara(def, 5, 10);
     }
 };
+
+// An arrange command in a flow changes the next command that begins: each case sets
+// one parameter from stage variable 5 (= 7) and reads the arranged command's effect
+// on the stage.
+TEST_F(FlowRuntimeTest, ArrangedValuesReachTheCommandsThatRun)
+{
+    auto arrange = [](int type, int param) {
+        cFlowCommand c = Cmd(38);
+        c.m_vParams = {type, param, 0, 1, 5};
+        return c;
+    };
+    struct Case {
+        const char* name;
+        std::vector<cFlowCommand> cmds;
+        std::function<int32_t(cStageWorld&, cChara&)> read;
+        int32_t want;
+    };
+    cFlowCommand addRandom = Cmd(22);
+    addRandom.m_vParams = {1, 1, 1, 0, 0, 1, 1, 0, 0, 0};   // stage variable 1 += random(p8..p9)
+    cFlowCommand clear = Cmd(17);
+    clear.m_vParams = {1, 0};                              // to the stage numbered p1
+    cFlowCommand warp = Cmd(20);
+    warp.m_pMove.Make();
+    warp.m_pMove->m_byDirection = 3;                       // right, by p0 half blocks
+    cFlowCommand graphic = Cmd(26);
+    graphic.m_vParams = {0, 1, 0};
+    const std::vector<Case> cases = {
+        {"random bounds of the status operation", {arrange(22, 0), arrange(22, 1), addRandom},
+         [](cStageWorld& w, cChara&) { return w.m_StageVars[1]; }, 7},
+        {"stage number of the stage clear", {arrange(17, 0), clear},
+         [](cStageWorld& w, cChara&) { return w.m_nNextStage; }, 7},
+        {"warp distance", {arrange(20, 0), warp},
+         [](cStageWorld&, cChara& c) { return static_cast<int32_t>(c.m_dX - c.m_dStartX); }, 7 * 16},
+        {"graphic number", {arrange(26, 0), graphic}, [](cStageWorld&, cChara& c) { return c.m_nGraphic; }, 7},
+    };
+    for (const Case& k : cases) {
+        cStageWorld& w = m_T.Build();
+        w.m_StageVars[5] = 7;
+        cChara& c = CharaWith({Flow(0, k.cmds)});
+        m_T.RunFrames(static_cast<int>(k.cmds.size()));
+        EXPECT_EQ(k.want, k.read(w, c)) << k.name;
+        EXPECT_EQ(7, w.m_StageVars[5]);
+    }
+}
 
 TEST_F(FlowRuntimeTest, DurationsCountSubStepsWithTheCloneAddend)
 {

@@ -120,6 +120,35 @@ TEST_F(FlowKeyTest, EdgeFiresOnceWhileHeldAndLevelEveryTime)
     EXPECT_EQ("11101", levels);
 }
 
+// Once the whole sequence of a level-fired flow held, holding its last key keeps it
+// true even when the older steps have left the history: down, then button 1 held
+// while the stick goes on between down and neutral (the down history keeps 32 runs).
+TEST_F(FlowKeyTest, LevelFiringHeldOnTheLastKeyOfTheSequence)
+{
+    m_T.Build();
+    cCharaDef def = cTestWorld::CharaDef();
+    cFlow level = Flow(0, {Cmd(1, 1)});
+    level.m_vKeyConds = {Key({{kDown, 1}}), Key({{kButton1, 1}})};
+    level.m_byKeyHold = 1;
+    def.m_vFlows = {level};
+    cHero& h = m_T.AddHero(def, 2, 10);
+    cFlowState& l = h.m_FlowStates[0];
+    m_T.Input("D");
+    EXPECT_FALSE(CheckFlowKeyConds(h, l));
+    std::string levels;
+    for (int i = 0; i < 20; ++i)
+        for (const char* frame : {"N+1", "D+1"}) {
+            m_T.Input(frame);
+            levels += CheckFlowKeyConds(h, l) ? "1" : "0";
+        }
+    EXPECT_EQ(std::string(40, '1'), levels);
+    cFlowState fresh;
+    EXPECT_FALSE(CheckKeyCondSequence(m_T.Inputs()[0], fresh, l.m_KeyConds, 0, false, false))
+        << "the whole sequence no longer matches";
+    m_T.Input("D");
+    EXPECT_FALSE(CheckFlowKeyConds(h, l)) << "the last key released";
+}
+
 TEST_F(FlowKeyTest, AHeldEdgeKeyHoldsBackTheLetterUntilThePassEnds)
 {
     m_T.Build();
