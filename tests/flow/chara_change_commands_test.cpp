@@ -36,6 +36,17 @@ protected:
         c.m_vParams = std::move(params);
         return c;
     }
+    // Effect 1 of the database: cells of 16 x 8, a frame of no time and one of nTime.
+    void AddEffect(int nTime)
+    {
+        std::vector<cEffectDef>& list = m_T.Database().m_EffectList;
+        list.resize(2);
+        list[1].m_nCellW = 16;
+        list[1].m_nCellH = 8;
+        list[1].m_Frames.assign(2, cEffectFrame());
+        list[1].m_Frames[1].m_nTime = nTime;
+        BuildDerivedTables();
+    }
     cHero* m_pHero = nullptr;
     cChara* m_pChara = nullptr;
 };
@@ -143,13 +154,7 @@ namespace {
 
 TEST_F(CharaChangeTest, EffectsPlacedSizedAndWaitedFor)
 {
-    std::vector<cEffectDef>& list = m_T.Database().m_EffectList;
-    list.resize(2);
-    list[1].m_nCellW = 16;
-    list[1].m_nCellH = 8;
-    list[1].m_Frames.assign(2, cEffectFrame());
-    list[1].m_Frames[1].m_nTime = 2;
-    BuildDerivedTables();
+    AddEffect(2);
     std::vector<int> waits;
     m_T.World().m_RunWait = [&waits](int kind, int button, int frames, int noMinimum) {
         waits.insert(waits.end(), {kind, button, frames, noMinimum});
@@ -193,12 +198,7 @@ TEST_F(CharaChangeTest, EffectsPlacedSizedAndWaitedFor)
 // unknown kinds leave the point at 0.
 TEST_F(CharaChangeTest, EffectPlaceKinds)
 {
-    std::vector<cEffectDef>& list = m_T.Database().m_EffectList;
-    list.resize(2);
-    list[1].m_nCellW = 16;
-    list[1].m_nCellH = 8;
-    list[1].m_Frames.assign(1, cEffectFrame());
-    BuildDerivedTables();
+    AddEffect(0);
     cStageWorld& w = m_T.World();
     w.m_ScrollX.m_dPos = 64;
     w.m_ScrollY.m_dPos = 32;

@@ -212,6 +212,20 @@ TEST_F(MoveCommandTest, TargetPointStopsAtTheTargetAndSnapsTheLastStep)
     m_State.m_nRemaining = 9;
     TargetPointVelocity(*m_pSelf, m_State, m_T.World(), vx, vy, turn);
     EXPECT_EQ(m_State.m_nRemaining, 9);
+
+    // An unknown coordinate mode moves nothing, but still turns by the (zero) velocity
+    // and arrives at once.
+    Move().m_byCoordMode = 4;
+    m_State.m_nOffsetX = 100;
+    m_State.m_dSpeed = 2;
+    m_State.m_nRemaining = 50;
+    vx = vy = 1;
+    turn = 7;
+    TargetPointVelocity(*m_pSelf, m_State, m_T.World(), vx, vy, turn);
+    EXPECT_EQ(vx, 0);
+    EXPECT_EQ(vy, 0);
+    EXPECT_EQ(turn, 0);
+    EXPECT_EQ(m_State.m_nRemaining, 0);
 }
 
 TEST_F(MoveCommandTest, InertiaBrakesAgainstTheMotionAndCapsTheCarriedSpeed)
@@ -482,24 +496,6 @@ TEST_F(MoveCommandTest, StoredDiagonalsMoveAWalkerAtTheDiagonalsHorizontalPart)
         EXPECT_EQ(m_pSelf->m_dVY, 0) << "dir " << c.dir;
         EXPECT_EQ(m_pSelf->m_nDir, c.facing) << "dir " << c.dir;
     }
-}
-
-// An unknown coordinate mode moves nothing, but still turns by the (zero) velocity and
-// arrives at once.
-TEST_F(MoveCommandTest, TargetPointWithAnUnknownCoordinateModeArrivesAtOnce)
-{
-    Move().m_byDirMode = 1;
-    Move().m_byCoordMode = 4;
-    Move().m_byArrive = 1;
-    Move().m_wTargetDotX = 100;
-    m_State.m_nRemaining = 50;
-    double vx = 1, vy = 1;
-    int turn = 7;
-    TargetPointVelocity(*m_pSelf, m_State, m_T.World(), vx, vy, turn);
-    EXPECT_EQ(vx, 0);
-    EXPECT_EQ(vy, 0);
-    EXPECT_EQ(turn, 0);
-    EXPECT_EQ(m_State.m_nRemaining, 0);
 }
 
 // Back into view: the horizontal scroll decides the rule for both axes. At rest (or

@@ -51,6 +51,16 @@ protected:
         ASSERT_TRUE(stage.SaveToFile("data/stg4/carry-" + std::to_string(n) + ".stg4_870"));
         InvalidatePathCache();
     }
+    // The hero dies; true once the retry has built a living hero.
+    bool DieAndRetry()
+    {
+        if (Hero()->OnDeath() != 0) return false;
+        for (int i = 0; i < 600; ++i) {
+            Frame();
+            if (Hero() && !Hero()->m_bDead) return true;
+        }
+        return false;
+    }
     // The stage ends as the stage-clear command ends it; the result is confirmed and
     // the tally runs.
     void ClearTo(int nNextArea)
@@ -113,13 +123,7 @@ TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
     const int32_t nLives = g_SaveData.m_nLives;
     EXPECT_EQ(nLives, g_SaveData.m_StatusSlots[0].m_nCarried[3]) << "the lives the clear left";
 
-    ASSERT_EQ(Hero()->OnDeath(), 0);
-    bool bRebuilt = false;
-    for (int i = 0; i < 600 && !bRebuilt; ++i) {
-        Frame();
-        bRebuilt = Hero() && !Hero()->m_bDead;
-    }
-    ASSERT_TRUE(bRebuilt);
+    ASSERT_TRUE(DieAndRetry());
     EXPECT_EQ(g_SaveData.m_CarriedKinds[kKindMaxHp], 0u);
     EXPECT_EQ(Hero()->m_Def.m_nMaxHp, bKeepPlacement ? 33 : 20);
     EXPECT_EQ(Hero()->m_nHp, 7) << "HP is still carried";
@@ -185,13 +189,7 @@ TEST_F(StageCarry, ADeathAfterTheStageClearCommandKeepsItsPlacement)
     cmd.m_vParams = {3, 0, 1, 6, 7, 1, 8, 3, 0};
     Hero()->m_nDir = 1;
     ASSERT_EQ(CmdStageClear(*Hero(), cmd), 1);
-    ASSERT_EQ(Hero()->OnDeath(), 0);
-    bool bRebuilt = false;
-    for (int i = 0; i < 600 && !bRebuilt; ++i) {
-        Frame();
-        bRebuilt = Hero() && !Hero()->m_bDead;
-    }
-    ASSERT_TRUE(bRebuilt);
+    ASSERT_TRUE(DieAndRetry());
     EXPECT_EQ(g_SaveData.m_nMapX, 6);
     EXPECT_EQ(g_SaveData.m_nMapY, 7);
     EXPECT_EQ(g_SaveData.m_bHeroPos, 1u);
