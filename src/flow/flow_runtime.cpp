@@ -315,11 +315,13 @@ void ExpandAllLoops(std::vector<cFlowCommand>& commands, cStageWorld* pBudgetWor
     // next one on top) and each loop costs only the copies it makes. Loops whose
     // blocks hold further loops can re-create each other without end; past the bound
     // of expansions the loops left are dropped.
+    const auto firstLoop = std::find_if(commands.begin(), commands.end(), IsLoopCommand);
+    if (firstLoop == commands.end()) return;
     std::vector<cFlowCommand> rest;
-    rest.reserve(commands.size());
-    for (auto it = commands.rbegin(); it != commands.rend(); ++it) rest.push_back(std::move(*it));
-    std::vector<cFlowCommand> out;
-    out.reserve(commands.size());
+    rest.reserve(static_cast<size_t>(commands.end() - firstLoop));
+    for (auto it = commands.rbegin(); it.base() != firstLoop; ++it) rest.push_back(std::move(*it));
+    commands.erase(firstLoop, commands.end());
+    std::vector<cFlowCommand> out = std::move(commands);
     int64_t expansions = 0;
     while (!rest.empty()) {
         if (!IsLoopCommand(rest.back())) {
