@@ -187,6 +187,31 @@ TEST_F(SolidCharaTest, PressedFromBothSidesAWalkerDoesNotLand)
     for (const FiredTrigger& f : m_Port.m_Fired) EXPECT_NE(&under, f.pChara) << f.nCode;
 }
 
+TEST_F(SolidCharaTest, CrushedOnlyWithEachOfItsFourCornersInASolid)
+{
+    // The walker (400, 600)-(415, 623) with a small solid on each corner: top-left,
+    // top-right, and the bottom ones at y2 - 1 = 622. Squeezed sideways, it is pushed
+    // below the top-left solid; its corners then count where it stood or where it is.
+    // With every corner inside it is crushed; one corner free and it is not.
+    struct Box {
+        double x, y;
+        int w, h;
+    };
+    const Box corners[4] = {{396, 596, 8, 8}, {412, 596, 8, 8}, {399, 619, 2, 4}, {415, 619, 2, 4}};
+    for (int nFree = -1; nFree < 4; ++nFree) {
+        SCOPED_TRACE(nFree);
+        cStageWorld& w = m_T.Build();
+        for (int i = 0; i < 4; ++i) {
+            if (i == nFree) continue;
+            const Box& b = corners[i];
+            Place(Solid(b.x, b.y, 0, 0, b.x, b.y), b.x, b.y, b.w, b.h, b.x, b.y);
+        }
+        cChara& o = Walker(400, 600, 400, 600);
+        cSolidPass pass = Pass(w);
+        EXPECT_EQ(nFree < 0 ? 2 : 0, pass.SolidCharaPass(o));
+    }
+}
+
 TEST_F(SolidCharaTest, SqueezedWithEveryCornerInsideIsCrushed)
 {
     cStageWorld& w = m_T.Build();
