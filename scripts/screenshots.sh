@@ -3,8 +3,9 @@
 # xvfb-run with SDL's x11 video driver, writes what its window showed at fixed frame
 # numbers (--screenshot) and each picture is compared with the stored one in
 # tests/demo/golden/. Every picture is taken under both back ends (System.ini Direct3D=1
-# and Direct3D=0); at 32 bits they draw the same pixels, so both are compared with the
-# same stored picture. Fails naming the picture taken and a picture of the differences.
+# and Direct3D=0): at 32 bits in a window, where they draw the same pixels and so are
+# compared with the same stored picture, and at 16 bits in full screen, where each has
+# its own. Fails naming the picture taken and a picture of the differences.
 #   scripts/screenshots.sh [--update] [--skip-missing] [build-dir]   (default build/)
 # --update writes the pictures taken over the stored ones (after an intended change);
 # the picture of the first back end is stored, the other is still compared with it.
@@ -37,10 +38,16 @@ work="$(mktemp -d /tmp/tv-screenshots.XXXXXX)"
 sed -i '1i ShowFps=0' "$work/game/System.ini"
 
 # Back end | its System.ini lines, separated by commas | the stored pictures' suffix
-# (the same pictures where the back ends draw the same).
+# (the same pictures where the back ends draw the same) | the X screen. At 16 bits the
+# two back ends differ in the low bits of a channel (the render back end's textures
+# keep five bits of green, the blit back end's surfaces six), so each has its own
+# pictures; those run in full screen on a screen of the frame's size, which shows the
+# frame unscaled.
 backends=(
-  "render|Direct3D=1|"
-  "blit|Direct3D=0|"
+  "render|Direct3D=1,WindowMode=1,Bpp=0||1024x768x24"
+  "blit|Direct3D=0,WindowMode=1,Bpp=0||1024x768x24"
+  "render16|Direct3D=1,WindowMode=0,Bpp=16|-render16|640x480x24"
+  "blit16|Direct3D=0,WindowMode=0,Bpp=16|-blit16|640x480x24"
 )
 
 # name, frame, then the program's further arguments. The frames fall after the fades
@@ -64,7 +71,7 @@ run() {
   shift 2
   # One picture per run, each from a fresh start; the run ends itself soon after.
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-    timeout 120 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -nolisten tcp" \
+    timeout 120 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 $screen -nolisten tcp" \
     "$program" --game-dir "$work/game" --frames "$((frame + 10))" \
     --screenshot "$frame:$work/$name.bmp" "$@" >"$work/$name.log" 2>&1 || {
     echo "screenshots: the run for $name failed:" >&2
@@ -76,7 +83,7 @@ run() {
 failed=0
 stored=()
 for backend in "${backends[@]}"; do
-  IFS='|' read -r label lines suffix <<<"$backend"
+  IFS='|' read -r label lines suffix screen <<<"$backend"
   IFS=, read -r -a ini <<<"$lines"
   set_ini "${ini[@]}"
   for shot in "${shots[@]}"; do
@@ -104,4 +111,4 @@ if [ "$failed" = 1 ]; then
   exit 1
 fi
 rm -rf "$work"
-echo "screenshots: the title and the first stage match the stored pictures under both back ends"
+echo "screenshots: the title and the first stage match the stored pictures under both back ends, at 32 and 16 bits"
