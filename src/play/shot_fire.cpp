@@ -100,7 +100,8 @@ int AimFromCentreOf(cStageWorld& w, int x, int y, cCharaBase& owner, const cEdSh
     return DoubleToInt(AimAngle(w, x + p.width / 2, y + p.height / 2, owner, def, p));
 }
 
-// The first angle of a turned row: aimed from the first point or the code's own.
+// The first angle of a turned row: aimed from the first spawn point (offset included)
+// or the code's own.
 int TurnedAngle(cStageWorld& w, cCharaBase& owner, const cEdShot& def, ShotSpawnParams& p)
 {
     const int c = def.m_byAimTarget ? AimFromCentreOf(w, p.baseX, p.baseY, owner, def, p) : DirAngle(p.code);
@@ -141,6 +142,8 @@ void PlaceRowA(cStageWorld& w, cCharaBase& owner, const cEdShot& def, ShotSpawnP
         }
         p.vx = -c * p.speed;
         p.vy = -d * p.speed;
+        p.baseX += p.offsetX;
+        p.baseY += p.offsetY;
     } else {
         int ex = 0, ey = 0;
         EdgePoint(o, code, wd, ht, ex, ey);
@@ -162,10 +165,11 @@ void PlaceRowA(cStageWorld& w, cCharaBase& owner, const cEdShot& def, ShotSpawnP
             p.stepY = code == 8 || code == 11 ? -(s + ht) : s + ht;
         }
         VelocityAlong(p, code);
+        // Aimed from the first spawn point, which the offset has moved.
+        p.baseX += p.offsetX;
+        p.baseY += p.offsetY;
         if (Turned(def, p)) VelocityAt(p, TurnedAngle(w, owner, def, p));
     }
-    p.baseX += p.offsetX;
-    p.baseY += p.offsetY;
 }
 
 void PlaceRowB(cStageWorld& w, cCharaBase& owner, const cEdShot& def, ShotSpawnParams& p)
@@ -181,9 +185,9 @@ void PlaceRowB(cStageWorld& w, cCharaBase& owner, const cEdShot& def, ShotSpawnP
     p.stepX = 0;
     p.stepY = -(s + ht);
     VelocityAlong(p, code);
-    if (Turned(def, p)) VelocityAt(p, TurnedAngle(w, owner, def, p));
     p.baseX += p.offsetX;
     p.baseY += p.offsetY;
+    if (Turned(def, p)) VelocityAt(p, TurnedAngle(w, owner, def, p));
 }
 
 void PlaceSpread(cStageWorld& w, cCharaBase& owner, const cEdShot& def, ShotSpawnParams& p)

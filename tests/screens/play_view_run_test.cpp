@@ -1,12 +1,17 @@
 // What the play screen shows over whole frames of a stage file played on the game's
-// own records: condition areas of placed characters, the auto-scrolling view.
+// own records: condition areas of placed characters, the auto-scrolling view, aimed
+// shots.
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "play/chara.h"
 #include "play/hero.h"
+#include "play/shot.h"
+#include "records/flow.h"
 #include "play_run_world.h"
 
 namespace tv::test {
@@ -114,6 +119,60 @@ TEST_F(PlayViewRun, AutoScrollStopsAtTheLimitAndStaysThere)
     // 640 dots to go at 5 a frame: at the limit well before the last 200 frames.
     for (size_t i = 200; i < views.size(); ++i) ASSERT_EQ(views[i], limit) << "frame " << i;
 }
+
+// A placed character fires one aimed shot at the hero (its first target) on every
+// flow pass: the shot flies from its own spawn point, where the offset put it, straight
+// at the hero's centre. Rows of the edge (formation 0) and of the foot (formation 1).
+struct AimCase {
+    int nFormation, nOffsetX, nOffsetY;
+};
+
+class AimedShotRun : public PlayViewRun, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(AimedShotRun, FliesFromItsSpawnPointAtTheHero)
+{
+    const AimCase& c = GetParam();
+    cEdShot shot;
+    shot.m_byFormation = static_cast<uint8_t>(c.nFormation);
+    shot.m_byCount = 1;
+    shot.m_byDirection = 2;   // to the left, where the hero stands
+    shot.m_byAimTarget = 1;
+    shot.m_byAimSlot = 0;
+    shot.m_wOffsetX = static_cast<int16_t>(c.nOffsetX);
+    shot.m_wOffsetY = static_cast<int16_t>(c.nOffsetY);
+    shot.m_byMirrorX = 0;
+    shot.m_wSpeed = 40;
+    cFlowCommand fire;
+    fire.m_byType = 11;
+    fire.m_pShot.Make(shot);
+    cCharaDef placed = FloorStage().m_Charas[0];
+    placed.m_byKind = 1;
+    placed.m_wX = 14;
+    placed.m_wY = 9;
+    placed.m_vFlows.resize(1);
+    placed.m_vFlows[0].m_byTrigger = 0;
+    placed.m_vFlows[0].m_vCommands = {fire};
+    PlayStage(StageWith(placed));
+    Frame();
+    cStageWorld& w = *Play()->World();
+    ASSERT_FALSE(w.m_Shots.empty());
+    const cShot& s = w.m_Shots.front();
+    const cHero& h = *w.FirstHero();
+    const double toX = h.m_ScreenRect.m_nLeft + h.m_nDispW / 2 + w.m_ScrollX.m_dPos - (s.m_dX + s.m_nW / 2.0);
+    const double toY = h.m_ScreenRect.m_nTop + h.m_nDispH / 2 + w.m_ScrollY.m_dPos - (s.m_dY + s.m_nH / 2.0);
+    const double dAngle = std::atan2(toX * s.m_dShotVY - toY * s.m_dShotVX, toX * s.m_dShotVX + toY * s.m_dShotVY);
+    // Whole degrees: the aim keeps the integer part of its angle.
+    EXPECT_LT(std::fabs(dAngle), 1.5 * 3.141592653589793 / 180) << "velocity " << s.m_dShotVX << ", " << s.m_dShotVY;
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsAndOffsets, AimedShotRun,
+                         ::testing::Values(AimCase{0, 0, 0}, AimCase{0, 0, -96}, AimCase{0, 40, 96},
+                                           AimCase{1, 0, -96}, AimCase{1, -40, 64}),
+                         [](const auto& info) {
+                             const AimCase& c = info.param;
+                             return "Formation" + std::to_string(c.nFormation) + "Offset" +
+                                    std::to_string(info.index);
+                         });
 
 } // namespace
 } // namespace tv::test
