@@ -162,7 +162,7 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
     // all before the world is built from it.
     m_Session.RestoreLiveStage(bLoadStage);
     m_nSeed = m_Session.AttemptSeed();
-    if (m_Session.Stage().m_bCarryIn) m_Session.ApplyCarriedStatus(bFreshStart);
+    if (m_Session.Stage().m_bCarryIn) m_Session.ApplyCarriedStatus();
     m_pWorld = std::make_unique<cStageWorld>(m_Session.Stage(), m_Session.Compat());
     cStageWorld& w = *m_pWorld;
     w.SetProgress(&m_Session.Progress());

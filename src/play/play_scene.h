@@ -98,11 +98,12 @@ public:
     // The seed of an attempt: the recording's in playback, else the clock's (the
     // replay records roll then).
     virtual uint32_t AttemptSeed() = 0;
-    // With the stage's carry-in switch, after the seed: the statuses stored at the last
-    // stage clear go into the live stage's hero placement, time limit and music, and
-    // (bFreshStart only) into the lives. The HP and SP come through
+    // With the stage's carry-in switch, after the seed, at every build (fresh start and
+    // retry alike): the statuses stored at the last stage clear go into the live stage's
+    // hero placement, time limit and music, and into the lives. What a death drops is
+    // decided by the lost-on-death marks (DropCarriedStatus). The HP and SP come through
     // cPlayProgress::GetCarriedValues.
-    virtual void ApplyCarriedStatus(int /*bFreshStart*/) {}
+    virtual void ApplyCarriedStatus() {}
     // With the carry-in switch, after a death that costs a life: the kinds the system
     // data marks as lost on death are carried no longer.
     virtual void DropCarriedStatus() {}

@@ -261,16 +261,13 @@ void cGamePlaySession::RestoreLiveStage(int bLoadStage)
                          !ReplayPlayback() && !g_SystemData.m_bCompat827);
 }
 
-void cGamePlaySession::ApplyCarriedStatus(int bFreshStart)
+void cGamePlaySession::ApplyCarriedStatus()
 {
     const int nHero = g_PlayStage.FindHero();
     if (nHero < 0) return;
-    const int32_t nLives = g_SaveData.m_nLives;
+    // Carried lives come back at every build unless the lives' lost-on-death mark made
+    // the death drop them: a game may carry its lives in without loss.
     g_SaveData.ApplyCarriedStatus(0, CheckedAt(g_PlayStage.m_Charas, nHero));
-    // Carried lives are what the stage starts with. A retry after a death keeps the
-    // count the death left; applying them again would hand the lost life back every
-    // time, and the lives would never run out.
-    if (!bFreshStart) g_SaveData.m_nLives = nLives;
 }
 
 void cGamePlaySession::DropCarriedStatus() { g_SaveData.DropCarriedStatus(); }

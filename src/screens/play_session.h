@@ -78,7 +78,7 @@ public:
     int32_t AreaNumber() override;
     cStageStart StartValues(int bFreshStart) override;
     void RestoreLiveStage(int bLoadStage) override;
-    void ApplyCarriedStatus(int bFreshStart) override;
+    void ApplyCarriedStatus() override;
     void DropCarriedStatus() override;
     bool EnteredFromAnotherScreen() override;
     bool LoadPictures(bool bAll) override;

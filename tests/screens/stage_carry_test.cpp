@@ -127,10 +127,43 @@ TEST_P(StageCarryCompat, StatusesCrossAClearThroughASaveSlotAndADeath)
     EXPECT_EQ(g_SaveData.m_CarriedKinds[kKindMaxHp], 0u);
     EXPECT_EQ(Hero()->m_Def.m_nMaxHp, bKeepPlacement ? 33 : 20);
     EXPECT_EQ(Hero()->m_nHp, 7) << "HP is still carried";
-    EXPECT_EQ(g_SaveData.m_nLives, nLives - 1) << "the carried lives do not refill a retry";
+    EXPECT_EQ(g_SaveData.m_nLives, nLives) << "lives carried in without loss come back at the retry";
 }
 
 INSTANTIATE_TEST_SUITE_P(PlacementRestored, StageCarryCompat, ::testing::Values(0, 1));
+
+// Carried lives go into every build of the next area. A death drops them only when
+// their lost-on-death mark is set: then each retry counts on from what the deaths left;
+// without it every retry starts with the carried count again.
+TEST_F(StageCarry, CarriedLivesAtEveryBuildAndTheirLostOnDeathMark)
+{
+    for (const bool bLost : {true, false}) {
+        SCOPED_TRACE(bLost ? "lost on death" : "kept at death");
+        WriteArea(1, 10);
+        WriteArea(2, 10);
+        ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\carry-1.stg4", true));
+        g_SaveData.m_nStartLives = 5;
+        sProgressRules& rules = ProgressRules();
+        rules.m_CarriedStatus.fill(0);
+        rules.m_LostOnDeath.fill(0);
+        rules.m_CarriedStatus[kKindLives] = 1;
+        rules.m_LostOnDeath[kKindLives] = bLost ? 1 : 0;
+        EnterPlay();
+        g_SaveData.m_nLives = 7;
+        ClearTo(2);
+        ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 30));
+        EXPECT_EQ(g_SaveData.m_nLives, 7) << "the lives the clear left";
+        for (const int32_t nAfter : {bLost ? 6 : 7, bLost ? 5 : 7}) {
+            ASSERT_EQ(Hero()->OnDeath(), 0);
+            ASSERT_TRUE(RunToState(PLAYSTATE_START_BANNER, 600));
+            ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 30));
+            EXPECT_EQ(g_SaveData.m_nLives, nAfter);
+        }
+        EXPECT_EQ(g_SaveData.m_CarriedKinds[kKindLives], bLost ? 0u : 1u);
+        g_SceneManager.m_nCurrent = SCENE_TITLE;
+        Frames(6);
+    }
+}
 
 // The command's world-map position is kept inside the map, and it and the hero start
 // reach the save data as the command runs.
