@@ -279,23 +279,27 @@ int Font::BracketOffset(const char* bytes, int len) const
     return ch == "(" || ch == ")" || ch == "{" || ch == "}" ? m_nSpaceX >> 2 : 0;
 }
 
-void Font::DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len, const gfx::cGfxRect* clip)
+void Font::GlyphOrigin(int gx, int gy, std::string_view ch, int w, int h, int& x, int& y) const
 {
-    if (!m_pFace || !canvas.m_pPixels) return;
-    const std::string_view ch(bytes, static_cast<size_t>(len));
-    int x, y;
     if (m_bCenter) {
-        int w = 0, h = 0;
-        m_pFace->Measure(ch, w, h);
         x = gx + (m_nSpaceX >> 1) - (w >> 1);
         y = gy + (m_nSpaceY >> 1) - (h >> 1);
-    } else if (len == 1) {
+    } else if (ch.size() == 1) {
         x = gx + (m_nSpaceX >> 3);
         y = gy + (m_nSpaceY >> 4) - 1;
     } else {
         x = gx;
         y = gy;
     }
+}
+
+void Font::DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len, const gfx::cGfxRect* clip)
+{
+    if (!m_pFace || !canvas.m_pPixels) return;
+    const std::string_view ch(bytes, static_cast<size_t>(len));
+    int w = 0, h = 0, x = 0, y = 0;
+    if (m_bCenter) m_pFace->Measure(ch, w, h);
+    GlyphOrigin(gx, gy, ch, w, h, x, y);
     if (!clip) {
         m_pFace->Draw(*canvas.m_pPixels, x, y, ch, canvas.m_uValue);
         return;
@@ -502,6 +506,75 @@ void Font::GetTextExtent(const char* text, int& w, int& h)
         p += len + 1;
     }
     h = lines * m_nSpaceY;
+}
+
+gfx::cGfxRect Font::GetDrawnBox(const char* text)
+{
+    gfx::cGfxRect box;
+    auto unite = [&box](int l, int t, int r, int b) {
+        box.m_nLeft = std::min(box.m_nLeft, l);
+        box.m_nTop = std::min(box.m_nTop, t);
+        box.m_nRight = std::max(box.m_nRight, r);
+        box.m_nBottom = std::max(box.m_nBottom, b);
+    };
+    auto glyph = [&](int gx, int gy, std::string_view ch) {
+        if (!m_pFace) return;
+        int w = 0, h = 0, x = 0, y = 0;
+        m_pFace->Measure(ch, w, h);
+        GlyphOrigin(gx, gy, ch, w, h, x, y);
+        if (w > 0 && h > 0) unite(x, y, x + w, y + h);
+    };
+    const char* p = text ? text : "";
+    if (!m_nSpaceX) {
+        for (int y = 0;; y += m_nSpaceY) {
+            const int len = LineLength(p);
+            unite(0, y, 0, y + m_nSpaceY);
+            const std::string_view line(p, static_cast<size_t>(len));
+            if (m_pFace && len > 0) {
+                int w = 0, h = 0;
+                m_pFace->Measure(line, w, h);
+                if (w > 0 && h > 0) unite(0, y, w, y + h);
+            }
+            if (p[len] == 0) break;
+            p += len + 1;
+        }
+        return box;
+    }
+    // The walk of LayoutGrid: each character a cell; a glyph comes from an atlas cell
+    // (which keeps it inside) or from the face.
+    const bool symbols = m_bSymbol && SymbolReady();
+    int px = 0, py = 0;
+    unite(0, 0, 0, m_nSpaceY);
+    for (; *p;) {
+        if (IsDBCS(p)) {
+            const std::string_view ch(p, 2);
+            unite(px, py, px + m_nSpaceX, py + m_nSpaceY);
+            if (ch != "　") {
+                if (!m_bFastFont || !m_lpFastFont_FullAdd) {
+                    glyph(px + BracketOffset(p, 2), py, ch);
+                } else {
+                    const FastFont& atlas = *m_lpFastFont_FullAdd;
+                    if (!atlas.Find(p) && atlas.m_nCount >= atlas.m_nCapacity) glyph(px, py, ch);
+                }
+            }
+            px += m_nSpaceX;
+            p += 2;
+            continue;
+        }
+        const uint8_t c = static_cast<uint8_t>(*p);
+        if (c == '\n') {
+            px = 0;
+            py += m_nSpaceY;
+            unite(0, py, 0, py + m_nSpaceY);
+        } else {
+            unite(px, py, px + m_nSpaceX, py + m_nSpaceY);
+            const bool blank = c == ' ' || (c >= 'a' && c <= 'z' && symbols);
+            if (!blank && !(m_bFastFont && m_lpFastFont_Half)) glyph(px + BracketOffset(p, 1), py, std::string_view(p, 1));
+            px += m_nSpaceX;
+        }
+        ++p;
+    }
+    return box;
 }
 
 void Font::DrawWindow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h)

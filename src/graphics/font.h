@@ -5,6 +5,7 @@
 // picture that stands for the letters a..z, and the digit images.
 #include <list>
 #include <memory>
+#include <string_view>
 
 #include "graphics/dd.h"
 #include "graphics/dd_surface.h"
@@ -86,6 +87,10 @@ public:
     // Widest line and total height: on the grid, and through the face's own widths.
     void GetFastTextExtent(const char* text, int& w, int& h) const;
     void GetTextExtent(const char* text, int& w, int& h);
+    // What Draw(x, y, text) covers, relative to (x, y): the cells of the grid (or, without
+    // a grid, each line's run at the line pitch) and every glyph drawn through the face,
+    // which may reach past its cell. Left and top may be negative.
+    gfx::cGfxRect GetDrawnBox(const char* text);
 
     void Restore();
     void RenderHalfAtlas();
@@ -114,6 +119,9 @@ private:
     struct cCanvas;
     bool OpenCanvas(DDSURFACEDATA*& lpSD, cCanvas& canvas) const;
     void DrawChars(cCanvas& canvas, int gx, int gy, const char* bytes, int len, const gfx::cGfxRect* clip = nullptr);
+    // Where DrawChars puts a glyph of size w x h (the size matters only when centred)
+    // whose cell is at (gx, gy).
+    void GlyphOrigin(int gx, int gy, std::string_view ch, int w, int h, int& x, int& y) const;
     void LayoutGrid(DDSURFACEDATA* lpDstSD, cCanvas& canvas, int x, int y, const char* text);
     void LayoutFree(cCanvas& canvas, int x, int y, const char* text);
     void DrawSymbols(DDSURFACEDATA* lpDstSD, int x, int y, const char* text);

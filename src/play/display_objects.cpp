@@ -1,6 +1,7 @@
 // Message windows, icons and marks; effect animations; shown pictures.
 #include "play/display_objects.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/dd_blt.h"
@@ -87,7 +88,7 @@ bool cMessageObj::Init(const cMessageParams& p, cStageWorld& world)
     m_dOpening = 0.0;
     if (m_bExpand) ExpandMessageVars(m_Text, world.Progress().GameVars(), world.m_StageVars);
     if (m_nType == MESSAGE_TEXT) {
-        MeasureText(m_Text, m_nWidth, m_nHeight);
+        LayOutText(m_Text, m_nWidth, m_nHeight, m_nTextX, m_nTextY);
     } else {
         m_nWidth = m_nHeight = 16;
     }
@@ -102,15 +103,23 @@ bool cMessageObj::Init(const cMessageParams& p, cStageWorld& world)
 
 void cMessageObj::MeasureText(const std::string& text, int& w, int& h)
 {
-    Font& font = g_Fonts[kMessageFont];
-    if (font.m_bFastFont) {
-        font.GetFastTextExtent(text.c_str(), w, h);
-    } else {
-        font.GetTextExtent(text.c_str(), w, h);
-    }
-    w += 2;
-    h += 2;
+    int x = 0, y = 0;
+    LayOutText(text, w, h, x, y);
 }
+
+void cMessageObj::LayOutText(const std::string& text, int& w, int& h, int& x, int& y)
+{
+    // The size of what the font draws: its grid when it has one (with or without the
+    // glyph atlases), each line's own width without, and any glyph reaching past its
+    // cell. Measured any other way, the last characters of a line would be cut off.
+    const gfx::cGfxRect box = g_Fonts[kMessageFont].GetDrawnBox(text.c_str());
+    x = std::max(1, -box.m_nLeft);
+    y = std::max(1, -box.m_nTop);
+    w = x + std::max(0, box.m_nRight) + 1;
+    h = y + std::max(0, box.m_nBottom) + 1;
+}
+
+int cMessageObj::FrameBand() const { return m_bWindow ? std::max(0, g_Fonts[kMessageFont].m_nFrameSize) : 0; }
 
 namespace {
 
@@ -131,7 +140,7 @@ bool cMessageObj::AllocSurface(int index)
     const int memory = MessageMemory();
     if (index < 0 || static_cast<size_t>(index) >= Off_Msg.m_Surfaces.size()) {
         const bool ok =
-            DDAddSurfaceToList(Off_Msg.m_Surfaces, Off_Msg.m_Infos, m_nWidth, m_nHeight, 1, memory, 0, 0);
+            DDAddSurfaceToList(Off_Msg.m_Surfaces, Off_Msg.m_Infos, SurfaceWidth(), SurfaceHeight(), 1, memory, 0, 0);
         m_pSurface = &Off_Msg.m_Surfaces.back();
         m_nSurfaceInfo = static_cast<int>(Off_Msg.m_Surfaces.size()) - 1;
         if (!ok) RequestClose(true);
@@ -146,13 +155,13 @@ bool cMessageObj::RemakeSurface()
 {
     // The record keeps its place in the pool, so every other message's record stays.
     DDReleaseSurface(m_pSurface);
-    const bool ok = DDCreateSurface(m_pSurface, m_nWidth, m_nHeight, 1, MessageMemory(), 0, 0, 0);
+    const bool ok = DDCreateSurface(m_pSurface, SurfaceWidth(), SurfaceHeight(), 1, MessageMemory(), 0, 0, 0);
     auto info = Off_Msg.m_Infos.begin();
     for (auto it = Off_Msg.m_Surfaces.begin(); it != Off_Msg.m_Surfaces.end() && info != Off_Msg.m_Infos.end();
          ++it, ++info) {
         if (&*it == m_pSurface) {
-            info->nWidth = m_nWidth;
-            info->nHeight = m_nHeight;
+            info->nWidth = SurfaceWidth();
+            info->nHeight = SurfaceHeight();
         }
     }
     if (!ok) RequestClose(true);
@@ -171,11 +180,11 @@ void cMessageObj::Render(DDSURFACEDATA* lpSD)
     if (!lpSD) return;
     if (lpDTCon || g_nDDBpp != 8) DDFillPal(lpSD, 0);
     Font& font = g_Fonts[kMessageFont];
-    if (m_bWindow) {
-        font.DrawCenteredDefault(lpSD, 0, 0, m_nWidth, m_nHeight, m_Text.c_str(), 0);
-    } else {
-        font.Draw(lpSD, 1, 1, m_Text.c_str());
-    }
+    // A window: the window picture and its frame around the box, the text inside it as
+    // without a window, so the frame and the last characters stay on the surface.
+    const int band = FrameBand();
+    if (m_bWindow) font.DrawWindow(lpSD, band, band, m_nWidth, m_nHeight);
+    font.Draw(lpSD, band + m_nTextX, band + m_nTextY, m_Text.c_str());
 }
 
 bool cMessageObj::ScreenPosition(cStageWorld& world, int& x, int& y)
@@ -243,7 +252,7 @@ int cMessageObj::Draw(DDSURFACEDATA* lpDstSD, int hold, cStageWorld& world)
         if (expanded != m_Text) {
             m_Text = expanded;
             int w = 0, h = 0;
-            MeasureText(m_Text, w, h);
+            LayOutText(m_Text, w, h, m_nTextX, m_nTextY);
             if (w != m_nWidth || h != m_nHeight) {
                 m_nWidth = w;
                 m_nHeight = h;
@@ -280,7 +289,8 @@ int cMessageObj::Draw(DDSURFACEDATA* lpDstSD, int hold, cStageWorld& world)
             }
             m_bOpening = 0;
         }
-        DDBltFast(lpDstSD, x, y, w, h, m_pSurface, 0, 0, 1);
+        const int band = FrameBand();
+        DDBltFast(lpDstSD, x - band, y - band, SurfaceWidth(), SurfaceHeight(), m_pSurface, 0, 0, 1);
         return 0;
     }
     y -= (30 - m_nFrames) >> 2;

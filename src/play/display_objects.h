@@ -59,6 +59,7 @@ public:
     int m_nCellX = 0, m_nCellY = 0;
     int m_nOffX = 0, m_nOffY = 0;
     int m_nWidth = 0, m_nHeight = 0;
+    int m_nTextX = 1, m_nTextY = 1;        // where the text starts in the message's box
     int m_bClamp = 0;
     int m_nLifeMode = 0;
     int m_bFixed = 0;
@@ -75,8 +76,16 @@ public:
     // surface (at the pool's end, or m_pSurface when reused) and renders into it.
     // false when the surface could not be made (the close has been requested).
     bool Init(const cMessageParams& p, cStageWorld& world);
-    // Width and height of a text in the message font, 2 more each way.
+    // Width and height of a text in the message font as it is drawn, with a one-dot
+    // border all round (2 more each way).
     static void MeasureText(const std::string& text, int& w, int& h);
+    // The same, and where in that box the text is drawn from: (1, 1), or further in
+    // when a glyph reaches left of or above its place by more than the border.
+    static void LayOutText(const std::string& text, int& w, int& h, int& x, int& y);
+    // A window's frame lies around its box: the surface has that band on every side.
+    int FrameBand() const;
+    int SurfaceWidth() const { return m_nWidth + 2 * FrameBand(); }
+    int SurfaceHeight() const { return m_nHeight + 2 * FrameBand(); }
     // A surface of the message's size at pool position index (past the end: appended).
     bool AllocSurface(int index);
     void Render(DDSURFACEDATA* lpSD);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "graphics/slots.h"
 #include "play/display_objects.h"
@@ -96,15 +98,107 @@ TEST_P(DisplayObjectsTest, TimedMessagesDrawTheirFramesThenGiveBackTheirSurface)
     EXPECT_FALSE(IsCloseRequested());
 }
 
-TEST_P(DisplayObjectsTest, MessageSizeIsTheWidestLineAndEveryLineHeightPlusTwo)
+// A message is as large as what the font draws, with one dot all round: on a grid,
+// every character one cell; without a grid, each line's own width.
+TEST_P(DisplayObjectsTest, MessageSizeIsTheDrawnTextPlusTwo)
 {
-    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w = 0, h = 0;
-    g_Fonts[1].GetTextExtent("AAAAAAAAAA", w1, h1);
-    g_Fonts[1].GetTextExtent("AAAAAA", w2, h2);
-    ASSERT_GT(w1, w2);
+    int w = 0, h = 0;
     cMessageObj::MeasureText("AAAAAA\nAAAAAAAAAA", w, h);
-    EXPECT_EQ(w1 + 2, w);
+    EXPECT_EQ(10 * 8 + 2, w);
     EXPECT_EQ(2 * 16 + 2, h);
+    g_Fonts[1].Create("ＭＳ ゴシック", 0, 12, 0, 16, 241, nullptr, 0, 0, nullptr, 0);
+    cMessageObj::MeasureText("AAAAAA\nAAAAAAAAAA", w, h);
+    EXPECT_EQ(10 * 6 + 2, w);   // the face's own widths
+    EXPECT_EQ(2 * 16 + 2, h);
+}
+
+// Whatever the font path, a rendered message keeps all its ink on its surface: the
+// grid with and without glyph atlases, glyphs wider or taller than their cells, centred
+// glyphs, the proportional face's brackets, no grid, double-byte text and a window's
+// frame. Rendered onto the back buffer, nothing lies outside the surface's size, and
+// the last character of each line is drawn.
+TEST_P(DisplayObjectsTest, RenderedMessagesKeepTheirInkOnTheirSurface)
+{
+    struct Case {
+        const char* pName;
+        const char* pFace;
+        int nHeight, nSpaceX, nSpaceY, nFrame, bFast, bCenter, bWindow;
+    };
+    const Case cases[] = {
+        {"grid", "ＭＳ ゴシック", 12, 8, 16, 0, 0, 0, 0},
+        {"grid with atlases", "ＭＳ ゴシック", 12, 8, 16, 0, 1, 0, 0},
+        {"glyphs taller than the line", "ＭＳ ゴシック", 16, 16, 10, 0, 0, 0, 0},
+        {"centred glyphs wider than the cell", "ＭＳ ゴシック", 20, 8, 16, 0, 0, 1, 0},
+        {"proportional brackets", "ＭＳ Ｐゴシック", 16, 16, 16, 0, 0, 0, 0},
+        {"no grid", "ＭＳ ゴシック", 12, 0, 16, 0, 0, 0, 0},
+        {"window and frame", "ＭＳ ゴシック", 12, 8, 16, 3, 0, 0, 1},
+        {"window, frame and atlases", "ＭＳ ゴシック", 16, 16, 16, 2, 1, 0, 1},
+    };
+    const char* const texts[] = {"AB(C)\nxyz}", "ボタンでジャンプ。", "Zボタン（で）\nジャンプ"};
+    DDSURFACEDATA big{};
+    ASSERT_TRUE(DDCreateSurface(&big, 400, 300, 1, 0, 0, 0, 0));
+    // A surface as the screen shows it, blitted with its colour key over colour 16.
+    auto Shown = [this](DDSURFACEDATA& sd) {
+        DDFillPal(&g_sdBackBuffer, 16);
+        DDBltFast(&g_sdBackBuffer, 0, 0, sd.nWidth, sd.nHeight, &sd, 0, 0, 1);
+        std::vector<uint32_t> f = Frame();
+        for (uint32_t& v : f) v &= 0xFFFFFFu;
+        return f;
+    };
+    for (const Case& c : cases) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(c.pName) + ": " + text);
+            g_Fonts[1].Create(c.pFace, 0, c.nHeight, c.nSpaceX, c.nSpaceY, 241, &g_SurfaceSlots[45], c.nFrame, 240,
+                              nullptr, c.bFast);
+            g_Fonts[1].m_bCenter = c.bCenter;
+            cMessageParams p;
+            p.strText = text;
+            p.bWindow = c.bWindow;
+            cMessageObj m;
+            ASSERT_TRUE(m.Init(p, W()));
+            ASSERT_EQ(m.m_pSurface->nWidth, m.SurfaceWidth());
+            ASSERT_EQ(m.m_pSurface->nHeight, m.SurfaceHeight());
+            // The text alone, drawn where the message puts it in a surface at (100, 100)
+            // of a larger one: its ink stays inside that surface's rectangle.
+            const int band = m.FrameBand();
+            DDFillPal(&big, 0);
+            g_Fonts[1].Draw(&big, 100 + band + m.m_nTextX, 100 + band + m.m_nTextY, text);
+            const std::vector<uint32_t> alone = Shown(big);
+            uint32_t ink = 0;
+            int left = 640, top = 480, right = -1, bottom = -1, count = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (const uint32_t v = alone[static_cast<size_t>(y) * 640 + x]; v != alone[0]) {
+                        ink = v;
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                        ++count;
+                    }
+            ASSERT_GT(count, 0);
+            EXPECT_GE(left, 100);
+            EXPECT_GE(top, 100);
+            EXPECT_LT(right, 100 + m.SurfaceWidth());
+            EXPECT_LT(bottom, 100 + m.SurfaceHeight());
+            // Rendered at the larger surface's corner (as into its own), every text
+            // pixel is there: none fell off the left or the top.
+            m.Render(&big);
+            const std::vector<uint32_t> rendered = Shown(big);
+            EXPECT_EQ(count, std::count(rendered.begin(), rendered.end(), ink));
+            if (c.bWindow) {
+                // The frame is on the surface too: its corners have the frame's colour,
+                // not the window picture's that fills the box inside.
+                const auto at = [&](int x, int y) { return rendered[static_cast<size_t>(y) * 640 + x]; };
+                const int sw = m.SurfaceWidth(), sh = m.SurfaceHeight();
+                EXPECT_NE(at(0, 0), at(band, band + sh / 2));
+                EXPECT_EQ(at(0, 0), at(sw - 1, sh - 1));
+                EXPECT_EQ(at(band - 1, band), at(0, 0));
+            }
+            m.ReleaseSurface();
+        }
+    }
+    DDReleaseSurface(&big);
 }
 
 TEST_P(DisplayObjectsTest, MessagePositionsByMode)
@@ -335,7 +429,7 @@ TEST_P(DisplayObjectsTest, FrameWithAMessageAnEffectAndAPicture)
     shown.Draw(&g_sdBackBuffer, &pic, 0, w);
 
     ExpectFrame(GetParam() ? "display_objects_render" : "display_objects_blit",
-                GetParam() ? 0x950d9f3ddb3121c3ull : 0xb10a0d9e7e1932c3ull);
+                GetParam() ? 0xbdf9202f9c1001e7ull : 0xc1a954e627d620e7ull);
     DDReleaseSurface(&pic);
 }
 

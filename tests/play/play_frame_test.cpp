@@ -124,8 +124,8 @@ TEST_P(PlayFrameTest, HeadlessFramesOfATestStage)
     EXPECT_EQ(1u, w.m_Effects.size());
     EXPECT_FALSE(IsCloseRequested());
     const std::string name = std::string(D3D() ? "render" : "blit") + std::to_string(Bpp());
-    const uint64_t expected = D3D() ? (Bpp() == 32 ? 0xdc4bcb65b41864fbull : 0x93769ad751b47c3bull)
-                                     : (Bpp() == 32 ? 0x90a9cb24621bb313ull : 0x90a9cb24621bb313ull);
+    const uint64_t expected = D3D() ? (Bpp() == 32 ? 0xbe21db80a574e4ccull : 0x3fa892e4ba2564afull)
+                                     : (Bpp() == 32 ? 0x75940a953dd7aa57ull : 0x75940a953dd7aa57ull);
     ExpectFrame("play_" + name, expected);
 }
 
