@@ -2,6 +2,8 @@
 // the motion rules over sub-steps, the range flown within one frame, sword frame
 // timing and block hits.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,183 @@ TEST_F(ShotTest, RowFormationByDirectionCode)
             EXPECT_DOUBLE_EQ(c.vy, s[k]->m_dShotVY);
         }
         EXPECT_EQ(3u, w.m_ShotGroups[1].size());
+    }
+}
+
+// Diagonal codes of the edge row: the edge point leans out along the diagonal by K
+// (1/sqrt 2) of the half sizes, the row is centred across the flight with K, the steps
+// are whole cells, and the shots fly K x speed on each axis.
+TEST_F(ShotTest, DiagonalRowsLeanOutAlongTheirCode)
+{
+    const double K = 0.7071067811865476;
+    struct Case { int code, sx, sy; };   // the signs of the code's direction
+    const Case cases[] = {{8, -1, -1}, {9, -1, 1}, {10, 1, -1}, {11, 1, 1}};
+    cStageWorld& w = Build();
+    cChara& owner = Owner();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        w.m_Shots.clear();
+        for (auto& g : w.m_ShotGroups) g.clear();
+        cEdShot part = Part(0, c.code, 3);
+        FireShotAction(w, owner, part);
+        const Box b = OwnerBox(owner);
+        const int W = b.R - b.L + 1, H = b.B - b.T + 1;
+        const int ex = c.code <= 9 ? static_cast<int>(b.CX - 8 - K * (W / 2 + 8 - 1))
+                                   : static_cast<int>(b.CX - 8 + K * (b.R - b.L + 1 + 8 - W / 2));
+        const int ey = c.code == 8 || c.code == 10 ? static_cast<int>(b.CY - 8 - K * (H / 2 + 8))
+                                                   : static_cast<int>(b.CY - 8 + K * (b.B - b.T + 1 + 8 - H / 2));
+        // Three shots, spacing 1 hbl: g = 8, s = 16.
+        const double lean = K * 2 * (8 + 8);
+        const int x0 = static_cast<int>(ex - lean);
+        const int y0 = static_cast<int>(c.code == 8 || c.code == 11 ? ey + lean : ey - lean);
+        const int stepY = c.code == 8 || c.code == 11 ? -32 : 32;
+        const std::vector<cShot*> s = Shots();
+        ASSERT_EQ(3u, s.size());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(x0 + k * 32, s[k]->m_dX) << k;
+            EXPECT_EQ(y0 + k * stepY, s[k]->m_dY) << k;
+            EXPECT_DOUBLE_EQ(c.sx * (K * 4), s[k]->m_dShotVX);
+            EXPECT_DOUBLE_EQ(c.sy * (K * 4), s[k]->m_dShotVY);
+        }
+    }
+}
+
+// The foot row (formation 1) stands on the owner's bottom edge beside it and climbs:
+// left or right by the code (up and down by the facing), diagonals on the side they
+// come from.
+TEST_F(ShotTest, FootRowBesideTheOwnerByCodeAndFacing)
+{
+    const double K = 0.7071067811865476;
+    struct Case { int code; uint32_t dir; bool right; double vx, vy; };
+    const Case cases[] = {
+        {2, 0, false, -4, 0}, {3, 0, true, 4, 0},
+        {6, 0, false, 0, -4}, {6, 1, true, 0, -4}, {7, 0, false, 0, 4}, {7, 1, true, 0, 4},
+        {8, 0, false, -K * 4, -K * 4}, {9, 1, false, -K * 4, K * 4},
+        {10, 0, true, K * 4, -K * 4}, {11, 1, true, K * 4, K * 4},
+    };
+    cStageWorld& w = Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.dir ? " facing right" : " facing left"));
+        cChara& owner = Owner(8, 7, c.dir);
+        w.m_Shots.clear();
+        for (auto& g : w.m_ShotGroups) g.clear();
+        cEdShot part = Part(1, c.code, 3);
+        FireShotAction(w, owner, part);
+        const Box b = OwnerBox(owner);
+        const std::vector<cShot*> s = Shots();
+        ASSERT_EQ(3u, s.size());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(c.right ? b.R + 1 : b.L + 1 - 16, s[k]->m_dX) << k;
+            EXPECT_EQ(b.B - 16 + 1 - k * 32, s[k]->m_dY) << k;
+            EXPECT_DOUBLE_EQ(c.vx, s[k]->m_dShotVX);
+            EXPECT_DOUBLE_EQ(c.vy, s[k]->m_dShotVY);
+        }
+        m_T.World().m_CharaList.clear();
+    }
+}
+
+// A turned edge row: without rotateRow it stays where the plain row stands (a column
+// left of the owner) and only its flight turns; with rotateRow the row itself turns with
+// the flight, here a line across the owner's top flying up.
+TEST_F(ShotTest, TurnedRowsWithAndWithoutRotateRow)
+{
+    cStageWorld& w = Build();
+    cChara& owner = Owner();
+    for (const int bRotate : {0, 1}) {
+        SCOPED_TRACE(bRotate ? "rotateRow" : "plain row");
+        w.m_Shots.clear();
+        for (auto& g : w.m_ShotGroups) g.clear();
+        cEdShot part = Part(0, 2, 3);
+        part.m_wAngle = 90;
+        part.m_byTurnWithAngle = static_cast<uint8_t>(bRotate);
+        FireShotAction(w, owner, part);
+        const Box b = OwnerBox(owner);
+        const std::vector<cShot*> s = Shots();
+        ASSERT_EQ(3u, s.size());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(0.0, s[k]->m_dShotVX, 1e-12);
+            EXPECT_NEAR(-4.0, s[k]->m_dShotVY, 1e-12);
+        }
+        if (!bRotate) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(b.L + 1 - 16, s[k]->m_dX);
+                EXPECT_EQ(b.CY - 8 - 32 + 32 * k, s[k]->m_dY);
+            }
+        } else {
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(s[0]->m_dY, s[k]->m_dY);
+            EXPECT_EQ(32, s[1]->m_dX - s[0]->m_dX);
+            EXPECT_EQ(32, s[2]->m_dX - s[1]->m_dX);
+            EXPECT_LE(s[0]->m_dY + 16, b.T) << "above the owner";
+            EXPECT_NEAR(b.CX, s[1]->m_dX + 8, 1.0) << "centred on the owner";
+        }
+    }
+}
+
+// The lightning (formation 3) comes in from the screen edge the code points away from,
+// on the centre object's line, rows side by side across it; the surround (formation 5)
+// stands on a circle of spacing x 16 around the centre object and flies inwards.
+TEST_F(ShotTest, LightningFromTheScreenEdgeAndSurroundOnACircle)
+{
+    cStageWorld& w = Build();
+    cChara& owner = Owner();
+    const int Sx = static_cast<int>(w.m_ScrollX.m_dPos), Sy = static_cast<int>(w.m_ScrollY.m_dPos);
+    const IntRect& r = owner.m_ScreenRect;
+    const int L = r.m_nLeft, T = r.m_nTop, W = r.m_nRight - r.m_nLeft + 1, H = r.m_nBottom - r.m_nTop + 1;
+    struct Case { int code; int x0, y0, stepX, stepY, rowX, rowY; double vx, vy; };
+    // Two per line (spacing 1: u = 16), two lines 32 apart (row spacing 2), centring
+    // f = 0 + 2 x 8 = 16 for an even row count.
+    const Case cases[] = {
+        {2, Sx + 640 - 16, Sy + T + H / 2 - 8 - 16, -32, 0, 0, 32, -4, 0},
+        {3, Sx, Sy + T + H / 2 - 8 - 16, 32, 0, 0, 32, 4, 0},
+        {6, Sx + L + W / 2 - 8 - 16, Sy + 480 - 16, 0, -32, 32, 0, 0, -4},
+        {7, Sx + L + W / 2 - 8 - 16, Sy, 0, 32, 32, 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        w.m_Shots.clear();
+        for (auto& g : w.m_ShotGroups) g.clear();
+        cEdShot part = Part(3, c.code, 2);
+        part.m_byAimAt = 2;   // around the owner
+        part.m_wFormationParam[1] = 2;
+        part.m_wFormationParam[2] = 2;
+        FireShotAction(w, owner, part);
+        const std::vector<cShot*> s = Shots();
+        ASSERT_EQ(4u, s.size());
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const cShot& shot = *s[static_cast<size_t>(i * 2 + j)];
+                EXPECT_EQ(c.x0 + i * c.stepX + j * c.rowX, shot.m_dX) << i << j;
+                EXPECT_EQ(c.y0 + i * c.stepY + j * c.rowY, shot.m_dY) << i << j;
+                EXPECT_DOUBLE_EQ(c.vx, shot.m_dShotVX);
+                EXPECT_DOUBLE_EQ(c.vy, shot.m_dShotVY);
+            }
+    }
+    // No centre object: the target slot is empty, nothing is fired.
+    w.m_Shots.clear();
+    for (auto& g : w.m_ShotGroups) g.clear();
+    cEdShot noCentre = Part(3, 2, 2);
+    noCentre.m_byAimAt = 0;
+    noCentre.m_wFormationParam[1] = 1;
+    owner.m_Targets.assign(owner.m_Targets.size(), nullptr);
+    FireShotAction(w, owner, noCentre);
+    EXPECT_TRUE(w.m_Shots.empty());
+
+    cEdShot ring = Part(5, 2, 4, 3);   // radius 48
+    ring.m_byAimAt = 2;
+    FireShotAction(w, owner, ring);
+    const Box b = OwnerBox(owner);
+    const std::vector<cShot*> s = Shots();
+    ASSERT_EQ(4u, s.size());
+    // Angles 0, 90, 180, 270 from the left; each offset is r x cos (sin) + 0.5 truncated
+    // towards zero, so -48 becomes -47.
+    const int ux[4] = {1, 0, -1, 0}, uy[4] = {0, 1, 0, -1};
+    const int dx[4] = {48, 0, -47, 0}, dy[4] = {0, 48, 0, -47};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(b.CX - 8 + dx[k], s[k]->m_dX) << k;
+        EXPECT_EQ(b.CY - 8 + dy[k], s[k]->m_dY) << k;
+        // Inwards: against the direction from the centre.
+        EXPECT_NEAR(-4.0 * ux[k], s[k]->m_dShotVX, 1e-12) << k;
+        EXPECT_NEAR(-4.0 * uy[k], s[k]->m_dShotVY, 1e-12) << k;
     }
 }
 
