@@ -631,8 +631,15 @@ void cPlayScene::Draw(int bFull, int bHold, int bSound, int bHint)
     o.bPauseState = m_nState == PLAYSTATE_PAUSE ? 1 : 0;
     o.bPartial = bFull ? 0 : 1;
     o.bTimeSound = bSound;
-    o.drawObjects = [&] { DrawObjects(pSurface, bHold, bDeathEnded); };
-    if (bHint) o.drawHint = [&] { DrawHint(pSurface); };
+    // Each call-back holds two pointers at most, so that it fits in the function object
+    // itself and the frame allocates nothing for it.
+    struct cObjectsCall {
+        DDSURFACEDATA* pSurface;
+        int bHold;
+        bool* pDeathEnded;
+    } objects{pSurface, bHold, &bDeathEnded};
+    o.drawObjects = [this, &objects] { DrawObjects(objects.pSurface, objects.bHold, *objects.pDeathEnded); };
+    if (bHint) o.drawHint = [this, pSurface] { DrawHint(pSurface); };
     o.cycleColours = [this] { m_Session.CycleColours(); };
     BeginScreenEffectFrame(*w);
     DrawPlayFrame(*w, pSurface, o);
