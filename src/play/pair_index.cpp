@@ -10,6 +10,7 @@ namespace {
 constexpr double kColumn = 64.0;
 constexpr int64_t kMaxColumns = 16;      // wider spans go to the always-handed-back list
 constexpr double kLimit = 1e15;          // columns stay exact integers well inside this
+constexpr int kShortList = 8;
 
 // The columns of [a, b] taken either way round; false when they are out of range.
 bool Columns(double a, double b, int64_t& c0, int64_t& c1)
@@ -47,7 +48,8 @@ void cXBuckets::Query(double left, double right, int after, std::vector<int>& ou
 {
     out.clear();
     int64_t c0 = 0, c1 = 0;
-    if (!Columns(left, right, c0, c1) || c1 - c0 >= kMaxColumns) {
+    // A short list is handed back whole: looking it up costs more than testing it.
+    if (m_nCount <= kShortList || !Columns(left, right, c0, c1) || c1 - c0 >= kMaxColumns) {
         for (int n = after + 1; n < m_nCount; ++n) out.push_back(n);
         return;
     }
