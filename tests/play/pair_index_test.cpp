@@ -59,21 +59,22 @@ TEST(XBuckets, HandsBackEveryBoxThatMeetsInOrder)
 
 TEST(XBuckets, ANewListForgetsTheOldOne)
 {
+    // Lists longer than a few boxes, which the buckets sort out.
     cXBuckets index;
     index.Clear();
     index.Add(0, 10);
-    index.Add(500, 510);
+    for (int i = 0; i < 12; ++i) index.Add(1000 + 100 * i, 1010 + 100 * i);
     index.Finish();
     std::vector<int> out;
     index.Query(5, 6, -1, out);
     EXPECT_EQ(std::vector<int>{0}, out);
     index.Clear();
-    index.Add(500, 510);
+    for (int i = 0; i < 12; ++i) index.Add(1000 + 100 * i, 1010 + 100 * i);
     index.Finish();
     index.Query(5, 6, -1, out);
     EXPECT_TRUE(out.empty());
-    index.Query(505, 505, -1, out);
-    EXPECT_EQ(std::vector<int>{0}, out);
+    index.Query(1105, 1105, -1, out);
+    EXPECT_EQ(std::vector<int>{1}, out);
 }
 
 } // namespace
