@@ -80,9 +80,9 @@ int main(int argc, char** argv)
     } else {
         std::string sdlError;
         if (!tv::cSdlWindow::InitVideo(sdlError)) {
-            std::fprintf(stderr, "trelvane: no display (%s); --headless runs without one\n",
+            std::fprintf(stderr, "trelvane: no display: %s; --headless runs without one\n",
                          sdlError.c_str());
-            return 1;
+            return tv::kExitFailure;
         }
         tv::cSdlAudioDevice audio;
         std::string audioError;

@@ -10,14 +10,13 @@ namespace {
 
 std::mutex s_BackendMutex;
 std::shared_ptr<cMessageBoxBackend> s_Backend;
+MessageBoxFallback s_Fallback;
 
-int ShowOnStderr(const std::string& text, const std::string& caption, int type)
+void WriteToStderr(const std::string& text, const std::string& caption)
 {
-    int answer = DefaultBoxAnswer(type);
     std::string line = "[" + SjisToUtf8Lossy(caption) + "] " + SjisToUtf8Lossy(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-    return answer;
 }
 
 } // namespace
@@ -38,15 +37,36 @@ void SetMessageBoxBackend(std::shared_ptr<cMessageBoxBackend> backend)
     s_Backend = std::move(backend);
 }
 
+void SetMessageBoxFallback(MessageBoxFallback fallback)
+{
+    std::lock_guard<std::mutex> lock(s_BackendMutex);
+    s_Fallback = std::move(fallback);
+}
+
+bool HasMessageBoxFallback()
+{
+    std::lock_guard<std::mutex> lock(s_BackendMutex);
+    return static_cast<bool>(s_Fallback);
+}
+
 int ShowMessageBox(const std::string& sjisText, const std::string& sjisCaption, int type)
 {
     std::shared_ptr<cMessageBoxBackend> backend;
+    MessageBoxFallback fallback;
     {
         std::lock_guard<std::mutex> lock(s_BackendMutex);
         backend = s_Backend;
+        fallback = s_Fallback;
     }
-    if (!backend) return ShowOnStderr(sjisText, sjisCaption, type);
-    return backend->Show(sjisText, sjisCaption, type);
+    const bool message = (type & 0xF) == MB_OK;
+    if (message) WriteToStderr(sjisText, sjisCaption);
+    const int answer = backend ? backend->Show(sjisText, sjisCaption, type) : kBoxNotShown;
+    if (answer != kBoxNotShown) return answer;
+    if (fallback) {
+        if (std::optional<int> shown = fallback(sjisText, sjisCaption, type)) return *shown;
+    }
+    if (!message) WriteToStderr(sjisText, sjisCaption);
+    return DefaultBoxAnswer(type);
 }
 
 } // namespace tv

@@ -2,7 +2,9 @@
 // The box service: every message box of the program ends here. The window layer
 // installs a backend that shows the box on the UI thread; headless runs install a
 // scripted one. Texts are Shift-JIS.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tv {
@@ -18,18 +20,33 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// What a backend answers when it could not show the box at all (no desktop box on
+// this display).
+constexpr int kBoxNotShown = -1;
+
 class cMessageBoxBackend {
 public:
     virtual ~cMessageBoxBackend() = default;
-    // Shows a modal box and returns the button chosen (IDOK, IDYES, ...).
+    // Shows a modal box and returns the button chosen (IDOK, IDYES, ...), or
+    // kBoxNotShown.
     virtual int Show(const std::string& sjisText, const std::string& sjisCaption, int type) = 0;
 };
 
-// Installs the backend (nullptr: the default one, which writes the box to stderr and
-// answers as a cautious user would, see DefaultBoxAnswer).
+// Installs the backend (nullptr: none, so every box takes the fallback).
 void SetMessageBoxBackend(std::shared_ptr<cMessageBoxBackend> backend);
 
-// Shows a box through the installed backend. Any thread may call it.
+// The second way to show a box, tried when the backend could not (the game window's own
+// dialogs); it answers nullopt when it cannot show the box either. Empty: none.
+using MessageBoxFallback =
+    std::function<std::optional<int>(const std::string& sjisText, const std::string& sjisCaption, int type)>;
+void SetMessageBoxFallback(MessageBoxFallback fallback);
+bool HasMessageBoxFallback();
+
+// Shows a box through the installed backend, else the fallback; a box that neither can
+// show is answered as a cautious user would (DefaultBoxAnswer). A message (an OK box)
+// is always also written to stderr, a question only when nobody could be asked, so
+// whoever started the program reads what went wrong even where no box can be seen.
+// Any thread may call it.
 int ShowMessageBox(const std::string& sjisText, const std::string& sjisCaption, int type);
 
 // The answer given when nobody can be asked: OK for a plain box, No for yes/no, and

@@ -29,8 +29,18 @@ public:
 
     // Refresh rate of the display the window is on, in Hz (0 when unknown).
     virtual int RefreshRateHz() = 0;
-    // Colour depth of the desktop in bits. Always 32 on this system.
-    virtual int DesktopDepth() = 0;
+    // Colour depth of the window's pixels in bits, where a game in a window must match
+    // the desktop's. Every presenter converts the frame from the back buffer's depth to
+    // its window's own format, so a window takes 16 bits as readily as 32: it stands at
+    // 32 (what an automatic choice takes) until start-up asks for the game's depth.
+    int DesktopDepth() const { return m_nDesktopDepth.load(); }
+    // false, leaving the depth as it is, for a depth no window takes (only 16 and 32 do).
+    bool TakeDesktopDepth(int bpp)
+    {
+        if (bpp != 16 && bpp != 32) return false;
+        m_nDesktopDepth.store(bpp);
+        return true;
+    }
     // Size of the window's drawing area in frame pixels (the frame is scaled to the window,
     // so this is the frame size: 640 x 480).
     virtual void ClientSize(int& width, int& height) = 0;
@@ -52,6 +62,9 @@ public:
     virtual void Minimize() = 0;
     // Show the window normally again (the full-screen display after its device came back).
     virtual void ShowNormal() = 0;
+
+private:
+    std::atomic<int> m_nDesktopDepth{32};
 };
 
 // Blocks until the next refresh of a display at hz strictly after now on the program

@@ -9,11 +9,31 @@
 namespace tv {
 
 // Posts WM_CLOSE to the main window (or remembers it until the window exists).
-// fatal = true sets the sticky fatal flag first.
+// fatal = true: an error ends the program. It sets the sticky fatal flag first, so
+// nothing is asked and the run ends with a failure status.
 void RequestClose(bool fatal);
+
+// A close that asks nothing and is no failure: a termination signal, the frame limit
+// of a run, a nested loop that did not hand its close back in time.
+void RequestUnaskedClose();
+
+// An error that closes the program through the player's own close (the question is
+// still asked): the run ends with a failure status once it ends.
+void NoteRunFailed();
+
+// A termination signal: RaiseCloseSignal only stores a lock-free flag (safe in a signal
+// handler). TakeCloseSignal, on the UI thread and between the steps of start-up, turns
+// it into an unasked close request; true when there was one.
+void RaiseCloseSignal();
+bool TakeCloseSignal();
+bool CloseSignalPending();
 
 // The sticky flag: set by a fatal request, never cleared in a run.
 bool IsFatalCloseRequested();
+// A close that is not to be asked for: fatal or unasked.
+bool IsUnaskedCloseRequested();
+// The run ends in failure: a fatal close or a noted failure.
+bool HasRunFailed();
 
 // True once any close was requested (start-up checks it between its steps).
 bool IsCloseRequested();

@@ -16,6 +16,8 @@
 namespace tv {
 namespace {
 
+const char* const kErrorCaption = "エラー";
+
 // Formatted lines of the error variants and the boxes are bounded like the rest of
 // the program's messages.
 constexpr size_t kMaxLineBytes = 1023;
@@ -134,7 +136,7 @@ int AppendReportLogBox(const char* format, ...)
     // The box waits for the user, so it is shown after the line is on disk and the
     // lock is released; other threads keep logging meanwhile.
     if (AppendReportLine(text, true) == 0) return 0;
-    ErrorBox(text);
+    MesBox(text, kErrorCaption, MB_OK);
     return 1;
 }
 
@@ -201,7 +203,12 @@ int MesBox(const std::string& text, const std::string& caption, int type)
     return ShowMessageBox(text, caption, type);
 }
 
-int ErrorBox(const std::string& text) { return MesBox(text, "エラー", MB_OK); }
+int ErrorBox(const std::string& text)
+{
+    // The error stays in the report log whether or not anyone saw the box.
+    AppendReportLine(text, false);
+    return MesBox(text, kErrorCaption, MB_OK);
+}
 
 int ErrorBoxF(const char* format, ...)
 {

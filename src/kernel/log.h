@@ -40,7 +40,8 @@ void LogUnconnectedOnce(std::atomic<bool>& logged, const char* what);
 // Message boxes. Types and results as the system's boxes (base/message_box.h):
 // MB_OK 0, MB_YESNO 4; results IDOK 1, IDYES 6, IDNO 7.
 int MesBox(const std::string& text, const std::string& caption, int type);
-int ErrorBox(const std::string& text);                      // caption "エラー", MB_OK
+// An error box (caption "エラー", MB_OK); its text is written to the report log too.
+int ErrorBox(const std::string& text);
 int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int DebugBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutOfMemoryError();                                    // box, then a fatal close

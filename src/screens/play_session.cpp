@@ -274,7 +274,12 @@ void cGamePlaySession::DropCarriedStatus() { g_SaveData.DropCarriedStatus(); }
 
 bool cGamePlaySession::EnteredFromAnotherScreen() { return g_SceneManager.m_nPrevious != SCENE_PLAY; }
 
-bool cGamePlaySession::LoadPictures(bool bAll) { return LoadPlayPictures(g_PlayStage, bAll); }
+bool cGamePlaySession::LoadPictures(bool bAll)
+{
+    if (LoadPlayPictures(g_PlayStage, bAll)) return true;
+    NoteRunFailed();   // play cannot start: the close that follows ends a failed run
+    return false;
+}
 void cGamePlaySession::ReleasePictures()
 {
     ReleasePlayPictures();
@@ -536,7 +541,10 @@ void cGamePlaySession::RequestScene(int32_t nType)
     if ((g_GameType == GAMETYPE_FREE && !g_SaveData.m_bAreaStage) || g_bFreeStageStart) {
         g_SaveData.m_bAreaStage = 0;
         const std::string path = g_PlayStage.m_strPath;
-        if (!LoadStageForFreePlay(path, false)) RequestClose();
+        if (!LoadStageForFreePlay(path, false)) {
+            NoteRunFailed();
+            RequestClose();
+        }
     }
     g_SceneManager.m_nFrameRate = 60;
     g_SceneManager.m_nRequested = nType;
@@ -566,6 +574,7 @@ bool cGamePlaySession::NestedFrameBegin()
 {
     g_SceneManager.WaitFrame();
     if (g_SceneManager.RestoreLostSurfaces()) return true;
+    NoteRunFailed();   // a lost device that cannot be restored
     RequestClose();
     return false;
 }

@@ -95,7 +95,9 @@ void cDrawModeDialog::OnInit(uintptr_t wParam, intptr_t lParam)
         if (cCheckControl* tick = FindCheck(kIdNoDialog)) tick->SetText("Do not ask this dialog again");
     }
     cUiPanel& panel = Panel();
-    panel.SetFocus(panel.Find(m_Settings.m_nDrawMode == 0 ? kIdDirectDraw : kIdDirect3D));
+    // The start button has the focus, as the first control the keyboard reaches: Enter
+    // and Space start the game with the mode shown.
+    panel.SetFocus(panel.Find(kIdStart));
     // Over the start button (181.9, 198.9 truncated).
     WarpMouse(X() + 181, Y() + 198);
 }

@@ -98,7 +98,7 @@ void cMainWindow::ServeDeferredClose()
     if (m_bHandedOff && RealNowMs() - m_uHandOffAtMs >= kHandOffBoundMs) {
         // The nested loop did not hand the close back in time: close for good.
         m_uHandOffAtMs = RealNowMs();
-        RequestClose(true);
+        RequestUnaskedClose();
     }
 }
 

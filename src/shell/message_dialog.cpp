@@ -4,7 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/dialog_host.h"
 #include "base/message_box.h"
+#include "kernel/ui_call.h"
+#include "shell/main_window.h"
+#include "shell/system_ini.h"
 
 namespace tv {
 namespace {
@@ -89,6 +93,23 @@ int RunMessageDialog(const std::string& sjisText, const std::string& sjisCaption
     const int result = dialog.DoModal(0);
     if (result != 0) return result;
     return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+}
+
+std::optional<int> ShowBoxInWindow(const std::string& sjisText, const std::string& sjisCaption, int type)
+{
+    const int kind = type & 0xF;
+    if (kind != MB_OK && kind != MB_YESNO) return std::nullopt;
+    // Asked on the UI thread, which owns the window and its dialogs.
+    const intptr_t answer = CallOnUi(
+        [sjisText, sjisCaption, kind]() -> intptr_t {
+            cPlatformWindow* window = g_MainWindow.Platform();
+            if (!GetDialogHost() || !window || !window->Exists() || g_MainWindow.IsDestroyed())
+                return kBoxNotShown;
+            return RunMessageDialog(sjisText, sjisCaption, kind, g_SystemIni.nEnglish != 0);
+        },
+        DefaultBoxAnswer(type));
+    if (answer == kBoxNotShown) return std::nullopt;
+    return static_cast<int>(answer);
 }
 
 } // namespace tv

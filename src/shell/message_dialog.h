@@ -2,6 +2,7 @@
 // A message box drawn in the game window: the text, the caption and OK or Yes/No.
 // Enter presses the first button; Escape does nothing; a close request answers No
 // (or OK).
+#include <optional>
 #include <string>
 
 #include "shell/dialog.h"
@@ -26,5 +27,10 @@ private:
 
 // IDOK, IDYES or IDNO (MB_OK or MB_YESNO in type).
 int RunMessageDialog(const std::string& sjisText, const std::string& sjisCaption, int type, bool english);
+
+// The box service's fallback where the desktop's box cannot be shown: the box drawn in
+// the game window by the dialog layer, on the UI thread, while the window exists and a
+// dialog host is installed; OK and Yes/No boxes. nullopt when it cannot be shown there.
+std::optional<int> ShowBoxInWindow(const std::string& sjisText, const std::string& sjisCaption, int type);
 
 } // namespace tv

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/message_box.h"
 #include "flow/flow_runtime.h"
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
@@ -22,6 +23,7 @@
 #include "screens/system_data.h"
 #include "shell/colour_cycle.h"
 #include "shell/dialog_services.h"
+#include "shell/message_dialog.h"
 #include "kernel/game_session.h"
 #include "kernel/log.h"
 #include "kernel/scene_manager.h"
@@ -139,6 +141,7 @@ void InstallReplayFileServices()
 
 void ConnectUiServices()
 {
+    SetMessageBoxFallback(ShowBoxInWindow);
     InstallSoundService();
     InstallReplayFileServices();
     UiServices().pDisplay = &s_Display;
@@ -186,6 +189,7 @@ void DisconnectServices()
 {
     sUiServices& ui = UiServices();
     ui = sUiServices{};
+    SetMessageBoxFallback(nullptr);
     SetScreenHost(nullptr);
     g_SceneManager.SetFrameServices(nullptr);
     DDSetStageFrameRateSource(nullptr);
@@ -203,6 +207,7 @@ std::vector<sServiceSlot> ServiceSlots()
     const sUiServices& ui = UiServices();
     return {
         {"dialogs", ui.pDialogs != nullptr},
+        {"boxes drawn in the window", HasMessageBoxFallback()},
         {"name entry target", ui.pNameTarget != nullptr},
         {"stage and replay files", ui.pFiles != nullptr},
         {"stage load for free play", s_pFreePlay != nullptr},

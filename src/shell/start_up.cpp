@@ -74,6 +74,16 @@ struct sStarted {
     bool bMusic = false;
 };
 sStarted s_Started;
+// The player cancelled the drawing-mode choice: start-up ends, and no error ended it.
+bool s_bDeclined = false;
+
+// Between the steps: a termination signal that came meanwhile becomes the close, and
+// any close ends start-up there (shut-down then releases what was started).
+bool CloseArrived()
+{
+    TakeCloseSignal();
+    return IsCloseRequested();
+}
 
 // A start-up failure that would otherwise leave only a diagnostic line gets one
 // report-log line too.
@@ -112,7 +122,10 @@ bool ChooseDrawMode()
             OutOfMemoryError();
             result = 0;
         }
-        if (result == 0) return false;
+        if (result == 0) {
+            s_bDeclined = true;
+            return false;
+        }
     }
     g_SystemIni.nDirect3D = g_BootSettings.m_nDrawMode == 1 ? 1 : 0;
     return true;
@@ -128,6 +141,9 @@ sDisplayInputs DisplayInputs(cPresenter& presenter)
     in.bOwnTransparent = g_SystemData.m_bFullColour != 0 ? 1 : 0;
     in.nD3DFullScreenChoice = g_SystemData.m_nFullColourBpp;
     in.nDDFullScreenChoice = g_SystemData.m_nBpp;
+    // The window takes the game's depth, since the presenter converts any back buffer
+    // to the window's format; an automatic choice takes 32.
+    if (in.nWindowMode != 0) presenter.TakeDesktopDepth(in.nBpp == 0 ? 32 : in.nBpp);
     in.nDesktopDepth = presenter.DesktopDepth();
     in.bOsAtLeast6 = true;
     in.nRefreshHz = presenter.RefreshRateHz();
@@ -318,9 +334,10 @@ cFrameServices& StartedFrameServices()
     return s_Frame;
 }
 
-bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter)
+namespace {
+
+bool RunStartUpSteps(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter)
 {
-    s_Started = sStarted{};
     // 1-2: the seed, the data-version state and the parameter tables.
     SeedRandom(TimeGetTime());
     g_DataFileTooNew = 0;
@@ -329,21 +346,22 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     AppendReportLog("StartUp : data");
 
     // 3-8: the data folders, the project data, the system data and System.ini.
-    if (!StartDataFolder()) return false;
+    if (CloseArrived() || !StartDataFolder()) return false;
     CreateStartFolders();
     RemoveStaleTemporaries();
+    if (CloseArrived()) return false;
     if (!g_Database.Load()) {
         AppendReportLogBox("%s", kDatabaseFailText);
         return false;
     }
     BuildDerivedTables();
-    if (!LoadSystemData()) return false;
+    if (CloseArrived() || !LoadSystemData()) return false;
     g_SystemData.Normalize();
     ConnectDataServices();
     ReadSystemIni(g_SystemIni, g_SystemData.m_IniKeys);
 
     // 9-12: the back end, the stage of the command line, frame rates, the display.
-    if (!ChooseDrawMode()) return false;
+    if (CloseArrived() || !ChooseDrawMode()) return false;
     if (!commandLineStage.empty()) g_SystemIni.strFreeStage = commandLineStage;
     g_SceneManager.m_nFrameRate = 60;
     g_SceneManager.m_nFadeSpeed = 10;
@@ -359,7 +377,7 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     if (display.bResizable) window.SetResizable(true);
     AppendReportLog("StartUp : display %s, %s, %d bit", g_SystemIni.nDirect3D ? "Direct3D" : "DirectDraw",
                     g_bWindowed ? "window" : "full screen", display.nBpp);
-    if (IsCloseRequested()) return false;
+    if (CloseArrived()) return false;
 
     // 13-22: the window and the graphics layer.
     g_MainWindow.Init();
@@ -374,7 +392,7 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     presenter.SetFullScreen(!g_bWindowed);
     presenter.SetVSync(display.nVSync != 0);
     InitSurfaceInfo();
-    if (!StartGraphics(window, display)) return false;
+    if (!StartGraphics(window, display) || CloseArrived()) return false;
     if (g_bD3D && lpDTCon) lpDTCon->strFailMessage = kTextureFailText;
     LinkSurfaceAliases();
     const bool maximised = RestoreWindowPlacement(window);
@@ -383,24 +401,24 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     g_bActive = 1;
     WriteVideoReport(1);
     WriteErrorLog("DDInit成功");
-    if (!StartPalette()) return false;
+    if (!StartPalette() || CloseArrived()) return false;
     WriteErrorLog("1");
     if (!g_bD3D) g_bDDBltPresent = display.bBltPresent ? 1 : 0;
     AppendReportLog("StartUp : graphics");
 
     // 23-30: pictures, fonts, input, options.
     const cSlotList slots = StartUpSlots();
-    if (!DDLoadSurfaces(g_SurfaceSlots, slots.m_pSlots, slots.m_nCount)) return false;
-    if (!StartFonts()) return false;
+    if (!DDLoadSurfaces(g_SurfaceSlots, slots.m_pSlots, slots.m_nCount) || CloseArrived()) return false;
+    if (!StartFonts() || CloseArrived()) return false;
     for (cPlayerInput& input : g_PlayerInputs) input.SetJoyButtonMasks();
     StartUpKeyConfig(g_DataPaths[DATAPATH_KEY_CONFIG]);
     LoadOptionData();
     if (g_nDDBpp == 8 && !LoadHbtPalette(static_cast<int>(g_OptionData.m_nPalette))) return false;
 
     // 31-38: music, sound, the world map and the common palette.
-    if (!StartSound()) return false;
+    if (!StartSound() || CloseArrived()) return false;
     AppendReportLog("StartUp : sound");
-    if (!LoadWorldMap()) return false;
+    if (!LoadWorldMap() || CloseArrived()) return false;
     if (!LoadCommonPalette()) return false;
     WriteErrorLog("4");
     SetProgressRulesFromGameData();
@@ -408,10 +426,23 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
     ConnectFrameServices();
 
     // 39: the stage to play at once.
-    if (!StartFreeStage()) return false;
+    if (CloseArrived() || !StartFreeStage()) return false;
     AppendReportLog("StartUp : ready%s", g_bFreeStageStart ? " (free stage)" : "");
-    return !IsCloseRequested();
+    return !CloseArrived();
 }
+
+} // namespace
+
+bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter)
+{
+    s_Started = sStarted{};
+    s_bDeclined = false;
+    const bool started = RunStartUpSteps(commandLineStage, window, presenter);
+    // A step that failed, rather than a close or the player's cancel, ends a failed run.
+    if (!started && !s_bDeclined && !IsCloseRequested()) NoteRunFailed();
+    return started;
+}
+
 
 void ShutDown()
 {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -27,21 +29,15 @@
 
 namespace tv {
 namespace {
-// Set by the signal handler, which may run on any thread; taken by the UI thread.
-std::atomic<int> s_nCloseSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
-
-extern "C" void OnCloseSignal(int) { s_nCloseSignal.store(1); }
-
-bool TakeCloseSignal() { return s_nCloseSignal.exchange(0) != 0; }
-
-bool CloseSignalPending() { return s_nCloseSignal.load() != 0; }
+extern "C" void OnCloseSignal(int) { RaiseCloseSignal(); }
 
 // The answer to a second start: ask the running copy to close and wait for its
-// lock, or give up. true when this copy holds the lock afterwards.
+// lock, or give up. true when this copy holds the lock afterwards; failed is set when
+// the running copy could not be closed (an error, not the player's choice).
 bool TakeOverFromRunningCopy(cInstanceLock& lock, const std::string& lockPath,
-                             const std::string& root)
+                             const std::string& root, bool& failed)
 {
+    failed = false;
     int answer = MesBox("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you "
                         "like to restart the game?",
                         "二重起動", MB_YESNO);
@@ -53,13 +49,14 @@ bool TakeOverFromRunningCopy(cInstanceLock& lock, const std::string& lockPath,
             lock.AcquireWithin(lockPath, root, kRunningCopyCloseBoundMs, CloseSignalPending);
         if (r == cInstanceLock::eResult::Acquired) return true;
         if (r == cInstanceLock::eResult::Stopped) {
-            TakeCloseSignal();
+            TakeCloseSignal();   // this copy simply stops
             AppendReportLog("closed while waiting for the running copy");
             return false;
         }
     }
     AppendReportLogErr("running copy did not close (%d)", static_cast<int>(asked));
     MesBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
+    failed = true;
     return false;
 }
 
@@ -70,7 +67,7 @@ int RunUiLoop(cPlatformWindow& window, const sLaunchOptions& options)
     std::vector<sWindowEvent> events;
     bool selfClosed = false;
     for (;;) {
-        if (TakeCloseSignal()) RequestClose(true);
+        TakeCloseSignal();
         events.clear();
         if (window.Exists()) window.PollEvents(events);
         for (const sWindowEvent& e : events) g_MainWindow.Dispatch(e.uMessage, e.wParam, e.lParam);
@@ -87,7 +84,7 @@ int RunUiLoop(cPlatformWindow& window, const sLaunchOptions& options)
         if (!selfClosed && options.nFrames > 0 &&
             g_uFramesPresented.load() >= static_cast<uint64_t>(options.nFrames)) {
             selfClosed = true;
-            RequestClose(true);
+            RequestUnaskedClose();
         }
         if (!busy && window.Exists()) window.WaitEvents(g_bActive.load() ? 5 : 50);
     }
@@ -156,7 +153,7 @@ void InstallCloseSignals()
     sigaction(SIGINT, &sa, nullptr);
 }
 
-void RaiseCloseSignalForTest() { s_nCloseSignal.store(1); }
+void RaiseCloseSignalForTest() { RaiseCloseSignal(); }
 
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter)
 {
@@ -164,17 +161,28 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
         if (chdir(options.strGameDir.c_str()) != 0) {
             std::fprintf(stderr, "trelvane: cannot enter the game folder %s: %s\n",
                          options.strGameDir.c_str(), std::strerror(errno));
-            return 1;
+            return kExitFailure;
         }
     }
     char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return 0;
+    if (!getcwd(cwd, sizeof cwd)) {
+        std::fprintf(stderr, "trelvane: the game folder cannot be named: %s\n", std::strerror(errno));
+        return kExitFailure;
+    }
     SetGameRoot(cwd);
 
     SetErrorLog(0, "EC_Game.txt");
     std::string reportPath = "Report_Game.txt";
     ToAbsolutePath(reportPath);
-    if (!OpenReportLog(reportPath)) return 0;
+    if (!OpenReportLog(reportPath)) {
+        // Nothing can be saved here either: the player learns which folder and why.
+        const int error = errno;
+        std::fprintf(stderr,
+                     "trelvane: cannot write the report log %s (%s): the game folder %s must be writable "
+                     "(it keeps the report log and the saves in user_data)\n",
+                     reportPath.c_str(), std::strerror(error), cwd);
+        return kExitFailure;
+    }
     AppendReportLog("App : ver %s", kAppVersionText);
     WriteSystemReport(window);
     g_bFromEditor = options.bFromEditor ? 1 : 0;
@@ -184,9 +192,11 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     std::string lockPath = InstanceLockPath(root);
     switch (lock.TryAcquire(lockPath, root)) {
     case cInstanceLock::eResult::Acquired: break;
-    case cInstanceLock::eResult::HeldElsewhere:
-        if (!TakeOverFromRunningCopy(lock, lockPath, root)) return 0;
+    case cInstanceLock::eResult::HeldElsewhere: {
+        bool failed = false;
+        if (!TakeOverFromRunningCopy(lock, lockPath, root, failed)) return failed ? kExitFailure : 0;
         break;
+    }
     case cInstanceLock::eResult::Stopped:   // only a waiting acquire stops
     case cInstanceLock::eResult::Error:
         // Without a lock file the check cannot be made; one copy more is the lesser harm.
@@ -196,12 +206,12 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
 
     if (!g_MainWindow.Create(&window)) {
         ErrorBox("ウインドウが生成出来ません！");
-        return 0;
+        return kExitFailure;
     }
     g_MainWindow.CentreOnDesktop();
     if (g_bFromEditor) g_MainWindow.NotifyEditorStart();
 
-    if (TakeCloseSignal()) RequestClose(true);
+    TakeCloseSignal();
     // The window thread's services first: the drawing-mode question of start-up
     // already goes through them.
     ConnectUiServices();
@@ -209,7 +219,8 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
         if (!g_MainWindow.IsDestroyed()) g_MainWindow.Destroy();
         ShutDown();
         if (g_bFromEditor) g_MainWindow.NotifyEditor(0);
-        return 0;
+        // A close or the player's cancel during start-up is no failure.
+        return HasRunFailed() ? kExitFailure : 0;
     }
 
     g_bStarted = 1;
@@ -218,7 +229,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
         ErrorBox("ゲームスレッドを開始できません！");
         g_MainWindow.Destroy();
         ShutDown();
-        return 0;
+        return kExitFailure;
     }
     // The game thread's queue exists before it runs, so one post is enough.
     thGame.Post(WM_APP, 0, 0);
@@ -228,7 +239,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     // Every worker is stopped by the close; this only makes sure of it.
     JoinAllThreadsForShutdown();
     ShutDown();
-    return code;
+    return HasRunFailed() && code == 0 ? kExitFailure : code;
 }
 
 } // namespace tv

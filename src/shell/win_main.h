@@ -29,9 +29,14 @@ struct sLaunchOptions {
 // false with a message in error for an option that is unknown or lacks its value.
 bool ParseLaunchOptions(int argc, const char* const* argv, sLaunchOptions& out, std::string& error);
 
-// The whole run. Returns 0 on every early exit (1 when the game folder cannot be
-// entered) and the exit code of the final quit otherwise. The window and presenter
-// are the platform's (SDL or headless).
+// The exit status of a run that an error ended.
+constexpr int kExitFailure = 1;
+
+// The whole run. Returns 0 for a normal quit (also a second copy the player chose
+// not to start, a close during start-up, a cancelled drawing-mode choice) and
+// kExitFailure when an error ended it: the game folder cannot be entered or written,
+// start-up failed, a fatal close, a device that could not be restored. The window and
+// presenter are the platform's (SDL or headless).
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter);
 
 // SIGTERM and SIGINT become a close of the main window (no question asked).

@@ -314,8 +314,8 @@ intptr_t cMainWindow::OnClose()
         return 0;
     }
     // An error path, a stopped game loop or an answered confirmation never asks.
-    bool fatal = IsFatalCloseRequested() || (g_bStarted != 0 && !thGame.IsAlive());
-    if (!fatal && !m_bQuitConfirmed && g_bFromEditor == 0 && g_bWindowed == 1 &&
+    bool unasked = IsUnaskedCloseRequested() || (g_bStarted != 0 && !thGame.IsAlive());
+    if (!unasked && !m_bQuitConfirmed && g_bFromEditor == 0 && g_bWindowed == 1 &&
         g_SceneManager.m_nCurrent.load() != SCENE_TITLE) {
         SuspendWorkerThreads();
         bool yes = ConfirmQuit(English());

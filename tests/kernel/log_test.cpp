@@ -102,8 +102,13 @@ TEST_F(LogTest, FormattedLinesAreCutAtACharacterBoundary)
     auto boxes = m_pBoxes->Boxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(long600.substr(0, 1022), boxes[0].m_strText);   // 1023 would split a character
-    std::string line = Report();
-    ASSERT_FALSE(line.empty());
+    // The box's text went to the report log first (an error box's always does), cut the
+    // same way: 511 characters (UTF-8) and "\n".
+    const std::string report = Report();
+    const size_t x = report.find('x');
+    ASSERT_NE(std::string::npos, x);
+    EXPECT_EQ(511u * 3u + 1u, x);
+    std::string line = report.substr(x);
     EXPECT_EQ(1u + 511u * 3u + 1u, line.size());   // "x" + 511 characters (UTF-8) + "\n"
     EXPECT_EQ(std::string::npos, line.find(U8(u8"\uFFFD")));
     // The plain report line is not bounded.

@@ -77,6 +77,41 @@ TEST_F(SdlDummy, RunStartsPresentsAndEndsOnEscape)
     EXPECT_EQ(32u, dir.ReadFile("user_data/Window.dat").size());
 }
 
+// A 16-bit game in a window: the window takes its depth (the presenter converts the
+// frames), so it starts on either back end, shows frames and ends by itself.
+TEST_F(SdlDummy, SixteenBitWindowedGameStartsOnEitherBackEnd)
+{
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    for (const char* ini : {"Direct3D=1\nWindowMode=1\nBpp=16\nExit\n", "Direct3D=0\nWindowMode=1\nBpp=16\nExit\n"}) {
+        SCOPED_TRACE(ini);
+        TearDown();
+        SetUp();
+        test::cTempDir dir;
+        test::WriteGameFolder(dir.Path());
+        dir.WriteFile("System.ini", ini);
+        cFakeFontEngine fonts;
+        gfx::SetFontEngine(&fonts);
+        std::unique_ptr<cMixer> mixer = MakeMixer();
+        SetMixer(mixer.get());
+        sLaunchOptions options;
+        options.strGameDir = dir.Path().string();
+        options.nFrames = 10;
+        g_uFramesPresented = 0;
+        cSdlWindow window;
+        const int code = WinMain(options, window, window.Presenter());
+        ASSERT_EQ(0, chdir(cwd));
+        SetGameRoot(cwd);
+        gfx::SetFontEngine(nullptr);
+        SetMixer(nullptr);
+        EXPECT_EQ(0, code);
+        EXPECT_GE(g_uFramesPresented.load(), 10u);
+        EXPECT_GT(window.Presenter().ShownFrames(), 0u);
+        EXPECT_NE(std::string::npos, dir.ReadFile("Report_Game.txt").find("window, 16 bit"));
+        EXPECT_TRUE(m_pBoxes->Texts().empty());
+    }
+}
+
 TEST_F(SdlDummy, WindowEventsBecomeWindowMessages)
 {
     cSdlWindow window;
@@ -219,15 +254,22 @@ TEST_F(SdlDummy, CaptureWritesTheFrameShownUnderItsNumber)
 
 TEST_F(SdlDummy, BoxFromAWorkerIsShownByTheUiThreadOrAnsweredCautiously)
 {
-    cSdlMessageBoxBackend boxes([] { return static_cast<SDL_Window*>(nullptr); });
+    auto boxes = std::make_shared<cSdlMessageBoxBackend>([] { return static_cast<SDL_Window*>(nullptr); });
+    // The dummy driver has no desktop box: the backend says so on the UI thread ...
+    ASSERT_TRUE(IsUiThread());
+    EXPECT_EQ(kBoxNotShown, boxes->Show("text", "caption", MB_YESNO));
+    // ... and the box service, with nothing else to show it on, gives a worker the
+    // cautious answer.
+    SetMessageBoxBackend(boxes);
     std::atomic<int> answer{-1};
-    std::thread worker([&] { answer = boxes.Show("text", "caption", MB_YESNO); });
+    std::thread worker([&] { answer = ShowMessageBox("text", "caption", MB_YESNO); });
     for (int i = 0; i < 3000 && answer < 0; ++i) {
-        ServeUiSends();   // the dummy driver cannot show it: the cautious answer
+        ServeUiSends();
         RealSleepMs(1);
     }
     worker.join();
     EXPECT_EQ(IDNO, answer.load());
+    SetMessageBoxBackend(m_pBoxes);
 }
 
 } // namespace

@@ -31,7 +31,9 @@ protected:
 
 TEST_F(DrawModeDialogTest, DirectDrawAndTheTickAreKeptInTwentyBytes)
 {
-    m_Host.Key(kVkDown);    // from Direct3D (the default) to DirectDraw
+    m_Host.Key(kVkTab);     // from the start button to cancel
+    m_Host.Key(kVkTab);     // round to Direct3D (the default)
+    m_Host.Key(kVkDown);    // DirectDraw
     m_Host.Key(kVkTab);     // the tick
     m_Host.Key(kVkSpace);
     m_Host.Key(kVkEscape);  // does nothing
@@ -58,10 +60,27 @@ TEST_F(DrawModeDialogTest, CancelAndCloseWriteNothingAndLeaveTheRecord)
     EXPECT_EQ(1u, boot.m_nDrawMode);
     EXPECT_EQ("<missing>", Boot());
 
-    for (int i = 0; i < 4; ++i) m_Host.Key(kVkTab);   // Direct3D, DirectDraw, tick, start, cancel
+    m_Host.Key(kVkTab);   // from the start button to cancel
     m_Host.Key(kVkReturn);
     EXPECT_EQ(0, RunDrawModeDialog(boot, "", true));
     EXPECT_EQ("<missing>", Boot());
+}
+
+// The dialog opens with the focus on the start button: the first key starts the game
+// with the mode shown, whichever key the player takes for it.
+TEST_F(DrawModeDialogTest, FirstSpaceOrEnterStartsWithTheModeShown)
+{
+    for (const int key : {kVkSpace, kVkReturn}) {
+        SCOPED_TRACE(key);
+        for (const uint32_t stored : {0u, 1u}) {
+            cBootSettings boot;
+            boot.m_nDrawMode = stored;
+            m_Host.Key(key);
+            ASSERT_EQ(1, RunDrawModeDialog(boot, "", false));
+            EXPECT_EQ(stored, boot.m_nDrawMode);
+            EXPECT_EQ(cByteBuilder().U32(870).U32(2).U32(stored).U32(0).U32(0).AsString(), Boot());
+        }
+    }
 }
 
 TEST_F(DrawModeDialogTest, EnglishTextsAndAStoredChoiceShownChecked)
@@ -80,7 +99,10 @@ TEST_F(DrawModeDialogTest, TheStartUpServiceRunsItOnTheBootSettingsOrKeepsThemHe
 {
     const cBootSettings saved = g_BootSettings;
     g_BootSettings = cBootSettings{};
-    m_Host.Key(kVkDown);
+    m_Host.Key(kVkTab, true);   // from the start button back round to the tick
+    m_Host.Key(kVkTab, true);   // and on to DirectDraw
+    m_Host.Key(kVkDown);        // round the group to Direct3D
+    m_Host.Key(kVkDown);        // and back to DirectDraw
     m_Host.Key(kVkReturn);
     EXPECT_EQ(1, InWindowDialogs().RunDrawModeDialog());
     EXPECT_EQ(0u, g_BootSettings.m_nDrawMode);

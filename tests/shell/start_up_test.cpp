@@ -250,6 +250,32 @@ TEST_F(StartUpTest, FramesRunOnTheStartedDevicesAndDrawTheFrameRateTextWhenAsked
     }
 }
 
+// The window takes the game's depth: a 16-bit game in a window starts on either back
+// end, draws into 16-bit surfaces and its frames reach the presenter.
+TEST_F(StartUpTest, SixteenBitGameStartsInAWindowOnEitherBackEnd)
+{
+    for (const char* ini : {"Direct3D=1\nWindowMode=1\nBpp=16\nExit\n", "Direct3D=0\nWindowMode=1\nBpp=16\nExit\n"}) {
+        SCOPED_TRACE(ini);
+        TearDown();
+        SetUp();
+        m_Dir.WriteFile("System.ini", ini);
+        ASSERT_TRUE(Start());
+        EXPECT_TRUE(m_pBoxes->Texts().empty());
+        EXPECT_NE(std::string::npos, Report().find("window, 16 bit")) << Report();
+        EXPECT_EQ(16, g_nDDBpp);
+        EXPECT_EQ(16, g_SystemIni.nBpp);
+        if (!g_bD3D) EXPECT_EQ(16, g_sdBackBuffer.lpDDraw->lpSurface->PixelFormat().m_nBitCount);
+        const int shown = m_Presenter.FrameCount();
+        ASSERT_EQ(1, g_SceneManager.Update());
+        DDFillRectColor(&g_sdBackBuffer, 0, 0, 640, 480, 0xFFFF);
+        ASSERT_TRUE(g_SceneManager.FrameServices()->Present());
+        EXPECT_EQ(shown + 2, m_Presenter.FrameCount());
+        const std::vector<uint32_t> pixels = m_Presenter.LastFrame();
+        ASSERT_EQ(640u * 480u, pixels.size());
+        EXPECT_NE(0u, pixels[240 * 640 + 320] & 0xFFFFFFu);
+    }
+}
+
 TEST_F(StartUpTest, MusicSwitchOffLeavesTheMusicManagerUnset)
 {
     g_OptionData.m_bBgm = 0;
@@ -291,7 +317,7 @@ TEST_F(StartUpTest, EachFailingStepEndsStartUpWithItsReportAndShutsDownCleanly)
              SetDialogHost(&s_Host);
          },
          nullptr, nullptr},
-        {"window depth refused", ini("Direct3D=1\nWindowMode=1\nBpp=16\nExit\n"), kDisplayWindowDepthError, nullptr},
+        {"8-bit window refused", ini("Direct3D=0\nWindowMode=1\nBpp=8\nExit\n"), kDisplayModeError, nullptr},
         {"full screen depth refused", ini("Direct3D=1\nWindowMode=0\nBpp=8\nExit\n"), kDisplayModeError, nullptr},
         {"start-up picture missing", remove("bmp\\Symbol.bmp"), nullptr, nullptr},
         {"no sound", [](StartUpTest&) { SetMixer(nullptr); }, nullptr, u8"StartUp : DS_Init失敗！"},
@@ -388,6 +414,28 @@ TEST_F(StartUpTest, DrawingModeComesFromTheDialogOrTheStoredChoice)
     ASSERT_TRUE(Start());
     EXPECT_EQ(1, asked);
     EXPECT_EQ(1, g_bD3D);
+}
+
+// A termination signal that comes while start-up runs is taken at the next step: start-up
+// stops there (the graphics never start) and ends as a close, not as a failure.
+TEST_F(StartUpTest, CloseSignalDuringStartUpStopsAtTheNextStep)
+{
+    Remove(g_DataPaths[DATAPATH_BOOT]);
+    m_Dir.WriteFile("System.ini", "Direct3D=2\nWindowMode=1\nExit\n");
+    test::ScriptedUi().fnRunDrawModeDialog = [] {
+        RaiseCloseSignalForTest();
+        return 1;
+    };
+    test::ScriptedUi().ConnectDialogs();
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(IsCloseRequested());
+    EXPECT_FALSE(HasRunFailed());
+    const std::string report = Report();
+    EXPECT_NE(std::string::npos, report.find("StartUp : data"));
+    EXPECT_EQ(std::string::npos, report.find("StartUp : graphics")) << report;
+    EXPECT_EQ(0, g_bDDReady);
+    Stop();
+    EXPECT_FALSE(g_bSoundOn.load());
 }
 
 TEST_F(StartUpTest, MissingOrOverlongFreeStageStartsTheTitle)

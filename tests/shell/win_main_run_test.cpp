@@ -8,16 +8,20 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "../support/temp_dir.h"
 #include "platform/audio/mixer.h"
+#include "hosts/headless/headless_dialog_host.h"
 #include "hosts/headless/headless_presenter.h"
 #include "hosts/headless/headless_window.h"
 #include "base/instance_lock.h"
 #include "scene_fixture.h"
+#include "shell/boot_settings.h"
 #include "shell/start_up.h"
 #include "shell/win_main.h"
 #include "support/fake_font_engine.h"
@@ -185,6 +189,55 @@ TEST_F(HeadlessRun, CloseDuringStartUpEndsBeforeAFrame)
     EXPECT_FALSE(m_Window.Exists());
 }
 
+// Whatever started the program learns from its status whether an error ended it: a
+// quit, a close or the player's cancel is 0, a failed start or a fatal close is not.
+enum class eEnding { FrameLimit, NoGameData, FatalClose, NotedErrorThenClose, DrawingModeCancelled };
+
+struct sEndingCase {
+    const char* name;
+    eEnding ending;
+    int code;
+};
+
+class HeadlessRunEnding : public HeadlessRun, public testing::WithParamInterface<sEndingCase> {};
+
+TEST_P(HeadlessRunEnding, ExitStatusTellsAnErrorFromAQuit)
+{
+    cHeadlessDialogHost host;
+    g_BootSettings = cBootSettings{};
+    m_Options.nFrames = 300;   // a run that should have ended earlier fails instead of hanging
+    switch (GetParam().ending) {
+    case eEnding::FrameLimit: m_Options.nFrames = 5; break;
+    case eEnding::NoGameData:
+        std::filesystem::remove_all(m_Dir.Path() / "data");
+        std::filesystem::remove(m_Dir.Path() / "System.ini");
+        break;
+    case eEnding::FatalClose: AfterFrames(5, [] { RequestClose(true); }); break;
+    case eEnding::NotedErrorThenClose:
+        AfterFrames(5, [] {
+            NoteRunFailed();
+            RequestClose(false);
+        });
+        break;
+    case eEnding::DrawingModeCancelled:
+        m_Dir.WriteFile("System.ini", "Direct3D=2\nWindowMode=1\nExit\n");
+        SetDialogHost(&host);   // a display, and nobody answers: cancelled
+        break;
+    }
+    EXPECT_EQ(GetParam().code, Run());
+    SetDialogHost(nullptr);
+    EXPECT_FALSE(thGame.HasHandle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, HeadlessRunEnding,
+    testing::Values(sEndingCase{"QuitByTheFrameLimit", eEnding::FrameLimit, 0},
+                    sEndingCase{"FolderWithoutSystemIniOrData", eEnding::NoGameData, kExitFailure},
+                    sEndingCase{"FatalCloseDuringPlay", eEnding::FatalClose, kExitFailure},
+                    sEndingCase{"ErrorNotedThenThePlayersClose", eEnding::NotedErrorThenClose, kExitFailure},
+                    sEndingCase{"DrawingModeCancelled", eEnding::DrawingModeCancelled, 0}),
+    [](const testing::TestParamInfo<sEndingCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HeadlessRun, FramesOptionClosesByItself)
 {
     m_Options.nFrames = 30;
@@ -214,7 +267,7 @@ TEST_F(HeadlessRun, RunningCopyThatCannotBeAskedIsReportedAndNothingStarts)
     cInstanceLock running;
     ASSERT_EQ(cInstanceLock::eResult::Acquired, running.TryAcquire(InstanceLockPath(root), root));
     m_pBoxes->Answer(IDYES);
-    EXPECT_EQ(0, Run());
+    EXPECT_EQ(kExitFailure, Run());
     ASSERT_EQ(2u, m_pBoxes->Texts().size());
     EXPECT_EQ("プログラムの終了に失敗しました。", m_pBoxes->Texts()[1]);
     EXPECT_FALSE(m_Window.Exists());
@@ -271,7 +324,7 @@ TEST_F(HeadlessRun, CloseRequestEndsTheWaitForTheRunningCopy)
 TEST_F(HeadlessRun, WindowThatCannotBeMadeIsReported)
 {
     m_Window.SetCreateFails(true);
-    EXPECT_EQ(0, Run());
+    EXPECT_EQ(kExitFailure, Run());
     ASSERT_EQ(1u, m_pBoxes->Texts().size());
     EXPECT_EQ("ウインドウが生成出来ません！", m_pBoxes->Texts()[0]);
     EXPECT_EQ("エラー", m_pBoxes->Captions()[0]);

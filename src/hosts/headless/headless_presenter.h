@@ -16,7 +16,6 @@ class cHeadlessPresenter final : public cPresenter {
 public:
     bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override;
     int RefreshRateHz() override;
-    int DesktopDepth() override { return 32; }
     void ClientSize(int& width, int& height) override;
     void SetVSync(bool on) override;
     void WaitForVerticalBlank() override;

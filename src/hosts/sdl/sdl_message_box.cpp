@@ -1,6 +1,5 @@
 #include "hosts/sdl/sdl_message_box.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,12 +42,11 @@ int ShowOnUi(SDL_Window* parent, const std::string& text, const std::string& cap
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int chosen = 0;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen <= 0) {
-        // No box can be shown (no display); the text still reaches the user.
-        std::fprintf(stderr, "[%s] %s\n", utf8Caption.c_str(), utf8Text.c_str());
-        return DefaultBoxAnswer(type);
-    }
-    return chosen;
+    // No desktop box on this display (none of its dialog programs): the box service
+    // shows it another way.
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) return kBoxNotShown;
+    // Closed without a button: the cautious answer.
+    return chosen > 0 ? chosen : DefaultBoxAnswer(type);
 }
 } // namespace
 

@@ -1,10 +1,20 @@
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/sdl_input.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "base/sjis.h"
 #include "base/window_messages.h"
 
 namespace tv {
+
+bool IsInvisibleVideoDriver(const char* driver, const char* requested)
+{
+    if (requested && *requested) return false;   // asked for by name (tests, captures)
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
 
 cSdlWindow::cSdlWindow()
 {
@@ -18,6 +28,14 @@ bool cSdlWindow::InitVideo(std::string& error)
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing: the game would run
+    // where nobody sees it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsInvisibleVideoDriver(driver, std::getenv("SDL_VIDEODRIVER"))) {
+        error = std::string("only SDL's \"") + driver + "\" video driver, which shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     return true;

@@ -12,12 +12,18 @@
 
 namespace tv {
 
+// Whether SDL's chosen video driver shows nothing to anyone (offscreen, dummy), when it
+// was not asked for by name (requested: SDL_VIDEODRIVER, may be null).
+bool IsInvisibleVideoDriver(const char* driver, const char* requested);
+
 class cSdlWindow final : public cPlatformWindow {
 public:
     cSdlWindow();
     ~cSdlWindow() override;
 
-    // SDL's video subsystem; false (with SDL's reason in error) when it cannot start.
+    // SDL's video subsystem; false (with SDL's reason in error) when it cannot start,
+    // or when it found no display and fell back to a driver that shows nothing (unless
+    // SDL_VIDEODRIVER named that driver).
     static bool InitVideo(std::string& error);
 
     bool Create(int width, int height, int x, int y) override;

@@ -1,0 +1,139 @@
+// Where the desktop's box cannot be shown (no dialog program on the display), a box
+// is drawn in the game window by the dialog layer; an error is always also written to
+// stderr and the report log, so nobody is left with a window that closes unexplained.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/host_path.h"
+#include "base/message_box.h"
+#include "base/thread_context.h"
+#include "dialog_fixture.h"
+#include "hosts/headless/headless_window.h"
+#include "kernel/log.h"
+#include "shell/main_window.h"
+#include "shell/services.h"
+#include "support/temp_dir.h"
+#include "support/u8.h"
+
+namespace tv::test {
+namespace {
+
+// The desktop of a display without any box program.
+class cNoDesktopBoxes final : public cMessageBoxBackend {
+public:
+    int Show(const std::string&, const std::string&, int) override
+    {
+        ++m_nAsked;
+        return kBoxNotShown;
+    }
+    int m_nAsked = 0;
+};
+
+class ErrorBoxTest : public cDialogFixture {
+protected:
+    void SetUp() override
+    {
+        cDialogFixture::SetUp();
+        SetGameRoot(m_Dir.Path().string());
+        ResetLogsForTest();
+        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+        m_pDesktop = std::make_shared<cNoDesktopBoxes>();
+        SetMessageBoxBackend(m_pDesktop);
+        ConnectUiServices();
+    }
+    void TearDown() override
+    {
+        DisconnectServices();
+        ResetLogsForTest();
+        SetGameRoot("");
+        cDialogFixture::TearDown();
+    }
+    std::string Report() const { return m_Dir.ReadFile("Report_Game.txt"); }
+    bool Drawn(const std::string& sjis) const
+    {
+        for (const auto& call : m_Fonts.m_vDrawn)
+            if (call.m_strText == sjis) return true;
+        return false;
+    }
+    static size_t Count(const std::string& haystack, const std::string& needle)
+    {
+        size_t n = 0;
+        for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+        return n;
+    }
+
+    cTempDir m_Dir;
+    cHeadlessWindow m_Window;
+    std::shared_ptr<cNoDesktopBoxes> m_pDesktop;
+};
+
+struct sBoxCase {
+    const char* name;
+    bool window;          // the game window exists
+    bool fromGameThread;  // asked by another thread than the UI thread
+    std::function<int()> ask;
+    int answer;
+    bool drawn;           // the box was drawn in the window
+    bool toStderr;
+    bool toReport;
+};
+
+TEST_F(ErrorBoxTest, BoxWithoutTheDesktopsBoxReachesTheWindowStderrAndTheReportLog)
+{
+    const std::string text = "System.dat の読み込みに失敗しました！";
+    const std::string utf8 = U8(u8"System.dat の読み込みに失敗しました！");
+    const std::string question = "データを作りますか？";
+    const sBoxCase cases[] = {
+        {"error box on the UI thread", true, false, [&] { return ErrorBox(text); }, IDOK, true, true, true},
+        {"logged error box from the game thread", true, true, [&] { return AppendReportLogBox("%s", text.c_str()); },
+         IDOK, true, true, true},
+        {"question answered in the window", true, false, [&] { return MesBox(question, "確認", MB_YESNO); }, IDYES,
+         true, false, false},
+        {"no window yet: the error still reaches stderr and the log", false, false, [&] { return ErrorBox(text); },
+         IDOK, false, true, true},
+    };
+    for (const sBoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.window) {
+            ASSERT_TRUE(g_MainWindow.Create(&m_Window));
+            g_MainWindow.Init();
+        }
+        if (c.window) m_Host.Key(kVkReturn);   // the first button: OK, or Yes
+        const int shownBefore = m_Host.ShownCount();
+        m_Fonts.m_vDrawn.clear();
+        testing::internal::CaptureStderr();
+        int answer = 0;
+        if (c.fromGameThread) {
+            std::atomic<bool> done{false};
+            std::thread game([&] {
+                answer = c.ask();
+                done = true;
+            });
+            for (int i = 0; i < 5000 && !done; ++i) {
+                ServeUiSends();
+                RealSleepMs(1);
+            }
+            game.join();
+        } else {
+            answer = c.ask();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.answer, answer);
+        EXPECT_EQ(1, m_pDesktop->m_nAsked);   // the desktop's box was tried first
+        EXPECT_EQ(c.drawn, m_Host.ShownCount() > shownBefore);
+        EXPECT_EQ(c.drawn, Drawn(c.toReport ? text : question));
+        EXPECT_EQ(c.toStderr, err.find(c.toReport ? utf8 : U8(u8"データを作りますか？")) != std::string::npos) << err;
+        EXPECT_EQ(c.toReport ? 1u : 0u, Count(Report(), utf8)) << Report();
+        if (c.window) g_MainWindow.Destroy();
+        g_MainWindow.ResetForTest();
+    }
+}
+
+} // namespace
+} // namespace tv::test

@@ -1,0 +1,126 @@
+// The program itself, started as a player or a script starts it: what it prints and
+// the status it ends with when it cannot run, and a run that can.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/game_folder.h"
+#include "support/temp_dir.h"
+
+namespace tv {
+namespace {
+
+struct sProgramRun {
+    int nCode = -1;        // the exit status; -1 when it did not exit by itself
+    std::string strErr;    // what it wrote to stderr
+};
+
+// Runs the program with args; env holds "NAME=value" to set and "NAME" to remove.
+sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const test::cTempDir& scratch)
+{
+    const std::string errPath = scratch / "stderr.txt";
+    std::vector<std::string> argStore{TV_PROGRAM_PATH};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& change : env) replaced |= change.substr(0, change.find('=')) == name;
+        if (!replaced) envStore.push_back(entry);
+    }
+    for (const std::string& change : env)
+        if (change.find('=') != std::string::npos) envStore.push_back(change);
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    // Only system calls in the child: the test process has threads.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = open("/dev/null", O_RDWR);
+        if (fd < 0 || null < 0) _exit(126);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(fd, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    sProgramRun run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.nCode = WEXITSTATUS(status);
+    std::ifstream in(errPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.strErr = text.str();
+    return run;
+}
+
+TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
+{
+    test::cTempDir scratch;
+    test::cTempDir empty;   // no System.ini, no data
+    test::cTempDir readOnly;
+    // Nothing can be written here, not even by the superuser.
+    const std::string unwritable = geteuid() == 0 ? std::string("/proc") : readOnly.Path().string();
+    if (geteuid() != 0) chmod(unwritable.c_str(), 0555);
+    const std::string missing = (scratch.Path() / "no such folder").string();
+    struct sCase {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::vector<const char*> said;   // texts stderr holds
+    } cases[] = {
+        {"folder without System.ini or data",
+         {"--headless", "--game-dir", empty.Path().string()},
+         {},
+         {"No game data in this folder", empty.Path().c_str()}},
+        {"missing game folder", {"--headless", "--game-dir", missing}, {}, {"cannot enter the game folder", missing.c_str()}},
+        {"game folder that cannot be written",
+         {"--headless", "--game-dir", unwritable},
+         {},
+         {"cannot write the report log", "Report_Game.txt", "must be writable"}},
+        {"no display",
+         {"--game-dir", empty.Path().string()},
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         {"no display: ", "--headless runs without one"}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sProgramRun run = RunProgram(c.args, c.env, scratch);
+        EXPECT_EQ(1, run.nCode) << run.strErr;
+        for (const char* text : c.said) EXPECT_NE(std::string::npos, run.strErr.find(text)) << run.strErr;
+    }
+    if (geteuid() != 0) chmod(unwritable.c_str(), 0755);
+}
+
+TEST(ProgramRun, SixteenBitWindowedGameRunsUnderTheDummyVideoDriver)
+{
+    test::cTempDir scratch;
+    test::cTempDir game;
+    test::sGameFolder folder;
+    folder.strSystemIni = "Direct3D=0\nWindowMode=1\nBpp=16\nExit\n";
+    test::WriteGameFolder(game.Path(), folder);
+    const sProgramRun run = RunProgram({"--frames", "20", "--game-dir", game.Path().string()},
+                                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, scratch);
+    EXPECT_EQ(0, run.nCode) << run.strErr;
+    std::ifstream in(game.Path() / "Report_Game.txt");
+    std::ostringstream report;
+    report << in.rdbuf();
+    EXPECT_NE(std::string::npos, report.str().find("window, 16 bit")) << report.str();
+}
+
+} // namespace
+} // namespace tv
