@@ -22,6 +22,7 @@ enum class eUiEventKind : uint8_t {
     Composition,   // strUtf8: the input method's composition string; empty when it ended
     MouseDown,     // nX, nY in frame pixels; nClicks 2 for a double click
     MouseUp,
+    MouseMove,     // nX, nY: the pointer moved with the left button held
     Wheel,         // nWheel: rows, positive away from the player
     Close,         // the window's close box or the window manager's close
     Dismiss,       // nobody can answer (a script ran out): the dialog ends as cancelled
@@ -70,6 +71,8 @@ public:
     virtual void SetTextInput(bool on, const sWindowRect& caret) = 0;
     // The clipboard's text in UTF-8; empty when there is none.
     virtual std::string ClipboardText() = 0;
+    // Puts UTF-8 text on the clipboard (copy and cut in the edit boxes).
+    virtual void SetClipboardText(const std::string& utf8) = 0;
     // Moves the mouse pointer to a point of the frame (may do nothing).
     virtual void WarpMouse(int x, int y) = 0;
 };

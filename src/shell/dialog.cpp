@@ -163,7 +163,8 @@ int cDialog::DoModal(int flags)
     m_Panel.SetSink([this](int id, int code) {
         WndProc(WM_COMMAND, (static_cast<uintptr_t>(code & 0xFFFF) << 16) | static_cast<uint16_t>(id), 0);
     });
-    m_Panel.SetClipboardSource([host] { return host->ClipboardText(); });
+    m_Panel.SetClipboard([host] { return host->ClipboardText(); },
+                         [host](const std::string& utf8) { host->SetClipboardText(utf8); });
     if (s_vOpen.empty()) {
         // The game's keys let go: nothing typed in a dialog reaches it.
         ReleaseAllKeys();

@@ -374,7 +374,9 @@ bool RunStartUpSteps(const std::string& commandLineStage, cPlatformWindow& windo
         ErrorBoxF("%s", display.strError.c_str());
         return false;
     }
-    if (display.bResizable) window.SetResizable(true);
+    // Every window has its maximise box; a window that can be maximised can be sized on
+    // this platform too. Only the resizable mode keeps a size of its own (Window.dat).
+    if (display.bWindowed || display.bResizable) window.SetResizable(true);
     AppendReportLog("StartUp : display %s, %s, %d bit", g_SystemIni.nDirect3D ? "Direct3D" : "DirectDraw",
                     g_bWindowed ? "window" : "full screen", display.nBpp);
     if (CloseArrived()) return false;

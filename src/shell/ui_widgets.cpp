@@ -225,6 +225,10 @@ bool cUiEdit::OnKey(const sUiEvent& key, cUiPanel& panel)
         m_nCaret = m_strText.size();
         return true;
     }
+    if (ctrl && (key.nKey == 'C' || key.nKey == 'X')) {
+        CopySelection(key.nKey == 'X', panel);
+        return true;
+    }
     if (ctrl && key.nKey == 'V') {
         std::string utf8 = panel.Clipboard();
         // A one-line box takes the clipboard's first line.
@@ -237,15 +241,17 @@ bool cUiEdit::OnKey(const sUiEvent& key, cUiPanel& panel)
     return false;
 }
 
-void cUiEdit::OnClick(int x, int, int clicks, cUiPanel&)
+void cUiEdit::CopySelection(bool cut, cUiPanel& panel)
 {
-    if (clicks >= 2) {
-        m_nAnchor = 0;
-        m_nCaret = m_strText.size();
-        return;
-    }
-    // The caret goes to the character boundary nearest the click (by a cell estimate;
-    // the exact advance is the font's).
+    size_t start, end;
+    GetSel(start, end);
+    if (start == end) return;
+    panel.SetClipboardText(SjisToUtf8Lossy(m_strText.substr(start, end - start)));
+    if (cut) DeleteRange(start, end, panel);
+}
+
+size_t cUiEdit::PosAt(int x) const
+{
     size_t pos = 0;
     int pen = 3;
     while (pos < m_strText.size()) {
@@ -255,8 +261,21 @@ void cUiEdit::OnClick(int x, int, int clicks, cUiPanel&)
         pen += w;
         pos += len;
     }
-    m_nAnchor = m_nCaret = pos;
+    return pos;
 }
+
+void cUiEdit::OnClick(int x, int, int clicks, cUiPanel&)
+{
+    if (clicks >= 2) {
+        m_nAnchor = 0;
+        m_nCaret = m_strText.size();
+        return;
+    }
+    m_nAnchor = m_nCaret = PosAt(x);
+}
+
+// A drag from the press selects from where it began to where the pointer is.
+void cUiEdit::OnDrag(int x, int, cUiPanel&) { m_nCaret = PosAt(x); }
 
 void cUiEdit::OnFocusLost(cUiPanel& panel) { panel.Notify(m_nId, EN_KILLFOCUS); }
 
@@ -313,6 +332,32 @@ cUiList::cUiList(int id, const sWindowRect& rc) : cWidget(eWidgetKind::List, id,
 
 int cUiList::Rows() const { return std::max(1, (m_rc.Height() - 4) / kUiFontHeight); }
 
+bool cUiList::HasScrollBar() const { return static_cast<int>(m_vItems.size()) > Rows(); }
+
+sWindowRect cUiList::ScrollBarRect() const
+{
+    return {m_rc.Width() - 2 - kScrollBarWidth, 2, m_rc.Width() - 2, m_rc.Height() - 2};
+}
+
+int cUiList::MaxTop() const { return std::max(0, static_cast<int>(m_vItems.size()) - Rows()); }
+
+int cUiList::TrackTop() const { return 2 + kScrollBarWidth; }
+
+int cUiList::TrackLength() const { return std::max(0, m_rc.Height() - 4 - 2 * kScrollBarWidth); }
+
+sWindowRect cUiList::ThumbRect() const
+{
+    const sWindowRect bar = ScrollBarRect();
+    const int length = TrackLength();
+    const int count = std::max(1, static_cast<int>(m_vItems.size()));
+    const int thumb = std::min(length, std::max(8, length * Rows() / count));
+    const int travel = length - thumb;
+    const int top = TrackTop() + (MaxTop() > 0 ? travel * m_nTop / MaxTop() : 0);
+    return {bar.nLeft, top, bar.nRight, top + thumb};
+}
+
+void cUiList::ScrollTo(int top) { m_nTop = std::clamp(top, 0, MaxTop()); }
+
 void cUiList::SetItems(std::vector<sItem> items, int selected)
 {
     m_vItems = std::move(items);
@@ -360,8 +405,19 @@ bool cUiList::OnKey(const sUiEvent& key, cUiPanel& panel)
     return true;
 }
 
-void cUiList::OnClick(int, int y, int clicks, cUiPanel& panel)
+void cUiList::OnClick(int x, int y, int clicks, cUiPanel& panel)
 {
+    if (HasScrollBar() && x >= ScrollBarRect().nLeft) {
+        // The bar scrolls the list; the selection stays where it is.
+        const sWindowRect bar = ScrollBarRect();
+        const sWindowRect thumb = ThumbRect();
+        if (y < bar.nTop + kScrollBarWidth) ScrollTo(m_nTop - 1);
+        else if (y >= bar.nBottom - kScrollBarWidth) ScrollTo(m_nTop + 1);
+        else if (y < thumb.nTop) ScrollTo(m_nTop - Rows());
+        else if (y >= thumb.nBottom) ScrollTo(m_nTop + Rows());
+        else m_nThumbGrab = y - thumb.nTop;
+        return;
+    }
     const int row = (y - 2) / kUiFontHeight;
     const int index = m_nTop + row;
     if (row < 0 || index >= static_cast<int>(m_vItems.size())) return;
@@ -372,18 +428,50 @@ void cUiList::OnClick(int, int y, int clicks, cUiPanel& panel)
     if (clicks >= 2) panel.Notify(m_nId, LBN_DBLCLK);
 }
 
-void cUiList::OnWheel(int rows, cUiPanel&)
+void cUiList::OnDrag(int, int y, cUiPanel&)
 {
-    const int maxTop = std::max(0, static_cast<int>(m_vItems.size()) - Rows());
-    m_nTop = std::clamp(m_nTop - rows * 3, 0, maxTop);
+    if (m_nThumbGrab < 0) return;
+    const int travel = TrackLength() - ThumbRect().Height();
+    if (travel <= 0) return;
+    const int at = std::clamp(y - m_nThumbGrab - TrackTop(), 0, travel);
+    ScrollTo((at * MaxTop() + travel / 2) / travel);
+}
+
+void cUiList::OnRelease(cUiPanel&) { m_nThumbGrab = -1; }
+
+void cUiList::OnWheel(int rows, cUiPanel&) { ScrollTo(m_nTop - rows * 3); }
+
+void cUiList::DrawScrollBar(cUiCanvas& canvas, const sWindowRect& abs) const
+{
+    const sWindowRect bar = Offset(ScrollBarRect(), abs.nLeft, abs.nTop);
+    canvas.Fill(bar, kUiLight);
+    const sWindowRect up{bar.nLeft, bar.nTop, bar.nRight, bar.nTop + kScrollBarWidth};
+    const sWindowRect down{bar.nLeft, bar.nBottom - kScrollBarWidth, bar.nRight, bar.nBottom};
+    for (const sWindowRect& button : {up, down}) {
+        canvas.Fill(button, kUiFace);
+        canvas.Edge(button, false);
+    }
+    // The arrows: small triangles of rows narrowing towards their point.
+    const int cx = bar.nLeft + kScrollBarWidth / 2;
+    for (int i = 0; i < 4; ++i) {
+        canvas.Fill({cx - i, up.nTop + 6 + i, cx + i + 1, up.nTop + 7 + i}, kUiText);
+        canvas.Fill({cx - i, down.nBottom - 7 - i, cx + i + 1, down.nBottom - 6 - i}, kUiText);
+    }
+    const sWindowRect thumb = Offset(ThumbRect(), abs.nLeft, abs.nTop);
+    canvas.Fill(thumb, kUiFace);
+    canvas.Edge(thumb, false);
 }
 
 void cUiList::Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiPanel&)
 {
     canvas.Fill(abs, kUiField);
     canvas.Edge(abs, true);
-    const sWindowRect inner = Inset(abs, 2);
+    sWindowRect inner = Inset(abs, 2);
     const int lh = canvas.LineHeight();
+    if (HasScrollBar()) {
+        inner.nRight = abs.nLeft + ScrollBarRect().nLeft;
+        DrawScrollBar(canvas, abs);
+    }
     for (int row = 0; row < Rows(); ++row) {
         const int index = m_nTop + row;
         if (index >= static_cast<int>(m_vItems.size())) break;
@@ -513,12 +601,23 @@ void cUiPanel::HandleEvent(const sUiEvent& e)
     case eUiEventKind::Composition: m_strComposition = Utf8ToSjisLossy(e.strUtf8); break;
     case eUiEventKind::MouseDown: {
         cWidget* hit = HitTest(e.nX, e.nY);
+        m_pCapture = hit;
         if (!hit) break;
         if (hit->Focusable()) SetFocus(hit);
         const sWindowRect r = ClientToFrame(hit->m_rc);
         hit->OnClick(e.nX - r.nLeft, e.nY - r.nTop, e.nClicks, *this);
         break;
     }
+    case eUiEventKind::MouseMove:
+        if (m_pCapture) {
+            const sWindowRect r = ClientToFrame(m_pCapture->m_rc);
+            m_pCapture->OnDrag(e.nX - r.nLeft, e.nY - r.nTop, *this);
+        }
+        break;
+    case eUiEventKind::MouseUp:
+        if (m_pCapture) m_pCapture->OnRelease(*this);
+        m_pCapture = nullptr;
+        break;
     case eUiEventKind::Wheel: {
         cWidget* hit = HitTest(e.nX, e.nY);
         if (!hit) hit = m_pFocus;

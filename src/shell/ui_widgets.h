@@ -8,6 +8,9 @@
 // Keys: Escape does nothing; Enter presses the focused push button or else the default
 // button, unless the input method is composing (then the keys belong to it); Tab and
 // Shift+Tab move the focus; every other key goes to the focused control.
+//
+// The mouse: a press goes to the control under it, which keeps the mouse until the
+// release, so a drag selects text in an edit box or moves a list's scroll thumb.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +71,10 @@ public:
     // true when the key was used.
     virtual bool OnKey(const sUiEvent& key, cUiPanel& panel);
     virtual void OnClick(int x, int y, int clicks, cUiPanel& panel);
+    // The pointer moved with the button held after a press on this control (x, y in the
+    // control, possibly outside it), and the release.
+    virtual void OnDrag(int, int, cUiPanel&) {}
+    virtual void OnRelease(cUiPanel&) {}
     virtual void OnWheel(int, cUiPanel&) {}
     virtual void OnFocusLost(cUiPanel&) {}
 
@@ -89,6 +96,7 @@ public:
     void Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiPanel& panel) override;
     bool OnKey(const sUiEvent& key, cUiPanel& panel) override;
     void OnClick(int x, int y, int clicks, cUiPanel& panel) override;
+    void OnDrag(int x, int y, cUiPanel& panel) override;
     void OnFocusLost(cUiPanel& panel) override;
 
     // The program sets the text (no change notification); the caret goes to the end.
@@ -105,7 +113,12 @@ public:
 private:
     size_t PrevBoundary(size_t pos) const;
     size_t NextBoundary(size_t pos) const;
+    // The character boundary nearest x in the box (by a cell estimate; the exact advance
+    // is the font's).
+    size_t PosAt(int x) const;
     void DeleteRange(size_t start, size_t end, cUiPanel& panel);
+    // Ctrl+C and Ctrl+X: the selection onto the clipboard (cut: and out of the text).
+    void CopySelection(bool cut, cUiPanel& panel);
     size_t m_nAnchor = 0;
     size_t m_nCaret = 0;
 };
@@ -122,6 +135,8 @@ public:
     void Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiPanel& panel) override;
     bool OnKey(const sUiEvent& key, cUiPanel& panel) override;
     void OnClick(int x, int y, int clicks, cUiPanel& panel) override;
+    void OnDrag(int x, int y, cUiPanel& panel) override;
+    void OnRelease(cUiPanel& panel) override;
     void OnWheel(int rows, cUiPanel& panel) override;
 
     void SetItems(std::vector<sItem> items, int selected);
@@ -131,11 +146,25 @@ public:
     int Top() const { return m_nTop; }
     const std::vector<sItem>& Items() const { return m_vItems; }
 
+    // The vertical scroll bar, shown at the right edge while the list holds more names
+    // than fit: arrow buttons at its ends scroll by a row, the track beside the thumb by
+    // a page, and the thumb follows a drag. Rectangles are in the list's own pixels.
+    static constexpr int kScrollBarWidth = 16;
+    bool HasScrollBar() const;
+    sWindowRect ScrollBarRect() const;
+    sWindowRect ThumbRect() const;
+
 private:
     void Scroll();
+    void ScrollTo(int top);
+    void DrawScrollBar(cUiCanvas& canvas, const sWindowRect& abs) const;
+    int MaxTop() const;
+    int TrackTop() const;
+    int TrackLength() const;
     std::vector<sItem> m_vItems;
     int m_nSel = -1;
     int m_nTop = 0;
+    int m_nThumbGrab = -1;   // while the thumb is dragged: where in it the press was
 };
 
 class cUiPanel {
@@ -143,7 +172,12 @@ public:
     using CommandSink = std::function<void(int id, int code)>;
 
     void SetSink(CommandSink sink) { m_Sink = std::move(sink); }
-    void SetClipboardSource(std::function<std::string()> source) { m_fnClipboard = std::move(source); }
+    // Where the edit boxes read and write the clipboard (UTF-8).
+    void SetClipboard(std::function<std::string()> source, std::function<void(const std::string&)> sink)
+    {
+        m_fnClipboard = std::move(source);
+        m_fnSetClipboard = std::move(sink);
+    }
     void SetTitle(const std::string& sjis) { m_strTitle = sjis; m_bCaption = true; }
     void SetCaption(bool on) { m_bCaption = on; }
     bool HasCaption() const { return m_bCaption; }
@@ -174,6 +208,10 @@ public:
     bool CtrlHeld() const { return m_bCtrl; }
     bool ShiftHeld() const { return m_bShift; }
     std::string Clipboard() const { return m_fnClipboard ? m_fnClipboard() : std::string(); }
+    void SetClipboardText(const std::string& utf8) const
+    {
+        if (m_fnSetClipboard) m_fnSetClipboard(utf8);
+    }
 
     void Notify(int id, int code);
     // A radio button checked: the others of its group are cleared.
@@ -189,6 +227,8 @@ private:
     cWidget* m_pFocus = nullptr;
     CommandSink m_Sink;
     std::function<std::string()> m_fnClipboard;
+    std::function<void(const std::string&)> m_fnSetClipboard;
+    cWidget* m_pCapture = nullptr;   // the control pressed, until the release
     std::string m_strTitle;
     bool m_bCaption = false;
     sWindowRect m_rcWindow;

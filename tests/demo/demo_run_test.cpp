@@ -40,7 +40,6 @@ public:
         return m_Inner.PresentFrame(argb, width, height, pitch);
     }
     int RefreshRateHz() override { return m_Inner.RefreshRateHz(); }
-    int DesktopDepth() override { return m_Inner.DesktopDepth(); }
     void ClientSize(int& width, int& height) override { m_Inner.ClientSize(width, height); }
     void SetVSync(bool on) override { m_Inner.SetVSync(on); }
     void WaitForVerticalBlank() override { m_Inner.WaitForVerticalBlank(); }
@@ -174,7 +173,7 @@ TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
             if (heard >= static_cast<uint64_t>(kMixRate) * kMixChannels || NowMs64() >= endMs) break;
             RealSleepMs(1);
         }
-        RequestClose(true);
+        RequestUnaskedClose();
     });
     EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
     m_bDone = true;

@@ -185,6 +185,20 @@ TEST(SdlPresenterScale, FrameFitsTheDrawingArea)
     }
 }
 
+// A window, maximised or sized, shows the frame in whole steps where one fits; full
+// screen fills the desktop keeping the aspect. The dialogs map the mouse the same way.
+TEST_F(SdlDummy, WindowShowsWholeStepsAndFullScreenFillsTheDesktop)
+{
+    cSdlWindow window;
+    ASSERT_TRUE(window.Create(640, 480, 100, 100));
+    using eScale = cSdlPresenter::eScale;
+    EXPECT_EQ(eScale::Integer, window.Presenter().CurrentScale());
+    window.Presenter().SetFullScreen(true);
+    EXPECT_EQ(eScale::Aspect, window.Presenter().CurrentScale());
+    window.Presenter().SetFullScreen(false);
+    EXPECT_EQ(eScale::Integer, window.Presenter().CurrentScale());
+}
+
 TEST_F(SdlDummy, VSyncPresentWaitsForTheUiOnlyWithinItsBound)
 {
     cSdlWindow window;

@@ -94,6 +94,31 @@ TEST_F(NameDialogTest, PasteIsCutAtSixBytesOrRefused)
     EXPECT_EQ("", m_strName);
 }
 
+// The name is selected when the dialog opens: copy puts it on the display's clipboard,
+// cut too and leaves the box empty, paste brings it back.
+TEST_F(NameDialogTest, CopyAndCutReachTheClipboardAndPasteBringsItBack)
+{
+    m_strName = "表ab";
+    m_Host.SetClipboard("");
+    m_Host.Key('C', false, true);
+    m_Host.Key(kVkReturn);
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(U8(u8"表ab"), m_Host.ClipboardText());
+    EXPECT_EQ("表ab", m_strName);
+
+    m_Host.SetClipboard("");
+    m_Host.Key('X', false, true);
+    m_Host.Key(kVkReturn);
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(U8(u8"表ab"), m_Host.ClipboardText());
+    EXPECT_EQ("", m_strName);
+
+    m_Host.Key('V', false, true);
+    m_Host.Key(kVkReturn);
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ("表ab", m_strName);
+}
+
 TEST_F(NameDialogTest, UnboundBoxStoresNothingAndEnglishRelabels)
 {
     m_Host.Type("abc");

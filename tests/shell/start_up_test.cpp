@@ -32,6 +32,7 @@
 #include "shell/system_ini.h"
 #include "kernel/thread.h"
 #include "shell/win_main.h"
+#include "shell/window_pos.h"
 #include "sound_input/bgm_manager.h"
 #include "sound_input/sound.h"
 #include "support/fake_font_engine.h"
@@ -265,14 +266,45 @@ TEST_F(StartUpTest, SixteenBitGameStartsInAWindowOnEitherBackEnd)
         EXPECT_EQ(16, g_nDDBpp);
         EXPECT_EQ(16, g_SystemIni.nBpp);
         if (!g_bD3D) EXPECT_EQ(16, g_sdBackBuffer.lpDDraw->lpSurface->PixelFormat().m_nBitCount);
+        // The title's frames, drawn at 16 bits, reach the presenter with their pictures.
         const int shown = m_Presenter.FrameCount();
-        ASSERT_EQ(1, g_SceneManager.Update());
-        DDFillRectColor(&g_sdBackBuffer, 0, 0, 640, 480, 0xFFFF);
-        ASSERT_TRUE(g_SceneManager.FrameServices()->Present());
-        EXPECT_EQ(shown + 2, m_Presenter.FrameCount());
+        for (int i = 0; i < 30; ++i) ASSERT_EQ(1, g_SceneManager.Update());
+        EXPECT_EQ(shown + 30, m_Presenter.FrameCount());
         const std::vector<uint32_t> pixels = m_Presenter.LastFrame();
         ASSERT_EQ(640u * 480u, pixels.size());
-        EXPECT_NE(0u, pixels[240 * 640 + 320] & 0xFFFFFFu);
+        size_t lit = 0;
+        for (uint32_t p : pixels) lit += (p & 0xFFFFFFu) != 0;
+        EXPECT_GT(lit, 0u);
+    }
+}
+
+// Every window has its maximise box (on this platform a window that can be maximised
+// is sizable as well); a placement saved maximised is shown maximised again.
+TEST_F(StartUpTest, WindowsCanBeMaximisedAndComeBackMaximised)
+{
+    struct sCase {
+        const char* ini;
+        int32_t zoomed;
+        bool maximisable;
+        bool maximised;
+    } cases[] = {
+        {"Direct3D=1\nWindowMode=1\nExit\n", 0, true, false},
+        {"Direct3D=0\nWindowMode=1\nExit\n", 1, true, true},
+        {"Direct3D=1\nWindowMode=2\nExit\n", 1, true, true},
+        {"Direct3D=1\nWindowMode=0\nExit\n", 1, false, false},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TearDown();
+        SetUp();
+        m_Dir.WriteFile("System.ini", c.ini);
+        m_Window.SetResizable(false);   // the fixture's window outlives each case
+        cWindowPos saved;
+        saved.Set(10, 20, 640, 480, c.zoomed);
+        ASSERT_TRUE(saved.SaveToFile(g_DataPaths[DATAPATH_WINDOW]));
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(c.maximisable, m_Window.IsResizable());
+        EXPECT_EQ(c.maximised, m_Window.IsMaximised());
     }
 }
 

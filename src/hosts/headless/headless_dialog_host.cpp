@@ -141,6 +141,21 @@ void cHeadlessDialogHost::Click(int x, int y, int clicks)
     Push(e);
 }
 
+void cHeadlessDialogHost::Drag(int x0, int y0, int x1, int y1)
+{
+    sUiEvent e;
+    e.eKind = eUiEventKind::MouseDown;
+    e.nX = x0;
+    e.nY = y0;
+    Push(e);
+    e.eKind = eUiEventKind::MouseMove;
+    e.nX = x1;
+    e.nY = y1;
+    Push(e);
+    e.eKind = eUiEventKind::MouseUp;
+    Push(e);
+}
+
 void cHeadlessDialogHost::Close()
 {
     sUiEvent e;
@@ -166,7 +181,9 @@ void cHeadlessDialogHost::SetBackdrop(const std::vector<uint32_t>& argb)
     m_vBackdrop = argb;
 }
 
-void cHeadlessDialogHost::SetClipboard(const std::string& utf8)
+void cHeadlessDialogHost::SetClipboard(const std::string& utf8) { SetClipboardText(utf8); }
+
+void cHeadlessDialogHost::SetClipboardText(const std::string& utf8)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_strClipboard = utf8;

@@ -22,6 +22,7 @@ public:
     void Wait(uint32_t timeoutMs) override;
     void SetTextInput(bool on, const sWindowRect& caret) override;
     std::string ClipboardText() override;
+    void SetClipboardText(const std::string& utf8) override;
     void WarpMouse(int x, int y) override;
 
     // --- the script (any thread) ---
@@ -32,6 +33,8 @@ public:
     void Type(const std::string& utf8);                         // committed text
     void Compose(const std::string& utf8);                      // composition string
     void Click(int x, int y, int clicks = 1);
+    // The left button pressed at (x0, y0), moved with it held to (x1, y1), released there.
+    void Drag(int x0, int y0, int x1, int y1);
     void Close();
     // Events taken one poll at a time (default) or all queued events at once.
     void SetOneEventPerPoll(bool on);
@@ -40,7 +43,7 @@ public:
 
     // --- read-back ---
     void SetBackdrop(const std::vector<uint32_t>& argb);
-    void SetClipboard(const std::string& utf8);
+    void SetClipboard(const std::string& utf8);   // the same clipboard as SetClipboardText
     std::vector<uint32_t> LastShown() const;
     int ShownCount() const;
     int ModalDepth() const;

@@ -65,7 +65,17 @@ void cHeadlessWindow::SetFullScreen(bool on)
     m_bFullScreen = on;
 }
 
-void cHeadlessWindow::SetResizable(bool) {}
+void cHeadlessWindow::SetResizable(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bResizable = on;
+}
+
+bool cHeadlessWindow::IsResizable() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_bResizable;
+}
 
 void cHeadlessWindow::SetPos(int x, int y)
 {

@@ -43,6 +43,7 @@ public:
     void SetCreateFails(bool fail);
     void SetMinimised(bool on);
     void SetMaximised(bool on);
+    bool IsResizable() const;
     void SetDesktop(const sWindowRect& desktop, const sWindowRect& usable);
     std::string Title() const;
     bool IsFullScreen() const;
@@ -63,6 +64,7 @@ private:
     bool m_bFullScreen = false;
     bool m_bMinimised = false;
     bool m_bMaximised = false;
+    bool m_bResizable = false;
     bool m_bCreateFails = false;
     bool m_bWoken = false;
 };

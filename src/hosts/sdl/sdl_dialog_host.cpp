@@ -38,7 +38,7 @@ bool cSdlDialogHost::FrameToWindow(int& x, int& y) const
     int ow = 0, oh = 0, ww = 0, wh = 0;
     if (!r || SDL_GetRendererOutputSize(r, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
     SDL_GetWindowSize(w, &ww, &wh);
-    const SDL_Rect d = cSdlPresenter::FrameDestination(ow, oh, cSdlPresenter::eScale::Aspect);
+    const SDL_Rect d = cSdlPresenter::FrameDestination(ow, oh, m_Window.Presenter().CurrentScale());
     x = static_cast<int>((d.x + static_cast<int64_t>(x) * d.w / kPresentWidth) * ww / ow);
     y = static_cast<int>((d.y + static_cast<int64_t>(y) * d.h / kPresentHeight) * wh / oh);
     return true;
@@ -52,7 +52,7 @@ bool cSdlDialogHost::WindowToFrame(int& x, int& y) const
     if (!r || SDL_GetRendererOutputSize(r, &ow, &oh) != 0) return false;
     SDL_GetWindowSize(w, &ww, &wh);
     if (ww <= 0 || wh <= 0) return false;
-    const SDL_Rect d = cSdlPresenter::FrameDestination(ow, oh, cSdlPresenter::eScale::Aspect);
+    const SDL_Rect d = cSdlPresenter::FrameDestination(ow, oh, m_Window.Presenter().CurrentScale());
     if (d.w <= 0 || d.h <= 0) return false;
     const int64_t px = static_cast<int64_t>(x) * ow / ww - d.x;
     const int64_t py = static_cast<int64_t>(y) * oh / wh - d.y;
@@ -95,6 +95,13 @@ void cSdlDialogHost::Translate(const SDL_Event& e, std::vector<sUiEvent>& out)
         u.nX = e.button.x;
         u.nY = e.button.y;
         u.nClicks = e.button.clicks;
+        if (WindowToFrame(u.nX, u.nY)) out.push_back(u);
+        return;
+    case SDL_MOUSEMOTION:
+        if ((e.motion.state & SDL_BUTTON_LMASK) == 0) return;
+        u.eKind = eUiEventKind::MouseMove;
+        u.nX = e.motion.x;
+        u.nY = e.motion.y;
         if (WindowToFrame(u.nX, u.nY)) out.push_back(u);
         return;
     case SDL_MOUSEWHEEL: {
@@ -163,6 +170,8 @@ std::string cSdlDialogHost::ClipboardText()
     SDL_free(text);
     return out;
 }
+
+void cSdlDialogHost::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
 
 void cSdlDialogHost::WarpMouse(int x, int y)
 {

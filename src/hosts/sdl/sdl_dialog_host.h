@@ -24,6 +24,7 @@ public:
     void Wait(uint32_t timeoutMs) override;
     void SetTextInput(bool on, const sWindowRect& caret) override;
     std::string ClipboardText() override;
+    void SetClipboardText(const std::string& utf8) override;
     void WarpMouse(int x, int y) override;
 
     // Any thread: a dialog is up.

@@ -77,7 +77,7 @@ void cSdlPresenter::Render(sCapture* capture)
         if (capture) capture->strError = std::string("no drawing area: ") + SDL_GetError();
         return;
     }
-    SDL_Rect dest = FrameDestination(w, h, m_eScale);
+    SDL_Rect dest = FrameDestination(w, h, CurrentScale());
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dest);

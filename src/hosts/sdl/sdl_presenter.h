@@ -2,8 +2,7 @@
 // The presenter on an SDL window. The game thread's PresentFrame copies the frame
 // into one mailbox (the newest frame wins) and wakes the UI thread; only the UI
 // thread touches the renderer: ServeUi uploads the newest frame into a streaming
-// texture and shows it scaled (integer steps when they fit, otherwise the largest
-// size with the frame's aspect), and shows the last frame again when the window was
+// texture and shows it scaled (see CurrentScale), and shows the last frame again when the window was
 // exposed. With vertical sync on, PresentFrame waits until the UI thread has shown
 // that frame, bounded, and never past a stop or the UI's closing.
 //
@@ -56,7 +55,10 @@ public:
     void Minimize() override;
     void ShowNormal() override;
 
-    void SetScale(eScale scale) { m_eScale = scale; }
+    // How the frame is scaled now: in full screen it fills the desktop keeping its
+    // aspect; in a window (maximised or resized) it is shown in whole steps where one
+    // fits, so every pixel stays the same size. Any thread.
+    eScale CurrentScale() const { return m_bFullScreen.load() ? eScale::Aspect : eScale::Integer; }
     // The destination of the frame in a drawing area of width x height.
     static SDL_Rect FrameDestination(int width, int height, eScale scale);
 
@@ -106,7 +108,6 @@ private:
     std::atomic<bool> m_bMinimizeRequest{false};
     std::atomic<bool> m_bShowNormalRequest{false};
     std::atomic<int> m_nRefreshHz{0};
-    eScale m_eScale = eScale::Aspect;
     std::vector<sCapture> m_vCaptures;     // set before the run; written by the UI thread, under m_Mutex
 };
 
