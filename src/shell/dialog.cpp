@@ -239,6 +239,7 @@ void cDialog::RunLoop()
             }
             dirty = true;
         }
+        TakeCloseSignal();   // a termination signal ends a dialog as the close box does
         if (CloseRequestCount() != closes) WndProc(WM_CLOSE, 0, 0);
         if (events.empty() && !m_bEnded) host->Wait(kIdleWaitMs);
     }

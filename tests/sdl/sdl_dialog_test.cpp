@@ -18,6 +18,7 @@
 #include "shell/start_up.h"
 #include "shell/win_main.h"
 #include "shell/wnd_proc_services.h"
+#include "sdl_game_run.h"
 #include "support/fake_font_engine.h"
 #include "support/game_folder.h"
 
@@ -70,18 +71,7 @@ protected:
 // game afterwards.
 TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
 {
-    char cwd[4096];
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    test::cTempDir dir;
-    test::WriteGameFolder(dir.Path());
-    dir.WriteFile("System.ini", "Direct3D=1\nWindowMode=1\nExit\n");
-    cFakeFontEngine fonts;
-    gfx::SetFontEngine(&fonts);
-    std::unique_ptr<cMixer> mixer = MakeMixer();
-    SetMixer(mixer.get());
-    sLaunchOptions options;
-    options.strGameDir = dir.Path().string();
-    g_uFramesPresented = 0;
+    test::cSdlGameRun run("Direct3D=1\nWindowMode=1\nExit\n");
     cSdlWindow window;
     cSdlDialogHost host(window);
     SetDialogHost(&host);
@@ -105,15 +95,11 @@ TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
         nameDone = g_NameDialogDone.load();
         PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);   // the game's Esc closes it
     });
-    int code = WinMain(options, window, window.Presenter());
+    int code = WinMain(run.m_Options, window, window.Presenter());
     done = true;
     worker.join();
     player.join();
     SetDialogHost(nullptr);
-    ASSERT_EQ(0, chdir(cwd));
-    SetGameRoot(cwd);
-    gfx::SetFontEngine(nullptr);
-    SetMixer(nullptr);
     EXPECT_EQ(0, code);
     EXPECT_EQ(1, nameDone.load());
     EXPECT_EQ("かz", name);

@@ -15,6 +15,7 @@
 #include "shell/scene_fixture.h"
 #include "shell/start_up.h"
 #include "shell/win_main.h"
+#include "sdl_game_run.h"
 #include "support/fake_font_engine.h"
 #include "support/game_folder.h"
 
@@ -33,18 +34,7 @@ protected:
 
 TEST_F(SdlDummy, RunStartsPresentsAndEndsOnEscape)
 {
-    char cwd[4096];
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    test::cTempDir dir;
-    test::WriteGameFolder(dir.Path());
-    dir.WriteFile("System.ini", "WindowMode=1\nExit\n");
-    cFakeFontEngine fonts;
-    gfx::SetFontEngine(&fonts);
-    std::unique_ptr<cMixer> mixer = MakeMixer();
-    SetMixer(mixer.get());
-    sLaunchOptions options;
-    options.strGameDir = dir.Path().string();
-    g_uFramesPresented = 0;
+    test::cSdlGameRun run("WindowMode=1\nExit\n");
     cSdlWindow window;
     std::atomic<bool> done{false};
     std::thread helper([&] {
@@ -62,52 +52,32 @@ TEST_F(SdlDummy, RunStartsPresentsAndEndsOnEscape)
             RealSleepMs(1);
         }
     });
-    int code = WinMain(options, window, window.Presenter());
+    int code = WinMain(run.m_Options, window, window.Presenter());
     done = true;
     helper.join();
-    ASSERT_EQ(0, chdir(cwd));
-    SetGameRoot(cwd);
-    gfx::SetFontEngine(nullptr);
-    SetMixer(nullptr);
     EXPECT_EQ(0, code);
     EXPECT_GE(g_uFramesPresented.load(), 30u);
     EXPECT_GT(window.Presenter().ShownFrames(), 0u);
     EXPECT_FALSE(thGame.HasHandle());
     EXPECT_FALSE(window.Exists());
-    EXPECT_EQ(32u, dir.ReadFile("user_data/Window.dat").size());
+    EXPECT_EQ(32u, run.m_Dir.ReadFile("user_data/Window.dat").size());
 }
 
 // A 16-bit game in a window: the window takes its depth (the presenter converts the
 // frames), so it starts on either back end, shows frames and ends by itself.
 TEST_F(SdlDummy, SixteenBitWindowedGameStartsOnEitherBackEnd)
 {
-    char cwd[4096];
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
     for (const char* ini : {"Direct3D=1\nWindowMode=1\nBpp=16\nExit\n", "Direct3D=0\nWindowMode=1\nBpp=16\nExit\n"}) {
         SCOPED_TRACE(ini);
         TearDown();
         SetUp();
-        test::cTempDir dir;
-        test::WriteGameFolder(dir.Path());
-        dir.WriteFile("System.ini", ini);
-        cFakeFontEngine fonts;
-        gfx::SetFontEngine(&fonts);
-        std::unique_ptr<cMixer> mixer = MakeMixer();
-        SetMixer(mixer.get());
-        sLaunchOptions options;
-        options.strGameDir = dir.Path().string();
-        options.nFrames = 10;
-        g_uFramesPresented = 0;
+        test::cSdlGameRun run(ini);
+        run.m_Options.nFrames = 10;
         cSdlWindow window;
-        const int code = WinMain(options, window, window.Presenter());
-        ASSERT_EQ(0, chdir(cwd));
-        SetGameRoot(cwd);
-        gfx::SetFontEngine(nullptr);
-        SetMixer(nullptr);
-        EXPECT_EQ(0, code);
+        EXPECT_EQ(0, WinMain(run.m_Options, window, window.Presenter()));
         EXPECT_GE(g_uFramesPresented.load(), 10u);
         EXPECT_GT(window.Presenter().ShownFrames(), 0u);
-        EXPECT_NE(std::string::npos, dir.ReadFile("Report_Game.txt").find("window, 16 bit"));
+        EXPECT_NE(std::string::npos, run.m_Dir.ReadFile("Report_Game.txt").find("window, 16 bit"));
         EXPECT_TRUE(m_pBoxes->Texts().empty());
     }
 }

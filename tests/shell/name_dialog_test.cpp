@@ -42,15 +42,22 @@ TEST_F(NameDialogTest, CancelAndCloseLeaveTheNameUntouched)
 
 TEST_F(NameDialogTest, CloseRequestedElsewhereEndsTheDialogAsCancelled)
 {
-    m_Host.Type("zz");
-    m_Host.SetIdleWaitMs(1000000);
-    std::thread other([this] {
-        while (m_Host.ModalDepth() == 0 || m_Host.Pending() > 0) RealSleepMs(1);
-        RequestClose(true);
-    });
-    EXPECT_EQ(0, Run());
-    other.join();
-    EXPECT_EQ("aaa", m_strName);
+    // A close of another thread, or a termination signal.
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal);
+        ResetCloseRequestsForTest();
+        m_Host.Type("zz");
+        m_Host.SetIdleWaitMs(1000000);
+        std::thread other([this, signal] {
+            while (m_Host.ModalDepth() == 0 || m_Host.Pending() > 0) RealSleepMs(1);
+            if (signal) RaiseCloseSignal();
+            else RequestClose(true);
+        });
+        EXPECT_EQ(0, Run());
+        other.join();
+        EXPECT_EQ("aaa", m_strName);
+        EXPECT_TRUE(IsCloseRequested());
+    }
 }
 
 TEST_F(NameDialogTest, EscapeIsInertAndEnterWaitsForTheComposition)

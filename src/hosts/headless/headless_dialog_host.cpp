@@ -141,21 +141,6 @@ void cHeadlessDialogHost::Click(int x, int y, int clicks)
     Push(e);
 }
 
-void cHeadlessDialogHost::Drag(int x0, int y0, int x1, int y1)
-{
-    sUiEvent e;
-    e.eKind = eUiEventKind::MouseDown;
-    e.nX = x0;
-    e.nY = y0;
-    Push(e);
-    e.eKind = eUiEventKind::MouseMove;
-    e.nX = x1;
-    e.nY = y1;
-    Push(e);
-    e.eKind = eUiEventKind::MouseUp;
-    Push(e);
-}
-
 void cHeadlessDialogHost::Close()
 {
     sUiEvent e;

@@ -33,8 +33,6 @@ public:
     void Type(const std::string& utf8);                         // committed text
     void Compose(const std::string& utf8);                      // composition string
     void Click(int x, int y, int clicks = 1);
-    // The left button pressed at (x0, y0), moved with it held to (x1, y1), released there.
-    void Drag(int x0, int y0, int x1, int y1);
     void Close();
     // Events taken one poll at a time (default) or all queued events at once.
     void SetOneEventPerPoll(bool on);

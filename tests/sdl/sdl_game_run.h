@@ -1,0 +1,53 @@
+#pragma once
+// A run of the program on an SDL window in a test: a game folder written with the
+// given System.ini, the fonts and the mixer a run needs, and, when it ends, the
+// working folder, the game root, the fonts and the mixer given back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "../support/temp_dir.h"
+#include "base/host_path.h"
+#include "platform/audio/mixer.h"
+#include "shell/start_up.h"
+#include "shell/win_main.h"
+#include "support/fake_font_engine.h"
+#include "support/game_folder.h"
+
+namespace tv::test {
+
+class cSdlGameRun {
+public:
+    explicit cSdlGameRun(const std::string& systemIni)
+    {
+        if (!getcwd(m_szCwd, sizeof m_szCwd)) m_szCwd[0] = '\0';
+        WriteGameFolder(m_Dir.Path());
+        m_Dir.WriteFile("System.ini", systemIni);
+        gfx::SetFontEngine(&m_Fonts);
+        m_pMixer = MakeMixer();
+        SetMixer(m_pMixer.get());
+        m_Options.strGameDir = m_Dir.Path().string();
+        g_uFramesPresented = 0;
+    }
+    ~cSdlGameRun()
+    {
+        EXPECT_EQ(0, chdir(m_szCwd));
+        SetGameRoot(m_szCwd);
+        gfx::SetFontEngine(nullptr);
+        SetMixer(nullptr);
+    }
+    cSdlGameRun(const cSdlGameRun&) = delete;
+    cSdlGameRun& operator=(const cSdlGameRun&) = delete;
+
+    cTempDir m_Dir;
+    sLaunchOptions m_Options;
+
+private:
+    char m_szCwd[4096] = {};
+    cFakeFontEngine m_Fonts;
+    std::unique_ptr<cMixer> m_pMixer;
+};
+
+} // namespace tv::test
