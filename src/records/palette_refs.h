@@ -71,13 +71,24 @@ inline bool IndexInRange(int32_t index, size_t size)
 // A palette list as stored: u32 count, then the elements. The list is first filled
 // with `count` default elements and then each is loaded in order, so that an entry
 // inheriting from a later one sees that entry's defaults. minBytes is the least an
-// element takes in a file, which bounds what a hostile count can allocate.
+// element takes in a file. The list is sized only once a first pass, reading one
+// element at a time into a scratch one, found every element there: a count the bytes
+// merely seem to allow costs no memory.
 template <class List>
 bool LoadPaletteList(cRecordReader& reader, List& list, size_t minBytes)
 {
     const uint32_t count = reader.ReadU32();
     if (!reader.CheckCount(count, minBytes)) return false;
     list.clear();
+    const size_t start = reader.Offset();
+    for (uint32_t i = 0; i < count; ++i) {
+        typename List::value_type scratch;
+        cNestGuard nest(reader);
+        if (!nest.Entered()) return false;
+        scratch.Load(reader);
+        if (!reader.Ok()) return false;
+    }
+    reader.RewindTo(start);
     list.resize(count);
     for (auto& element : list) {
         cNestGuard nest(reader);

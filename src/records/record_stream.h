@@ -49,6 +49,12 @@ public:
     size_t ErrorOffset() const { return m_nErrorOffset; }
     const std::string& Path() const { return m_strPath; }
     size_t Offset() const { return m_nPos; }
+    // Back to an offset already read, for a second pass over the same bytes (only
+    // while the reader is Ok).
+    void RewindTo(size_t offset)
+    {
+        if (Ok() && offset <= m_nPos) m_nPos = offset;
+    }
     size_t Remaining() const { return Ok() ? m_Data.size() - m_nPos : 0; }
 
     uint32_t ReadU32();

@@ -38,17 +38,24 @@ protected:
     }
 };
 
+// Stage 1 in free play, as the title's free-play command starts it.
+bool StartStage1()
+{
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    if (!LoadStageForFreePlay("data\\stg4\\stage1-1.stg4", true)) return false;
+    g_SceneManager.m_nPrevious = SCENE_TITLE;
+    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    return true;
+}
+
 // Map dots include the 10-block border, so the ground row 13 of the stage is map row
 // 23: its top edge at 736, a standing hero's bottom edge at 735.
 constexpr double kGroundTop = (13 + 10) * 32.0;
 
 TEST_F(DemoPlay, FirstStageHeroLandsWalksRightAndTheStageEnds)
 {
-    g_GameType = GAMETYPE_FREE;
-    g_GameMode = 2;
-    ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\stage1-1.stg4", true));
-    g_SceneManager.m_nPrevious = SCENE_TITLE;
-    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    ASSERT_TRUE(StartStage1());
     ASSERT_TRUE(RunToState(PLAYSTATE_PLAY, 200));
     cStageWorld* world = Play()->World();
     ASSERT_NE(world, nullptr);
@@ -94,11 +101,7 @@ constexpr int kSpaceKey = 0x20;
 TEST_F(DemoPause, SpaceOpensThePauseMenuAndConfirmPlaysOn)
 {
     EXPECT_EQ(1, g_SystemData.m_bPauseKey);
-    g_GameType = GAMETYPE_FREE;
-    g_GameMode = 2;
-    ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\stage1-1.stg4", true));
-    g_SceneManager.m_nPrevious = SCENE_TITLE;
-    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    ASSERT_TRUE(StartStage1());
     ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
     SetKeyHeld(kSpaceKey, true);
     Frame();

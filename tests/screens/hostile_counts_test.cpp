@@ -29,14 +29,17 @@ Bytes ReplayBytes(cStageData& stage)
     return writer.Bytes();
 }
 
-// The file `plain` with the count that `withOne` (the same record with one element
-// more in one list) shows at its first differing byte raised to what kPadding bytes
+// The file `plain` with the count that `withMore` (the same record with more elements
+// in one list) shows at its first differing byte raised to what kPadding bytes
 // of 0xFF hold at perElement bytes each; the padding follows the count.
-Bytes CraftCount(const Bytes& plain, const Bytes& withOne, size_t perElement)
+Bytes CraftCount(const Bytes& plain, const Bytes& withMore, size_t perElement)
 {
     size_t at = 0;
-    while (at < plain.size() && plain[at] == withOne[at]) ++at;
-    EXPECT_LT(at + 4, plain.size());
+    while (at < plain.size() && at < withMore.size() && plain[at] == withMore[at]) ++at;
+    if (at + 4 > plain.size()) {
+        ADD_FAILURE() << "no count word differs";
+        return plain;
+    }
     Bytes file(plain.begin(), plain.begin() + static_cast<long>(at));
     const Bytes count = cByteBuilder().U32(static_cast<uint32_t>(kPadding / perElement)).Get();
     file.insert(file.end(), count.begin(), count.end());
@@ -54,11 +57,11 @@ TEST_F(HostileCounts, MemoryStaysNearTheFileSize)
         std::function<Bytes()> craft;
         std::function<bool(const std::string&)> load;
     };
-    auto replay = [](std::function<void(cStageData&)> addOne, size_t perElement) {
-        return [addOne, perElement] {
-            cStageData plain, withOne;
-            addOne(withOne);
-            return CraftCount(ReplayBytes(plain), ReplayBytes(withOne), perElement);
+    auto replay = [](std::function<void(cStageData&)> addMore, size_t perElement) {
+        return [addMore, perElement] {
+            cStageData plain, withMore;
+            addMore(withMore);
+            return CraftCount(ReplayBytes(plain), ReplayBytes(withMore), perElement);
         };
     };
     auto loadReplay = [](const std::string& path) {
@@ -74,18 +77,22 @@ TEST_F(HostileCounts, MemoryStaysNearTheFileSize)
          loadReplay},
         {"replay, item placements", replay([](cStageData& s) { s.m_Items.emplace_back(); }, 4 + kMinItemDefBytes),
          loadReplay},
+        {"replay, palette characters", replay([](cStageData& s) { s.m_PaletteCharas.resize(5); }, kMinCharaDefBytes),
+         loadReplay},
+        {"replay, palette blocks", replay([](cStageData& s) { s.m_PaletteBlocks.resize(5); }, kMinBlockDefBytes),
+         loadReplay},
         {"save, stage clear records",
          [] {
-             cSaveData plain, withOne;
-             withOne.m_ClearRecs.emplace_back();
-             return CraftCount(WriteAtCurrent(plain), WriteAtCurrent(withOne), 8);
+             cSaveData plain, withMore;
+             withMore.m_ClearRecs.emplace_back();
+             return CraftCount(WriteAtCurrent(plain), WriteAtCurrent(withMore), 8);
          },
          [](const std::string& path) { return cSaveData().LoadFromFile(path); }},
         {"system data, texts",
          [] {
-             cSystemData plain, withOne;
-             withOne.m_Texts.emplace_back();
-             return CraftCount(WriteAtCurrent(plain), WriteAtCurrent(withOne), 4);
+             cSystemData plain, withMore;
+             withMore.m_Texts.emplace_back();
+             return CraftCount(WriteAtCurrent(plain), WriteAtCurrent(withMore), 4);
          },
          [](const std::string& path) { return cSystemData().LoadFromFile(path); }},
     };

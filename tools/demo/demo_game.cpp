@@ -433,8 +433,10 @@ void WritePictures(cWriter& w)
     w.Picture("bmp\\Character1.bmp", IndexedPicture(640, 480, CharaCells));
     // Play loads every character sheet; the demo's characters are all on the first,
     // so the others are empty (transparent) sheets.
-    for (int sheet = 2; sheet <= 8; ++sheet)
-        w.Picture("bmp\\Character" + std::to_string(sheet) + ".bmp", IndexedPicture(64, 32, [](int, int) -> uint8_t { return 0; }));
+    for (int sheet = 2; sheet <= 8; ++sheet) {
+        w.Picture("bmp\\Character" + std::to_string(sheet) + ".bmp",
+                  IndexedPicture(64, 32, [](int, int) -> uint8_t { return 0; }));
+    }
     w.Picture("bmp\\Shot.bmp", IndexedPicture(256, 480, ShotCells));
     w.Picture("bmp\\Item.bmp", IndexedPicture(512, 480, ItemCells));
     w.Picture("bmp\\Item_Mini.bmp", IndexedPicture(256, 240, ItemMini));
