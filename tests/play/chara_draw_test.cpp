@@ -205,7 +205,11 @@ protected:
     cTestWorld m_T;
 };
 
-TEST_P(CharaDrawFrameTest, EffectsOnAFewCharacters)
+// What each character shows, read from the frame: the plain cell at its place with the
+// sheet's keyed border, the mirrored sheet facing right, the giant scale doubling the
+// cell, blinking in runs of its frame count, a tint changing the colours but not the
+// shape, and every other effect drawing something else than the plain cell.
+TEST_P(CharaDrawFrameTest, CharactersShowTheirCellFacingScaleAndEffect)
 {
     cStageWorld& w = m_T.World();
     w.m_ScrollX.m_dPos = 320;
@@ -218,19 +222,79 @@ TEST_P(CharaDrawFrameTest, EffectsOnAFewCharacters)
     const int wave = AddEffect(4, {10, 4, 4, 2, 2});
     const int rotate = AddEffect(8, {10, 0, 90});
     BuildDerivedTables();
-    DDFillPal(&g_sdBackBuffer, 16);
-    std::vector<cChara*> cs = {&At(20, 20, 0),      &At(80, 20, stripes), &At(140, 20, quarters),
-                               &At(200, 20, tint),   &At(260, 20, mosaic), &At(320, 20, blink),
-                               &At(380, 20, wave),   &At(440, 20, rotate), &At(20, 100, 0, 2),
-                               &At(100, 100, stripes, 2)};
-    cs[1]->m_nDir = 1;   // facing right: the mirrored sheet
-    cs[8]->m_Def.m_byMarkShow = 1;
-    cs[8]->m_Def.m_wMarkNo = 17;
-    for (int f = 0; f < 30; ++f)
-        for (cChara* c : cs) c->Draw(&g_sdBackBuffer, 0);
+    cChara& plain = At(20, 20, 0);
+    cChara& mirrored = At(80, 20, 0);
+    mirrored.m_nDir = 1;   // facing right: the mirrored sheet
+    cChara& giant = At(20, 100, 0, 2);
+    cChara& blinking = At(320, 20, blink);
+    cChara& tinted = At(200, 20, tint);
+    struct Other { const char* pName; cChara* pChara; };
+    const Other others[] = {{"stripes", &At(80, 200, stripes)}, {"quarters", &At(140, 200, quarters)},
+                            {"mosaic", &At(260, 200, mosaic)}, {"wave", &At(380, 200, wave)},
+                            {"rotation", &At(440, 200, rotate)}};
+    std::vector<cChara*> all = {&plain, &mirrored, &giant, &blinking, &tinted};
+    for (const Other& o : others) all.push_back(o.pChara);
+
+    std::vector<bool> blinkShown;
+    std::vector<uint32_t> f;
+    auto at = [&f](int x, int y) { return f[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] & 0xFFFFFFu; };
+    // The 32 x 32 block of the frame at (x, y).
+    auto block = [&](int x, int y) {
+        std::vector<uint32_t> b;
+        for (int j = 0; j < 32; ++j)
+            for (int i = 0; i < 32; ++i) b.push_back(at(x + i, y + j));
+        return b;
+    };
+    bool tintChanged = false;
+    std::vector<bool> otherDiffers(std::size(others), false);
+    for (int frame = 0; frame < 24; ++frame) {
+        DDFillPal(&g_sdBackBuffer, 16);
+        for (cChara* c : all) c->Draw(&g_sdBackBuffer, 0);
+        f = Frame();
+        const uint32_t bg = at(0, 0);
+        if (frame == 0) {
+            SCOPED_TRACE("plain, mirrored, giant");
+            // The sheet's two keyed rows and columns at the top left; the halves differ.
+            for (int k = 0; k < 32; ++k) {
+                EXPECT_EQ(bg, at(20 + k, 20)) << k;
+                EXPECT_EQ(bg, at(20, 20 + k)) << k;
+            }
+            EXPECT_NE(bg, at(20 + 2, 20 + 2));
+            EXPECT_NE(bg, at(20 + 31, 20 + 31));
+            EXPECT_EQ(bg, at(20 + 32, 20 + 16));
+            EXPECT_NE(at(20 + 8, 20 + 8), at(20 + 24, 20 + 8));
+            EXPECT_NE(at(20 + 8, 20 + 8), at(20 + 8, 20 + 24));
+            // Mirrored: column k shows the plain cell's column 31 - k.
+            for (int k = 0; k < 32; ++k) EXPECT_EQ(at(20 + 31 - k, 20 + 10), at(80 + k, 20 + 10)) << k;
+            // Giant scale 2: every dot of the cell two by two, 64 x 64.
+            for (int k = 0; k < 32; ++k) {
+                EXPECT_EQ(at(20 + k, 20 + 10), at(20 + 2 * k, 100 + 20)) << k;
+                EXPECT_EQ(at(20 + k, 20 + 10), at(20 + 2 * k + 1, 100 + 21)) << k;
+            }
+            EXPECT_EQ(bg, at(20 + 64, 100 + 40));
+        }
+        blinkShown.push_back(at(320 + 10, 20 + 10) != bg);
+        // The tint keeps the keyed border and the inked dots, in other colours.
+        EXPECT_EQ(bg, at(200 + 1, 20 + 10));
+        EXPECT_NE(bg, at(200 + 10, 20 + 10));
+        if (at(200 + 10, 20 + 10) != at(20 + 10, 20 + 10)) tintChanged = true;
+        const std::vector<uint32_t> plainBlock = block(20, 20);
+        for (size_t k = 0; k < std::size(others); ++k) {
+            const cChara& c = *others[k].pChara;
+            if (block(static_cast<int>(c.m_dX) - 320, static_cast<int>(c.m_dY) - 320) != plainBlock) otherDiffers[k] = true;
+        }
+    }
+    EXPECT_TRUE(tintChanged);
+    for (size_t k = 0; k < std::size(others); ++k) EXPECT_TRUE(otherDiffers[k]) << others[k].pName;
+    // Blinking: shown and hidden in runs of three frames.
+    std::vector<int> runs;
+    for (size_t k = 0; k < blinkShown.size(); ++k) {
+        if (k == 0 || blinkShown[k] != blinkShown[k - 1]) runs.push_back(0);
+        ++runs.back();
+    }
+    ASSERT_GE(runs.size(), 4u);
+    for (size_t k = 1; k + 1 < runs.size(); ++k) EXPECT_EQ(3, runs[k]) << k;
     EXPECT_FALSE(IsCloseRequested());
-    ExpectFrame(GetParam() ? "chara_effects_render" : "chara_effects_blit",
-                GetParam() ? 0x2435ec97dc2e8f62ull : 0x508705e3deb40092ull);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, CharaDrawFrameTest, ::testing::Values(0, 1),

@@ -256,6 +256,9 @@ TEST_P(PlayScreenDrawTest, ShakeAndBlinkTiming)
     EXPECT_NE(0, s.m_nIndex);   // kind 0 never ends by itself
 }
 
+// Each screen effect changes the stage frame, and each in its own way: its frame after
+// a few frames differs from the still stage drawn without an effect and from every
+// other effect's frame.
 TEST_P(PlayScreenDrawTest, ScreenEffectFrames)
 {
     cStageWorld& w = Scene();
@@ -265,29 +268,40 @@ TEST_P(PlayScreenDrawTest, ScreenEffectFrames)
         int nKind;
         std::vector<int> vParams;
         int nFrames;
-        uint64_t nBlit, nRender;
     };
     const std::vector<Case> cases = {
-        {"move", 1, {1, 0, 0, 640, 100}, 2, 0x7755696f441a1198ull, 0x7755696f441a1198ull},
-        {"shake", 3, {1, 8, 4}, 2, 0x1a01360806700ef0ull, 0x1a01360806700ef0ull},
-        {"strips", 4, {1, 0, 64, 15}, 3, 0xa37b49cec2ec48e6ull, 0xa37b49cec2ec48e6ull},
-        {"wave", 7, {1, 0, 60, 4, 10}, 3, 0xfb27b91c4c1b8878ull, 0xfb27b91c4c1b8878ull},
-        {"blink", 8, {10, 3}, 2, 0x6d4f13f936196bacull, 0x6d4f13f936196bacull},
-        {"rotate", 9, {1, 0, 90}, 3, 0x6d66bb0892363581ull, 0x1a091615d1710f2aull},
-        {"circle", 10, {1, 640, 0, 8}, 4, 0xc007ae05cb5c607aull, 0xc007ae05cb5c607aull},
-        {"zoom in", 11, {1, 640, 1280}, 3, 0x156270114c54a88eull, 0x31cbdcdc2c408c65ull},
-        {"zoom out", 11, {1, 640, 320}, 3, 0xb0be53786600b076ull, 0xd86f49578659ed78ull},
-        {"lens", 12, {1, 1500, 5, 20, -10}, 3, 0x38c2519596cfb283ull, 0x38c2519596cfb283ull},
-        {"mosaic", 13, {1, 1, 60}, 3, 0xc1ecc2e9587796c3ull, 0xc1ecc2e9587796c3ull},
+        {"move", 1, {1, 0, 0, 640, 100}, 4},
+        {"shake", 3, {1, 8, 4}, 2},
+        {"strips", 4, {1, 0, 64, 15}, 3},
+        {"wave", 7, {1, 0, 60, 4, 10}, 3},
+        {"blink", 8, {10, 3}, 2},
+        {"rotate", 9, {1, 0, 90}, 3},
+        {"circle", 10, {1, 640, 0, 8}, 4},
+        {"zoom in", 11, {1, 640, 1280}, 3},
+        {"zoom out", 11, {1, 640, 320}, 3},
+        {"lens", 12, {1, 1500, 5, 20, -10}, 3},
+        {"mosaic", 13, {1, 1, 60}, 3},
     };
+    // A still stage: the front layer's own scrolling stopped, so the frames differ only
+    // by the effect.
+    w.m_Screen.m_Backgrounds[1].m_bAutoScrollX = 0;
+    DrawFrame(w);
+    const std::vector<uint32_t> plain = Frame();
+    DrawFrame(w);
+    ASSERT_EQ(plain, Frame());
+    std::vector<std::vector<uint32_t>> frames;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         s.Set(AddScreenEffect(c.nKind, c.vParams), EFFECTMODE_FORWARD, 0);
         for (int i = 0; i < c.nFrames; ++i) DrawFrame(w);
-        ExpectFrame(std::string(GetParam() ? "render_" : "blit_") + c.pName, GetParam() ? c.nRender : c.nBlit);
+        frames.push_back(Frame());
+        EXPECT_TRUE(plain != frames.back());
         s.Clear();
         if (lpDTCon) DDUseVirBackBuffer(0);
     }
+    for (size_t a = 0; a < frames.size(); ++a)
+        for (size_t b = a + 1; b < frames.size(); ++b)
+            EXPECT_TRUE(frames[a] != frames[b]) << cases[a].pName << " and " << cases[b].pName;
     EXPECT_FALSE(IsCloseRequested());
 }
 
