@@ -83,6 +83,26 @@ std::string FormatV(const char* format, va_list args)
     return out;
 }
 
+// Walks a text on the grid: fn(px, py, p, len) for every character at its cell (len 2
+// for a double-byte pair); a line feed starts the next row.
+template <class F>
+void ForEachCell(const char* text, int nSpaceX, int nSpaceY, F fn)
+{
+    int px = 0, py = 0;
+    for (const char* p = text; *p;) {
+        if (*p == '\n') {
+            px = 0;
+            py += nSpaceY;
+            ++p;
+            continue;
+        }
+        const int len = IsDBCS(p) ? 2 : 1;
+        fn(px, py, p, len);
+        px += nSpaceX;
+        p += len;
+    }
+}
+
 } // namespace
 
 void InitFontInfo()
@@ -378,42 +398,29 @@ void Font::LayoutGrid(DDSURFACEDATA* lpDstSD, cCanvas& canvas, int x, int y, con
 {
     DDBeginBatch(1);
     const bool symbols = m_bSymbol && SymbolReady();
-    int px = 0, py = 0;
-    for (const char* p = text; *p;) {
-        if (IsDBCS(p)) {
-            if (std::string_view(p, 2) != "　") {
-                const int offset = BracketOffset(p, 2);
-                if (m_bFastFont && m_lpFastFont_FullAdd) {
-                    FastFont& atlas = *m_lpFastFont_FullAdd;
-                    if (!atlas.DrawFull(lpDstSD, x + px, y + py, p, 1)) {
-                        if (atlas.AddChar(p)) {
-                            RenderFullGlyph(atlas.m_Chars.back());
-                            atlas.DrawFull(lpDstSD, x + px, y + py, p, 1);
-                        } else {
-                            DrawChars(canvas, x + px, y + py, p, 2);
-                        }
+    ForEachCell(text, m_nSpaceX, m_nSpaceY, [&](int px, int py, const char* p, int len) {
+        if (len == 2) {
+            if (std::string_view(p, 2) == "　") return;
+            if (m_bFastFont && m_lpFastFont_FullAdd) {
+                FastFont& atlas = *m_lpFastFont_FullAdd;
+                if (!atlas.DrawFull(lpDstSD, x + px, y + py, p, 1)) {
+                    if (atlas.AddChar(p)) {
+                        RenderFullGlyph(atlas.m_Chars.back());
+                        atlas.DrawFull(lpDstSD, x + px, y + py, p, 1);
+                    } else {
+                        DrawChars(canvas, x + px, y + py, p, 2);
                     }
-                } else {
-                    DrawChars(canvas, x + px + offset, y + py, p, 2);
                 }
+            } else {
+                DrawChars(canvas, x + px + BracketOffset(p, 2), y + py, p, 2);
             }
-            px += m_nSpaceX;
-            p += 2;
-            continue;
+            return;
         }
         const uint8_t c = static_cast<uint8_t>(*p);
-        if (c == '\n') {
-            px = 0;
-            py += m_nSpaceY;
-        } else if (c == ' ' || (c >= 'a' && c <= 'z' && symbols)) {
-            px += m_nSpaceX;
-        } else {
-            if (m_bFastFont && m_lpFastFont_Half) m_lpFastFont_Half->DrawHalf(lpDstSD, x + px, y + py, c, 1);
-            else DrawChars(canvas, x + px + BracketOffset(p, 1), y + py, p, 1);
-            px += m_nSpaceX;
-        }
-        ++p;
-    }
+        if (c == ' ' || (c >= 'a' && c <= 'z' && symbols)) return;
+        if (m_bFastFont && m_lpFastFont_Half) m_lpFastFont_Half->DrawHalf(lpDstSD, x + px, y + py, c, 1);
+        else DrawChars(canvas, x + px + BracketOffset(p, 1), y + py, p, 1);
+    });
     DDEndBatch();
 }
 
@@ -435,23 +442,10 @@ void Font::DrawSymbols(DDSURFACEDATA* lpDstSD, int x, int y, const char* text)
 {
     if (!m_bSymbol || !SymbolReady() || m_nSpaceX == 0) return;
     DDBeginBatch(0);
-    int px = 0, py = 0;
-    for (const char* p = text; *p;) {
-        if (IsDBCS(p)) {
-            px += m_nSpaceX;
-            p += 2;
-            continue;
-        }
-        const char c = *p++;
-        if (c == '\n') {
-            px = 0;
-            py += m_nSpaceY;
-            continue;
-        }
-        if (c >= 'a' && c <= 'z')
-            DDBltFast(lpDstSD, x + px, y + py, m_nSpaceX, m_nSpaceY, m_lpSymbolSD, (c - 'a') * m_nSpaceX, 0, 1);
-        px += m_nSpaceX;
-    }
+    ForEachCell(text, m_nSpaceX, m_nSpaceY, [&](int px, int py, const char* p, int len) {
+        if (len == 1 && *p >= 'a' && *p <= 'z')
+            DDBltFast(lpDstSD, x + px, y + py, m_nSpaceX, m_nSpaceY, m_lpSymbolSD, (*p - 'a') * m_nSpaceX, 0, 1);
+    });
     DDEndBatch();
 }
 
@@ -543,37 +537,25 @@ gfx::cGfxRect Font::GetDrawnBox(const char* text)
     // The walk of LayoutGrid: each character a cell; a glyph comes from an atlas cell
     // (which keeps it inside) or from the face.
     const bool symbols = m_bSymbol && SymbolReady();
-    int px = 0, py = 0;
-    unite(0, 0, 0, m_nSpaceY);
-    for (; *p;) {
-        if (IsDBCS(p)) {
-            const std::string_view ch(p, 2);
-            unite(px, py, px + m_nSpaceX, py + m_nSpaceY);
-            if (ch != "　") {
-                if (!m_bFastFont || !m_lpFastFont_FullAdd) {
-                    glyph(px + BracketOffset(p, 2), py, ch);
-                } else {
-                    const FastFont& atlas = *m_lpFastFont_FullAdd;
-                    if (!atlas.Find(p) && atlas.m_nCount >= atlas.m_nCapacity) glyph(px, py, ch);
-                }
+    const int lines = 1 + static_cast<int>(std::count(p, p + std::strlen(p), '\n'));
+    unite(0, 0, 0, lines * m_nSpaceY);
+    ForEachCell(p, m_nSpaceX, m_nSpaceY, [&](int px, int py, const char* q, int len) {
+        unite(px, py, px + m_nSpaceX, py + m_nSpaceY);
+        const std::string_view ch(q, static_cast<size_t>(len));
+        if (len == 2) {
+            if (ch == "　") return;
+            if (!m_bFastFont || !m_lpFastFont_FullAdd) {
+                glyph(px + BracketOffset(q, 2), py, ch);
+            } else {
+                const FastFont& atlas = *m_lpFastFont_FullAdd;
+                if (!atlas.Find(q) && atlas.m_nCount >= atlas.m_nCapacity) glyph(px, py, ch);
             }
-            px += m_nSpaceX;
-            p += 2;
-            continue;
+            return;
         }
-        const uint8_t c = static_cast<uint8_t>(*p);
-        if (c == '\n') {
-            px = 0;
-            py += m_nSpaceY;
-            unite(0, py, 0, py + m_nSpaceY);
-        } else {
-            unite(px, py, px + m_nSpaceX, py + m_nSpaceY);
-            const bool blank = c == ' ' || (c >= 'a' && c <= 'z' && symbols);
-            if (!blank && !(m_bFastFont && m_lpFastFont_Half)) glyph(px + BracketOffset(p, 1), py, std::string_view(p, 1));
-            px += m_nSpaceX;
-        }
-        ++p;
-    }
+        const uint8_t c = static_cast<uint8_t>(*q);
+        const bool blank = c == ' ' || (c >= 'a' && c <= 'z' && symbols);
+        if (!blank && !(m_bFastFont && m_lpFastFont_Half)) glyph(px + BracketOffset(q, 1), py, ch);
+    });
     return box;
 }
 

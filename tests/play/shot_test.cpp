@@ -53,6 +53,12 @@ protected:
         d.m_byGroup = 1;
         return d;
     }
+    // Every shot gone (the list and the group lists), so a firing's shots stand alone.
+    void ClearShots()
+    {
+        m_T.World().m_Shots.clear();
+        for (auto& g : m_T.World().m_ShotGroups) g.clear();
+    }
     std::vector<cShot*> Shots()
     {
         std::vector<cShot*> v;
@@ -96,8 +102,7 @@ TEST_F(ShotTest, RowFormationByDirectionCode)
     cChara& owner = Owner();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(0, c.code, 3);
         FireShotAction(w, owner, part);
         const Box b = OwnerBox(owner);
@@ -125,8 +130,7 @@ TEST_F(ShotTest, DiagonalRowsLeanOutAlongTheirCode)
     cChara& owner = Owner();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(0, c.code, 3);
         FireShotAction(w, owner, part);
         const Box b = OwnerBox(owner);
@@ -168,8 +172,7 @@ TEST_F(ShotTest, FootRowBesideTheOwnerByCodeAndFacing)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + (c.dir ? " facing right" : " facing left"));
         cChara& owner = Owner(8, 7, c.dir);
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(1, c.code, 3);
         FireShotAction(w, owner, part);
         const Box b = OwnerBox(owner);
@@ -194,8 +197,7 @@ TEST_F(ShotTest, TurnedRowsWithAndWithoutRotateRow)
     cChara& owner = Owner();
     for (const int bRotate : {0, 1}) {
         SCOPED_TRACE(bRotate ? "rotateRow" : "plain row");
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(0, 2, 3);
         part.m_wAngle = 90;
         part.m_byTurnWithAngle = static_cast<uint8_t>(bRotate);
@@ -243,8 +245,7 @@ TEST_F(ShotTest, LightningFromTheScreenEdgeAndSurroundOnACircle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(3, c.code, 2);
         part.m_byAimAt = 2;   // around the owner
         part.m_wFormationParam[1] = 2;
@@ -262,8 +263,7 @@ TEST_F(ShotTest, LightningFromTheScreenEdgeAndSurroundOnACircle)
             }
     }
     // No centre object: the target slot is empty, nothing is fired.
-    w.m_Shots.clear();
-    for (auto& g : w.m_ShotGroups) g.clear();
+    ClearShots();
     cEdShot noCentre = Part(3, 2, 2);
     noCentre.m_byAimAt = 0;
     noCentre.m_wFormationParam[1] = 1;
@@ -301,8 +301,7 @@ TEST_F(ShotTest, FrontAndBackFollowTheFacing)
     for (const auto& c : cases) {
         cChara& owner = Owner(8, 7, c.dir);
         cEdShot part = Part(0, c.mode, 1);
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         FireShotAction(w, owner, part);
         ASSERT_EQ(1u, w.m_Shots.size());
         EXPECT_DOUBLE_EQ(c.vx, w.m_Shots.front().m_dShotVX) << c.mode << " " << c.dir;
@@ -315,8 +314,7 @@ TEST_F(ShotTest, SpreadIsCentredOnTheDirection)
     cChara& owner = Owner();
     for (int n : {2, 3}) {
         SCOPED_TRACE(n);
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(2, 2, n, 10);
         FireShotAction(w, owner, part);
         const std::vector<cShot*> s = Shots();
@@ -372,8 +370,7 @@ TEST_F(ShotTest, LightningRowsBeyondTheEditorsFiftyArePlayedAsFifty)
     };
     for (const Case& k : {Case{1, 2}, Case{50, 100}, Case{51, 100}, Case{32767, 100}, Case{-5, 0}}) {
         SCOPED_TRACE(k.nRows);
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(3, 2, 2);
         part.m_byAimAt = 2;
         part.m_wFormationParam[1] = static_cast<int16_t>(k.nRows);
@@ -445,8 +442,7 @@ TEST_F(ShotTest, RangeShorterThanOneFrameIsFlownInOneFrame)
     // The same range at a slow speed is counted in steps.
     cEdShot slow = part;
     slow.m_wSpeed = 40;
-    w.m_Shots.clear();
-    for (auto& g : w.m_ShotGroups) g.clear();
+    ClearShots();
     FireShotAction(w, owner, slow);
     EXPECT_EQ(16, w.m_Shots.front().m_nRangeSteps);   // 16 dots at 1 dot per sub-step
 }
@@ -458,8 +454,7 @@ TEST_F(ShotTest, MotionRulesOverSubSteps)
     cHero& hero = m_T.SetUpHero(cTestWorld::CharaDef(), 12, 7);
     hero.RefreshScreenRect();
     auto fire = [&](int motion, int p0, int p1, int p2) -> cShot& {
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(2, 6, 1);   // straight up
         part.m_byPattern = static_cast<uint8_t>(motion);
         part.m_wPatternParam[0] = static_cast<int16_t>(p0);
@@ -538,8 +533,7 @@ TEST_F(ShotTest, AimingAtTheNearestOfTheHerosGroupFindsTheHero)
         c->RefreshScreenRect();
     }
     for (int motion : {SHOTMOTION_AIM_NEAREST, SHOTMOTION_STEER_NEAREST}) {
-        w.m_Shots.clear();
-        for (auto& g : w.m_ShotGroups) g.clear();
+        ClearShots();
         cEdShot part = Part(2, 6, 1);   // straight up
         part.m_byPattern = static_cast<uint8_t>(motion);
         part.m_wPatternParam[1] = 2;    // aiming: the group; steering: until 2 hbl

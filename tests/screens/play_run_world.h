@@ -23,14 +23,14 @@ protected:
         InvalidatePathCache();
         ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\run.stg4", false));
     }
-    // A 20x15 stage, the hero standing at block (3, 9) on a floor along row 10 (or
+    // A stage nWidth x 15, the hero standing at block (3, 9) on a floor along row 10 (or
     // over nothing), no banners and a result that waits for the button.
-    static cStageData FloorStage(bool bFloor = true)
+    static cStageData FloorStage(bool bFloor = true, int nWidth = 20)
     {
         cStageData stage;
-        stage.m_nStageW = 20;
+        stage.m_nStageW = nWidth;
         stage.m_nStageH = 15;
-        stage.m_nBoundX = 20 * 32;
+        stage.m_nBoundX = nWidth * 32;
         stage.m_nBoundY = 15 * 32;
         stage.m_Charas.resize(1);
         cCharaDef& hero = stage.m_Charas[0];
@@ -40,7 +40,7 @@ protected:
         hero.m_wX = 3;
         hero.m_wY = 9;
         if (bFloor) {
-            for (int x = 0; x < 20; ++x) {
+            for (int x = 0; x < nWidth; ++x) {
                 cBlockDef b;
                 b.m_wX = static_cast<int16_t>(x);
                 b.m_wY = 10;

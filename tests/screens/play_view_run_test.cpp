@@ -94,16 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Gates, ConditionAreaRun, ::testing::Bool(),
 // axis has its speed.
 TEST_F(PlayViewRun, AutoScrollStopsAtTheLimitAndStaysThere)
 {
-    cStageData stage = FloorStage();
-    stage.m_nStageW = 40;
-    stage.m_nBoundX = 40 * 32;
-    for (int x = 20; x < 40; ++x) {
-        cBlockDef b;
-        b.m_wX = static_cast<int16_t>(x);
-        b.m_wY = 10;
-        b.m_wGraphicIndex = 1;
-        stage.m_Blocks.push_back(b);
-    }
+    cStageData stage = FloorStage(true, 40);
     stage.m_bAutoScrollX = 1;
     stage.m_nAutoScrollX = 50;   // 5 dots a frame
     PlayStage(stage);
