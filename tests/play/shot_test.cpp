@@ -20,6 +20,9 @@
 namespace tv::test {
 namespace {
 
+constexpr double kK = 0.7071067811865476;   // 1 / sqrt 2
+int Trunc(double v) { return static_cast<int>(v); }
+
 class ShotTest : public cCharaTest {
 protected:
     cStageWorld& Build(int nSubSteps = 1)
@@ -67,15 +70,17 @@ protected:
     }
     // Owner box in stage dots.
     struct Box {
-        int L, T, R, B, CX, CY;
+        int L, T, R, B, CX, CY, W, H;
     };
     Box OwnerBox(const cChara& c)
     {
         const int sx = static_cast<int>(m_T.World().m_ScrollX.m_dPos), sy = static_cast<int>(m_T.World().m_ScrollY.m_dPos);
         const IntRect& r = c.m_ScreenRect;
-        Box b{r.m_nLeft + sx, r.m_nTop + sy, r.m_nRight + sx, r.m_nBottom + sy, 0, 0};
-        b.CX = b.L + (b.R - b.L + 1) / 2;
-        b.CY = b.T + (b.B - b.T + 1) / 2;
+        Box b{r.m_nLeft + sx, r.m_nTop + sy, r.m_nRight + sx, r.m_nBottom + sy, 0, 0, 0, 0};
+        b.W = b.R - b.L + 1;
+        b.H = b.B - b.T + 1;
+        b.CX = b.L + b.W / 2;
+        b.CY = b.T + b.H / 2;
         return b;
     }
 };
@@ -97,6 +102,17 @@ TEST_F(ShotTest, RowFormationByDirectionCode)
         {3, [](const Box& b) { return b.R + 1; }, [](const Box& b) { return b.CY - 8 - 32; }, 0, 32, 4, 0},
         {6, [](const Box& b) { return b.CX - 8 - 32; }, [](const Box& b) { return b.T - 16; }, 32, 0, 0, -4},
         {7, [](const Box& b) { return b.CX - 8 - 32; }, [](const Box& b) { return b.B + 1; }, 32, 0, 0, 4},
+        // Diagonals: the edge point leans out along the diagonal by K (1/sqrt 2) of the
+        // half sizes, the row is centred across the flight with K (2 x (g + 8) = 32),
+        // the steps are whole cells, the shots fly K x speed on each axis.
+        {8, [](const Box& b) { return Trunc(Trunc(b.CX - 8 - kK * (b.W / 2 + 8 - 1)) - kK * 32); },
+         [](const Box& b) { return Trunc(Trunc(b.CY - 8 - kK * (b.H / 2 + 8)) + kK * 32); }, 32, -32, -kK * 4, -kK * 4},
+        {9, [](const Box& b) { return Trunc(Trunc(b.CX - 8 - kK * (b.W / 2 + 8 - 1)) - kK * 32); },
+         [](const Box& b) { return Trunc(Trunc(b.CY - 8 + kK * (b.H + 8 - b.H / 2)) - kK * 32); }, 32, 32, -kK * 4, kK * 4},
+        {10, [](const Box& b) { return Trunc(Trunc(b.CX - 8 + kK * (b.W + 8 - b.W / 2)) - kK * 32); },
+         [](const Box& b) { return Trunc(Trunc(b.CY - 8 - kK * (b.H / 2 + 8)) - kK * 32); }, 32, 32, kK * 4, -kK * 4},
+        {11, [](const Box& b) { return Trunc(Trunc(b.CX - 8 + kK * (b.W + 8 - b.W / 2)) - kK * 32); },
+         [](const Box& b) { return Trunc(Trunc(b.CY - 8 + kK * (b.H + 8 - b.H / 2)) + kK * 32); }, 32, -32, kK * 4, kK * 4},
     };
     cStageWorld& w = Build();
     cChara& owner = Owner();
@@ -118,49 +134,12 @@ TEST_F(ShotTest, RowFormationByDirectionCode)
     }
 }
 
-// Diagonal codes of the edge row: the edge point leans out along the diagonal by K
-// (1/sqrt 2) of the half sizes, the row is centred across the flight with K, the steps
-// are whole cells, and the shots fly K x speed on each axis.
-TEST_F(ShotTest, DiagonalRowsLeanOutAlongTheirCode)
-{
-    const double K = 0.7071067811865476;
-    struct Case { int code, sx, sy; };   // the signs of the code's direction
-    const Case cases[] = {{8, -1, -1}, {9, -1, 1}, {10, 1, -1}, {11, 1, 1}};
-    cStageWorld& w = Build();
-    cChara& owner = Owner();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        ClearShots();
-        cEdShot part = Part(0, c.code, 3);
-        FireShotAction(w, owner, part);
-        const Box b = OwnerBox(owner);
-        const int W = b.R - b.L + 1, H = b.B - b.T + 1;
-        const int ex = c.code <= 9 ? static_cast<int>(b.CX - 8 - K * (W / 2 + 8 - 1))
-                                   : static_cast<int>(b.CX - 8 + K * (b.R - b.L + 1 + 8 - W / 2));
-        const int ey = c.code == 8 || c.code == 10 ? static_cast<int>(b.CY - 8 - K * (H / 2 + 8))
-                                                   : static_cast<int>(b.CY - 8 + K * (b.B - b.T + 1 + 8 - H / 2));
-        // Three shots, spacing 1 hbl: g = 8, s = 16.
-        const double lean = K * 2 * (8 + 8);
-        const int x0 = static_cast<int>(ex - lean);
-        const int y0 = static_cast<int>(c.code == 8 || c.code == 11 ? ey + lean : ey - lean);
-        const int stepY = c.code == 8 || c.code == 11 ? -32 : 32;
-        const std::vector<cShot*> s = Shots();
-        ASSERT_EQ(3u, s.size());
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(x0 + k * 32, s[k]->m_dX) << k;
-            EXPECT_EQ(y0 + k * stepY, s[k]->m_dY) << k;
-            EXPECT_DOUBLE_EQ(c.sx * (K * 4), s[k]->m_dShotVX);
-            EXPECT_DOUBLE_EQ(c.sy * (K * 4), s[k]->m_dShotVY);
-        }
-    }
-}
-
 // The foot row (formation 1) stands on the owner's bottom edge beside it and climbs:
 // left or right by the code (up and down by the facing), diagonals on the side they
 // come from.
 TEST_F(ShotTest, FootRowBesideTheOwnerByCodeAndFacing)
 {
-    const double K = 0.7071067811865476;
+    const double K = kK;
     struct Case { int code; uint32_t dir; bool right; double vx, vy; };
     const Case cases[] = {
         {2, 0, false, -4, 0}, {3, 0, true, 4, 0},
