@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_game.h"
 #include "platform/gfx/bmp_decoder.h"
 #include "base/host_path.h"
 #include "records/common_palette.h"
@@ -239,6 +240,44 @@ void TextSeeds()
     Put("paths", "sjis-5c", std::string("bmp\\\x95\x5C.bmp"));
 }
 
+// Stage play: the demo's stages and the sample stage, each with a script that walks
+// right, jumps and shoots (one byte per frame: direction bits, then buttons 1-3).
+void PlaySeeds()
+{
+    const fs::path demo = fs::current_path() / "demo";
+    std::string error;
+    if (!demo::WriteDemoGame(demo, error)) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
+        std::exit(1);
+    }
+    Bytes script(40, 0x02);                       // right
+    script.insert(script.end(), 12, 0x12);        // right and jump
+    script.insert(script.end(), 20, 0x02);
+    for (int i = 0; i < 8; ++i) {                 // right, a shot every fourth frame
+        script.insert(script.end(), 3, 0x02);
+        script.push_back(0x22);
+    }
+    script.insert(script.end(), 6, 0x10);         // confirm (a message), then stand
+    script.insert(script.end(), 6, 0x00);
+    auto seed = [&](uint8_t choices, const Bytes& stage) {
+        Bytes out{choices, static_cast<uint8_t>(script.size())};
+        out.insert(out.end(), script.begin(), script.end());
+        out.insert(out.end(), stage.begin(), stage.end());
+        return out;
+    };
+    for (size_t i = 0; i < demo::kDemoStageFiles.size(); ++i) {
+        std::string rel = demo::kDemoStageFiles[i];
+        for (char& c : rel)
+            if (c == '\\') c = '/';
+        std::ifstream in(demo / rel, std::ios::binary);
+        const Bytes stage((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Put("stage_play", "demo-" + std::to_string(i + 1), seed(static_cast<uint8_t>(9 - i), stage));
+    }
+    cStageData sample = test::SampleStage();
+    Put("stage_play", "sample", seed(9, Written(sample)));
+    SetGameRoot(fs::current_path().string());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,6 +294,7 @@ int main(int argc, char** argv)
     RecordSeeds();
     MediaSeeds();
     TextSeeds();
+    PlaySeeds();
     fs::current_path(g_Root);
     fs::remove_all(work);
     return 0;

@@ -11,6 +11,7 @@ PACKAGES=(
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   xvfb xauth  # the screenshots on a virtual X display (scripts/screenshots.sh)
+  clang libclang-rt-dev  # the libFuzzer programs of the fuzz targets (scripts/fuzz-build.sh)
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -1,0 +1,218 @@
+// Stage play: a stage file from the input, played by the play screen for a bounded
+// number of frames on the play test world, in a game whose database and common
+// palette are the demo game's. No window and no game or UI thread: the frames
+// run here, one Update of the play screen each (a flow's wait runs its nested frames
+// on the pause thread, as in the program, and they count against the same bound).
+//
+// Input: byte 0 the frame bound (30 * (1 + b % 10)) and the session's choices, byte 1
+// the length n of the input script, n bytes of script (one per frame, repeated: bits
+// 0-3 the direction, 4-6 buttons 1-3, all bits set the pause key), then the stage file.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "demo/demo_game.h"
+#include "flow/flow_runtime.h"
+#include "graphics/dd.h"
+#include "graphics/font.h"
+#include "graphics/slots.h"
+#include "hosts/headless/headless_presenter.h"
+#include "fuzz_support.h"
+#include "fuzz_target.h"
+#include "kernel/close_request.h"
+#include "kernel/scene.h"
+#include "play/attack_pass.h"
+#include "play/play_scene.h"
+#include "records/common_palette.h"
+#include "records/database.h"
+#include "records/derived_tables.h"
+#include "records/palette_refs.h"
+#include "records/stage_data.h"
+#include "records/stage_file.h"
+#include "base/host_path.h"
+#include "sound_input/input.h"
+#include "support/fake_font_engine.h"
+#include "support/frame_pacing.h"
+#include "support/world/test_world.h"
+
+namespace {
+
+using namespace tv;
+
+constexpr int kFramesPerStep = 30;
+constexpr int kFrameSteps = 10;   // at most 300 frames per input
+// And at most this many sub-steps: a stage's speed level sets its sub-steps per frame
+// with no bound (level 20 and up is that many), so a hostile level makes each frame as
+// long as it likes; those stages play fewer frames, or none.
+constexpr int kSubStepBudget = 300 * 20;
+constexpr uint8_t kPauseByte = 0xFF;
+
+cFakeFontEngine& Fonts()
+{
+    static cFakeFontEngine s_Fonts;
+    return s_Fonts;
+}
+
+// The game around the stage: the demo game's records, read once from a folder of
+// their own and put back before every input (a target before this one may have
+// changed the globals).
+struct sGameRecords {
+    cDatabase database;
+    cCommonPalette palette;
+};
+
+const sGameRecords& GameRecords()
+{
+    static const sGameRecords s_Records = [] {
+        sGameRecords r;
+        const std::string fuzzRoot = GameRoot();
+        std::string error;
+        if (!demo::WriteDemoGame(fuzzRoot + "/demo", error)) {
+            std::fprintf(stderr, "stage_play: the demo game cannot be written: %s\n", error.c_str());
+            std::abort();
+        }
+        if (!g_Database.Load() || !LoadCommonPalette()) std::abort();
+        r.database = g_Database;
+        r.palette = g_CommonPalette;
+        SetGameRoot(fuzzRoot);
+        InvalidatePathCache();
+        // The connections the program's start-up makes for play.
+        ConnectFlowPort(&FlowRuntime());
+        ConnectShotPasses(PlayPasses());
+        // A headless blit device (messages and pictures need surfaces) and the
+        // message font on the tests' box-glyph engine.
+        static cHeadlessPresenter s_Presenter;
+        SetPresenter(&s_Presenter);
+        DDSetFramePacer(&test::AlwaysDuePacer());
+        gfx::SetFontEngine(&Fonts());
+        if (!DDInit(0, nullptr, 640, 480, 16, 0, 1, 1, 60, 0, nullptr, nullptr, 0, 0)) std::abort();
+        g_Fonts[1].Create("ＭＳ ゴシック", 0, 12, 8, 16, 241, &g_SurfaceSlots[45], 1, 240, nullptr, 0);
+        return r;
+    }();
+    return s_Records;
+}
+
+// The session of the play screen: the test world's stage and services, input from the
+// script, every frame (nested ones too) counted against the bound.
+class cFuzzSession final : public cPlaySession {
+public:
+    cFuzzSession(test::cTestWorld& t, const uint8_t* script, size_t scriptSize, int nFrames, uint8_t choices)
+        : m_T(t), m_pScript(script), m_nScriptSize(scriptSize), m_nFramesLeft(nFrames), m_nChoices(choices)
+    {
+    }
+
+    // The input of the next frame into player input 0; false once the bound is used.
+    bool NextFrame()
+    {
+        if (m_nFramesLeft <= 0) return false;
+        --m_nFramesLeft;
+        const uint8_t b = m_nScriptSize ? m_pScript[m_nNext++ % m_nScriptSize] : 0;
+        cPlayerInput& in = m_T.Inputs()[0];
+        if (b == kPauseByte) {
+            m_bPauseKey = 1;
+            in.m_wDir = in.m_wButtons = 0;
+        } else {
+            in.m_wDir = static_cast<uint16_t>(b & 0x0F);
+            in.m_wButtons = static_cast<uint16_t>((b >> 4) & 0x07);
+        }
+        return true;
+    }
+    bool Ended() const { return m_bEnded; }
+
+    const cStageData& Stage() override { return m_T.Stage(); }
+    const cCompatSwitches& Compat() override { return m_T.Compat(); }
+    cPlayProgress& Progress() override { return m_T.Progress(); }
+    cPlayAudio& Audio() override { return m_T.Audio(); }
+    std::vector<cPlayerInput>& Inputs() override { return m_T.Inputs(); }
+    void PrepareWorld(cStageWorld& w) override { w.SetFlowPort(&FlowRuntime()); }
+    bool ReplayPlayback() override { return false; }
+    bool FreeStageStart() override { return true; }
+    cStageStart StartValues(int bFreshStart) override
+    {
+        cStageStart s;
+        s.bFreshStart = bFreshStart;
+        return s;
+    }
+    uint32_t AttemptSeed() override { return 1u + m_nChoices; }
+    void SaveRetryPoint() override {}
+    void RestoreRetryPoint(int) override {}
+    int TakeLife() override
+    {
+        if (m_T.Progress().Lives() <= 0) return 0;
+        m_T.Progress().SetLives(m_T.Progress().Lives() - 1);
+        return 1;
+    }
+    bool StoryContinueMenu() override { return (m_nChoices & 0x80) != 0; }
+    bool RetryAllowed() override { return true; }
+    bool MapAllowed() override { return (m_nChoices & 0x40) != 0; }
+    void BeginStageOver(cStageWorld&) override {}
+    int Tally(cStageWorld&) override { return SCENE_STAGE_SELECT; }
+    int PauseKeyDown() override
+    {
+        const int r = m_bPauseKey;
+        m_bPauseKey = 0;
+        return r;
+    }
+    void RequestScene(int32_t) override { m_bEnded = true; }
+    void RequestClose() override { m_bEnded = true; }
+    bool FadeStep(bool) override { return true; }
+    bool NestedFrameBegin() override { return NextFrame(); }
+    void PollNestedInput(std::vector<cPlayerInput>& inputs) override
+    {
+        inputs[0].m_wDir = m_T.Inputs()[0].m_wDir;
+        inputs[0].m_wButtons = m_T.Inputs()[0].m_wButtons;
+    }
+
+private:
+    test::cTestWorld& m_T;
+    const uint8_t* m_pScript;
+    size_t m_nScriptSize;
+    size_t m_nNext = 0;
+    int m_nFramesLeft;
+    uint8_t m_nChoices;
+    int m_bPauseKey = 0;
+    bool m_bEnded = false;
+};
+
+} // namespace
+
+TV_FUZZ_TARGET(stage_play)
+{
+    fuzz::PrepareWorld();
+    const sGameRecords& records = GameRecords();
+    if (size < 2) return 0;
+    const uint8_t choices = data[0];
+    const size_t scriptSize = std::min<size_t>(data[1], size - 2);
+    const uint8_t* script = data + 2;
+    const uint8_t* stageBytes = script + scriptSize;
+    const size_t stageSize = size - 2 - scriptSize;
+
+    const char* path = "data\\stg4\\play.stg4_870";
+    fuzz::PutGameFile(path, stageBytes, stageSize);
+    if (!CheckStageFileTrailer(path)) return 0;
+    cStageData stage;
+    if (!stage.LoadFromFile(path) || !stage.HasHero()) return 0;
+
+    g_Database = records.database;
+    g_CommonPalette = records.palette;
+    BuildDerivedTables();
+    test::cTestWorld t;
+    t.Stage() = std::move(stage);
+    t.Stage().SetSpeedLevel(t.Stage().m_nSpeedLevel);
+    SetStagePalette(t.Stage().StagePaletteLists());
+    t.Progress().SetLives(2);
+    const int frames = std::min(kFramesPerStep * (1 + choices % kFrameSteps),
+                                kSubStepBudget / std::max(1, t.Stage().m_nSubSteps));
+    if (frames == 0) return 0;
+    cFuzzSession session(t, script, scriptSize, frames, choices);
+    {
+        cPlayScene scene(session);
+        while (!session.Ended() && !IsCloseRequested() && session.NextFrame()) scene.Update();
+    }
+    // The engine keeps what it drew; nothing reads it here.
+    Fonts().m_vDrawn.clear();
+    Fonts().m_vOpened.clear();
+    return 0;
+}
