@@ -4,6 +4,8 @@
 option(TV_LIBFUZZER "Build the fuzz targets as libFuzzer programs (clang)" OFF)
 option(TV_ASCII_LITERALS "Narrow literals are ASCII escapes: no execution character set" OFF)
 if(TV_LIBFUZZER)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the run, so the fuzzer keeps the input that caused it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

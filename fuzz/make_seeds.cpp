@@ -4,6 +4,7 @@
 // and texts of each language the readers take. Reproducers of faults found by fuzzing
 // are written beside them ("repro-*"), so the driver keeps checking them.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -275,6 +276,16 @@ void PlaySeeds()
     }
     cStageData sample = test::SampleStage();
     Put("stage_play", "sample", seed(9, Written(sample)));
+    // Scroll limits far outside the map on both sides of both axes.
+    cStageData limits;
+    if (!limits.LoadFromFile(demo::kDemoStageFiles[0])) std::exit(1);
+    limits.m_bLimitLeft = limits.m_bLimitRight = limits.m_bLimitTop = limits.m_bLimitBottom = 1;
+    limits.m_nLimitLeft = limits.m_nLimitTop = INT32_MIN;
+    limits.m_nLimitRight = limits.m_nLimitBottom = INT32_MIN;
+    Put("stage_play", "repro-limits-below", seed(3, Written(limits)));
+    limits.m_nLimitLeft = limits.m_nLimitTop = INT32_MAX;
+    limits.m_nLimitRight = limits.m_nLimitBottom = INT32_MAX;
+    Put("stage_play", "repro-limits-above", seed(3, Written(limits)));
     SetGameRoot(fs::current_path().string());
 }
 

@@ -41,22 +41,24 @@ int ScrollAxis::SetAutoScroll(int bOn, int nSpeed, double dSubSteps)
 
 namespace {
 
-// Limit blocks come from the stage file; a hostile value saturates instead of
-// overflowing.
-int BlockEdge(int lo, int64_t blocks)
+// Limit blocks come from the stage file; a hostile value stops at the map's edge
+// (border included), so the view's and the objects' positions derived from the
+// limits stay in the range the map's geometry keeps free of overflow.
+int BlockEdge(int lo, int hi, int64_t blocks)
 {
     const int64_t v = lo + blocks * kBlockDots;
-    if (v > INT32_MAX) return INT32_MAX;
-    return v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+    const int64_t extent = static_cast<int64_t>(hi) + lo;
+    if (v > extent) return static_cast<int>(extent);
+    return v < 0 ? 0 : static_cast<int>(v);
 }
 
 } // namespace
 
 void ScrollAxis::SetBounds(int nMinBlock, int nMaxBlock, int bLimitMin, int bLimitMax)
 {
-    m_nMin = bLimitMin ? BlockEdge(m_nLo, nMinBlock) : m_nLo;
+    m_nMin = bLimitMin ? BlockEdge(m_nLo, m_nHi, nMinBlock) : m_nLo;
     if (bLimitMax) {
-        m_nMax = BlockEdge(m_nLo, static_cast<int64_t>(nMaxBlock) + 1);
+        m_nMax = BlockEdge(m_nLo, m_nHi, static_cast<int64_t>(nMaxBlock) + 1);
         if (m_nMax < m_nMin) m_nMax = m_nMin;
     } else {
         m_nMax = m_nHi;

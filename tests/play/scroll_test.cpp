@@ -97,9 +97,16 @@ TEST(ScrollBounds, LimitsCountFromTheStageProper)
     a.SetBounds(5, 40, 0, 0);
     EXPECT_EQ(320, a.m_nMin);
     EXPECT_EQ(3520, a.m_nMax);
-    a.SetBounds(INT32_MIN, INT32_MAX, 1, 1);   // hostile limits saturate
-    EXPECT_EQ(INT32_MIN, a.m_nMin);
-    EXPECT_EQ(INT32_MAX, a.m_nMax);
+    // Hostile limits stop at the map's edges (border included), so the view's
+    // arithmetic on them cannot overflow.
+    a.SetBounds(INT32_MIN, INT32_MAX, 1, 1);
+    EXPECT_EQ(0, a.m_nMin);
+    EXPECT_EQ(3520 + 320, a.m_nMax);
+    a.SetBounds(INT32_MIN, INT32_MIN, 1, 1);
+    EXPECT_EQ(0, a.m_nMax);
+    a.m_dPos = 2000;
+    a.Clamp();
+    EXPECT_DOUBLE_EQ(0, a.m_dPos);
     a.SetBounds(30, 10, 1, 1);             // upper below lower
     EXPECT_EQ(a.m_nMin, a.m_nMax);
     a.m_dPos = 2000;
