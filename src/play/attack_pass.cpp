@@ -107,6 +107,11 @@ public:
 
     cCharaBase* Next()
     {
+        // A short list is walked whole: looking it up costs more than testing it.
+        if (m_Members.size() <= kShortList) {
+            if (static_cast<size_t>(++m_nLast) >= m_Members.size()) return nullptr;
+            return m_Members[static_cast<size_t>(m_nLast)];
+        }
         if (!m_bQueried || m_uQueried != g_uHitRectSerial) {
             if (!m_bIndexed || m_uIndexed != g_uHitRectSerial) {
                 m_S.m_Index.Clear();
@@ -126,6 +131,7 @@ public:
     }
 
 private:
+    static constexpr size_t kShortList = 8;
     const std::vector<cCharaBase*>& m_Members;
     HitRect cCharaBase::*m_Rect;
     cPassScratch& m_S;

@@ -1,8 +1,8 @@
 #include "play/chara.h"
 
 #include "graphics/graphic_source.h"
-#include "play/stage_world.h"
 #include "play/pair_index.h"
+#include "play/stage_world.h"
 #include "play/units.h"
 #include "records/stage_data.h"
 #include "kernel/checked_access.h"

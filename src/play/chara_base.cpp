@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "play/units.h"
 #include "play/pair_index.h"
+#include "play/units.h"
 
 namespace tv {
 

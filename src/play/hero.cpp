@@ -1,8 +1,8 @@
 #include "play/hero.h"
 
 #include "play/display_objects.h"
-#include "play/pair_index.h"
 #include "play/item.h"
+#include "play/pair_index.h"
 #include "play/stage_world.h"
 #include "play/units.h"
 #include "records/stage_data.h"

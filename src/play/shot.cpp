@@ -1,7 +1,6 @@
 // Shots: set-up from the command's shot part and the spawn record, the ten motion
 // rules, the sword frames, the block test and the links to the characters.
 #include "play/shot.h"
-#include "play/pair_index.h"
 
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "play/chara_base.h"
 #include "play/chara_search.h"
 #include "play/motion.h"
+#include "play/pair_index.h"
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "records/stage_data.h"

@@ -38,6 +38,23 @@ protected:
         c.m_bOnScreen = 1;
         return c;
     }
+    // Characters of the group standing apart from the scene, so that the group's list
+    // is long enough to be looked up by position.
+    void Crowd(int group)
+    {
+        for (int i = 0; i < 10; ++i) Chara(group, 18, 1 + i);
+    }
+    // When the trigger fires on `on`, the flows move the others to its column.
+    void MoveOnTrigger(const cChara& on, int code, std::vector<cChara*> moved)
+    {
+        m_Port.m_OnTrigger = [&on, code, moved](cCharaBase& c, int fired) {
+            if (&c != &on || fired != code) return;
+            for (cChara* m : moved) {
+                m->m_dX = on.m_dX;
+                m->ClampMoveX();
+            }
+        };
+    }
     // A projectile of the group standing on the victim's shot rectangle.
     cShot& ShotOn(cCharaBase& owner, int group, const cCharaBase& victim, int power = 5)
     {
@@ -194,13 +211,8 @@ TEST_F(AttackTest, PairsAfterAMoveMadeByATriggerMeetWhereTheyStandNow)
     cChara& before = Chara(2, 2, 7);
     cChara& touched = Chara(2, 8, 7);
     cChara& after = Chara(2, 14, 7);
-    m_Port.m_OnTrigger = [&](cCharaBase& c, int code) {
-        if (&c != &touched || code != TRIGGER_TOUCH_CHARA) return;
-        for (cChara* moved : {&before, &after}) {
-            moved->m_dX = m.m_dX;
-            moved->ClampMoveX();
-        }
-    };
+    Crowd(2);
+    MoveOnTrigger(touched, TRIGGER_TOUCH_CHARA, {&before, &after});
     AttackPass(w);
     std::vector<const cCharaBase*> touchedBy;
     for (const FiredTrigger& f : m_Port.m_Fired)
@@ -215,15 +227,10 @@ TEST_F(AttackTest, AShotMeetsTheCharactersATriggerMovedOntoItAfterItsHit)
     cChara& before = Chara(2, 1, 7);
     cChara& hit = Chara(2, 8, 7);
     cChara& after = Chara(2, 15, 7);
+    Crowd(2);
     cShot& s = ShotOn(owner, 0, hit);
     s.m_Def.m_byPierce = 1;
-    m_Port.m_OnTrigger = [&](cCharaBase& c, int code) {
-        if (&c != &hit || code != TRIGGER_HIT_BY_SHOT) return;
-        for (cChara* moved : {&before, &after}) {
-            moved->m_dX = hit.m_dX;
-            moved->ClampMoveX();
-        }
-    };
+    MoveOnTrigger(hit, TRIGGER_HIT_BY_SHOT, {&before, &after});
     EXPECT_EQ(0, AttackPass(w));
     EXPECT_EQ(20, before.m_nHp);
     EXPECT_EQ(15, hit.m_nHp);
