@@ -5,6 +5,7 @@
 #include "records/command_limits.h"
 #include "records/record_lists.h"
 #include "kernel/int32.h"
+#include "kernel/log.h"
 
 namespace tv {
 
@@ -284,6 +285,16 @@ void FillPaletteToTwo(List& list)
     }
 }
 
+// The editor offers speed levels up to 19. A level above that from a file would run
+// its own number of sub-steps a frame, millions for a hostile value, so it is played
+// as 19 (the stage keeps its stored level).
+constexpr int32_t kMaxSpeedLevel = 19;
+
+int32_t PlayedSpeedLevel(int32_t level)
+{
+    return std::min(level, kMaxSpeedLevel);
+}
+
 // Steps of a speed level: levels 11 .. 19 run level - 10 sub-steps.
 bool IsPlainLevel(int32_t level)
 {
@@ -419,6 +430,9 @@ void cStageData::Normalise()
     m_nLimitBottom = std::min(m_nLimitBottom, WrapSub(m_nStageH, 1));
 
     SetSpeedLevel(m_nSpeedLevel);
+    if (PlayedSpeedLevel(m_nSpeedLevel) != m_nSpeedLevel) {
+        AppendReportLog("Stage: a speed level of %d is played with %d", m_nSpeedLevel, kMaxSpeedLevel);
+    }
 
     if (const cCommandLimits* limits = GetCommandLimits()) {
         if (!IndexInRange(m_nBgm, limits->DatabaseCount(DbList::Bgm))) m_nBgm = 0;
@@ -452,6 +466,7 @@ void cStageData::Normalise()
 void cStageData::SetSpeedLevel(int32_t level)
 {
     m_nSpeedLevel = level;
+    level = PlayedSpeedLevel(level);
     const bool plain = IsPlainLevel(level);
     const int32_t steps = plain ? level : level - 10;
     m_nSubSteps = steps;

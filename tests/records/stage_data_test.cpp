@@ -7,6 +7,9 @@
 #include "records/record_test_util.h"
 #include "records/stage_data.h"
 #include "records/stage_test_util.h"
+#include "base/host_path.h"
+#include "kernel/log.h"
+#include "support/temp_dir.h"
 
 namespace tv::test {
 namespace {
@@ -324,7 +327,9 @@ TEST(StageDataNormalise, SpeedLevelDerivation)
         double perStep;
     };
     const Case cases[] = {{1, 1, 6, 6}, {10, 10, 60, 6}, {11, 1, 60, 60}, {15, 5, 60, 12},
-                          {19, 9, 60, 60.0 / 9}, {20, 20, 120, 6}};
+                          {19, 9, 60, 60.0 / 9},
+                          // Above the editor's 19 a level plays as 19; the stage keeps it.
+                          {20, 9, 60, 60.0 / 9}, {INT32_MAX, 9, 60, 60.0 / 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         cStageData stage;
@@ -353,6 +358,28 @@ public:
     size_t DatabaseCount(DbList list) const override { return list == DbList::Bgm ? 4 : 100; }
     std::vector<int32_t> SwordFrameTimes(size_t) const override { return {}; }
 };
+
+TEST(StageDataNormalise, SpeedLevelsAboveTheEditorsRangePlayAsItsLastAndAreReported)
+{
+    cTempDir root;
+    SetGameRoot(root.Path().string());
+    ResetLogsForTest();
+    ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    for (int32_t level : {19, 6410, INT32_MAX}) {
+        SCOPED_TRACE(level);
+        cStageData stage;
+        stage.m_nSpeedLevel = level;
+        stage.Normalise();
+        EXPECT_EQ(level, stage.m_nSpeedLevel);   // the stored level stays
+        EXPECT_EQ(9, stage.m_nSubSteps);
+    }
+    const std::string report = root.ReadFile("Report_Game.txt");
+    EXPECT_EQ(std::string::npos, report.find("speed level of 19 ")) << report;
+    EXPECT_NE(std::string::npos, report.find("Stage: a speed level of 6410 is played with 19\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("Stage: a speed level of 2147483647 is played with 19\n")) << report;
+    ResetLogsForTest();
+    SetGameRoot("");
+}
 
 TEST(StageDataNormalise, MusicIndexPastTheListBecomesNone)
 {
