@@ -104,7 +104,9 @@ TEST_F(AttackTest, ShotsHitCharactersOfOtherGroups)
         EXPECT_EQ(c.hpAfterTwo, victim.m_nHp);
         EXPECT_EQ(c.shotStays ? 1u : 0u, w.m_Shots.size());
         EXPECT_EQ(c.shotStays ? 1u : 0u, w.m_ShotGroups[static_cast<size_t>(c.shotGroup)].size());
-        if (c.hpAfterTwo != 20) EXPECT_EQ(std::vector<int>{kHit}, m_T.Audio().m_SystemSounds);
+        if (c.hpAfterTwo != 20) {
+            EXPECT_EQ(std::vector<int>{kHit}, m_T.Audio().m_SystemSounds);
+        }
         EXPECT_EQ(0, w.m_bInAttackPass);
     }
 }

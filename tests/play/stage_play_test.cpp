@@ -267,7 +267,9 @@ TEST_F(StagePlayTest, JumpsRiseByTheirHeightAndNoStoredHeightLeavesThePlay)
             top = std::min(top, h.m_dY2);
         }
         EXPECT_NEAR(kFloorTop - 1 - top, k.nRise, 1.0);
-        if (k.nRise == 0) EXPECT_EQ(Trunc(h.m_dY2), kFloorTop - 1);
+        if (k.nRise == 0) {
+            EXPECT_EQ(Trunc(h.m_dY2), kFloorTop - 1);
+        }
         EXPECT_EQ(h.m_bDead, 0);
     }
 }
