@@ -101,7 +101,9 @@ eSubEnd cFrame::CheckKillsAt(std::list<cChara>::iterator& it, bool& bGone)
     bGone = false;
     if (!m_W.m_bKillCheck || !g_Passes.fnCheckKills) return SUB_GO_ON;
     const int32_t nId = it->m_nObjectId;
+    const uint64_t uSerial = g_uCharaSetSerial;
     const eSubEnd e = CheckKills();
+    if (g_uCharaSetSerial == uSerial) return e;   // no character came or went
     // Characters join only at the end of the list, each with a new, larger id: list
     // order is id order, so the first id not below the old one is where the pass goes on.
     std::list<cChara>& list = m_W.m_CharaList;
