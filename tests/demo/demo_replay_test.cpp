@@ -73,7 +73,9 @@ TEST_F(DemoReplay, AttemptsRecordedSavedLoadedAndPlayedBackFrameForFrame)
             ASSERT_EQ(Play()->m_nState, c.nEndState) << "frames played " << live.size();
             const int32_t nLiveScore = g_SaveData.m_nScore;
             const int32_t nLiveFrames = static_cast<int32_t>(live.size());
-            if (c.bPrevious) ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
+            if (c.bPrevious) {
+                ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
+            }
 
             // The save key: the attempt goes to the replay save, which writes it
             // under the name the program proposes for this stage.

@@ -122,7 +122,9 @@ TEST_F(BlendTableFile, FirstBytesLoadAShortFileGoesAsFarAsItGoesAMissingOneFails
         m_Dir.WriteFile(std::string("bmp/hbt/hbt") + c.name + ".dat", std::string(c.size, '\x01'));
         EXPECT_TRUE(DDLoadBlendTable(table, std::string("bmp\\hbt\\hbt") + c.name + ".dat")) << c.name;
         EXPECT_EQ(table[0], c.size > 0 ? 1 : 7) << c.name;
-        if (c.size > 0) EXPECT_EQ(table[c.size - 1], 1) << c.name;
+        if (c.size > 0) {
+            EXPECT_EQ(table[c.size - 1], 1) << c.name;
+        }
         EXPECT_EQ(table[kBlendTableSize - 1], 7) << c.name;
     }
     std::memset(table, 7, sizeof table);

@@ -188,7 +188,9 @@ TEST_P(PlayScreenDrawTest, ScreenColourLifetimes)
     cStageWorld& w = m_T.Build();
     ScreenColor& c = w.m_Screen.m_ScreenColor;
     c.Set({0, 0, 0, 0, 1, 10, 0, 0});   // a restore with nothing on
-    if (GetParam()) EXPECT_EQ(0, c.m_bOn);
+    if (GetParam()) {
+        EXPECT_EQ(0, c.m_bOn);
+    }
     DrawScreenColor(w, 0);              // the 16-bit blit device turns any colour off at once
     EXPECT_EQ(0, c.m_bOn);
     c.Set({255, 0, 0, 0, 0, 1, 0, 0});  // level 0 over 6 frames

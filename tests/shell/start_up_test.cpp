@@ -265,7 +265,9 @@ TEST_F(StartUpTest, SixteenBitGameStartsInAWindowOnEitherBackEnd)
         EXPECT_NE(std::string::npos, Report().find("window, 16 bit")) << Report();
         EXPECT_EQ(16, g_nDDBpp);
         EXPECT_EQ(16, g_SystemIni.nBpp);
-        if (!g_bD3D) EXPECT_EQ(16, g_sdBackBuffer.lpDDraw->lpSurface->PixelFormat().m_nBitCount);
+        if (!g_bD3D) {
+            EXPECT_EQ(16, g_sdBackBuffer.lpDDraw->lpSurface->PixelFormat().m_nBitCount);
+        }
         // The title's frames, drawn at 16 bits, reach the presenter with their pictures.
         const int shown = m_Presenter.FrameCount();
         for (int i = 0; i < 30; ++i) ASSERT_EQ(1, g_SceneManager.Update());
@@ -369,7 +371,9 @@ TEST_F(StartUpTest, EachFailingStepEndsStartUpWithItsReportAndShutsDownCleanly)
         } else if (!c.report) {
             EXPECT_TRUE(texts.empty() || std::string(c.name) == "start-up picture missing");
         }
-        if (c.report) EXPECT_NE(std::string::npos, Report().find(test::U8(c.report))) << Report();
+        if (c.report) {
+            EXPECT_NE(std::string::npos, Report().find(test::U8(c.report))) << Report();
+        }
         EXPECT_EQ(std::string::npos, Report().find("StartUp : ready"));
         Stop();
         SetDialogHost(nullptr);
