@@ -4,9 +4,9 @@
 // pacing), and each frame is one turn of the scene manager, as the game thread runs
 // it. The stages: the demo game's first stage; a stress stage written beside it (500
 // flying characters keeping about 2,000 or about 8,000 shots in the air under a
-// looping screen effect); and two growing stages of N = 250 .. 2,000 walking
-// characters each, one of two teams in body contact, one of walkers on a floor of
-// solid characters.
+// looping screen effect); two growing stages of N = 250 .. 2,000 walking characters
+// each, one of two teams in body contact, one of walkers on a floor of solid
+// characters; and a growing stage of two groups of N shots each that clash.
 //
 // Yardsticks, measured in the same run: memcpy of one 640 x 480 x 4 frame, and each
 // stage's own floor (three copies of the frame plus one frame's draws, same count,
@@ -329,6 +329,38 @@ bool WriteSolidStage(const std::filesystem::path& root, const std::string& stage
     return SaveStage(root, stage, s, error);
 }
 
+// Two groups of n / 4 flying shooters, one of each group over every cell of a floor
+// n / 4 cells wide, each keeping about four clashing shots in the air, so about n shots
+// of each group: the first group's fly along one row and the second's along the row
+// below, except that one in eight of the second group shoots along the first group's
+// row, where its shots and theirs take each other out. The shooters are active
+// wherever the screen is and cannot be hit; shots stay wherever they fly.
+bool WriteClashStage(const std::filesystem::path& root, const std::string& stage, int n, std::string& error)
+{
+    const int w = n / 4 + 4;
+    cStageData s = GroundStage("clash", w);
+    s.m_OutShotOwn.Set(0, 0, 0, 0, 0, 0, 0, 0);
+    s.m_OutShotOther.Set(0, 0, 0, 0, 0, 0, 0, 0);
+    s.m_Charas.push_back(Hero(1, 11));
+    for (int i = 0; i < n / 4; ++i) {
+        for (uint8_t group : {1, 2}) {
+            const int row = group == 1 || i % 8 == 0 ? 5 : 6;
+            cCharaDef c = Placed(4, 3 + i, row);
+            c.m_byGroup = group;
+            c.m_byFlying = 1;
+            c.m_byActiveRange = 3;
+            c.m_byInvincible = 2;
+            c.m_byDirection = static_cast<uint8_t>((i + group) % 2);
+            cFlowCommand volley = Volley(2);
+            volley.m_pShot->m_nPower = 0;
+            volley.m_pShot->m_byShotHit = 1;
+            c.m_vFlows.push_back(AlwaysFlow({volley, Wait(5)}));
+            s.m_Charas.push_back(c);
+        }
+    }
+    return SaveStage(root, stage, s, error);
+}
+
 // ---- one stage in a child process ----
 
 struct sStageFigures {
@@ -541,7 +573,7 @@ struct sCase {
     std::string strName;
     std::string strStage;
     bool bGrowth = false;
-    int nN = 0;              // characters of a growing stage
+    int nN = 0;              // characters (shots of each group) of a growing stage
     sStageFigures figures;
 };
 
@@ -611,7 +643,7 @@ int main(int argc, char** argv)
     add("typical", kTypicalStage);
     add("stress-2000", "data\\stg4\\stress2k.stg4");
     add("stress-8000", "data\\stg4\\stress8k.stg4");
-    for (const char* kind : {"contact", "solid"}) {
+    for (const char* kind : {"contact", "solid", "clash"}) {
         for (int n : {250, 500, 1000, 2000}) {
             sCase c;
             c.strName = std::string(kind) + "-" + std::to_string(n);
@@ -625,8 +657,9 @@ int main(int argc, char** argv)
               WriteStressStage(root, cases[1].strStage, 2, error) && WriteStressStage(root, cases[2].strStage, 8, error);
     for (const sCase& c : cases) {
         if (!ok || !c.bGrowth) continue;
-        ok = c.strName.rfind("contact", 0) == 0 ? WriteContactStage(root, c.strStage, c.nN, error)
-                                                : WriteSolidStage(root, c.strStage, c.nN, error);
+        if (c.strName.rfind("contact", 0) == 0) ok = WriteContactStage(root, c.strStage, c.nN, error);
+        else if (c.strName.rfind("solid", 0) == 0) ok = WriteSolidStage(root, c.strStage, c.nN, error);
+        else ok = WriteClashStage(root, c.strStage, c.nN, error);
     }
     if (!ok) {
         std::fprintf(stderr, "play_bench: %s\n", error.c_str());
@@ -652,6 +685,7 @@ int main(int argc, char** argv)
         if (c.figures.bOk) PrintCase(c, yardstick);
     PrintSlope(cases, "contact");
     PrintSlope(cases, "solid");
+    PrintSlope(cases, "clash");
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return 0;

@@ -45,6 +45,7 @@ void RemoveShotPtr(cStageWorld& w, cShot* p) { RemoveShot(w, *p); }
 // nothing; a pass that found them taken (a pass inside a trigger) makes its own.
 struct cPassScratch {
     std::vector<cCharaBase*> m_A, m_B;
+    std::vector<cShot*> m_Shots;
     cXBuckets m_Index;
     std::vector<int> m_Candidates;
 };
@@ -277,20 +278,30 @@ int BodyContact(cStageWorld& w, cCharaBase& m, cCharaBase& o)
 
 int ClashStrength(const cShot& s) { return static_cast<int8_t>(s.m_Def.m_byVanish); }
 
-void ShotClashes(cStageWorld& w)
+// Each shot of group i against the shots of group j that may meet it along x, in
+// list order: group j's list is indexed once per pair of groups. Nothing runs between
+// the tests but the removal of shots, so no rectangle moves meanwhile; a shot of group
+// j taken out is dropped from the snapshot and not visited again.
+void ShotClashes(cStageWorld& w, cPassScratch& scratch)
 {
+    std::vector<cShot*>& others = scratch.m_Shots;
     for (int i = 0; i < kObjectGroups; ++i) {
         for (int j = i + 1; j < kObjectGroups; ++j) {
             auto& gi = w.m_ShotGroups[static_cast<size_t>(i)];
             auto& gj = w.m_ShotGroups[static_cast<size_t>(j)];
             if (gi.empty() || gj.empty()) continue;
+            others.assign(gj.begin(), gj.end());
+            scratch.m_Index.Clear();
+            for (const cShot* p : others) scratch.m_Index.Add(p->m_dX, p->m_dX2);
+            scratch.m_Index.Finish();
             for (auto oi = gi.begin(); oi != gi.end();) {
                 cShot* o = *oi;
                 ++oi;
                 bool bRemoveO = false;
-                for (auto pi = gj.begin(); pi != gj.end();) {
-                    cShot* p = *pi;
-                    ++pi;
+                scratch.m_Index.Query(o->m_dX, o->m_dX2, -1, scratch.m_Candidates);
+                for (int n : scratch.m_Candidates) {
+                    cShot*& p = others[static_cast<size_t>(n)];
+                    if (!p) continue;
                     const bool co = o->m_Def.m_byShotHit != 0, cp = p->m_Def.m_byShotHit != 0;
                     if ((!co && !cp) || !Meets(*o, *p)) continue;
                     bool bRemoveP = false;
@@ -304,7 +315,10 @@ void ShotClashes(cStageWorld& w)
                     } else {
                         bRemoveP = true;
                     }
-                    if (bRemoveP) RemoveShotPtr(w, p);
+                    if (bRemoveP) {
+                        RemoveShotPtr(w, p);
+                        p = nullptr;
+                    }
                 }
                 if (bRemoveO) RemoveShotPtr(w, o);
             }
@@ -376,7 +390,7 @@ int AttackPass(cStageWorld& w)
             }
         }
     }
-    ShotClashes(w);
+    ShotClashes(w, scratch);
     return 0;
 }
 

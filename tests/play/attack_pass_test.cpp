@@ -55,8 +55,8 @@ protected:
             }
         };
     }
-    // A projectile of the group standing on the victim's shot rectangle.
-    cShot& ShotOn(cCharaBase& owner, int group, const cCharaBase& victim, int power = 5)
+    // A projectile of the group with its top-left corner at (x, y).
+    cShot& ShotAt(cCharaBase& owner, int group, double x, double y, int power = 5)
     {
         cStageWorld& w = m_T.World();
         cEdShot part;
@@ -67,11 +67,24 @@ protected:
         part.m_byFormation = 2;
         FireShotAction(w, owner, part);
         cShot& s = w.m_Shots.back();
-        s.m_dX = victim.m_ShotRect.m_dLeft;
-        s.m_dY = victim.m_ShotRect.m_dTop;
+        s.m_dX = x;
+        s.m_dY = y;
         s.ClampShotX();
         s.ClampY(2, w.m_ScrollY);
         s.m_bOnScreen = 1;   // as the sub-step's activation finds it
+        return s;
+    }
+    // A projectile of the group standing on the victim's shot rectangle.
+    cShot& ShotOn(cCharaBase& owner, int group, const cCharaBase& victim, int power = 5)
+    {
+        return ShotAt(owner, group, victim.m_ShotRect.m_dLeft, victim.m_ShotRect.m_dTop, power);
+    }
+    // A shot that clashes with those of other groups, with that strength.
+    cShot& ClashingShot(cCharaBase& owner, int group, double x, int strength)
+    {
+        cShot& s = ShotAt(owner, group, x, 96, 0);
+        s.m_Def.m_byShotHit = 1;
+        s.m_Def.m_byVanish = static_cast<uint8_t>(strength);
         return s;
     }
 };
@@ -267,6 +280,30 @@ TEST_F(AttackTest, ShotClashMatrix)
         EXPECT_EQ(c.pStays ? 1u : 0u, w.m_ShotGroups[1].size());
         EXPECT_EQ(w.m_ShotGroups[0].size() + w.m_ShotGroups[1].size(), w.m_Shots.size());
     }
+}
+
+// The shots of one group meet those of the other in list order, each where it stands
+// now: one taken out by a clash no longer clashes with the later shots, and a shot
+// moved since the last pass clashes where it went.
+TEST_F(AttackTest, ClashesTakeTheShotsInListOrderWhereTheyStand)
+{
+    cStageWorld& w = Build();
+    cChara& owner = Chara(1, 3, 11);
+    cShot& strong = ClashingShot(owner, 0, 56, 5);
+    cShot& weak = ClashingShot(owner, 0, 60, 1);
+    ClashingShot(owner, 1, 70, 3);   // in the next column of 64 dots, meeting both
+    // The rest of the other group's shots, apart, so that its list is looked up by place.
+    std::vector<cShot*> apart;
+    for (int i = 0; i < 10; ++i) apart.push_back(&ClashingShot(owner, 1, 400 + 20 * i, 9));
+    AttackPass(w);
+    EXPECT_EQ((std::list<cShot*>{&strong, &weak}), w.m_ShotGroups[0]);
+    EXPECT_EQ(std::list<cShot*>(apart.begin(), apart.end()), w.m_ShotGroups[1]);
+
+    apart[3]->m_dX = 73;   // meets the weak shot only
+    apart[3]->ClampShotX();
+    AttackPass(w);
+    EXPECT_EQ((std::list<cShot*>{&strong}), w.m_ShotGroups[0]);
+    EXPECT_EQ(10u, w.m_ShotGroups[1].size());
 }
 
 TEST_F(AttackTest, DiscardedShotsGoAfterTheShotPart)
