@@ -284,6 +284,10 @@ public:
     int32_t m_nObjectId = 0;
     // The stage world the character lives in; set when it is put into a world.
     cStageWorld* m_pWorld = nullptr;
+    // Where the world listed it in a group list (cStageWorld::ListInGroup), so that its
+    // removal takes it out at once instead of searching every group; -1 when unlisted.
+    int32_t m_nListedGroup = -1;
+    std::list<cCharaBase*>::iterator m_GroupPos;
 };
 
 } // namespace tv

@@ -212,11 +212,10 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
     WriteErrorLogF("12");
     WriteErrorLogF("C");
     WriteErrorLogF("D");
-    for (auto& g : w.m_CharaGroups) g.clear();
+    w.ClearGroups();
     w.m_CharaGroups.resize(kObjectGroups);
-    if (cHero* hero = w.FirstHero()) CheckedAt(w.m_CharaGroups, static_cast<int>(hero->m_nGroup & 7)).push_back(hero);
-    for (cChara& c : w.m_CharaList)
-        CheckedAt(w.m_CharaGroups, static_cast<int>(c.m_nGroup & 7)).push_back(&c);
+    if (cHero* hero = w.FirstHero()) w.ListInGroup(*hero, static_cast<int>(hero->m_nGroup & 7));
+    for (cChara& c : w.m_CharaList) w.ListInGroup(c, static_cast<int>(c.m_nGroup & 7));
 
     w.m_bOutOfAreaChara = AnySide(stage.m_OutChara) ? 1 : 0;
     w.m_bOutOfAreaSolid = AnySide(stage.m_OutBlockChara) ? 1 : 0;

@@ -168,10 +168,34 @@ bool cStageWorld::PlaceClone(cChara& c, const cCharaDef& def, int n, int nFacing
 std::list<cChara>::iterator cStageWorld::EraseChara(std::list<cChara>::iterator it)
 {
     cChara* p = &*it;
-    for (auto& g : m_CharaGroups) g.remove(p);
+    UnlistFromGroup(*p);
     if (m_Cur.m_pCurChara == p) m_Cur = {};
     ++g_uCharaSetSerial;
     return m_CharaList.erase(it);
+}
+
+void cStageWorld::ListInGroup(cCharaBase& c, int g, bool bFront)
+{
+    std::list<cCharaBase*>& group = CheckedAt(m_CharaGroups, g);
+    UnlistFromGroup(c);
+    c.m_GroupPos = group.insert(bFront ? group.begin() : group.end(), &c);
+    // The list it went to: a bad g has been reported and answered with the first one.
+    c.m_nListedGroup = static_cast<int32_t>(&group - m_CharaGroups.data());
+}
+
+void cStageWorld::UnlistFromGroup(cCharaBase& c)
+{
+    if (c.m_nListedGroup < 0) return;
+    CheckedAt(m_CharaGroups, c.m_nListedGroup).erase(c.m_GroupPos);
+    c.m_nListedGroup = -1;
+}
+
+void cStageWorld::ClearGroups()
+{
+    for (auto& g : m_CharaGroups) {
+        for (cCharaBase* c : g) c->m_nListedGroup = -1;
+        g.clear();
+    }
 }
 
 cCharaBase* cStageWorld::FindByObjectId(int32_t nId)

@@ -94,6 +94,13 @@ public:
     cChara& AddChara();
     // Erases a character and answers the next one (the iterator rule of the lists).
     std::list<cChara>::iterator EraseChara(std::list<cChara>::iterator it);
+    // Lists the hero or a character at the end of group g's list (at its front with
+    // bFront); one listed already leaves its old place first.
+    void ListInGroup(cCharaBase& c, int g, bool bFront = false);
+    // Takes it out of its group list, when listed.
+    void UnlistFromGroup(cCharaBase& c);
+    // Empties every group list.
+    void ClearGroups();
     // Clone n of a placement or summon, the last character added: moved by the clone
     // offset (its remembered start too, unless m_bCompat768), then kept inside the
     // stage, or dropped at once when it stands outside it. false when dropped.

@@ -85,7 +85,7 @@ void SummonChara(cStageWorld& w, double x, double y, int nGroup, uint32_t nFacin
         if (part.m_byLifeLimit) c.m_nLife = WrapMul(WrapMul(part.m_wLife, w.m_nSubSteps), 6);
         c.m_bCreditParent = part.m_byAttackTriggers;
         c.m_nCreditFlowId = part.m_byAttackFlowId;
-        CheckedAt(w.m_CharaGroups, c.m_nGroup).push_back(&c);
+        w.ListInGroup(c, c.m_nGroup);
         w.m_nNextCharaId = WrapAdd(w.m_nNextCharaId, 1);
     }
 }

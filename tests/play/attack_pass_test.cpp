@@ -330,7 +330,7 @@ TEST_F(AttackTest, KillPassRemovesVanishedAndKilledCharacters)
     EXPECT_EQ(0, CheckKills(w));
     ASSERT_EQ(1u, w.m_CharaList.size());
     EXPECT_EQ(&stays, &w.m_CharaList.front());
-    EXPECT_EQ(1u, w.m_CharaGroups[1].size());
+    EXPECT_EQ(std::list<cCharaBase*>{&stays}, w.m_CharaGroups[1]);
 }
 
 class ItemPassTest : public AttackTest {

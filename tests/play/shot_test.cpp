@@ -163,7 +163,7 @@ TEST_F(ShotTest, FootRowBesideTheOwnerByCodeAndFacing)
             EXPECT_DOUBLE_EQ(c.vx, s[k]->m_dShotVX);
             EXPECT_DOUBLE_EQ(c.vy, s[k]->m_dShotVY);
         }
-        m_T.World().m_CharaList.clear();
+        for (auto& l = m_T.World().m_CharaList; !l.empty();) m_T.World().EraseChara(l.begin());
     }
 }
 

@@ -38,6 +38,37 @@ TEST_F(StageWorldTest, GlobalNamesReferIntoTheCurrentWorldAndObjectsKeepTheirPla
     EXPECT_EQ(nullptr, w.FindByObjectId(idA));
 }
 
+// Each character keeps its place in its group's list: an erase takes out that one and
+// leaves the others in order, and listing it again moves it (to the front when asked).
+TEST_F(StageWorldTest, GroupListsFollowTheCharactersThatComeAndGo)
+{
+    cStageWorld& w = m_T.Build();
+    cCharaDef def = cTestWorld::CharaDef();
+    def.m_byGroup = 2;
+    cHero& h = m_T.AddHero(def, 1, 10);
+    cChara& a = m_T.AddChara(def, 4, 10);
+    cChara& b = m_T.AddChara(def, 6, 10);
+    cChara& c = m_T.AddChara(def, 8, 10);
+    using Group = std::list<cCharaBase*>;
+    EXPECT_EQ((Group{&h, &a, &b, &c}), w.m_CharaGroups[2]);
+    w.EraseChara(std::next(w.m_CharaList.begin()));   // b
+    EXPECT_EQ((Group{&h, &a, &c}), w.m_CharaGroups[2]);
+    w.ListInGroup(a, 5);
+    w.ListInGroup(c, 5, true);
+    EXPECT_EQ((Group{&h}), w.m_CharaGroups[2]);
+    EXPECT_EQ((Group{&c, &a}), w.m_CharaGroups[5]);
+    w.ListInGroup(a, 0);
+    EXPECT_EQ((Group{&a}), w.m_CharaGroups[0]);
+    EXPECT_EQ((Group{&c}), w.m_CharaGroups[5]);
+    w.EraseChara(w.m_CharaList.begin());   // a
+    for (size_t g = 0; g < w.m_CharaGroups.size(); ++g)
+        EXPECT_EQ(g == 2 ? Group{&h} : g == 5 ? Group{&c} : Group{}, w.m_CharaGroups[g]) << g;
+    w.ClearGroups();
+    w.ListInGroup(c, 1);
+    EXPECT_EQ((Group{&c}), w.m_CharaGroups[1]);
+    EXPECT_TRUE(w.m_CharaGroups[5].empty());
+}
+
 TEST_F(StageWorldTest, RebuildGivesAFreshWorldAndNoWorldGivesEmptyStandIns)
 {
     m_T.Build();

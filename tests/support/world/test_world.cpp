@@ -218,8 +218,7 @@ void PlaceOn(cStageWorld& w, cCharaBase& c, int bx, int by)
 // The hero heads its group list, as stage building leaves it.
 void ListHeroInGroup(cStageWorld& w, cHero& h)
 {
-    for (auto& g : w.m_CharaGroups) g.remove(&h);
-    w.m_CharaGroups[static_cast<size_t>(h.m_nGroup & 7)].push_front(&h);
+    w.ListInGroup(h, h.m_nGroup & 7, true);
 }
 
 } // namespace
@@ -254,7 +253,7 @@ cChara& cTestWorld::AddChara(const cCharaDef& def, int bx, int by)
     c.m_dStartX = c.m_dX;
     c.m_dStartY = c.m_dY;
     c.m_nId = ++w.m_nNextCharaId;
-    w.m_CharaGroups[static_cast<size_t>(def.m_byGroup & 7)].push_back(&c);
+    w.ListInGroup(c, def.m_byGroup & 7);
     w.Flows().InstantiateFlows(c, c.Flows(), 0, -1);
     return c;
 }
@@ -284,7 +283,7 @@ cChara& cTestWorld::SetUpChara(const cCharaDef& def, int bx, int by, const cItem
     c.Setup(w.m_nNextCharaId++, def, pHeldItem, x, y, 0, nullptr);
     c.PlaceAtBlock(bx, by);
     c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
-    w.m_CharaGroups[static_cast<size_t>(c.m_nGroup & 7)].push_back(&c);
+    w.ListInGroup(c, c.m_nGroup & 7);
     return c;
 }
 
