@@ -10,12 +10,12 @@ void cAnimPattern::SetTable(const int* const* lists)
     Clear();
     size_t count = 0;
     while (lists[count]) ++count;
-    m_vTable.resize(count);
+    auto table = std::make_shared<std::vector<AnimStepTable>>(count);
     for (size_t j = 0; j < count; ++j) {
         const int* triples = lists[j];
         size_t n = 0;
         while (triples[n * 3] >= 0) ++n;
-        AnimStepTable& steps = m_vTable[j];
+        AnimStepTable& steps = (*table)[j];
         steps.resize(n + 1);
         for (size_t i = 0; i <= n; ++i) {
             steps[i].nFrame = triples[i * 3];
@@ -23,18 +23,31 @@ void cAnimPattern::SetTable(const int* const* lists)
             steps[i].bNoBreak = static_cast<uint8_t>(triples[i * 3 + 2]);
         }
     }
+    if (count) m_pTable = std::move(table);
 }
 
 void cAnimPattern::SetTable(const std::vector<AnimStepTable>& tables)
 {
     Clear();
-    m_vTable = tables;
+    if (!tables.empty()) m_pTable = std::make_shared<const std::vector<AnimStepTable>>(tables);
 }
 
-AnimStep* cAnimPattern::Current()
+void cAnimPattern::SetTable(SharedTable table)
 {
-    if (m_vTable.empty()) return nullptr;
-    AnimStepTable& steps = CheckedAt(m_vTable, m_nAnim);
+    Clear();
+    if (table && !table->empty()) m_pTable = std::move(table);
+}
+
+const std::vector<AnimStepTable>& cAnimPattern::Table() const
+{
+    static const std::vector<AnimStepTable> kNone;
+    return m_pTable ? *m_pTable : kNone;
+}
+
+const AnimStep* cAnimPattern::Current() const
+{
+    if (!m_pTable) return nullptr;
+    const AnimStepTable& steps = CheckedAt(*m_pTable, m_nAnim);
     if (steps.empty()) return nullptr;
     return &CheckedAt(steps, m_nStep);
 }
@@ -59,8 +72,8 @@ int cAnimPattern::ChangeAnim(int nAnim, int bForce)
 
 int cAnimPattern::Step()
 {
-    if (m_vTable.empty()) return 0;
-    AnimStepTable& steps = CheckedAt(m_vTable, m_nAnim);
+    if (!m_pTable) return 0;
+    const AnimStepTable& steps = CheckedAt(*m_pTable, m_nAnim);
     if (steps.empty()) return 0;
     const AnimStep& current = CheckedAt(steps, m_nStep);
 
@@ -92,7 +105,7 @@ int cAnimPattern::GetFrame()
 
 void cAnimPattern::Clear()
 {
-    m_vTable.clear();
+    m_pTable.reset();
     m_nAnim = 0;
     m_nStep = 0;
     m_nTick = 0;

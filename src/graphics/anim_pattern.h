@@ -3,6 +3,7 @@
 // a list of steps that show a frame for a number of ticks and end with a control
 // code. Pure logic; the owner draws whatever frame Step answers.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "records/anim_steps.h"
@@ -17,6 +18,10 @@ public:
     void SetTable(const int* const* lists);
     // The same from tables already built (the database's step tables).
     void SetTable(const std::vector<AnimStepTable>& tables);
+    // A table that never changes, shared by every object that plays it: copying the
+    // player then copies no steps (shots are made by the hundred a frame).
+    using SharedTable = std::shared_ptr<const std::vector<AnimStepTable>>;
+    void SetTable(SharedTable table);
 
     // 1 when started, 0 when refused because the current step may not be broken.
     int SetAnim(int nAnim, int bForce);
@@ -31,14 +36,14 @@ public:
     int Anim() const { return m_nAnim; }
     int StepIndex() const { return m_nStep; }
     int Tick() const { return m_nTick; }
-    const std::vector<AnimStepTable>& Table() const { return m_vTable; }
+    const std::vector<AnimStepTable>& Table() const;
 
 private:
     // The current step, or null when the table or the current animation is empty.
     // An animation or step number outside the table goes through checked access.
-    AnimStep* Current();
+    const AnimStep* Current() const;
 
-    std::vector<AnimStepTable> m_vTable;
+    SharedTable m_pTable;   // null: no table
     int m_nAnim = 0;
     int m_nStep = 0;
     int m_nTick = 0;

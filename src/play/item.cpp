@@ -11,9 +11,10 @@
 namespace tv {
 namespace {
 
-const std::vector<AnimStepTable>& ItemPatterns()
+const cAnimPattern::SharedTable& ItemPatterns()
 {
-    static const std::vector<AnimStepTable> k{{{0, 15, 1}, {1, 15, 1}, {ANIMCODE_LOOP, 0, 0}}};
+    static const cAnimPattern::SharedTable k = std::make_shared<const std::vector<AnimStepTable>>(
+        std::vector<AnimStepTable>{{{0, 15, 1}, {1, 15, 1}, {ANIMCODE_LOOP, 0, 0}}});
     return k;
 }
 
@@ -25,7 +26,7 @@ void cItem::Setup(cStageWorld& w, int nId, cItemDef& def, int bHeld)
     m_Def = def;
     const int nW = w.m_Stage.m_nItemW > 0 ? w.m_Stage.m_nItemW : 32;
     const int nH = w.m_Stage.m_nItemH > 0 ? w.m_Stage.m_nItemH : 32;
-    cObjBase::Setup(nId, 0, 0, 0, m_Def.m_wGraphicIndex, &ItemPatterns(), 0, 16 - nW / 2, 16 - nH / 2, nW, nH, 32,
+    cObjBase::Setup(nId, 0, 0, 0, m_Def.m_wGraphicIndex, ItemPatterns(), 0, 16 - nW / 2, 16 - nH / 2, nW, nH, 32,
                     32, 0, MOVEKIND_FLY_THROUGH, 0);
     m_nGraphicKind = m_Def.m_byGraphicKind;
     m_nObjectId = w.NewObjectId();

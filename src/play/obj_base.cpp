@@ -5,7 +5,7 @@
 namespace tv {
 
 void cObjBase::Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic,
-                     const std::vector<AnimStepTable>* pAnimTable, int nFirstAnim, int nDispOffX,
+                     cAnimPattern::SharedTable pAnimTable, int nFirstAnim, int nDispOffX,
                      int nDispOffY, int nHitW, int nHitH, int nDispW, int nDispH, uint32_t nDir,
                      int nMoveKind, int16_t nCopyIndex)
 {
@@ -17,7 +17,7 @@ void cObjBase::Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic
     m_nGraphic = nGraphic;
     m_nLife = INT_MAX;
     if (pAnimTable) {
-        m_Anim.SetTable(*pAnimTable);
+        m_Anim.SetTable(std::move(pAnimTable));
         m_Anim.SetAnim(nFirstAnim, 1);
     }
     m_nDispOffX = m_nBaseDispOffX = nDispOffX;

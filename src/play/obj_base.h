@@ -71,7 +71,7 @@ public:
 
     // Display offsets, hit size and display size go to both current and base fields.
     void Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic,
-               const std::vector<AnimStepTable>* pAnimTable, int nFirstAnim, int nDispOffX,
+               cAnimPattern::SharedTable pAnimTable, int nFirstAnim, int nDispOffX,
                int nDispOffY, int nHitW, int nHitH, int nDispW, int nDispH, uint32_t nDir,
                int nMoveKind, int16_t nCopyIndex);
     void SetMoveKind(int nKind);

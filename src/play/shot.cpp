@@ -22,12 +22,13 @@ namespace tv {
 namespace {
 
 // Pattern 0 (swords) and pattern 1 (projectiles) of the shot animation.
-const std::vector<AnimStepTable>& ShotPatterns()
+const cAnimPattern::SharedTable& ShotPatterns()
 {
-    static const std::vector<AnimStepTable> k{
-        {{0, 7, 0}, {1, 7, 0}, {2, 7, 0}, {ANIMCODE_END, 0, 0}},
-        {{0, 8, 0}, {1, 8, 0}, {ANIMCODE_LOOP, 0, 0}},
-    };
+    static const cAnimPattern::SharedTable k = std::make_shared<const std::vector<AnimStepTable>>(
+        std::vector<AnimStepTable>{
+            {{0, 7, 0}, {1, 7, 0}, {2, 7, 0}, {ANIMCODE_END, 0, 0}},
+            {{0, 8, 0}, {1, 8, 0}, {ANIMCODE_LOOP, 0, 0}},
+        });
     return k;
 }
 
@@ -131,7 +132,7 @@ void cShot::Setup(cStageWorld& w, int nId, cCharaBase* pOwner, int nKind, cEdSho
     }
     m_nOwnerId = pOwner ? pOwner->m_nObjectId : 0;
     cObjBase::Setup(nId, pOwner ? pOwner->m_nKind : 0, pOwner ? pOwner->m_nPlayerNo : 0,
-                    m_Def.m_byGroup, m_Def.m_wGraphic, &ShotPatterns(), nPattern, 0, 0, nW, nH, 16,
+                    m_Def.m_byGroup, m_Def.m_wGraphic, ShotPatterns(), nPattern, 0, 0, nW, nH, 16,
                     16, dir, MOVEKIND_FLY_THROUGH, p.index);
     if (m_Def.m_byShooterGroup && pOwner) {
         m_Def.m_byGroup = static_cast<uint8_t>(pOwner->m_Def.m_byGroup);
@@ -561,7 +562,7 @@ void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
         DDBltFast(pSurface, x, y, 16, 16, pic, sx, sy, 1);
 }
 
-std::list<cShot>::iterator RemoveShot(cStageWorld& w, std::list<cShot>::iterator it)
+ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it)
 {
     cShot& s = *it;
     if (s.m_pGroupList) s.m_pGroupList->erase(s.m_GroupPos);
@@ -583,7 +584,7 @@ cShot& AddShot(cStageWorld& w, const cShot& temp)
     s.m_pTarget = temp.m_pTarget;
     s.m_pOwner = temp.m_pOwner;
     s.m_SelfPos = std::prev(w.m_Shots.end());
-    std::list<cShot*>& group = CheckedAt(w.m_ShotGroups, s.m_nGroup);
+    ShotRefList& group = CheckedAt(w.m_ShotGroups, s.m_nGroup);
     s.m_pGroupList = &group;
     s.m_GroupPos = group.insert(group.end(), &s);
     return s;

@@ -8,6 +8,7 @@
 #include <list>
 #include <vector>
 
+#include "base/node_pool.h"
 #include "play/obj_base.h"
 #include "records/move_shot.h"
 
@@ -50,6 +51,11 @@ inline constexpr int SHOTMOTION_FALL = 9;
 inline constexpr int kShotMotionCount = 10;
 
 inline constexpr int kShotKindSword = 12;
+
+class cShot;
+// The world's shots and a group's shots; their nodes come from the world's pool.
+using ShotList = std::list<cShot, cPoolAllocator<cShot>>;
+using ShotRefList = std::list<cShot*, cPoolAllocator<cShot*>>;
 
 class cShot : public cObjBase {
 public:
@@ -122,9 +128,9 @@ public:
     cStageWorld* m_pWorld = nullptr;
     // Where AddShot listed it in its group's list, so that its removal takes it out
     // at once instead of searching every group.
-    std::list<cShot*>* m_pGroupList = nullptr;
-    std::list<cShot*>::iterator m_GroupPos;
-    std::list<cShot>::iterator m_SelfPos;   // its node in the world's m_Shots
+    ShotRefList* m_pGroupList = nullptr;
+    ShotRefList::iterator m_GroupPos;
+    ShotList::iterator m_SelfPos;   // its node in the world's m_Shots
 
 private:
     int SwordStep();
@@ -139,7 +145,7 @@ private:
 };
 
 // Removes the shot from its group list and from the world's shots; the next one.
-std::list<cShot>::iterator RemoveShot(cStageWorld& w, std::list<cShot>::iterator it);
+ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it);
 // The same for a shot known by its address (one that AddShot listed).
 void RemoveShot(cStageWorld& w, cShot& s);
 // 1 when the links already hold {shot, slot 0}.

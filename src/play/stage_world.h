@@ -162,8 +162,12 @@ public:
     // By group (0-7): the hero first when it belongs to the group, then the characters.
     std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kObjectGroups);
     std::list<cItem> m_Items;
-    std::list<cShot> m_Shots;
-    std::vector<std::list<cShot*>> m_ShotGroups = std::vector<std::list<cShot*>>(kObjectGroups);
+    // Shots come and go every frame: their nodes are kept in the world's own pool,
+    // which is declared first so that it outlives the lists.
+    cNodePool m_ShotNodes;
+    ShotList m_Shots{cPoolAllocator<cShot>(&m_ShotNodes)};
+    std::vector<ShotRefList> m_ShotGroups =
+        std::vector<ShotRefList>(kObjectGroups, ShotRefList(cPoolAllocator<cShot*>(&m_ShotNodes)));
     std::list<cMessageObj> m_Messages;
     std::list<cEffectObj> m_Effects;
     std::list<cPictureObj> m_Pictures;
