@@ -296,13 +296,13 @@ TEST_F(AttackTest, ClashesTakeTheShotsInListOrderWhereTheyStand)
     std::vector<cShot*> apart;
     for (int i = 0; i < 10; ++i) apart.push_back(&ClashingShot(owner, 1, 400 + 20 * i, 9));
     AttackPass(w);
-    EXPECT_EQ((std::list<cShot*>{&strong, &weak}), w.m_ShotGroups[0]);
-    EXPECT_EQ(std::list<cShot*>(apart.begin(), apart.end()), w.m_ShotGroups[1]);
+    EXPECT_EQ((ShotRefList{&strong, &weak}), w.m_ShotGroups[0]);
+    EXPECT_EQ(ShotRefList(apart.begin(), apart.end()), w.m_ShotGroups[1]);
 
     apart[3]->m_dX = 73;   // meets the weak shot only
     apart[3]->ClampShotX();
     AttackPass(w);
-    EXPECT_EQ((std::list<cShot*>{&strong}), w.m_ShotGroups[0]);
+    EXPECT_EQ((ShotRefList{&strong}), w.m_ShotGroups[0]);
     EXPECT_EQ(10u, w.m_ShotGroups[1].size());
 }
 
