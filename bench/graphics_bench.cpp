@@ -99,6 +99,45 @@ void BlendedQuad(benchmark::State& state, ePixelFormat backFormat, ePixelFormat 
     state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 
+// The stress stage's commonest draw: 2,000 blended 16 x 16 sprites a frame, cut from a
+// sheet of cells, every other one mirrored, some hanging over the screen's edges: the
+// per-sprite set-up more than the pixels.
+void SmallSprites(benchmark::State& state, bool tinted)
+{
+    cPresentParams params;
+    params.m_eBackBufferFormat = ePixelFormat::X8R8G8B8;
+    std::unique_ptr<cRenderDevice> dev;
+    cRenderDevice::Create(params, cDeviceCaps{}, dev);
+    cTexture* tex = nullptr;
+    dev->CreateTexture(256, 512, kUsageNone, ePixelFormat::A8R8G8B8, ePool::Managed, tex);
+    cPixelBuffer& px = tex->Level0()->Pixels();
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int dx = x % 16 - 8, dy = y % 16 - 8;
+            const uint32_t a = dx * dx + dy * dy < 36 ? 0xFF : (dx * dx + dy * dy < 56 ? 0x80 : 0);
+            px.Set(x, y, MakeArgb(a, x & 0xFF, y & 0xFF, (x + y) & 0xFF));
+        }
+    dev->SetTexture(tex);
+    const uint32_t diffuse = tinted ? 0xC0FFC080u : 0xFFFFFFFFu;
+    std::vector<cQuadVertex> quads;
+    for (int k = 0; k < 2000; ++k) {
+        const float x = static_cast<float>((k * 37) % 660 - 10) - 0.5f, y = static_cast<float>((k * 53) % 500 - 10) - 0.5f;
+        const float u0 = static_cast<float>(16 * (k % 16)), v0 = static_cast<float>(16 * (k % 32));
+        const bool mirrored = k % 2 == 1;
+        const float uA = (mirrored ? u0 + 16 : u0) / 256, uB = (mirrored ? u0 : u0 + 16) / 256;
+        const float vA = v0 / 512, vB = (v0 + 16) / 512;
+        quads.insert(quads.end(), {{x, y, 0, 1, diffuse, uA, vA}, {x, y + 16, 0, 1, diffuse, uA, vB},
+                                   {x + 16, y, 0, 1, diffuse, uB, vA}, {x + 16, y + 16, 0, 1, diffuse, uB, vB}});
+    }
+    dev->BeginScene();
+    for (auto _ : state) {
+        for (size_t k = 0; k < quads.size(); k += 4) dev->DrawQuad(&quads[k]);
+        benchmark::DoNotOptimize(dev->BackBuffer()->Pixels().Bits());
+    }
+    dev->EndScene();
+    state.SetItemsProcessed(state.iterations() * 2000 * 16 * 16);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(Memcpy, bytes4, 4)->Unit(benchmark::kMicrosecond);
@@ -113,5 +152,8 @@ BENCHMARK_CAPTURE(BlendedQuad, argb_tinted_on_x8, ePixelFormat::X8R8G8B8, ePixel
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BlendedQuad, a1r5g5b5_on_r5g6b5, ePixelFormat::R5G6B5, ePixelFormat::A1R5G5B5, 0xFFFFFFFFu)
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(SmallSprites, plain, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SmallSprites, tinted, true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "platform/gfx/pixel_rows.h"
 
+#include <cstddef>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TV_X86 1
@@ -221,46 +223,75 @@ __attribute__((target("avx512bw"))) inline __m512i Blend16z(__m512i s16, __m512i
     return DivRound255z(_mm512_add_epi16(_mm512_mullo_epi16(s16, a), _mm512_mullo_epi16(d16, ia)));
 }
 
-__attribute__((target("avx512bw"))) void BlendAvx512(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask,
+// The AVX-512 forms take whole rectangles (one call a sprite) and finish each row with a
+// masked group, so that narrow and clipped sprites need no one-pixel-at-a-time tail.
+__attribute__((target("avx512bw"))) inline __m512i BlendGroupz(__m512i s, __m512i d, __m512i zero)
+{
+    const __m512i lo = Blend16z(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero));
+    const __m512i hi = Blend16z(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero));
+    return _mm512_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx512bw"))) void BlendAvx512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                                                      ptrdiff_t srcStride, int n, int rows, uint32_t texMask,
                                                       uint32_t dstMask)
 {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i tm = _mm512_set1_epi32(static_cast<int>(texMask)), dm = _mm512_set1_epi32(static_cast<int>(dstMask));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m512i s = _mm512_or_si512(_mm512_loadu_si512(src + i), tm);
-        const __m512i d = _mm512_or_si512(_mm512_loadu_si512(dst + i), dm);
-        // A fully transparent group needs no arithmetic: the blend gives the target back.
-        if (_mm512_cmpeq_epi32_mask(_mm512_srli_epi32(s, 24), zero) == 0xFFFF) {
-            _mm512_storeu_si512(dst + i, d);
-            continue;
+    const __mmask16 tail = static_cast<__mmask16>((1u << (n & 15)) - 1);
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m512i s = _mm512_or_si512(_mm512_loadu_si512(src + i), tm);
+            const __m512i d = _mm512_or_si512(_mm512_loadu_si512(dst + i), dm);
+            // A fully transparent group needs no arithmetic: the blend gives the target back.
+            if (_mm512_cmpeq_epi32_mask(_mm512_srli_epi32(s, 24), zero) == 0xFFFF) {
+                _mm512_storeu_si512(dst + i, d);
+                continue;
+            }
+            _mm512_storeu_si512(dst + i, _mm512_or_si512(BlendGroupz(s, d, zero), dm));
         }
-        const __m512i lo = Blend16z(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero));
-        const __m512i hi = Blend16z(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero));
-        _mm512_storeu_si512(dst + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), dm));
+        if (i < n) {
+            const __m512i s = _mm512_or_si512(_mm512_maskz_loadu_epi32(tail, src + i), tm);
+            const __m512i d = _mm512_or_si512(_mm512_maskz_loadu_epi32(tail, dst + i), dm);
+            _mm512_mask_storeu_epi32(dst + i, tail, _mm512_or_si512(BlendGroupz(s, d, zero), dm));
+        }
     }
-    BlendTail(dst, src, i, n, texMask, dstMask);
 }
 
-__attribute__((target("avx512bw"))) void ModulateAvx512(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask,
+__attribute__((target("avx512bw"))) inline __m512i ModulateGroupz(__m512i s, __m512i d, __m512i tm, __m512i mul,
+                                                                   __m512i dm, __m512i zero, bool blend)
+{
+    s = _mm512_or_si512(s, tm);
+    __m512i lo = DivRound255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), mul));
+    __m512i hi = DivRound255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), mul));
+    if (blend) {
+        d = _mm512_or_si512(d, dm);
+        lo = Blend16z(lo, _mm512_unpacklo_epi8(d, zero));
+        hi = Blend16z(hi, _mm512_unpackhi_epi8(d, zero));
+    }
+    return _mm512_or_si512(_mm512_packus_epi16(lo, hi), dm);
+}
+
+__attribute__((target("avx512bw"))) void ModulateAvx512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                                                         ptrdiff_t srcStride, int n, int rows, uint32_t texMask,
                                                          uint32_t colour, uint32_t dstMask, bool blend)
 {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i mul = _mm512_unpacklo_epi8(_mm512_set1_epi32(static_cast<int>(colour)), zero);
     const __m512i tm = _mm512_set1_epi32(static_cast<int>(texMask)), dm = _mm512_set1_epi32(static_cast<int>(dstMask));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m512i s = _mm512_or_si512(_mm512_loadu_si512(src + i), tm);
-        __m512i lo = DivRound255z(_mm512_mullo_epi16(_mm512_unpacklo_epi8(s, zero), mul));
-        __m512i hi = DivRound255z(_mm512_mullo_epi16(_mm512_unpackhi_epi8(s, zero), mul));
-        if (blend) {
-            const __m512i d = _mm512_or_si512(_mm512_loadu_si512(dst + i), dm);
-            lo = Blend16z(lo, _mm512_unpacklo_epi8(d, zero));
-            hi = Blend16z(hi, _mm512_unpackhi_epi8(d, zero));
+    const __mmask16 tail = static_cast<__mmask16>((1u << (n & 15)) - 1);
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m512i d = blend ? _mm512_loadu_si512(dst + i) : zero;
+            _mm512_storeu_si512(dst + i, ModulateGroupz(_mm512_loadu_si512(src + i), d, tm, mul, dm, zero, blend));
         }
-        _mm512_storeu_si512(dst + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), dm));
+        if (i < n) {
+            const __m512i d = blend ? _mm512_maskz_loadu_epi32(tail, dst + i) : zero;
+            _mm512_mask_storeu_epi32(dst + i, tail, ModulateGroupz(_mm512_maskz_loadu_epi32(tail, src + i), d, tm, mul, dm, zero, blend));
+        }
     }
-    ModulateTail(dst, src, i, n, texMask, colour, dstMask, blend);
 }
 
 __attribute__((target("avx2"))) void Argb1555Avx2(uint16_t* dst, const uint16_t* src, int n, bool blend, bool to565)
@@ -358,27 +389,43 @@ int LimitRowSimd(int level)
 #endif
 }
 
+void BlendRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+                 uint32_t texMask, uint32_t dstMask)
+{
+    if (n <= 0) return;
+#ifdef TV_X86
+    if (HaveAvx512()) return BlendAvx512(dst, dstStride, src, srcStride, n, rows, texMask, dstMask);
+    void (*row)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t) = HaveAvx2() ? BlendAvx2 : BlendSse2;
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) row(dst, src, n, texMask, dstMask);
+#else
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) BlendTail(dst, src, 0, n, texMask, dstMask);
+#endif
+}
+
 void BlendRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t dstMask)
 {
+    BlendRect32(dst, 0, src, 0, n, 1, texMask, dstMask);
+}
+
+void ModulateRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+                    uint32_t texMask, uint32_t colour, uint32_t dstMask, bool blend)
+{
+    if (n <= 0) return;
 #ifdef TV_X86
-    if (HaveAvx512()) return BlendAvx512(dst, src, n, texMask, dstMask);
-    if (HaveAvx2()) return BlendAvx2(dst, src, n, texMask, dstMask);
-    return BlendSse2(dst, src, n, texMask, dstMask);
+    if (HaveAvx512()) return ModulateAvx512(dst, dstStride, src, srcStride, n, rows, texMask, colour, dstMask, blend);
+    void (*row)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t, bool) =
+        HaveAvx2() ? ModulateAvx2 : ModulateSse2;
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) row(dst, src, n, texMask, colour, dstMask, blend);
 #else
-    BlendTail(dst, src, 0, n, texMask, dstMask);
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+        ModulateTail(dst, src, 0, n, texMask, colour, dstMask, blend);
 #endif
 }
 
 void ModulateRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t colour, uint32_t dstMask,
                    bool blend)
 {
-#ifdef TV_X86
-    if (HaveAvx512()) return ModulateAvx512(dst, src, n, texMask, colour, dstMask, blend);
-    if (HaveAvx2()) return ModulateAvx2(dst, src, n, texMask, colour, dstMask, blend);
-    return ModulateSse2(dst, src, n, texMask, colour, dstMask, blend);
-#else
-    ModulateTail(dst, src, 0, n, texMask, colour, dstMask, blend);
-#endif
+    ModulateRect32(dst, 0, src, 0, n, 1, texMask, colour, dstMask, blend);
 }
 
 void Argb1555Row16(uint16_t* dst, const uint16_t* src, int n, bool blend, bool to565)

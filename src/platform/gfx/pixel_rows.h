@@ -4,6 +4,7 @@
 // modulate, blit_device.h for keys and the 16-bit conversion); the vector forms only
 // change how many pixels go at once. AVX2 is used where the processor has it, SSE2
 // otherwise.
+#include <cstddef>
 #include <cstdint>
 
 namespace tv::gfx {
@@ -11,10 +12,17 @@ namespace tv::gfx {
 // dst[i] = blend(src[i] | texMask over dst[i] | dstMask) | dstMask (source alpha).
 void BlendRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t dstMask);
 
+// The same over `rows` rows at once (one call a sprite); strides in pixels, negative
+// for a source read upwards.
+void BlendRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+                 uint32_t texMask, uint32_t dstMask);
+
 // The tinted sprite: m = MODULATE(src[i] | texMask, colour) per channel, then either
 // blended over dst (blend) or stored; dstMask is or-ed into what is written.
 void ModulateRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t colour,
                    uint32_t dstMask, bool blend);
+void ModulateRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+                    uint32_t texMask, uint32_t colour, uint32_t dstMask, bool blend);
 
 // A1R5G5B5 texels onto a 16-bit target: with blend, texels whose alpha bit is clear are
 // skipped; to565 converts each stored texel to R5G6B5 (green widened by its top bit).

@@ -144,12 +144,63 @@ bool StagePassesTexel(const cStageState& s, uint32_t diffuse)
     return color && alpha;
 }
 
-// Texel index along one axis of an axis-aligned quad, for each covered pixel.
-void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int texSize, int first, int count,
-                std::vector<int>& out, bool fast)
+// Texel indices along one axis of an axis-aligned quad, for each covered pixel: either a
+// run (start + step * i with step -1, 0 or 1, never wrapping inside the covered span: the
+// unscaled sprite, upright or mirrored, and the untextured quad), which needs no table,
+// or a table of one index a pixel.
+class cAxisTexels {
+public:
+    bool Run() const { return m_bRun; }
+    int Start() const { return m_nStart; }
+    int Step() const { return m_nStep; }
+    int At(int i) const { return m_bRun ? m_nStart + m_nStep * i : m_Table[static_cast<size_t>(i)]; }
+    // The indices one a pixel (filled from the run on the first call).
+    const int* Table()
+    {
+        if (m_bRun && !m_bTable) {
+            m_Table.resize(static_cast<size_t>(m_nCount));
+            for (int i = 0; i < m_nCount; ++i) m_Table[static_cast<size_t>(i)] = m_nStart + m_nStep * i;
+            m_bTable = true;
+        }
+        return m_Table.data();
+    }
+    // Contiguous (each index one past the previous one) within the first n.
+    bool Contiguous(int n) const
+    {
+        if (m_bRun) return m_nStep == 1 || n <= 1;
+        for (int i = 1; i < n; ++i)
+            if (m_Table[static_cast<size_t>(i)] != m_Table[0] + i) return false;
+        return true;
+    }
+
+    explicit cAxisTexels(std::vector<int>& table) : m_Table(table) {}
+    void Map(double edgeA, double edgeB, double coordA, double coordB, int texSize, int first, int count, bool fast);
+
+private:
+    void SetRun(int start, int step, int count)
+    {
+        m_bRun = true;
+        m_bTable = false;
+        m_nStart = start;
+        m_nStep = step;
+        m_nCount = count;
+    }
+    std::vector<int>& m_Table;
+    bool m_bRun = false, m_bTable = false;
+    int m_nStart = 0, m_nStep = 0, m_nCount = 0;
+};
+
+void cAxisTexels::Map(double edgeA, double edgeB, double coordA, double coordB, int texSize, int first, int count,
+                      bool fast)
 {
-    out.resize(count);
-    if (texSize <= 0) { std::fill(out.begin(), out.end(), 0); return; }
+    std::vector<int>& out = m_Table;
+    m_bRun = false;
+    if (texSize <= 0) {
+        if (fast) return SetRun(0, 0, count);
+        out.assign(static_cast<size_t>(count), 0);
+        return;
+    }
+    out.resize(static_cast<size_t>(count));
     const double spanPix = edgeB - edgeA;
     const double ta = coordA * texSize, tb = coordB * texSize;
     if (NearInt(edgeA + 0.5) && NearInt(edgeB + 0.5) && NearInt(ta) && NearInt(tb)) {
@@ -160,10 +211,12 @@ void AxisTexels(double edgeA, double edgeB, double coordA, double coordB, int te
         const int64_t sw = static_cast<int64_t>(std::nearbyint(tb)) - s0;
         if (fast && (sw == w || sw == -w)) {
             // One texel a pixel (the unscaled sprite): the rule gives s0 + k, mirrored
-            // s0 - k - 1; stepped with the wrap instead of a division per pixel.
-            const int64_t step = sw == w ? 1 : -1;
+            // s0 - k - 1; a run when it stays inside the texture, else stepped with the
+            // wrap instead of a division per pixel.
+            const int step = sw == w ? 1 : -1;
             const int64_t k0 = first - start;
             int t = Wrap(step > 0 ? s0 + k0 : s0 - k0 - 1, texSize);
+            if (step > 0 ? count <= texSize - t : count <= t + 1) return SetRun(t, step, count);
             for (int i = 0; i < count; ++i) {
                 out[i] = t;
                 if (step > 0) {
@@ -243,6 +296,45 @@ void CoveredRange(double a, double b, int limit, int& first, int& last)
     last = static_cast<int>(std::min<double>(limit, std::ceil(hi)));
 }
 
+// Hands the quad's texels to draw(dst, dstStride, src, srcStride, rows) (strides in
+// pixels) a block of rows at a time: the texture itself when the columns are contiguous,
+// all rows at once when they are a run too (the unscaled sprite, mirrored vertically or
+// not); otherwise rows gathered into the scratch (reversed for a sprite mirrored
+// horizontally) in blocks small enough to stay in the first-level cache.
+template <class T, class Draw>
+void ForTexelBlocks(cPixelBuffer& target, int x0, int y0, int y1, const cPixelBuffer& tex, cAxisTexels& cols,
+                    cAxisTexels& rows, int n, std::vector<T>& scratch, Draw draw)
+{
+    constexpr int kSize = static_cast<int>(sizeof(T));
+    const ptrdiff_t dstStride = target.Pitch() / kSize;
+    T* dst = reinterpret_cast<T*>(target.Row(y0)) + x0;
+    const int h = y1 - y0, start = cols.At(0);
+    auto texRow = [&](int j) { return reinterpret_cast<const T*>(tex.Row(rows.At(j))); };
+    if (cols.Contiguous(n)) {
+        if (rows.Run()) return draw(dst, dstStride, texRow(0) + start, rows.Step() * (tex.Pitch() / kSize), h);
+        for (int j = 0; j < h; ++j) draw(dst + j * dstStride, dstStride, texRow(j) + start, 0, 1);
+        return;
+    }
+    const bool mirroredRun = cols.Run() && cols.Step() == -1;
+    const int* table = mirroredRun ? nullptr : cols.Table();
+    const int block = std::clamp(4096 / n, 1, h);
+    scratch.resize(static_cast<size_t>(block) * n);
+    for (int j = 0; j < h; j += block) {
+        const int count = std::min(block, h - j);
+        for (int r = 0; r < count; ++r) {
+            const T* row = texRow(j + r);
+            T* out = scratch.data() + static_cast<size_t>(r) * n;
+            if (mirroredRun) {
+                const T* sp = row + start;
+                for (int i = 0; i < n; ++i) out[i] = sp[-i];
+            } else {
+                for (int i = 0; i < n; ++i) out[i] = row[table[i]];
+            }
+        }
+        draw(dst + j * dstStride, dstStride, scratch.data(), n, count);
+    }
+}
+
 void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
                      bool blend, bool fast)
 {
@@ -251,16 +343,13 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     CoveredRange(v[0].m_fY, v[1].m_fY, target.Height(), y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
     cRasterScratch& scratch = Scratch();
-    std::vector<int>& cols = scratch.m_Cols;
-    std::vector<int>& rows = scratch.m_Rows;
+    cAxisTexels cols(scratch.m_Cols), rows(scratch.m_Rows);
     const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
-    AxisTexels(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, cols, fast);
-    AxisTexels(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, rows, fast);
+    cols.Map(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, fast);
+    rows.Map(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, fast);
 
     const uint32_t diffuse = v[0].m_dwDiffuse;
     const bool passTexel = StagePassesTexel(stage, diffuse);
-    const uint32_t white = Combine(stage, 0xFFFFFFFF, diffuse);
-    cTargetWriter writer(target, blend);
 
     // The common sprite case: 32-bit texels onto a 32-bit target, texel passed through.
     // Blending needs no branches: alpha 0 gives the target back and alpha 255 the
@@ -269,28 +358,13 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
-        bool contiguous = true;
-        for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
         Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
-        std::vector<uint32_t>& gathered = scratch.m_Row32;
-        if (!contiguous) gathered.resize(static_cast<size_t>(n));
-        for (int j = y0; j < y1; ++j) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
-            uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
-            if (contiguous) {
-                const uint32_t* sp = src + cols[0];
-                if (blend) {
-                    BlendRow32(dst, sp, n, texMask, dstMask);
-                } else {
-                    for (int i = 0; i < n; ++i) dst[i] = sp[i] | texMask | dstMask;
-                }
-            } else if (blend) {
-                for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
-                BlendRow32(dst, gathered.data(), n, texMask, dstMask);
-            } else {
-                for (int i = 0; i < n; ++i) dst[i] = src[cols[i]] | texMask | dstMask;
-            }
-        }
+        ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
+                                 [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
+                                     if (blend) return BlendRect32(dst, ds, src, ss, n, count, texMask, dstMask);
+                                     for (int r = 0; r < count; ++r, dst += ds, src += ss)
+                                         for (int i = 0; i < n; ++i) dst[i] = src[i] | texMask | dstMask;
+                                 });
         return;
     }
     // Tinted or faded sprites: texel times a constant vertex colour, then blended.
@@ -300,43 +374,27 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         const uint32_t texMask = (tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0) | alphaMask;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
-        bool contiguous = true;
-        for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
         Note(eQuadRows::Modulate, n, y1 - y0);
-        std::vector<uint32_t>& gathered = scratch.m_Row32;
-        if (!contiguous) gathered.resize(static_cast<size_t>(n));
-        for (int j = y0; j < y1; ++j) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
-            const uint32_t* sp = src + cols[0];
-            if (!contiguous) {
-                for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
-                sp = gathered.data();
-            }
-            uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
-            ModulateRow32(dst, sp, n, texMask, modColour, dstMask, blend);
-        }
+        ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
+                                 [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
+                                     ModulateRect32(dst, ds, src, ss, n, count, texMask, modColour, dstMask, blend);
+                                 });
         return;
     }
     // 1-bit-alpha texels onto a 16-bit target: a texel is either skipped or stored.
     if (fast && tex && passTexel && tex->Format() == ePixelFormat::A1R5G5B5 && target.Bpp() == 2) {
         const bool to565 = target.Format() == ePixelFormat::R5G6B5;
         const int n = x1 - x0;
-        bool contiguous = true;
-        for (int i = 1; i < n && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
         Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
-        std::vector<uint16_t>& gathered = scratch.m_Row16;
-        if (!contiguous) gathered.resize(static_cast<size_t>(n));
-        for (int j = y0; j < y1; ++j) {
-            const uint16_t* src = reinterpret_cast<const uint16_t*>(tex->Row(rows[j - y0]));
-            const uint16_t* sp = src + cols[0];
-            if (!contiguous) {
-                for (int i = 0; i < n; ++i) gathered[i] = src[cols[i]];
-                sp = gathered.data();
-            }
-            Argb1555Row16(reinterpret_cast<uint16_t*>(target.Row(j)) + x0, sp, n, blend, to565);
-        }
+        ForTexelBlocks<uint16_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row16,
+                                 [&](uint16_t* dst, ptrdiff_t ds, const uint16_t* src, ptrdiff_t ss, int count) {
+                                     for (int r = 0; r < count; ++r, dst += ds, src += ss)
+                                         Argb1555Row16(dst, src, n, blend, to565);
+                                 });
         return;
     }
+    const uint32_t white = Combine(stage, 0xFFFFFFFF, diffuse);
+    cTargetWriter writer(target, blend);
     // Fills onto a 32-bit target: a stage that does not read the texel gives one colour
     // for the whole quad (with a texture bound, the rule of the next path; without one,
     // the general path's: a store, skipped at alpha 0 when blending).
@@ -378,36 +436,37 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
             Note(eQuadRows::Blend, n, y1 - y0);
             std::vector<uint32_t>& row = scratch.m_Row32;
             row.assign(static_cast<size_t>(n), value);
-            for (int j = y0; j < y1; ++j)
-                BlendRow32(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, row.data(), n, 0, dstX8 ? 0xFF000000u : 0);
+            BlendRect32(reinterpret_cast<uint32_t*>(target.Row(y0)) + x0, target.Pitch() / 4, row.data(), 0, n, y1 - y0, 0,
+                        dstX8 ? 0xFF000000u : 0);
             return;
         }
         // Untextured and partly transparent: the general path below.
     }
     Note(eQuadRows::PerPixel, x1 - x0, y1 - y0);
+    const int* colTable = cols.Table();
     // Any stage with 32-bit texels onto a 32-bit target.
     if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4) {
         const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const bool dstX8 = target.Format() == ePixelFormat::X8R8G8B8;
         for (int j = y0; j < y1; ++j) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows[j - y0]));
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(tex->Row(rows.At(j - y0)));
             uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j));
             const uint32_t dstMask = dstX8 ? 0xFF000000u : 0;
             for (int i = x0; i < x1; ++i) {
-                const uint32_t s = Combine(stage, src[cols[i - x0]] | texMask, diffuse);
+                const uint32_t s = Combine(stage, src[colTable[i - x0]] | texMask, diffuse);
                 dst[i] = (blend ? BlendSrcAlpha(s, dst[i] | dstMask) : s) | dstMask;
             }
         }
         return;
     }
     for (int j = y0; j < y1; ++j) {
-        const int ty = rows[j - y0];
+        const int ty = rows.At(j - y0);
         for (int i = x0; i < x1; ++i) {
             uint32_t out;
             if (!tex) {
                 out = white;
             } else {
-                const uint32_t texel = SampleTexel(*tex, cols[i - x0], ty);
+                const uint32_t texel = SampleTexel(*tex, colTable[i - x0], ty);
                 out = passTexel ? texel : Combine(stage, texel, diffuse);
             }
             writer.Put(i, j, out);

@@ -210,6 +210,97 @@ TEST_P(FastPaths, UnscaledSpritesMatchTheGeneralPath)
     }
 }
 
+// Sprites cut from a sheet the way the drawing layer draws them, over a table: sizes
+// around the vector widths (narrow, one group, a group and a tail), placed inside the
+// target and over each of its edges and corners, upright and mirrored on either axis,
+// starting inside the texture and wrapping past it, keyed (alpha 0 or 255 only) and
+// partly transparent texels, the plain, tinted and faded stage states, blended or
+// stored, onto both pixel depths.
+TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
+{
+    struct sSize {
+        int w, h;
+    };
+    const sSize sizes[] = {{1, 1}, {3, 5}, {15, 16}, {16, 16}, {17, 9}, {31, 33}, {32, 32}, {50, 2}};
+    // Top-left pixel as a fraction of the free room (-1: over the low edge by half the
+    // sprite, 2: over the high edge by half).
+    const int places[][2] = {{0, 0}, {1, 1}, {-1, 1}, {2, 1}, {1, -1}, {1, 2}, {-1, -1}, {2, 2}, {-1, 2}, {2, -1}};
+    struct sStage {
+        const char* name;
+        uint32_t colorOp, alphaOp, diffuse;
+    };
+    const sStage stages[] = {{"plain", kTopModulate, kTopModulate, 0xFFFFFFFFu},
+                             {"select", kTopSelectArg1, kTopSelectArg1, 0xFFFFFFFFu},
+                             {"tinted", kTopModulate, kTopModulate, 0xFFFF8040u},
+                             {"faded", kTopModulate, kTopModulate, 0x80FFFFFFu},
+                             {"no alpha", kTopModulate, kTopDisable, 0xC0FFFFFFu}};
+    const ePixelFormat targets[] = {ePixelFormat::X8R8G8B8, ePixelFormat::A8R8G8B8, ePixelFormat::R5G6B5,
+                                    ePixelFormat::A1R5G5B5};
+    const ePixelFormat textures[] = {ePixelFormat::A8R8G8B8, ePixelFormat::X8R8G8B8, ePixelFormat::A1R5G5B5};
+    std::mt19937 rng(4242);
+    constexpr int kTargetW = 70, kTargetH = 45, kTexW = 48, kTexH = 40;
+    for (ePixelFormat tf : targets) {
+        for (ePixelFormat xf : textures) {
+            for (bool keyed : {false, true}) {
+                cPixelBuffer texture, background;
+                ASSERT_TRUE(texture.Allocate(kTexW, kTexH, xf));
+                ASSERT_TRUE(background.Allocate(kTargetW, kTargetH, tf));
+                FillRandom(texture, rng);
+                FillRandom(background, rng);
+                if (keyed)
+                    for (int y = 0; y < kTexH; ++y)
+                        for (int x = 0; x < kTexW; ++x) {
+                            const uint32_t argb = UnpackToArgb(xf, texture.Get(x, y));
+                            texture.Set(x, y, PackArgb(xf, (rng() % 3 == 0 ? 0 : 0xFF000000u) | (argb & 0xFFFFFFu)));
+                        }
+                for (const sSize& size : sizes) {
+                    for (const auto& place : places) {
+                        for (int mirror = 0; mirror < 4; ++mirror) {
+                            const bool mirrorX = mirror & 1, mirrorY = mirror & 2;
+                            // Alternately a cell inside the sheet and one that runs past its edge.
+                            const bool wrap = (mirror + place[0]) % 3 == 0;
+                            const int u0 = wrap ? kTexW - size.w / 2 : static_cast<int>(rng() % (kTexW - size.w + 1));
+                            const int v0 = wrap ? kTexH - size.h / 2 : static_cast<int>(rng() % (kTexH - size.h + 1));
+                            auto at = [](int p, int room, int extent) {
+                                return p < 0 ? -extent / 2 : p > 1 ? room + extent / 2 : p * room / 2 + (p ? room / 4 : 0);
+                            };
+                            const int px = at(place[0], kTargetW - size.w, size.w);
+                            const int py = at(place[1], kTargetH - size.h, size.h);
+                            const float x = px - 0.5f, y = py - 0.5f;
+                            const float w = static_cast<float>(size.w), h = static_cast<float>(size.h);
+                            // A mirrored cell is read from its far edge backwards.
+                            const float uA = static_cast<float>(mirrorX ? u0 + size.w : u0) / kTexW;
+                            const float uB = static_cast<float>(mirrorX ? u0 : u0 + size.w) / kTexW;
+                            const float vA = static_cast<float>(mirrorY ? v0 + size.h : v0) / kTexH;
+                            const float vB = static_cast<float>(mirrorY ? v0 : v0 + size.h) / kTexH;
+                            for (const sStage& st : stages) {
+                                cStageState stage;
+                                stage.m_uColorOp = st.colorOp;
+                                stage.m_uAlphaOp = st.alphaOp;
+                                const uint32_t c = st.diffuse;
+                                const cQuadVertex quad[4] = {{x, y, 0, 1, c, uA, vA},
+                                                             {x, y + h, 0, 1, c, uA, vB},
+                                                             {x + w, y, 0, 1, c, uB, vA},
+                                                             {x + w, y + h, 0, 1, c, uB, vB}};
+                                for (bool blend : {true, false}) {
+                                    cPixelBuffer fast = background, reference = background;
+                                    RasterizeQuad(fast, quad, &texture, stage, blend);
+                                    RasterizeQuadReference(reference, quad, &texture, stage, blend);
+                                    ASSERT_TRUE(SameBits(fast, reference))
+                                        << size.w << "x" << size.h << " at " << px << "," << py << " from texel "
+                                        << u0 << "," << v0 << " mirrored " << mirrorX << mirrorY << " "
+                                        << st.name << " blend " << blend << " target " << FormatName(tf)
+                                        << " texture " << FormatName(xf) << " keyed " << keyed;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_P(FastPaths, RandomBlitsMatchTheGeneralPath)
 {
     std::mt19937 rng(777);
