@@ -96,17 +96,13 @@ public:
     // 1 when the object is to be removed under the rule.
     int OutOfArea(const cStageBlock& rule, const ScrollAxis& x, const ScrollAxis& y) const;
 
-    int32_t m_nId = 0;
-    int32_t m_nLife = INT_MAX;     // sub-steps; INT_MAX = endless
+    // What the passes read every sub-step comes first, so that an object's hot
+    // fields share few cache lines (the passes walk hundreds of shots and
+    // characters many times a frame); what only drawing or set-up reads follows.
     uint32_t m_nDir = 0;           // 0 left, anything else right
-    int16_t m_nCopyIndex = 0;
-    int32_t m_nGraphic = 0;
-    int32_t m_nGraphicKind = 0;
-    cAnimPattern m_Anim;
     IntRect m_ScreenRect;
     int32_t m_nDispOffX = 0, m_nDispOffY = 0;
     int32_t m_nDispW = 0, m_nDispH = 0;
-    int32_t m_nBaseDispOffX = 0, m_nBaseDispOffY = 0, m_nBaseDispW = 0, m_nBaseDispH = 0;
     int32_t m_nKind = 0;           // 0 hero side (also items), 1 character
     int32_t m_nPlayerNo = 0;
     int32_t m_nGroup = 0;
@@ -125,6 +121,14 @@ public:
     int32_t m_bAppear = 0;
     int32_t m_bOnScreen = 0;
     uint8_t m_bActive = 0;
+
+    int32_t m_nId = 0;
+    int32_t m_nLife = INT_MAX;     // sub-steps; INT_MAX = endless
+    int16_t m_nCopyIndex = 0;
+    int32_t m_nGraphic = 0;
+    int32_t m_nGraphicKind = 0;
+    int32_t m_nBaseDispOffX = 0, m_nBaseDispOffY = 0, m_nBaseDispW = 0, m_nBaseDispH = 0;
+    cAnimPattern m_Anim;
 };
 
 } // namespace tv

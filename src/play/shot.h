@@ -98,34 +98,35 @@ public:
 
     cStageWorld* World() const { return m_pWorld; }
 
-    int32_t m_nOwnerId = 0;           // the owner's object id
+    // The fields the passes read every sub-step first (see cObjBase), then the rest.
+    cStageWorld* m_pWorld = nullptr;
     int32_t m_bProjectile = 0;        // 1 projectile, 0 sword
     int32_t m_nRangeSteps = 0;
     int32_t m_nLifeSteps = 0;
     int32_t m_nSubCount = 0;          // sword: sub-steps on this frame; wave: set up
     int32_t m_nCount = 0;             // sword: frame index; else calls of the motion rule
-    double m_dAccel = 0;
-    double m_dHomingSpeed = 0;
-    double m_dShotVX = 0, m_dShotVY = 0;  // own velocity per sub-step
     int32_t m_bAccel = 0;
+    double m_dShotVX = 0, m_dShotVY = 0;  // own velocity per sub-step
     int32_t m_nStartStep = 0, m_nEndStep = 0;
     int32_t m_bMotionDone = 0;
+    int32_t m_bDiscard = 0;           // marked for removal while the attack pass runs
+    double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
+    int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
+    int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
+    int32_t m_nOwnerId = 0;           // the owner's object id
+    cEdShot m_Def;                    // copy of the command's shot part
+    double m_dAccel = 0;
+    double m_dHomingSpeed = 0;
     double m_dWavePhase = 0;
     int32_t m_nWaveScratch[2] = {0, 0};
     double m_dWaveSin = 0, m_dWaveCos = 0;
-    double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
-    int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
     int32_t m_BaseHitRect[4] = {0, 0, 0, 0};
     // Object ids of the characters already hit (ids are never reused in a stage).
     std::vector<int32_t> m_HitList;
-    cEdShot m_Def;                    // copy of the command's shot part
     cCharaBase* m_pTarget = nullptr;  // character it homes on (motions 3 and 6)
     cCharaBase* m_pOwner = nullptr;   // character that fired it
-    int32_t m_bDiscard = 0;           // marked for removal while the attack pass runs
     int32_t m_bOwnerTriggers = 0;     // hits also fire the owner's dealt triggers
     int32_t m_nTriggerParam = 0;      // flow id passed with them
-    int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
-    cStageWorld* m_pWorld = nullptr;
     // Where AddShot listed it in its group's list, so that its removal takes it out
     // at once instead of searching every group.
     ShotRefList* m_pGroupList = nullptr;
