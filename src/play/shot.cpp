@@ -518,10 +518,19 @@ int cShot::HitsBlock()
             if (row(y)) return 1;
         return row(yl) ? 1 : 0;
     }
+    // A small shot's corners mostly share cells. A cell already asked answered 0 and
+    // would answer 0 again (asking changes only that cell's own latch, and only when
+    // its conditions hold), so each cell is asked once.
     const IntRect& c = m_CellRect;
+    int asked[4];
+    int nAsked = 0;
     for (int cy : {c.m_nTop, c.m_nBottom})
-        for (int cx : {c.m_nLeft, c.m_nRight})
-            if (blocks.Answer(blocks.CellIndex(cx, cy), m_nGroup) != 0) return 1;
+        for (int cx : {c.m_nLeft, c.m_nRight}) {
+            const int i = blocks.CellIndex(cx, cy);
+            if (std::find(asked, asked + nAsked, i) != asked + nAsked) continue;
+            asked[nAsked++] = i;
+            if (blocks.Answer(i, m_nGroup) != 0) return 1;
+        }
     return 0;
 }
 
