@@ -522,15 +522,13 @@ int cShot::HitsBlock()
     // would answer 0 again (asking changes only that cell's own latch, and only when
     // its conditions hold), so each cell is asked once.
     const IntRect& c = m_CellRect;
-    int asked[4];
-    int nAsked = 0;
-    for (int cy : {c.m_nTop, c.m_nBottom})
-        for (int cx : {c.m_nLeft, c.m_nRight}) {
-            const int i = blocks.CellIndex(cx, cy);
-            if (std::find(asked, asked + nAsked, i) != asked + nAsked) continue;
-            asked[nAsked++] = i;
-            if (blocks.Answer(i, m_nGroup) != 0) return 1;
-        }
+    const int corners[4] = {blocks.CellIndex(c.m_nLeft, c.m_nTop), blocks.CellIndex(c.m_nRight, c.m_nTop),
+                            blocks.CellIndex(c.m_nLeft, c.m_nBottom), blocks.CellIndex(c.m_nRight, c.m_nBottom)};
+    for (int k = 0; k < 4; ++k) {
+        bool bAsked = false;
+        for (int j = 0; j < k; ++j) bAsked = bAsked || corners[j] == corners[k];
+        if (!bAsked && blocks.Answer(corners[k], m_nGroup) != 0) return 1;
+    }
     return 0;
 }
 
