@@ -94,24 +94,71 @@ void DDCircle(DDSURFACEDATA* lpDstSD, int cx, int cy, int r, int palColor)
     }
 }
 
+namespace {
+
+// Visits the slices of a wave across size pixels in order, f(slice) for each.
+template <class F>
+void VisitWave(int size, int freq, double amp, int phase, int band, F f)
+{
+    if (band <= 0 || size <= 0) return;
+    const double k = freq * kWaveRadians;
+    const double step = band == 1 ? 360.0 / size : (360.0 / size) * band;
+    double a = 0;
+    for (int start = 0; start < size; start += band) {
+        a += step;
+        f(DDSLICE{start, std::min(band, size - start), static_cast<int>(amp * std::sin(k * (phase + a)))});
+    }
+}
+
+// Visits the whole stripes across size pixels, shifted alternately by offset and -offset.
+template <class F>
+void VisitStripes(int size, int stripe, int offset, F f)
+{
+    if (stripe <= 0) return;
+    const int n = size / stripe;
+    for (int k = 0; k < n; ++k) f(DDSLICE{k * stripe, stripe, k % 2 == 1 ? -offset : offset});
+}
+
+// One slice's part of the source moved along its rows (columns with bVertical).
+void BltSlice(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, const DDSLICE& c, DDSURFACEDATA* lpSrcSD, int srcX,
+              int srcY, int dwFlags, int bVertical)
+{
+    if (bVertical)
+        DDBltFast(lpDstSD, x + c.nStart, y + c.nShift, c.nCount, h, lpSrcSD, srcX + c.nStart, srcY, dwFlags);
+    else
+        DDBltFast(lpDstSD, x + c.nShift, y + c.nStart, w, c.nCount, lpSrcSD, srcX, srcY + c.nStart, dwFlags);
+}
+
+} // namespace
+
+int DDWaveSlices(int size, int freq, double amp, int phase, int band, DDSLICE* out, int max)
+{
+    int n = 0;
+    VisitWave(size, freq, amp, phase, band, [&](const DDSLICE& c) {
+        if (n < max) out[n] = c;
+        ++n;
+    });
+    return n;
+}
+
+int DDStripeSlices(int size, int stripe, int offset, DDSLICE* out, int max)
+{
+    int n = 0;
+    VisitStripes(size, stripe, offset, [&](const DDSLICE& c) {
+        if (n < max) out[n] = c;
+        ++n;
+    });
+    return n;
+}
+
 void DDBltWave(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int freq, double amp, int phase, int band,
                DDSURFACEDATA* lpSrcSD, int srcX, int srcY, int dwFlags, int bVertical)
 {
     if (band <= 0 || w <= 0 || h <= 0) return;
-    const double k = freq * kWaveRadians;
-    const int size = bVertical ? w : h;
-    const double step = band == 1 ? 360.0 / size : (360.0 / size) * band;
     sBatchScope batch;
-    double a = 0;
-    for (int start = 0; start < size; start += band) {
-        a += step;
-        const int s = static_cast<int>(amp * std::sin(k * (phase + a)));
-        const int n = std::min(band, size - start);
-        if (bVertical)
-            DDBltFast(lpDstSD, x + start, y + s, n, h, lpSrcSD, srcX + start, srcY, dwFlags);
-        else
-            DDBltFast(lpDstSD, x + s, y + start, w, n, lpSrcSD, srcX, srcY + start, dwFlags);
-    }
+    VisitWave(bVertical ? w : h, freq, amp, phase, band, [&](const DDSLICE& c) {
+        BltSlice(lpDstSD, x, y, w, h, c, lpSrcSD, srcX, srcY, dwFlags, bVertical);
+    });
 }
 
 void DDBltStripes(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int stripe, int offset, DDSURFACEDATA* lpSrcSD,
@@ -122,16 +169,10 @@ void DDBltStripes(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int stripe
         return;
     }
     if (stripe < 0) return;
-    const int n = (bVertical ? w : h) / stripe;
     sBatchScope batch;
-    for (int k = 0; k < n; ++k) {
-        const int p = k * stripe;
-        const int shift = k % 2 == 1 ? -offset : offset;
-        if (bVertical)
-            DDBltFast(lpDstSD, x + p, y + shift, stripe, h, lpSrcSD, srcX + p, srcY, dwFlags);
-        else
-            DDBltFast(lpDstSD, x + shift, y + p, w, stripe, lpSrcSD, srcX, srcY + p, dwFlags);
-    }
+    VisitStripes(bVertical ? w : h, stripe, offset, [&](const DDSLICE& c) {
+        BltSlice(lpDstSD, x, y, w, h, c, lpSrcSD, srcX, srcY, dwFlags, bVertical);
+    });
 }
 
 void DDBltQuarters(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,

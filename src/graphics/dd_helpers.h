@@ -20,6 +20,17 @@ void DDDrawNumber(DDSURFACEDATA* lpDstSD, int x, int y, int cellW, int cellH, DD
                   int srcY, int dwFlags, int value, int places, int bCenter);
 // Circle outline by midpoint steps; points off the surface are not drawn.
 void DDCircle(DDSURFACEDATA* lpDstSD, int cx, int cy, int r, int palColor);
+// One slice of a wave or of strips: nCount rows (columns) from nStart, moved nShift
+// pixels along them.
+struct DDSLICE {
+    int nStart, nCount, nShift;
+};
+// The most slices a side of the screen can be cut into (one pixel each).
+constexpr int kDDMaxSlices = 640;
+// The slices DDBltWave (DDBltStripes with stripe > 0) moves across size pixels, in
+// order: their count, of which the first max are written to out.
+int DDWaveSlices(int size, int freq, double amp, int phase, int band, DDSLICE* out, int max);
+int DDStripeSlices(int size, int stripe, int offset, DDSLICE* out, int max);
 // Sine-wave distortion: slices (columns with bVertical, rows otherwise) of band pixels
 // shifted by amp * sin of their angle; freq whole waves across the picture.
 void DDBltWave(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int freq, double amp, int phase, int band,

@@ -1,9 +1,12 @@
 // The whole-screen effects: each handler copies the finished frame to a work surface,
 // clears the back buffer and draws the copy back transformed, then steps the effect.
+// The wave and the strips move their slices where they lie instead, in one pass, where
+// the surfaces allow it (the same pixels as through the copy).
 #include "graphics/dd_blt.h"
 #include "graphics/dd_helpers.h"
 #include "graphics/dd_pixel_effects.h"
 #include "graphics/dd_rotate.h"
+#include "graphics/dd_move_slices.h"
 #include "graphics/slots.h"
 #include "play/motion.h"
 #include "play/play_screen.h"
@@ -37,6 +40,15 @@ void Begin(DDSURFACEDATA* work, bool bFill)
     DDBltFast(work, 0, 0, 640, 480, Back(), 0, 0, 0);
     if (bFill) DDFillPal(Back(), 16);
     DDSetAlphaOp(D3DTOP_DISABLE);
+}
+
+// The frame's slices moved in place, as Begin and a slice blit from the work surface
+// would leave it; false when only the copy can.
+bool SlicesInPlace(const DDSLICE* slices, int count, int bVertical)
+{
+    if (!DDMoveSlices(Back(), Work(), slices, count, bVertical, 16)) return false;
+    DDSetAlphaOp(D3DTOP_DISABLE);
+    return true;
 }
 
 int End(cStageWorld& w, int bHold, int start, int end)
@@ -120,9 +132,13 @@ int Strips(cStageWorld& w, int bHold, int bVertical)
 {
     const int n = P(w, 3) > 0 ? P(w, 3) : 1;
     const int size = bVertical ? 640 : 480;
-    Begin(Work(), true);
-    DDBltStripes(Back(), 0, 0, 640, 480, (size + n - 1) / n, DoubleToInt(State(w).m_dValue), Work(), 0, 0, 0,
-                 bVertical);
+    const int stripe = (size + n - 1) / n, offset = DoubleToInt(State(w).m_dValue);
+    DDSLICE slices[kDDMaxSlices];
+    const int count = DDStripeSlices(size, stripe, offset, slices, kDDMaxSlices);
+    if (!SlicesInPlace(slices, count, bVertical)) {
+        Begin(Work(), true);
+        DDBltStripes(Back(), 0, 0, 640, 480, stripe, offset, Work(), 0, 0, 0, bVertical);
+    }
     return End(w, bHold, P(w, 1), P(w, 2));
 }
 int EffectStripsX(cStageWorld& w, int h) { return Strips(w, h, 0); }
@@ -131,8 +147,12 @@ int EffectStripsY(cStageWorld& w, int h) { return Strips(w, h, 1); }
 int Wave(cStageWorld& w, int bHold, int bVertical)
 {
     cScreenEffectState& s = State(w);
-    Begin(Work(), true);
-    DDBltWave(Back(), 0, 0, 640, 480, P(w, 3), s.m_dValue, s.m_nA, P(w, 4), Work(), 0, 0, 0, bVertical);
+    DDSLICE slices[kDDMaxSlices];
+    const int count = DDWaveSlices(bVertical ? 640 : 480, P(w, 3), s.m_dValue, s.m_nA, P(w, 4), slices, kDDMaxSlices);
+    if (!SlicesInPlace(slices, count, bVertical)) {
+        Begin(Work(), true);
+        DDBltWave(Back(), 0, 0, 640, 480, P(w, 3), s.m_dValue, s.m_nA, P(w, 4), Work(), 0, 0, 0, bVertical);
+    }
     if (!bHold) s.m_nA = s.m_nA + 1 >= 360 ? 0 : s.m_nA + 1;
     return End(w, bHold, P(w, 1), P(w, 2));
 }
