@@ -4,14 +4,15 @@
 // The game thread composes each frame in a software device and hands it over here as
 // 640 x 480 pixels of 32-bit ARGB (0xAARRGGBB in a uint32_t; alpha is ignored), already
 // converted from the back buffer's format, with the palette applied at 8 bits. The
-// presenter copies the pixels before PresentFrame returns, so the caller may draw the
-// next frame at once. The SDL presenter passes the copy to the UI thread through one
+// presenter copies the pixels before PresentFrame returns (or takes them over, with
+// PresentTakenFrame), so the caller may draw the next frame at once. The SDL presenter passes the copy to the UI thread through one
 // mailbox; the headless presenter keeps it for tests to read back.
 //
 // The display mode is never changed. The presenter reports what the display runs at,
 // and the graphics layer decides from it (vertical sync only at 60 Hz).
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace tv {
 
@@ -26,6 +27,14 @@ public:
     // take frames now (the counterpart of a lost device); the caller restores and retries
     // on a later frame.
     virtual bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) = 0;
+    // PresentFrame for a whole frame (width * height pixels, pitch = width) that the
+    // caller gives up: a presenter may keep the pixels as they are and hand back storage
+    // of its own in argb, contents unspecified, so that the frame is not copied once
+    // more. By default the copy of PresentFrame.
+    virtual bool PresentTakenFrame(std::vector<uint32_t>& argb, int width, int height)
+    {
+        return PresentFrame(argb.data(), width, height, width);
+    }
 
     // Refresh rate of the display the window is on, in Hz (0 when unknown).
     virtual int RefreshRateHz() = 0;

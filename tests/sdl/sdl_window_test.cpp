@@ -9,6 +9,7 @@
 #include "../support/temp_dir.h"
 #include "platform/audio/mixer.h"
 #include "platform/gfx/bmp_decoder.h"
+#include "hosts/headless/headless_presenter.h"
 #include "hosts/sdl/sdl_message_box.h"
 #include "hosts/sdl/sdl_window.h"
 #include "base/window_messages.h"
@@ -167,6 +168,38 @@ TEST_F(SdlDummy, WindowShowsWholeStepsAndFullScreenFillsTheDesktop)
     EXPECT_EQ(eScale::Aspect, window.Presenter().CurrentScale());
     window.Presenter().SetFullScreen(false);
     EXPECT_EQ(eScale::Integer, window.Presenter().CurrentScale());
+}
+
+// A frame handed over whole shows the same pixels on the window and on the headless
+// presenter as one copied from the caller's rows; a frame of another size is copied.
+TEST_F(SdlDummy, TakenFramesShowTheSamePixelsOnBothPresenters)
+{
+    cSdlWindow window;
+    ASSERT_TRUE(window.Create(640, 480, 100, 100));
+    cHeadlessPresenter headless;
+    std::vector<uint32_t> frame(640 * 480);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    std::vector<uint32_t> given = frame, shown;
+    ASSERT_TRUE(window.Presenter().PresentTakenFrame(given, 640, 480));
+    window.ServeFrames();
+    window.Presenter().CopyShown(shown);
+    EXPECT_TRUE(shown == frame);
+    given = frame;
+    ASSERT_TRUE(headless.PresentTakenFrame(given, 640, 480));
+    EXPECT_TRUE(headless.LastFrame() == frame);
+    EXPECT_EQ(640, headless.LastWidth());
+
+    std::vector<uint32_t> small(20 * 10, 0xFF445566u);
+    ASSERT_TRUE(window.Presenter().PresentTakenFrame(small, 20, 10));
+    window.ServeFrames();
+    window.Presenter().CopyShown(shown);
+    EXPECT_EQ(0xFF445566u, shown[0]);
+    EXPECT_EQ(0xFF000000u, shown[20]);   // the rest of the window's frame is black
+    const std::vector<uint32_t> smallFrame(20 * 10, 0xFF445566u);
+    EXPECT_EQ(smallFrame, small);   // copied, so left with the caller
+    ASSERT_TRUE(headless.PresentTakenFrame(small, 20, 10));
+    EXPECT_EQ(smallFrame, headless.LastFrame());
+    EXPECT_EQ(10, headless.LastHeight());
 }
 
 TEST_F(SdlDummy, VSyncPresentWaitsForTheUiOnlyWithinItsBound)

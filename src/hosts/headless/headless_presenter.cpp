@@ -1,5 +1,8 @@
 #include "hosts/headless/headless_presenter.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "base/clock.h"
 #include "base/thread_context.h"
 
@@ -15,7 +18,7 @@ void cHeadlessPresenter::WaitForVerticalBlank()
     WaitForNextRefresh(hz);
 }
 
-bool cHeadlessPresenter::PresentFrame(const uint32_t* argb, int width, int height, int pitch)
+void cHeadlessPresenter::WaitIfVSync()
 {
     bool vsync;
     {
@@ -23,13 +26,33 @@ bool cHeadlessPresenter::PresentFrame(const uint32_t* argb, int width, int heigh
         vsync = m_bVSync;
     }
     if (vsync) WaitForVerticalBlank();
+}
+
+bool cHeadlessPresenter::PresentFrame(const uint32_t* argb, int width, int height, int pitch)
+{
+    WaitIfVSync();
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_bPresentFails) return false;
     if (!argb || width <= 0 || height <= 0 || pitch < width) return false;
     m_vLast.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            m_vLast[static_cast<size_t>(y) * width + x] = argb[static_cast<size_t>(y) * pitch + x];
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = argb + static_cast<size_t>(y) * pitch;
+        std::copy(row, row + width, m_vLast.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * width));
+    }
+    m_nWidth = width;
+    m_nHeight = height;
+    ++m_nFrames;
+    return true;
+}
+
+bool cHeadlessPresenter::PresentTakenFrame(std::vector<uint32_t>& argb, int width, int height)
+{
+    if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * height)
+        return PresentFrame(argb.data(), width, height, width);
+    WaitIfVSync();
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_bPresentFails) return false;
+    m_vLast.swap(argb);
     m_nWidth = width;
     m_nHeight = height;
     ++m_nFrames;

@@ -15,6 +15,7 @@ namespace tv {
 class cHeadlessPresenter final : public cPresenter {
 public:
     bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override;
+    bool PresentTakenFrame(std::vector<uint32_t>& argb, int width, int height) override;
     int RefreshRateHz() override;
     void ClientSize(int& width, int& height) override;
     void SetVSync(bool on) override;
@@ -43,6 +44,8 @@ public:
     void SetDialogModeFails(bool fail);
 
 private:
+    void WaitIfVSync();
+
     mutable std::mutex m_Mutex;
     std::vector<uint32_t> m_vLast;
     int m_nWidth = 0;

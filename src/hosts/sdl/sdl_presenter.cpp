@@ -208,8 +208,32 @@ bool cSdlPresenter::PresentFrame(const uint32_t* argb, int width, int height, in
         seq = ++m_uPostedSeq;
         capture = IsCaptureFrame(seq);
     }
+    AfterPost(seq, capture);
+    return true;
+}
+
+bool cSdlPresenter::PresentTakenFrame(std::vector<uint32_t>& argb, int width, int height)
+{
+    // A whole frame of the mailbox's size takes the mailbox's place.
+    if (width != kPresentWidth || height != kPresentHeight ||
+        argb.size() != static_cast<size_t>(kPresentWidth) * kPresentHeight)
+        return PresentFrame(argb.data(), width, height, width);
+    uint64_t seq;
+    bool capture = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_vMailbox.swap(argb);
+        seq = ++m_uPostedSeq;
+        capture = IsCaptureFrame(seq);
+    }
+    AfterPost(seq, capture);
+    return true;
+}
+
+void cSdlPresenter::AfterPost(uint64_t seq, bool capture)
+{
     if (m_fnWake) m_fnWake();
-    if ((!m_bVSync && !capture) || !m_bAttached) return true;
+    if ((!m_bVSync && !capture) || !m_bAttached) return;
     // Wait for the UI thread's present of this frame: bounded, and never across a
     // stop of this thread or the UI's closing, so shut-down cannot hang here.
     std::unique_lock<std::mutex> lock(m_Mutex);
@@ -218,7 +242,6 @@ bool cSdlPresenter::PresentFrame(const uint32_t* argb, int width, int height, in
         if (m_uShownSeq.load() >= seq || !m_bAttached || StopRequested() || IsUiClosing()) break;
         m_Cond.wait_for(lock, std::chrono::milliseconds(5));
     }
-    return true;
 }
 
 int cSdlPresenter::RefreshRateHz() { return m_nRefreshHz.load(); }

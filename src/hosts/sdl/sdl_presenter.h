@@ -44,6 +44,7 @@ public:
     void EndOverlay();
 
     bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override;
+    bool PresentTakenFrame(std::vector<uint32_t>& argb, int width, int height) override;
     int RefreshRateHz() override;
     void ClientSize(int& width, int& height) override;
     void SetVSync(bool on) override;
@@ -77,6 +78,10 @@ public:
     static constexpr uint32_t kVSyncWaitBoundMs = 100;
 
 private:
+    // After a frame went into the mailbox: wakes the UI thread, waits for the frame's
+    // present where vertical sync or a capture asks it.
+    void AfterPost(uint64_t seq, bool capture);
+
     struct sCapture {
         uint64_t uFrame = 0;
         std::string strPath;

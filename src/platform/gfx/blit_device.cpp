@@ -384,7 +384,7 @@ void cBlitDevice::PresentPrimary(cBlitSurface* primary)
     uint32_t palette[256];
     if (primary->m_pPalette) primary->m_pPalette->ToArgb(palette);
     ConvertToArgb(primary->m_Pixels, primary->m_pPalette ? palette : nullptr, m_vFrame);
-    presenter->PresentFrame(m_vFrame.data(), primary->Width(), primary->Height(), primary->Width());
+    presenter->PresentTakenFrame(m_vFrame, primary->Width(), primary->Height());
 }
 
 } // namespace tv::gfx

@@ -105,7 +105,8 @@ GfxResult cRenderDevice::Present()
     cPresenter* presenter = GetPresenter();
     if (!presenter) return kGfxOk;
     ConvertToArgb(m_BackBuffer.m_Pixels, nullptr, m_vFrame);
-    if (!presenter->PresentFrame(m_vFrame.data(), m_BackBuffer.Width(), m_BackBuffer.Height(), m_BackBuffer.Width())) {
+    // The converted frame goes to the presenter as it is: it comes back as storage for the next.
+    if (!presenter->PresentTakenFrame(m_vFrame, m_BackBuffer.Width(), m_BackBuffer.Height())) {
         m_bLost = true;
         m_nLostPolls = 0;
         return kGfxDeviceLost;
