@@ -34,7 +34,7 @@ void RemoveChara(cCharaBase& chara)
 void RemoveShotNow(cStageWorld& w, cShot* pShot)
 {
     if (w.m_bInAttackPass) {
-        pShot->m_bDiscard = 1;
+        DiscardShot(w, *pShot);
         return;
     }
     for (auto it = w.m_Shots.begin(); it != w.m_Shots.end(); ++it) {

@@ -367,8 +367,12 @@ int AttackPass(cStageWorld& w)
             }
         }
     }
-    for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();)
-        it = it->m_bDiscard ? RemoveShot(w, it) : std::next(it);
+    // Only a trigger of this pass marks shots; most passes have none to take out.
+    if (w.m_nDiscardedShots) {
+        w.m_nDiscardedShots = 0;
+        for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();)
+            it = it->m_bDiscard ? RemoveShot(w, it) : std::next(it);
+    }
 
     for (int i = 0; i < kObjectGroups; ++i) {
         for (int j = i + 1; j < kObjectGroups; ++j) {

@@ -578,6 +578,13 @@ ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it)
 
 void RemoveShot(cStageWorld& w, cShot& s) { RemoveShot(w, s.m_SelfPos); }
 
+void DiscardShot(cStageWorld& w, cShot& s)
+{
+    if (s.m_bDiscard) return;
+    s.m_bDiscard = 1;
+    ++w.m_nDiscardedShots;
+}
+
 int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot)
 {
     return std::find(links.begin(), links.end(), ShotLink{const_cast<cShot*>(pShot), 0}) != links.end() ? 1 : 0;

@@ -149,6 +149,8 @@ private:
 ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it);
 // The same for a shot known by its address (one that AddShot listed).
 void RemoveShot(cStageWorld& w, cShot& s);
+// Marks the shot for removal when the attack pass running now ends.
+void DiscardShot(cStageWorld& w, cShot& s);
 // 1 when the links already hold {shot, slot 0}.
 int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot);
 // Appends a copy of the shot to the world's shots and its group list; the new element.

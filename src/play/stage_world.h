@@ -193,6 +193,7 @@ public:
     int32_t m_nEndRequest = 0;           // 0 none, 1 stage over, 2 hero death
     int32_t m_bKillCheck = 0;
     int32_t m_bInAttackPass = 0;         // shot removals only mark the shot meanwhile
+    int32_t m_nDiscardedShots = 0;       // shots marked so, taken out when the pass ends
     int32_t m_bSightMaskStale = 0;       // the hero's sight changed: the mask is rebuilt before drawing
     int32_t m_bLightningRowsNoted = 0;   // a lightning formation beyond the editor's rows was reported
     int32_t m_bItemMsgChain = 0;

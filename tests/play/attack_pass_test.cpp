@@ -312,7 +312,7 @@ TEST_F(AttackTest, DiscardedShotsGoAfterTheShotPart)
     cChara& owner = Chara(1, 3, 7);
     cChara& victim = Chara(2, 8, 7);
     cShot& s = ShotOn(owner, 0, victim);
-    s.m_bDiscard = 1;
+    DiscardShot(w, s);
     AttackPass(w);
     EXPECT_EQ(20, victim.m_nHp);
     EXPECT_TRUE(w.m_Shots.empty());
