@@ -8,6 +8,7 @@
 
 #include "flow/arrange.h"
 #include "flow/command_table.h"
+#include "play/flow_port.h"
 #include "play/stage_world.h"
 #include "records/database.h"
 #include "records/derived_tables.h"
@@ -436,6 +437,7 @@ int StepCommand(cCharaBase& chara, cFlowState& /*flow*/, cCommandState& s)
 
 int StartFlow(cCharaBase& chara, cFlowState& fs)
 {
+    ++g_uFlowStartSerial;
     fs.m_bRunning = 1;
     fs.m_nCurCmd = 0;
     fs.m_nSteps = 0;

@@ -21,6 +21,11 @@ class cKeyCond;
 class cPlayerInput;
 struct BlockCell;
 
+// Bumped whenever a flow starts: one started by a trigger may run its commands at once,
+// and they can move any object. A pass that keeps positions across the triggers it
+// fires looks again when this moved.
+inline uint64_t g_uFlowStartSerial = 0;
+
 class cFlowPort {
 public:
     virtual ~cFlowPort() = default;

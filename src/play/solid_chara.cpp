@@ -1,11 +1,14 @@
 #include "play/solid_chara.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "play/block_map.h"
 #include "play/chara.h"
+#include "play/flow_port.h"
 #include "play/hero.h"
+#include "play/pair_index.h"
 #include "records/compat_switches.h"
 
 namespace tv {
@@ -114,11 +117,70 @@ cListLookups& Lookups()
     return s_Lookups;
 }
 
-// The storage of m_Solids, handed from one pass to the next.
-std::vector<cChara*>& SpareSolids()
+bool SameBox(const SolidBox& a, const SolidBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
+
+// The solids of the passes looked up along x, kept from pass to pass: the members (the
+// list's live solids in list order), their boxes when last indexed and x buckets over
+// those boxes. Each object's pass checks members and boxes against the characters
+// first, as anything may have run since the last pass, and the boxes again after a
+// flow started (a trigger's flow may move solids at once); it indexes them anew only
+// when they differ, so the pass visits the solids that can meet the object in list
+// order without testing every solid, and a solid that moved is met where it is.
+struct cSolidIndex {
+    std::vector<cChara*> m_Members;
+    std::vector<SolidBox> m_Boxes;
+    cXBuckets m_Buckets;
+    std::vector<int> m_Found;
+    std::vector<cChara*> m_Near;
+
+    void Take(const std::vector<cChara*>& kinds)
+    {
+        size_t n = 0;
+        bool bSame = true;
+        for (cChara* c : kinds) {
+            if (Gone(*c)) continue;
+            if (n >= m_Members.size() || m_Members[n] != c || !SameBox(m_Boxes[n], BoxOf(*c))) {
+                bSame = false;
+                break;
+            }
+            ++n;
+        }
+        if (bSame && n == m_Members.size()) return;
+        m_Members.clear();
+        for (cChara* c : kinds)
+            if (!Gone(*c)) m_Members.push_back(c);
+        Index();
+    }
+
+    // The same members, whatever became of them since: boxes only.
+    void CheckBoxes()
+    {
+        for (size_t n = 0; n < m_Members.size(); ++n) {
+            if (!SameBox(m_Boxes[n], BoxOf(*m_Members[n]))) {
+                Index();
+                return;
+            }
+        }
+    }
+
+    void Index()
+    {
+        m_Boxes.clear();
+        m_Buckets.Clear();
+        for (const cChara* c : m_Members) {
+            m_Boxes.push_back(BoxOf(*c));
+            m_Buckets.Add(m_Boxes.back().m_dX, m_Boxes.back().m_dX2);
+        }
+        m_Buckets.Finish();
+    }
+};
+
+cSolidIndex& Solids()
 {
-    static std::vector<cChara*> s_Spare;
-    return s_Spare;
+    static cSolidIndex s_Solids;
+    return s_Solids;
 }
 
 } // namespace
@@ -127,25 +189,33 @@ cSolidPass::cSolidPass(std::list<cChara>& charas, cHero* pHero, cBlockWorld& blo
                        const cCompatSwitches& sw, int nSubSteps)
     : m_Charas(charas), m_pHero(pHero), m_Blocks(blocks), m_Sw(sw), m_nSubSteps(nSubSteps)
 {
-    m_Solids.swap(SpareSolids());
-    m_Solids.clear();
 }
 
-cSolidPass::~cSolidPass()
-{
-    if (m_Solids.capacity() > SpareSolids().capacity()) m_Solids.swap(SpareSolids());
-}
+cSolidPass::~cSolidPass() = default;
 
 void cSolidPass::CollectSolids(const cCharaBase& obj)
 {
     cListLookups& l = Lookups();
     l.Refresh(m_Charas);
-    m_Solids.clear();
-    for (cChara* c : l.m_SolidKinds) {
-        if (c->m_bDead || !c->m_bAppear) continue;
-        if (c->m_nId == obj.m_nId) continue;
-        m_Solids.push_back(c);
+    Solids().Take(l.m_SolidKinds);
+    m_nExcludedId = obj.m_nId;
+    m_uFlowStarts = g_uFlowStartSerial;
+}
+
+const std::vector<cChara*>& cSolidPass::Near(double left, double right)
+{
+    cSolidIndex& s = Solids();
+    if (m_uFlowStarts != g_uFlowStartSerial) {
+        s.CheckBoxes();
+        m_uFlowStarts = g_uFlowStartSerial;
     }
+    s.m_Buckets.Query(left, right, -1, s.m_Found);
+    s.m_Near.clear();
+    for (int n : s.m_Found) {
+        cChara* c = s.m_Members[static_cast<size_t>(n)];
+        if (c->m_nId != m_nExcludedId) s.m_Near.push_back(c);
+    }
+    return s.m_Near;
 }
 
 cChara* cSolidPass::FindById(int nId)
@@ -183,7 +253,7 @@ bool cSolidPass::CandidateTouchesBlock(cCharaBase& obj, double dY)
 int cSolidPass::OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nExcludedId)
 {
     if (IsFlyThrough(obj)) return 0;
-    for (cChara* c : m_Solids) {
+    for (cChara* c : Near(box.m_dX, box.m_dX2)) {
         if (c->m_nId == nExcludedId) continue;
         if (Overlaps(box, BoxOf(*c))) return 1;
     }
@@ -198,9 +268,12 @@ int cSolidPass::IsCrushedBySolids(cCharaBase& obj, const SolidBox& start)
                                      {now.m_dX, now.m_dY2 - 1}, {now.m_dX2, now.m_dY2 - 1}};
     const double cornersStart[4][2] = {{start.m_dX, start.m_dY}, {start.m_dX2, start.m_dY},
                                        {start.m_dX, start.m_dY2 - 1}, {start.m_dX2, start.m_dY2 - 1}};
+    // Every corner's x lies between the least and the greatest of the four edges.
+    const std::vector<cChara*>& near = Near(std::min({now.m_dX, now.m_dX2, start.m_dX, start.m_dX2}),
+                                            std::max({now.m_dX, now.m_dX2, start.m_dX, start.m_dX2}));
     for (int k = 0; k < 4; ++k) {
         bool inside = false;
-        for (cChara* c : m_Solids) {
+        for (cChara* c : near) {
             const SolidBox cb = BoxOf(*c);
             if (Contains(cb, cornersNow[k][0], cornersNow[k][1]) ||
                 Contains(cb, cornersStart[k][0], cornersStart[k][1])) {
@@ -219,7 +292,7 @@ void cSolidPass::ResolveSolidAxis(cCharaBase& obj, int bVertical)
     if (bVertical) {
         PushTarget down, land;
         const SolidBox bottomLine{b.m_dX, b.m_dY2, b.m_dX2, b.m_dY2};
-        for (cChara* c : m_Solids) {
+        for (cChara* c : Near(b.m_dX, b.m_dX2)) {
             const SolidBox cb = BoxOf(*c);
             if (!Overlaps(b, cb)) continue;
             if (Overlaps(TopEdge(b), cb)) {
@@ -243,7 +316,7 @@ void cSolidPass::ResolveSolidAxis(cCharaBase& obj, int bVertical)
     }
     PushTarget right, left;
     const SolidBox rightLine{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY2};
-    for (cChara* c : m_Solids) {
+    for (cChara* c : Near(b.m_dX, b.m_dX2)) {
         const SolidBox cb = BoxOf(*c);
         if (!Overlaps(b, cb)) continue;
         if (Overlaps(LeftEdge(b), cb)) {
@@ -298,7 +371,8 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
     bool touched = false;
 
     if (obj.m_bFlying) {
-        for (cChara* c : m_Solids) {
+        // The object stands still while its solids are gone through.
+        for (cChara* c : Near(start.m_dX, start.m_dX2)) {
             const SolidBox b = BoxOf(obj);
             const SolidBox cb = BoxOf(*c);
             if (!Overlaps(b, cb)) continue;
@@ -380,7 +454,7 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
     const double underMargin = 0.4 / m_nSubSteps;
     const cChara* pCarrier = nullptr;
 
-    for (cChara* c : m_Solids) {
+    for (cChara* c : Near(b.m_dX, b.m_dX2)) {
         const SolidBox cb = BoxOf(*c);
         if (!Overlaps(b, cb)) continue;
         touched = true;
@@ -451,7 +525,7 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
     auto firstOverUpper = [&]() -> const cChara* {
         const SolidBox nb = BoxOf(obj);
         const SolidBox u{nb.m_dX, nb.m_dY, nb.m_dX2, nb.m_dY + (h / 2)};
-        for (cChara* c : m_Solids)
+        for (cChara* c : Near(u.m_dX, u.m_dX2))
             if (Overlaps(u, BoxOf(*c))) return c;
         return nullptr;
     };
@@ -577,7 +651,7 @@ SolidBox StripBelow(const cObjBase& o) { return {o.m_dX, o.m_dY2, o.m_dX2, o.m_d
 int cSolidPass::IsStillOnCarrier(cCharaBase& obj)
 {
     const SolidBox strip = StripBelow(obj);
-    for (cChara* c : m_Solids)
+    for (cChara* c : Near(strip.m_dX, strip.m_dX2))
         if (c->m_nId == obj.m_nCarrierId && Overlaps(strip, BoxOf(*c))) return 1;
     return 0;
 }
@@ -585,7 +659,7 @@ int cSolidPass::IsStillOnCarrier(cCharaBase& obj)
 cChara* cSolidPass::FindCarrierBelow(cCharaBase& obj)
 {
     const SolidBox strip = StripBelow(obj);
-    for (cChara* c : m_Solids)
+    for (cChara* c : Near(strip.m_dX, strip.m_dX2))
         if (Overlaps(strip, BoxOf(*c))) return c;
     return nullptr;
 }

@@ -33,17 +33,20 @@ public:
     // Before the rider's horizontal step: the carrier's motion since it was last seen.
     int CarryRider(cCharaBase& obj);
 
-    // The parts, for tests and the play step.
+private:
+    // The parts of one object's pass, after CollectSolids.
     void ResolveSolidAxis(cCharaBase& obj, int bVertical);
     int IsStillOnCarrier(cCharaBase& obj);
     cChara* FindCarrierBelow(cCharaBase& obj);
     int OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nExcludedId);
     int IsCrushedBySolids(cCharaBase& obj, const SolidBox& start);
 
-private:
-    // The list's solid characters, in list order, into m_Solids, but obj itself and the
-    // dead or not appearing.
+    // The solids of obj's pass: the list's solid characters, in list order, but the
+    // dead or not appearing as they are now, and those with obj's id.
     void CollectSolids(const cCharaBase& obj);
+    // Those of them whose box may meet [left, right] along x, as the boxes stand now,
+    // in list order (good until the next call).
+    const std::vector<cChara*>& Near(double left, double right);
     // The first character of the list with the id.
     cChara* FindById(int nId);
     void FireRidden(cChara& carrier, cCharaBase& rider);
@@ -57,7 +60,8 @@ private:
     cBlockWorld& m_Blocks;
     const cCompatSwitches& m_Sw;
     int m_nSubSteps;
-    std::vector<cChara*> m_Solids;
+    int32_t m_nExcludedId = 0;       // obj's id in its pass
+    uint64_t m_uFlowStarts = 0;      // g_uFlowStartSerial when the boxes were last checked
 };
 
 } // namespace tv

@@ -37,7 +37,10 @@ public:
     void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId) override
     {
         m_Fired.push_back({&chara, nCode, pOther, nFlowId});
-        if (m_OnTrigger) m_OnTrigger(chara, nCode);
+        if (m_OnTrigger) {
+            ++g_uFlowStartSerial;   // as a flow started by the trigger may move anything
+            m_OnTrigger(chara, nCode);
+        }
     }
     bool CheckCondList(const std::vector<cCond>&, int, cCharaBase*) override { return true; }
     bool CheckCharaConds(cChara&) override { return true; }

@@ -116,6 +116,47 @@ TEST_F(SolidCharaTest, ThePassSeesSolidsAndCarriersThatCameOrWentSinceItsLastLoo
     EXPECT_EQ(d.m_nId, o.m_nCarrierId);
 }
 
+// With more solids than a short list, a pass meets those beside the object in list
+// order (of two at one height the first listed carries, though it stands further right)
+// and where they stand now: moved since the last pass, or by a flow that a trigger of
+// this pass started.
+TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
+{
+    cStageWorld& w = m_T.Build();
+    cChara& first = Solid(448, 600, 0, 0, 448, 600);
+    Solid(416, 600, 0, 0, 416, 600);
+    std::vector<cChara*> apart;
+    for (int i = 0; i < 10; ++i) apart.push_back(&Solid(1000 + 64 * i, 600, 0, 0, 1000 + 64 * i, 600));
+    cChara& o = Walker(440, 580, 440, 570);
+    cChara& other = Walker(800, 580, 800, 570);
+    auto fall = [](cChara& c, double x) {
+        Place(c, x, 580, 16, 24, x, 570);
+        c.m_dVY = 10;
+        c.m_bAirborne = 1;
+        c.m_bRiding = 0;
+    };
+    cSolidPass pass = Pass(w);
+    fall(o, 440);
+    EXPECT_EQ(0, pass.SolidCharaPass(o));
+    EXPECT_EQ(first.m_nId, o.m_nCarrierId);
+    fall(other, 800);
+    EXPECT_EQ(0, pass.SolidCharaPass(other));
+    EXPECT_EQ(0, other.m_bRiding);
+
+    Place(*apart[0], 792, 600, 32, 32, 792, 600);
+    fall(other, 800);
+    EXPECT_EQ(0, pass.SolidCharaPass(other));
+    EXPECT_EQ(1, other.m_bRiding);
+    EXPECT_EQ(apart[0]->m_nId, other.m_nCarrierId);
+
+    // Ridden, the first solid's flow moves another over the place its rider lands on.
+    m_Port.m_OnTrigger = [&](cCharaBase& c, int code) {
+        if (&c == &first && code == TRIGGER_RIDDEN_BY_CHARA) Place(*apart[1], 432, 572, 32, 32, 432, 572);
+    };
+    fall(o, 440);
+    EXPECT_EQ(2, pass.SolidCharaPass(o));   // crushed
+}
+
 TEST_F(SolidCharaTest, AFastFallLandsEvenWithTheUpperHalfInside)
 {
     for (double vy : {5.0, 1.0}) {
