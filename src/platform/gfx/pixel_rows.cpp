@@ -361,6 +361,32 @@ __attribute__((target("avx2"))) void Gather32Avx2(uint32_t* out, const uint8_t* 
     for (; i < n; ++i) out[i] = static_cast<uint32_t>(src[cols[i]]);
 }
 
+__attribute__((target("avx512f"))) void ReverseAvx512(uint32_t* out, const uint32_t* src, int n)
+{
+    const __m512i reverse = _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_si512(out + i, _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(src - i - 15)));
+    if (i < n) {
+        // The last m texels are the top m lanes of the group that ends at src - i.
+        const int m = n - i;
+        const __mmask16 lanes = static_cast<__mmask16>((1u << m) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(lanes << (16 - m)), src - i - 15);
+        _mm512_mask_storeu_epi32(out + i, lanes, _mm512_permutexvar_epi32(reverse, v));
+    }
+}
+
+__attribute__((target("avx2"))) void ReverseAvx2(uint32_t* out, const uint32_t* src, int n)
+{
+    const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - i - 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(v, reverse));
+    }
+    for (; i < n; ++i) out[i] = src[-i];
+}
+
 int g_nSimdCap = 3;   // the widest instruction set the rows may use
 
 bool HaveAvx2()
@@ -440,6 +466,15 @@ void Argb1555Row16(uint16_t* dst, const uint16_t* src, int n, bool blend, bool t
         dst[i] = to565 ? To565(t) : static_cast<uint16_t>(t);
     }
 #endif
+}
+
+void ReverseRow32(uint32_t* out, const uint32_t* src, int n)
+{
+#ifdef TV_X86
+    if (HaveAvx512()) return ReverseAvx512(out, src, n);
+    if (HaveAvx2()) return ReverseAvx2(out, src, n);
+#endif
+    for (int i = 0; i < n; ++i) out[i] = src[-i];
 }
 
 void GatherRow32(uint32_t* out, const uint8_t* row, const int* cols, int n)

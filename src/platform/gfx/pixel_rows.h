@@ -38,6 +38,9 @@ void KeyedRow16(uint16_t* dst, const uint16_t* src, int n, uint32_t lo, uint32_t
 // processor has) and returns the previous cap. For tests of each form.
 int LimitRowSimd(int level);
 
+// out[i] = src[-i] for i < n: a row read backwards (the sprite mirrored horizontally).
+void ReverseRow32(uint32_t* out, const uint32_t* src, int n);
+
 // out[i] = the 32-bit pixel at column cols[i] of row.
 void GatherRow32(uint32_t* out, const uint8_t* row, const int* cols, int n);
 

@@ -74,12 +74,33 @@ inline int64_t FloorDiv(int64_t a, int64_t b)
 
 inline int Wrap(int64_t i, int size)
 {
+    if (i >= 0 && i < size) return static_cast<int>(i);
     int64_t m = i % size;
     if (m < 0) m += size;
     return static_cast<int>(m);
 }
 
 inline bool NearInt(double d) { return std::fabs(d - std::nearbyint(d)) < 1e-4; }
+
+// Whether all four lie within 1e-4 of an integer, and those integers. Below 1e15 the
+// nearest integer is found by truncation (what the rounding call gives, without the call).
+bool NearInts(const double (&d)[4], int64_t (&out)[4])
+{
+    bool small = true;
+    for (double v : d) small = small && std::fabs(v) < 1e15;
+    if (!small) {
+        for (int i = 0; i < 4; ++i) {
+            if (!NearInt(d[i])) return false;
+            out[i] = static_cast<int64_t>(std::nearbyint(d[i]));
+        }
+        return true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<int64_t>(d[i] < 0 ? d[i] - 0.5 : d[i] + 0.5);
+        if (!(std::fabs(d[i] - static_cast<double>(out[i])) < 1e-4)) return false;
+    }
+    return true;
+}
 
 inline uint32_t SampleTexel(const cPixelBuffer& tex, int x, int y)
 {
@@ -203,12 +224,13 @@ void cAxisTexels::Map(double edgeA, double edgeB, double coordA, double coordB, 
     out.resize(static_cast<size_t>(count));
     const double spanPix = edgeB - edgeA;
     const double ta = coordA * texSize, tb = coordB * texSize;
-    if (NearInt(edgeA + 0.5) && NearInt(edgeB + 0.5) && NearInt(ta) && NearInt(tb)) {
+    int64_t whole[4];
+    if (NearInts({edgeA + 0.5, edgeB + 0.5, ta, tb}, whole)) {
         // Whole pixels and whole texels: exact integer rule.
-        const int64_t start = static_cast<int64_t>(std::nearbyint(edgeA + 0.5));
+        const int64_t start = whole[0];
         const int64_t w = static_cast<int64_t>(std::nearbyint(spanPix));
-        const int64_t s0 = static_cast<int64_t>(std::nearbyint(ta));
-        const int64_t sw = static_cast<int64_t>(std::nearbyint(tb)) - s0;
+        const int64_t s0 = whole[2];
+        const int64_t sw = whole[3] - s0;
         if (fast && (sw == w || sw == -w)) {
             // One texel a pixel (the unscaled sprite): the rule gives s0 + k, mirrored
             // s0 - k - 1; a run when it stays inside the texture, else stepped with the
@@ -325,8 +347,12 @@ void ForTexelBlocks(cPixelBuffer& target, int x0, int y0, int y1, const cPixelBu
             const T* row = texRow(j + r);
             T* out = scratch.data() + static_cast<size_t>(r) * n;
             if (mirroredRun) {
-                const T* sp = row + start;
-                for (int i = 0; i < n; ++i) out[i] = sp[-i];
+                if constexpr (sizeof(T) == 4) {
+                    ReverseRow32(out, row + start, n);
+                } else {
+                    const T* sp = row + start;
+                    for (int i = 0; i < n; ++i) out[i] = sp[-i];
+                }
             } else {
                 for (int i = 0; i < n; ++i) out[i] = row[table[i]];
             }
