@@ -216,10 +216,13 @@ int DDBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFA
         DDRedirectBackBuffer(lpSrcSD);
     }
     if (!lpDstSD->lpDT || !lpSrcSD->lpDT) return 0;
-    if (!lpDstSD->lpDT->bRenderTarget || lpSrcSD->lpDT->nMemoryType == DTMEMORYTYPE_SYSTEM)
+    if (!lpDstSD->lpDT->bRenderTarget || lpSrcSD->lpDT->nMemoryType == DTMEMORYTYPE_SYSTEM) {
+        DDFlushOrderedBatch();
         return ProcessorCopy(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
+    }
     if (!DDClipBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight)) return 0;
     if (DDQueueBatchBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags)) return 1;
+    DDFlushOrderedBatch();
     DTDrawQuadNow(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
     return 1;
 }

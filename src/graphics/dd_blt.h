@@ -40,6 +40,7 @@ struct DDBATCH {
     gfx::cVertexBuffer* lpVB = nullptr;
     int nSequence = 0;
     int bSort = 0;
+    int bOrdered = 0;  // drawn exactly as at once (see DDBeginOrderedBatch)
     std::vector<DDBATCHGROUP> vGroups;
 };
 
@@ -99,6 +100,14 @@ void DDBeginBatch(int bSort);
 void DDEndBatch();
 void DDSuspendBatch();
 void DDResumeBatch();
+// A batch that changes nothing on the screen, only the cost: its blits draw when it ends
+// (DDEndBatch) in the order they came, each as it would have drawn at once (its own
+// clear, no vertex buffer to make), and a blit that cannot queue draws the queued ones
+// first. For code that draws with DDBlt and DDBltFast alone until the batch ends. Opened
+// only when no batch is queueing (a blit would join that one instead); true when opened.
+bool DDBeginOrderedBatch();
+// Draws what an ordered current batch holds; called before any blit drawn at once.
+void DDFlushOrderedBatch();
 void DDAddBatchGroup(DDSURFACEDATA* lpSrcSD);
 void DDAddBatchGroupAt(DDSURFACEDATA* lpSrcSD, int srcX, int srcY);
 // Queues a clipped, resolved blit in the current batch; false when no enabled batch is

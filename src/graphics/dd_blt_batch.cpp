@@ -65,6 +65,36 @@ gfx::cVertexBuffer* RunBuffer(const std::vector<gfx::cQuadVertex>& vertices)
     return vb;
 }
 
+// An ordered batch's run, blit by blit as the draw at once does it: the source's own
+// vertex buffer required, each keyed copy's clear just before its quad.
+void DrawOrderedRun(const DDBATCHITEM* first, size_t n)
+{
+    DDSURFACEDATA* dst = first->lpDstSD;
+    DDSURFACEDATA* src = first->lpSrcSD;
+    if (!src->lpDT->lpVB || !DDBeginScene() || !DDSetRenderTarget(0, dst)) return;
+    const bool clear = first->dwFlags == 0 && src->lpDT->bColorKey;
+    const uint32_t value = dst == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
+    gfx::cStageState& stage = lpDevice->Stage();
+    stage.m_uColorOp = first->dwColorOp;
+    stage.m_uColorArg1 = gfx::kTaTexture;
+    stage.m_uColorArg2 = gfx::kTaDiffuse;
+    stage.m_uAlphaOp = first->dwAlphaOp;
+    stage.m_uAlphaArg1 = gfx::kTaTexture;
+    stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+    lpDevice->SetTexture(src->lpDT->lpTexture);
+    for (size_t k = 0; k < n; ++k) {
+        const DDBATCHITEM& it = first[k];
+        if (clear) {
+            const gfx::cGfxRect r{it.x, it.y, it.x + it.nWidth, it.y + it.nHeight};
+            lpDevice->Clear(&r, 1, value);
+        }
+        gfx::cQuadVertex quad[4];
+        QuadOf(quad, it);
+        lpDevice->DrawQuad(quad);
+    }
+    if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+}
+
 void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
 {
     batch.lpVertexData.resize(4 * n);
@@ -94,6 +124,18 @@ void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
     }
     lpDevice->Release(batch.lpVB);
     batch.lpVB = nullptr;
+}
+
+void DrawRuns(DDBATCH& batch)
+{
+    std::vector<DDBATCHITEM>& items = batch.vItems;
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        while (j < items.size() && SameRun(items[i], items[j])) ++j;
+        if (batch.bOrdered) DrawOrderedRun(&items[i], j - i);
+        else DrawRun(batch, &items[i], j - i);
+        i = j;
+    }
 }
 
 bool AppendFill(DDSURFACEDATA* lpSD, int x, int y, int w, int h, uint32_t color)
@@ -163,7 +205,27 @@ void DDBeginBatch(int bSort)
         b.vGroups.clear();
     }
     g_BatchList.lBatches.back().bSort = bSort;
+    g_BatchList.lBatches.back().bOrdered = 0;
     SetCurrentToLast();
+}
+
+bool DDBeginOrderedBatch()
+{
+    const DDBATCH* current = g_BatchList.lpCurrent;
+    if (!lpDTCon || (current && current->bEnabled) || g_BatchList.nOverflow > 0 ||
+        g_BatchList.nCount >= kDDMaxBatches)
+        return false;
+    DDBeginBatch(0);
+    g_BatchList.lpCurrent->bOrdered = 1;
+    return true;
+}
+
+void DDFlushOrderedBatch()
+{
+    DDBATCH* b = g_BatchList.lpCurrent;
+    if (!lpDTCon || !b || !b->bOrdered || b->vItems.empty() || !lpDevice) return;
+    DrawRuns(*b);
+    b->vItems.clear();
 }
 
 void DDSuspendBatch()
@@ -251,12 +313,7 @@ void DDEndBatch()
             std::sort(items.begin(), items.end(), [](const DDBATCHITEM& a, const DDBATCHITEM& c) {
                 return a.nKey != c.nKey ? a.nKey < c.nKey : a.nIndex < c.nIndex;
             });
-        for (size_t i = 0; i < items.size();) {
-            size_t j = i + 1;
-            while (j < items.size() && SameRun(items[i], items[j])) ++j;
-            DrawRun(*b, &items[i], j - i);
-            i = j;
-        }
+        DrawRuns(*b);
     }
     g_BatchList.lSpare.splice(g_BatchList.lSpare.begin(), g_BatchList.lBatches, std::prev(g_BatchList.lBatches.end()));
     SetCurrentToLast();

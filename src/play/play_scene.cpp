@@ -599,11 +599,15 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
                 ++it;
             }
         }
+        // Nothing but the shots' own blits draws until the loop ends: one ordered batch
+        // draws them exactly as they would have drawn one at a time.
+        const bool bBatch = DDBeginOrderedBatch();
         for (cShot& shot : w.m_Shots) {
             if (!shot.m_bOnScreen) continue;
             if (bLayered && (shot.m_Def.m_byZ & 7) != i) continue;
             shot.Draw(pSurface, bHold);
         }
+        if (bBatch) DDEndBatch();
     }
 }
 

@@ -109,6 +109,46 @@ TEST_F(BatchOrderTest, AKeyedCopyClearsEveryRectangleOfItsRunBeforeDrawing)
     DDFreeSurface(&keyed);
 }
 
+// An ordered batch draws what it holds exactly as the blits would have drawn at once:
+// overlapping keyed copies clear one at a time, and a blit that cannot queue (a source
+// in system memory) draws the queued ones before itself.
+TEST_F(BatchOrderTest, AnOrderedBatchDrawsExactlyAsAtOnce)
+{
+    DDSURFACEDATA keyed{}, system{};
+    MakeRow(keyed, "TA");
+    MakeRow(system, "CT", 1);
+    struct Blt { DDSURFACEDATA* src; int srcX, w, x, flags; };
+    struct Case { const char* name; std::vector<Blt> blits; const char* expected; };
+    const std::vector<Case> cases = {
+        {"sprites in queue order", {{&m_P, 0, 1, 0, 1}, {&m_Q, 0, 1, 0, 1}, {&m_P, 1, 1, 1, 1}}, "BD......"},
+        {"overlapping keyed copies", {{&keyed, 0, 2, 0, 0}, {&keyed, 0, 2, 1, 0}}, "TTA....."},
+        {"a processor copy between sprites",
+         {{&m_P, 0, 1, 0, 1}, {&m_Q, 0, 1, 1, 1}, {&system, 0, 2, 0, 1}, {&m_R, 0, 1, 1, 1}}, "CC......"},
+    };
+    for (const Case& c : cases) {
+        for (bool batched : {false, true}) {
+            WriteRow(m_Dst, "........");
+            const bool opened = batched && DDBeginOrderedBatch();
+            EXPECT_EQ(opened, batched);
+            for (const Blt& b : c.blits) DDBltFast(&m_Dst, b.x, 0, b.w, 1, b.src, b.srcX, 0, b.flags);
+            if (opened) DDEndBatch();
+            EXPECT_EQ(ReadRow(m_Dst), c.expected) << c.name << (batched ? ", batched" : ", at once");
+            EXPECT_EQ(g_BatchList.lpCurrent, nullptr);
+        }
+    }
+    // Inside a batch that queues, the blits join that one: no ordered batch opens.
+    WriteRow(m_Dst, "........");
+    DDBeginBatch(1);
+    EXPECT_FALSE(DDBeginOrderedBatch());
+    Blit('P', 0, 0);
+    Blit('Q', 0, 1);
+    Blit('P', 1, 0);
+    DDEndBatch();
+    EXPECT_EQ(ReadRow(m_Dst), "DB......") << "sorted as that batch sorts";
+    DDFreeSurface(&keyed);
+    DDFreeSurface(&system);
+}
+
 TEST_F(BatchOrderTest, BatchesNestAndALevelPastTheLimitEndsNothing)
 {
     DDBeginBatch(0);
