@@ -133,13 +133,14 @@ void cSliceMover::ToWork(int y) const
     } else if (m_nBpp == 4) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dst);
         const uint32_t* s = reinterpret_cast<const uint32_t*>(src);
+        const uint32_t mask = m_uX8Mask;   // a local: the stores below cannot change it
         // The blend gives an opaque texel back exactly: a row of them is a copy.
         uint32_t alpha = 0xFF000000u;
-        for (int i = 0; i < kFrameW; ++i) alpha &= s[i] | m_uX8Mask;
+        for (int i = 0; i < kFrameW; ++i) alpha &= s[i] | mask;
         if (m_bBlend && alpha != 0xFF000000u) {
-            gfx::BlendRow32(d, s, kFrameW, m_uX8Mask, m_uX8Mask);
+            gfx::BlendRow32(d, s, kFrameW, mask, mask);
         } else {
-            for (int i = 0; i < kFrameW; ++i) d[i] = s[i] | m_uX8Mask;
+            for (int i = 0; i < kFrameW; ++i) d[i] = s[i] | mask;
         }
     } else {
         gfx::Argb1555Row16(reinterpret_cast<uint16_t*>(dst), reinterpret_cast<const uint16_t*>(src), kFrameW, m_bBlend,
