@@ -107,7 +107,12 @@ void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
         if (first->dwFlags == 0 && src->lpDT->bColorKey) {
             const uint32_t value = dst == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
             for (size_t k = 0; k < n; ++k) {
-                const gfx::cGfxRect r{first[k].x, first[k].y, first[k].x + first[k].nWidth, first[k].y + first[k].nHeight};
+                const DDBATCHITEM& it = first[k];
+                // A picture that covers its rectangle opaquely leaves nothing of the clear.
+                if (DTCopyCoversTarget(dst, src, it.srcX, it.srcY, it.nWidth, it.nHeight, it.srcWidth, it.srcHeight,
+                                       it.dwDiffuse, it.dwColorOp, it.dwAlphaOp))
+                    continue;
+                const gfx::cGfxRect r{it.x, it.y, it.x + it.nWidth, it.y + it.nHeight};
                 lpDevice->Clear(&r, 1, value);
             }
         }

@@ -217,6 +217,13 @@ void DDResetAlphaOp();
 // state (source rectangle may have negative sizes: mirrored). Both records resolved.
 void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,
                    int srcW, int srcH, int dwFlags);
+// Whether the quad copy of srcW x srcH texels at (srcX, srcY) onto a w x h rectangle of
+// lpDstSD, drawn with this vertex colour and these stage operations, writes every pixel
+// of its rectangle without reading what was there: the target is not the texture, and
+// the stage gives full alpha there (no blend), from unscaled texels that are all opaque
+// or from an opaque vertex alpha. A clear of the rectangle before such a copy is covered.
+bool DTCopyCoversTarget(const DDSURFACEDATA* lpDstSD, const DDSURFACEDATA* lpSrcSD, int srcX, int srcY, int w, int h,
+                        int srcW, int srcH, uint32_t dwDiffuse, uint32_t dwColorOp, uint32_t dwAlphaOp);
 // The pacing DDFlip waits on without vertical sync: polled until the frame at fps is
 // due. The frame limiter unless another is set (null puts the frame limiter back).
 class cFramePacer {

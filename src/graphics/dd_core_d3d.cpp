@@ -2,6 +2,7 @@
 // render targets, the virtual back buffer and the end of frame.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 #include "graphics/dd.h"
@@ -255,7 +256,8 @@ void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACE
     if (!lpSrcSD->lpDT->lpVB->Write(0, quad, 4)) return;
     if (!DDBeginScene()) return;
     if (!DDSetRenderTarget(0, lpDstSD)) return;
-    if (dwFlags == 0 && lpSrcSD->lpDT->bColorKey) {
+    if (dwFlags == 0 && lpSrcSD->lpDT->bColorKey &&
+        !DTCopyCoversTarget(lpDstSD, lpSrcSD, srcX, srcY, w, h, srcW, srcH, c, lpDTCon->dwColorOp, lpDTCon->dwAlphaOp)) {
         // A copy without the key leaves the transparent colour where the source is
         // transparent. The clear takes a colour, which the device converts to the target.
         const uint32_t value = lpDstSD == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
@@ -272,6 +274,38 @@ void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACE
     lpDevice->SetTexture(lpSrcSD->lpDT->lpTexture);
     lpDevice->DrawQuad(lpSrcSD->lpDT->lpVB, 0);
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+}
+
+namespace {
+
+// The texel a quad edge at texel coordinate t of a side of size texels reads from, as
+// the vertices carry it (t / size in single precision): exactly t when it lands on t.
+bool LandsOnTexel(int t, int size)
+{
+    const float coord = static_cast<float>(t) / static_cast<float>(size);
+    return std::fabs(static_cast<double>(coord) * size - t) < 1e-5;
+}
+
+} // namespace
+
+bool DTCopyCoversTarget(const DDSURFACEDATA* lpDstSD, const DDSURFACEDATA* lpSrcSD, int srcX, int srcY, int w, int h,
+                        int srcW, int srcH, uint32_t dwDiffuse, uint32_t dwColorOp, uint32_t dwAlphaOp)
+{
+    if (!lpDevice || !lpDstSD || !lpSrcSD || !lpDstSD->lpDT || !lpSrcSD->lpDT || !lpSrcSD->lpDT->lpTexture) return false;
+    gfx::cTexture* tex = lpSrcSD->lpDT->lpTexture;
+    // Drawing into the texture being read: the clear would change the texels.
+    if (lpDstSD->lpDT->lpSurface == tex->Level0()) return false;
+    if (!lpDevice->FixedStates().m_bAlphaBlend) return true;
+    const bool vertexAlpha = dwColorOp == D3DTOP_DISABLE || dwAlphaOp == D3DTOP_DISABLE;
+    if (vertexAlpha) return (dwDiffuse >> 24) == 0xFF;
+    if (dwAlphaOp != D3DTOP_SELECTARG1 && !(dwAlphaOp == D3DTOP_MODULATE && (dwDiffuse >> 24) == 0xFF)) return false;
+    // The texel alpha: one texel a pixel, each from the source rectangle.
+    const int tw = tex->Width(), th = tex->Height();
+    if (srcW != w || srcH != h || w <= 0 || h <= 0 || lpSrcSD->nTexWidth != tw || lpSrcSD->nTexHeight != th) return false;
+    if (!LandsOnTexel(srcX, tw) || !LandsOnTexel(srcX + w, tw) || !LandsOnTexel(srcY, th) || !LandsOnTexel(srcY + h, th))
+        return false;
+    const gfx::cRenderSurface* level = tex->Level0();
+    return !level->IsLocked() && level->Pixels().IsOpaque(srcX, srcY, w, h);
 }
 
 void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD)

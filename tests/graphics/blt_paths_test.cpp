@@ -4,6 +4,8 @@
 // without the key of a keyed source, and in the blend state (applied or ignored).
 #include "graphics/blt_fixture.h"
 
+#include <vector>
+
 namespace tv::test {
 namespace {
 
@@ -93,6 +95,67 @@ TEST_F(BltPathsTest, ACopyWithoutTheKeyLeavesTheTransparentColourOnlyOnTheDevice
         EXPECT_EQ(Back(0, 0) & 0xFFFFFF, 0x123456u);
         EXPECT_EQ(Back(1, 0) & 0xFFFFFF, memory == DTMEMORYTYPE_SYSTEM ? 0x000000u : 0xFF00FFu);
         EXPECT_EQ(Back(2, 0) & 0xFFFFFF, 0x00FF00u) << "nothing beside the rectangle";
+        DDFreeSurface(&src);
+    }
+}
+
+// The clear under a copy without the key is left out only where the copy covers its
+// rectangle opaquely: drawn over anything, the frame is the one drawn over the clear.
+// A transparent or half-transparent texel (given to the picture after it was drawn
+// opaque once), a faded vertex colour and a scaled copy of a picture with a hole keep it.
+TEST_F(BltPathsTest, ACopyWithoutTheKeyOverAnythingGivesTheFrameOverItsClear)
+{
+    ASSERT_TRUE(Start(1, 32, 1));
+    DDSetTransmit(255, 0, 255);
+    struct Case {
+        const char* pName;
+        uint32_t uHole;      // texel (2, 1); 0xFF...... keeps the picture opaque
+        bool bScaled;
+        bool bFaded;         // vertex alpha 0x80 through a modulating alpha stage
+        bool bBatch;
+    };
+    const Case cases[] = {
+        {"opaque", 0xFF204060u, false, false, false},
+        {"opaque in a batch", 0xFF204060u, false, false, true},
+        {"transparent texel", 0x00204060u, false, false, false},
+        {"transparent texel in a batch", 0x00204060u, false, false, true},
+        {"half-transparent texel", 0x80204060u, false, false, true},
+        {"faded", 0xFF204060u, false, true, true},
+        {"scaled with a hole", 0x00204060u, true, false, true},
+        {"scaled opaque", 0xFF204060u, true, false, false},
+    };
+    gfx::cRenderSurface* back = lpDevice->BackBuffer();
+    auto draw = [&](DDSURFACEDATA& src, const Case& c, bool overClear) {
+        DDFillRectColor(&g_sdBackBuffer, 0, 0, 12, 6, 0xFF00FF00u);
+        if (overClear) {
+            const gfx::cGfxRect r{1, 1, 1 + (c.bScaled ? 8 : 4), 1 + (c.bScaled ? 4 : 2)};
+            lpDevice->Clear(&r, 1, lpDTCon->dwTransmitBack);
+        }
+        if (c.bBatch) DDBeginBatch(0);
+        if (c.bFaded) {
+            DDSetDiffuse(0x80FFFFFFu);
+            DDSetAlphaOp(D3DTOP_MODULATE);
+        }
+        if (c.bScaled) DDBlt(&g_sdBackBuffer, 1, 1, 8, 4, &src, 0, 0, 4, 2, 0);
+        else DDBltFast(&g_sdBackBuffer, 1, 1, 4, 2, &src, 0, 0, 0);
+        if (c.bBatch) DDEndBatch();
+        DDResetDiffuse();
+        DDResetAlphaOp();
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x) px.push_back(back->Pixels().Get(x, y));
+        return px;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        DDSURFACEDATA src{};
+        ASSERT_TRUE(DDCreateSurface(&src, 4, 2, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) PixelsOf(src).Set(x, y, 0xFF000000u | static_cast<uint32_t>(0x101010 * (x + 4 * y + 1)));
+        // Opaque when first drawn, then given its hole.
+        draw(src, c, false);
+        PixelsOf(src).Set(2, 1, c.uHole);
+        EXPECT_EQ(draw(src, c, true), draw(src, c, false));
         DDFreeSurface(&src);
     }
 }

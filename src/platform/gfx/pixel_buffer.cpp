@@ -19,6 +19,7 @@ bool cPixelBuffer::Allocate(int width, int height, ePixelFormat format)
     // Rows aligned to 4 bytes, as the surfaces of the desktop platform were.
     const int pitch = (width * bpp + 3) & ~3;
     m_vData.assign(static_cast<size_t>(pitch) * height, 0);
+    ++m_uVersion;
     m_nWidth = width;
     m_nHeight = height;
     m_nPitch = pitch;
@@ -36,6 +37,7 @@ uint32_t cPixelBuffer::Get(int x, int y) const
 void cPixelBuffer::Set(int x, int y, uint32_t value)
 {
     if (!Contains(x, y)) return;
+    ++m_uVersion;
     StorePixel(Row(y) + static_cast<size_t>(x) * m_nBytesPerPixel, m_nBytesPerPixel, value);
 }
 
@@ -45,6 +47,7 @@ void cPixelBuffer::Fill(int x, int y, int w, int h, uint32_t value)
     const int x1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + w, m_nWidth));
     const int y1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + h, m_nHeight));
     if (x0 >= x1 || y0 >= y1) return;
+    ++m_uVersion;
     for (int j = y0; j < y1; ++j) {
         uint8_t* p = Row(j) + static_cast<size_t>(x0) * m_nBytesPerPixel;
         if (m_nBytesPerPixel == 4) {
@@ -60,6 +63,32 @@ bool cPixelBuffer::CopyFrom(const cPixelBuffer& other)
 {
     if (other.m_nWidth != m_nWidth || other.m_nHeight != m_nHeight || other.m_eFormat != m_eFormat) return false;
     m_vData = other.m_vData;
+    ++m_uVersion;
+    return true;
+}
+
+bool cPixelBuffer::IsOpaque(int x, int y, int w, int h) const
+{
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > m_nWidth - w || y > m_nHeight - h) return false;
+    if (!HasAlpha(m_eFormat)) return true;
+    if (m_uOpaqueVersion != m_uVersion) {
+        m_vOpaqueRun.resize(static_cast<size_t>(m_nHeight));
+        for (int j = 0; j < m_nHeight; ++j) {
+            const uint8_t* row = Row(j);
+            int n = 0;
+            if (m_nBytesPerPixel == 4) {
+                while (n < m_nWidth && row[static_cast<size_t>(n) * 4 + 3] == 0xFF) ++n;
+            } else {
+                while (n < m_nWidth && (UnpackToArgb(m_eFormat, LoadPixel(row + static_cast<size_t>(n) * m_nBytesPerPixel,
+                                                                          m_nBytesPerPixel)) >> 24) == 0xFF)
+                    ++n;
+            }
+            m_vOpaqueRun[static_cast<size_t>(j)] = n;
+        }
+        m_uOpaqueVersion = m_uVersion;
+    }
+    for (int j = y; j < y + h; ++j)
+        if (m_vOpaqueRun[static_cast<size_t>(j)] < x + w) return false;
     return true;
 }
 

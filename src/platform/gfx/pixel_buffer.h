@@ -22,9 +22,18 @@ public:
     int Bpp() const { return m_nBytesPerPixel; }
     bool Empty() const { return m_vData.empty(); }
 
-    uint8_t* Row(int y) { return m_vData.data() + static_cast<size_t>(y) * m_nPitch; }
+    // Writable access counts as a change of the pixels (see IsOpaque).
+    uint8_t* Row(int y)
+    {
+        ++m_uVersion;
+        return m_vData.data() + static_cast<size_t>(y) * m_nPitch;
+    }
     const uint8_t* Row(int y) const { return m_vData.data() + static_cast<size_t>(y) * m_nPitch; }
-    uint8_t* Bits() { return m_vData.data(); }
+    uint8_t* Bits()
+    {
+        ++m_uVersion;
+        return m_vData.data();
+    }
     const uint8_t* Bits() const { return m_vData.data(); }
 
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
@@ -37,8 +46,17 @@ public:
     // Same size and format: copies every byte.
     bool CopyFrom(const cPixelBuffer& other);
 
+    // Whether every pixel of the rectangle (inside the buffer) reads with alpha 255; a
+    // format without alpha always does. Each row's run of opaque pixels from its start
+    // is counted once and kept until the pixels may have changed, so a picture drawn
+    // every frame is looked at once; a rectangle past a row's run answers false.
+    bool IsOpaque(int x, int y, int w, int h) const;
+
 private:
     std::vector<uint8_t> m_vData;
+    uint64_t m_uVersion = 0;                    // counts writable accesses
+    mutable uint64_t m_uOpaqueVersion = ~0ull;  // the version m_vOpaqueRun was counted at
+    mutable std::vector<int> m_vOpaqueRun;      // per row: opaque pixels from its start
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nPitch = 0;
