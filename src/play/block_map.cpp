@@ -52,12 +52,7 @@ cBlockReactions& BlockReactions()
     return p ? *p : s_Unconnected;
 }
 
-int BlockCell::CheckConditions(int nGroup)
-{
-    if (!m_Def.m_vConds.empty() && !BlockReactions().BlockConditionsHold(*this)) return BLOCK_PASS;
-    if (static_cast<int>(m_Def.m_byPassGroup) == nGroup) return BLOCK_PASS;
-    return static_cast<int8_t>(m_Def.m_byHit);
-}
+bool BlockCell::ConditionsHold() { return BlockReactions().BlockConditionsHold(*this); }
 
 void FireBlockTrigger(cObjBase& obj, int nTrigger)
 {
@@ -127,26 +122,6 @@ cBlockWorld::cBlockWorld(std::vector<BlockCell>& map, const ScrollAxis& x, const
                          int nSubSteps, int nFallDelay, const cCompatSwitches& compat)
     : m_Map(map), m_X(x), m_Y(y), m_nSubSteps(nSubSteps), m_nFallDelay(nFallDelay), m_Compat(compat)
 {
-}
-
-int cBlockWorld::CellIndex(int cx, int cy) const
-{
-    if (cx < 0) cx = 0;
-    if (cx >= m_X.m_nCells) cx = m_X.m_nCells - 1;
-    if (cy < 0) cy = 0;
-    if (cy >= m_Y.m_nCells) cy = m_Y.m_nCells - 1;
-    if (cx < 0 || cy < 0) return 0;
-    return cx + (cy << m_X.m_nShift);
-}
-
-BlockCell& cBlockWorld::Cell(int nIndex)
-{
-    return CheckedAt(m_Map, nIndex);
-}
-
-int cBlockWorld::Answer(int nIndex, int nGroup)
-{
-    return Cell(nIndex).CheckConditions(nGroup);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/checked_access.h"
+#include "play/scroll.h"
 #include "play/world_ref.h"
 #include "records/block_def.h"
 #include "records/compat_switches.h"
@@ -15,7 +17,6 @@ namespace tv {
 
 class cObjBase;
 class cStageData;
-struct ScrollAxis;
 
 inline constexpr int BLOCK_PASS = 0;
 inline constexpr int BLOCK_SOLID = 1;
@@ -35,7 +36,15 @@ struct BlockCell {
     uint8_t m_byLatch = 0;   // the condition list held once and stays held
 
     // 0 pass, 1 solid, 2 deadly (compared as signed bytes) for an object of group g.
-    int CheckConditions(int nGroup);
+    int CheckConditions(int nGroup)
+    {
+        if (!m_Def.m_vConds.empty() && !ConditionsHold()) return BLOCK_PASS;
+        if (static_cast<int>(m_Def.m_byPassGroup) == nGroup) return BLOCK_PASS;
+        return static_cast<int8_t>(m_Def.m_byHit);
+    }
+
+private:
+    bool ConditionsHold();
 };
 
 // The block map of the current stage world (an empty stand-in without one).
@@ -109,10 +118,19 @@ public:
 
     // Cell coordinates are kept inside the map, so a question beyond it reads the
     // border band.
-    int CellIndex(int cx, int cy) const;
+    // Asked for every corner of every shot and body each sub-step: kept inline.
+    int CellIndex(int cx, int cy) const
+    {
+        if (cx < 0) cx = 0;
+        if (cx >= m_X.m_nCells) cx = m_X.m_nCells - 1;
+        if (cy < 0) cy = 0;
+        if (cy >= m_Y.m_nCells) cy = m_Y.m_nCells - 1;
+        if (cx < 0 || cy < 0) return 0;
+        return cx + (cy << m_X.m_nShift);
+    }
     int CellIndexAtDot(int x, int y) const { return CellIndex(x >> 5, y >> 5); }
-    BlockCell& Cell(int nIndex);
-    int Answer(int nIndex, int nGroup);
+    BlockCell& Cell(int nIndex) { return CheckedAt(m_Map, nIndex); }
+    int Answer(int nIndex, int nGroup) { return Cell(nIndex).CheckConditions(nGroup); }
 
     int FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y2);
     int FindBlockAlongBottom(cBlockBody& body);
