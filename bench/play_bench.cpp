@@ -292,6 +292,9 @@ cCharaDef Walker(int x, int y, uint8_t group)
     cCharaDef c = Placed(2, x, y);
     c.m_byGroup = group;
     c.m_byActivateMode = 1;
+    // Active needs appeared once; appearing ignores both axes, so walkers off the
+    // screen run from the first frame.
+    c.m_byActiveRange = 3;
     c.m_nMaxHp = 100;
     c.m_vFlows.push_back(AlwaysFlow({Walk(0, 10, 10), Walk(1, 10, 10)}));
     return c;
