@@ -321,16 +321,46 @@ void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD)
     lpDTCon->bCopyingVir = 0;
 }
 
+namespace {
+
+bool Is32Bit(gfx::ePixelFormat f) { return f == gfx::ePixelFormat::A8R8G8B8 || f == gfx::ePixelFormat::X8R8G8B8; }
+
+// The virtual back buffer where it can be shown as it is: its copy into the back buffer
+// (one texel a pixel, white, the alpha stage off) would only make 32-bit pixels opaque,
+// which the conversion for the presenter does as well. Null where the copy is needed:
+// other depths convert differently, and an open batch would draw the copy later.
+const gfx::cRenderSurface* VirShownAsItIs()
+{
+    const DDSURFACEDATA& vir = g_sdVirBackBuffer;
+    const DTDATA* dt = vir.lpDT;
+    const gfx::cRenderSurface* back = lpDevice->BackBuffer();
+    if (!dt || !dt->lpTexture || dt->lpSurface != dt->lpTexture->Level0() || lpDevice->IsLost()) return nullptr;
+    const gfx::cRenderSurface* s = dt->lpSurface;
+    if (!Is32Bit(s->Format()) || !Is32Bit(back->Format()) || s->Width() != back->Width() ||
+        s->Height() != back->Height() || vir.nWidth != s->Width() || vir.nHeight != s->Height() ||
+        vir.nTexWidth != s->Width() || vir.nTexHeight != s->Height())
+        return nullptr;
+    if (g_BatchList.lpCurrent && g_BatchList.lpCurrent->bEnabled) return nullptr;
+    if (lpDTCon->dwDiffuse != 0xFFFFFFFFu || lpDTCon->dwColorOp != D3DTOP_MODULATE) return nullptr;
+    return s;
+}
+
+} // namespace
+
 int DDFlip(int nFps)
 {
     if (!lpDTCon || !lpDevice) return lpDD ? DDPresentBlitDevice() : 1;
-    if (lpDTCon->bVirBackBuffer) DDCopyVirBackBuffer(&g_sdBackBuffer, &g_sdVirBackBuffer);
+    // The frame finished in the virtual back buffer is shown from there; the back buffer
+    // takes it when the virtual one is turned off (DDUseVirBackBuffer).
+    const gfx::cRenderSurface* shown = lpDTCon->bVirBackBuffer ? VirShownAsItIs() : nullptr;
+    if (shown) lpDevice->SetTexture(g_sdVirBackBuffer.lpDT->lpTexture);   // bound as the copy would leave it
+    else if (lpDTCon->bVirBackBuffer) DDCopyVirBackBuffer(&g_sdBackBuffer, &g_sdVirBackBuffer);
     if (!g_bDDVSync) {
         cFramePacer* pacer = s_pFramePacer.load();
         while (!pacer->FrameDue(nFps)) ClockSleepMs(1);
     }
     DDEndScene();
-    const int r = lpDevice->Present();
+    const int r = shown ? lpDevice->PresentFrom(shown) : lpDevice->Present();
     if (r == gfx::kGfxDeviceLost) {
         if (!g_bDDWindow && GetPresenter()) GetPresenter()->Minimize();
         return 0;

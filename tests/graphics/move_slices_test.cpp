@@ -1,7 +1,8 @@
-// The slices of the whole screen moved in one pass give the frame and the work surface
-// that the copy to the work surface, the fill and the slice blits back give, on both
-// back ends and their depths, over a frame of every kind of pixel (transparent and
-// half-transparent ones included, where the copy blends over the old work surface).
+// The frame of a screen effect: the slices of the whole screen moved in one pass give
+// the frame and the work surface that the copy to the work surface, the fill and the
+// slice blits back give, on both back ends and their depths, over a frame of every kind
+// of pixel (transparent and half-transparent ones included, where the copy blends over
+// the old work surface); the frame is presented as the copy into the back buffer gives it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -146,6 +147,29 @@ TEST_P(MoveSlicesTest, RefusedWhereOnlyTheBlitsGiveTheResult)
     EXPECT_FALSE(DDMoveSlices(&g_sdBackBuffer, &m_Work, slices, n, 0, 16));
     DDResetDiffuse();
     EXPECT_TRUE(DDMoveSlices(&g_sdBackBuffer, &m_Work, slices, n, 0, 16));
+}
+
+// A frame finished in the virtual back buffer reaches the presenter as it does through
+// the copy into the back buffer (shown from where it lies at 32 bits, copied at 16).
+TEST_P(MoveSlicesTest, AFrameOfTheVirtualBackBufferIsPresentedAsItsCopy)
+{
+    if (!lpDTCon) return;
+    for (int window : {1, 0}) {   // full screen, a 16-bit back buffer has its own layout
+        SCOPED_TRACE(window);
+        if (window == 0) {
+            DDReleaseSurface(&m_Work);
+            DDRelease();
+            ASSERT_TRUE(Start(1, GetParam().nBpp, 0));
+            DDUseVirBackBuffer(1);
+        }
+        Scramble(&g_sdBackBuffer, 3);
+        ASSERT_EQ(1, DDFlip(60));
+        const std::vector<uint32_t> shown = m_Presenter.LastFrame();
+        DDUseVirBackBuffer(0);   // copies the frame into the back buffer
+        ASSERT_EQ(1, DDFlip(60));
+        EXPECT_TRUE(shown == m_Presenter.LastFrame());
+        EXPECT_EQ(640u * 480u, shown.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, MoveSlicesTest,

@@ -98,15 +98,19 @@ GfxResult cRenderDevice::Reset(const cPresentParams& params)
     return kGfxOk;
 }
 
-GfxResult cRenderDevice::Present()
+GfxResult cRenderDevice::Present() { return PresentFrom(&m_BackBuffer); }
+
+GfxResult cRenderDevice::PresentFrom(const cRenderSurface* surface)
 {
+    if (!surface || surface->Width() != m_BackBuffer.Width() || surface->Height() != m_BackBuffer.Height())
+        return kGfxInvalidCall;
     if (m_bLost) return kGfxDeviceLost;
     ++m_nPresents;
     cPresenter* presenter = GetPresenter();
     if (!presenter) return kGfxOk;
-    ConvertToArgb(m_BackBuffer.m_Pixels, nullptr, m_vFrame);
+    ConvertToArgb(surface->m_Pixels, nullptr, m_vFrame);
     // The converted frame goes to the presenter as it is: it comes back as storage for the next.
-    if (!presenter->PresentTakenFrame(m_vFrame, m_BackBuffer.Width(), m_BackBuffer.Height())) {
+    if (!presenter->PresentTakenFrame(m_vFrame, surface->Width(), surface->Height())) {
         m_bLost = true;
         m_nLostPolls = 0;
         return kGfxDeviceLost;

@@ -142,6 +142,9 @@ public:
     // Succeeds only when no default-pool object is alive, as the drawing code expects.
     GfxResult Reset(const cPresentParams& params);
     GfxResult Present();
+    // Present with the pixels of another surface of the back buffer's size standing in
+    // for it (a render target the frame was finished in); the back buffer keeps its own.
+    GfxResult PresentFrom(const cRenderSurface* surface);
 
     cRenderSurface* BackBuffer() { return &m_BackBuffer; }
 
