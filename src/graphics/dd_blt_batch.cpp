@@ -74,13 +74,7 @@ void DrawOrderedRun(const DDBATCHITEM* first, size_t n)
     if (!src->lpDT->lpVB || !DDBeginScene() || !DDSetRenderTarget(0, dst)) return;
     const bool clear = first->dwFlags == 0 && src->lpDT->bColorKey;
     const uint32_t value = dst == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
-    gfx::cStageState& stage = lpDevice->Stage();
-    stage.m_uColorOp = first->dwColorOp;
-    stage.m_uColorArg1 = gfx::kTaTexture;
-    stage.m_uColorArg2 = gfx::kTaDiffuse;
-    stage.m_uAlphaOp = first->dwAlphaOp;
-    stage.m_uAlphaArg1 = gfx::kTaTexture;
-    stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+    DTSetBlitStage(first->dwColorOp, first->dwAlphaOp);
     lpDevice->SetTexture(src->lpDT->lpTexture);
     for (size_t k = 0; k < n; ++k) {
         const DDBATCHITEM& it = first[k];
@@ -116,13 +110,7 @@ void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
                 lpDevice->Clear(&r, 1, value);
             }
         }
-        gfx::cStageState& stage = lpDevice->Stage();
-        stage.m_uColorOp = first->dwColorOp;
-        stage.m_uColorArg1 = gfx::kTaTexture;
-        stage.m_uColorArg2 = gfx::kTaDiffuse;
-        stage.m_uAlphaOp = first->dwAlphaOp;
-        stage.m_uAlphaArg1 = gfx::kTaTexture;
-        stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+        DTSetBlitStage(first->dwColorOp, first->dwAlphaOp);
         lpDevice->SetTexture(src->lpDT->lpTexture);
         for (size_t k = 0; k < n; ++k) lpDevice->DrawQuad(batch.lpVB, static_cast<int>(4 * k));
         if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);

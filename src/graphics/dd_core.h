@@ -213,6 +213,9 @@ void DDSetColorOp(uint32_t op);
 void DDResetColorOp();
 void DDSetAlphaOp(uint32_t op);
 void DDResetAlphaOp();
+// Stage 0 as blits draw: texture by vertex colour under the given colour and alpha
+// operations.
+void DTSetBlitStage(uint32_t dwColorOp, uint32_t dwAlphaOp);
 // Draws the source rectangle onto the destination as one quad with the current blend
 // state (source rectangle may have negative sizes: mirrored). Both records resolved.
 void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,

@@ -241,6 +241,17 @@ void DDResetColorOp() { if (lpDTCon) lpDTCon->dwColorOp = D3DTOP_MODULATE; }
 void DDSetAlphaOp(uint32_t op) { if (lpDTCon) lpDTCon->dwAlphaOp = op; }
 void DDResetAlphaOp() { if (lpDTCon) lpDTCon->dwAlphaOp = D3DTOP_SELECTARG1; }
 
+void DTSetBlitStage(uint32_t dwColorOp, uint32_t dwAlphaOp)
+{
+    gfx::cStageState& stage = lpDevice->Stage();
+    stage.m_uColorOp = dwColorOp;
+    stage.m_uColorArg1 = gfx::kTaTexture;
+    stage.m_uColorArg2 = gfx::kTaDiffuse;
+    stage.m_uAlphaOp = dwAlphaOp;
+    stage.m_uAlphaArg1 = gfx::kTaTexture;
+    stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+}
+
 void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,
                    int srcW, int srcH, int dwFlags)
 {
@@ -264,13 +275,7 @@ void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACE
         const gfx::cGfxRect rect{x, y, x + w, y + h};
         lpDevice->Clear(&rect, 1, value);
     }
-    gfx::cStageState& stage = lpDevice->Stage();
-    stage.m_uColorOp = lpDTCon->dwColorOp;
-    stage.m_uColorArg1 = gfx::kTaTexture;
-    stage.m_uColorArg2 = gfx::kTaDiffuse;
-    stage.m_uAlphaOp = lpDTCon->dwAlphaOp;
-    stage.m_uAlphaArg1 = gfx::kTaTexture;
-    stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+    DTSetBlitStage(lpDTCon->dwColorOp, lpDTCon->dwAlphaOp);
     lpDevice->SetTexture(lpSrcSD->lpDT->lpTexture);
     lpDevice->DrawQuad(lpSrcSD->lpDT->lpVB, 0);
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);

@@ -29,13 +29,7 @@ bool RotateQuad(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int pivotX, 
     const gfx::cQuadVertex quad[4] = {corner(0, 0, u0, v0), corner(0, h, u0, v1), corner(w, 0, u1, v0),
                                       corner(w, h, u1, v1)};
     if (!soft::BeginRenderQuad(lpDstSD, lpSrcSD, quad)) return true;
-    gfx::cStageState& stage = lpDevice->Stage();
-    stage.m_uColorOp = lpDTCon->dwColorOp;
-    stage.m_uColorArg1 = gfx::kTaTexture;
-    stage.m_uColorArg2 = gfx::kTaDiffuse;
-    stage.m_uAlphaOp = lpDTCon->dwAlphaOp;
-    stage.m_uAlphaArg1 = gfx::kTaTexture;
-    stage.m_uAlphaArg2 = gfx::kTaDiffuse;
+    DTSetBlitStage(lpDTCon->dwColorOp, lpDTCon->dwAlphaOp);
     soft::DrawRenderQuad(lpSrcSD);
     return true;
 }

@@ -173,13 +173,8 @@ bool AlphaQuad(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA
     gfx::cQuadVertex quad[4];
     AxisQuad(quad, lpSrcSD, x, y, w, h, srcX, srcY, srcW, srcH, a << 24 | 0xFFFFFFu);
     if (!soft::BeginRenderQuad(lpDstSD, lpSrcSD, quad)) return true;
+    DTSetBlitStage(D3DTOP_MODULATE, D3DTOP_MODULATE);
     gfx::cStageState& stage = lpDevice->Stage();
-    stage.m_uColorOp = D3DTOP_MODULATE;
-    stage.m_uColorArg1 = gfx::kTaTexture;
-    stage.m_uColorArg2 = gfx::kTaDiffuse;
-    stage.m_uAlphaOp = D3DTOP_MODULATE;
-    stage.m_uAlphaArg1 = gfx::kTaTexture;
-    stage.m_uAlphaArg2 = gfx::kTaDiffuse;
     if (soft::DrawRenderQuad(lpSrcSD)) {
         stage.m_uAlphaOp = D3DTOP_SELECTARG1;
         stage.m_uAlphaArg1 = gfx::kTaTexture;
