@@ -78,7 +78,8 @@ void DrawOrderedRun(const DDBATCHITEM* first, size_t n)
     lpDevice->SetTexture(src->lpDT->lpTexture);
     for (size_t k = 0; k < n; ++k) {
         const DDBATCHITEM& it = first[k];
-        if (clear) {
+        if (clear && !DTCopyCoversTarget(dst, src, it.srcX, it.srcY, it.nWidth, it.nHeight, it.srcWidth,
+                                         it.srcHeight, it.dwDiffuse, it.dwColorOp, it.dwAlphaOp)) {
             const gfx::cGfxRect r{it.x, it.y, it.x + it.nWidth, it.y + it.nHeight};
             lpDevice->Clear(&r, 1, value);
         }
