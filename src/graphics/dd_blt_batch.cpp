@@ -65,6 +65,17 @@ gfx::cVertexBuffer* RunBuffer(const std::vector<gfx::cQuadVertex>& vertices)
     return vb;
 }
 
+// A keyed copy's clear to the transparent colour, left out where the picture covers its
+// rectangle opaquely and so leaves nothing of it.
+void ClearUnlessCovered(const DDBATCHITEM& it, uint32_t value)
+{
+    if (DTCopyCoversTarget(it.lpDstSD, it.lpSrcSD, it.srcX, it.srcY, it.nWidth, it.nHeight, it.srcWidth, it.srcHeight,
+                           it.dwDiffuse, it.dwColorOp, it.dwAlphaOp))
+        return;
+    const gfx::cGfxRect r{it.x, it.y, it.x + it.nWidth, it.y + it.nHeight};
+    lpDevice->Clear(&r, 1, value);
+}
+
 // An ordered batch's run, blit by blit as the draw at once does it: the source's own
 // vertex buffer required, each keyed copy's clear just before its quad.
 void DrawOrderedRun(const DDBATCHITEM* first, size_t n)
@@ -78,11 +89,7 @@ void DrawOrderedRun(const DDBATCHITEM* first, size_t n)
     lpDevice->SetTexture(src->lpDT->lpTexture);
     for (size_t k = 0; k < n; ++k) {
         const DDBATCHITEM& it = first[k];
-        if (clear && !DTCopyCoversTarget(dst, src, it.srcX, it.srcY, it.nWidth, it.nHeight, it.srcWidth,
-                                         it.srcHeight, it.dwDiffuse, it.dwColorOp, it.dwAlphaOp)) {
-            const gfx::cGfxRect r{it.x, it.y, it.x + it.nWidth, it.y + it.nHeight};
-            lpDevice->Clear(&r, 1, value);
-        }
+        if (clear) ClearUnlessCovered(it, value);
         gfx::cQuadVertex quad[4];
         QuadOf(quad, it);
         lpDevice->DrawQuad(quad);
@@ -101,15 +108,7 @@ void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
     if (DDBeginScene() && DDSetRenderTarget(0, dst)) {
         if (first->dwFlags == 0 && src->lpDT->bColorKey) {
             const uint32_t value = dst == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
-            for (size_t k = 0; k < n; ++k) {
-                const DDBATCHITEM& it = first[k];
-                // A picture that covers its rectangle opaquely leaves nothing of the clear.
-                if (DTCopyCoversTarget(dst, src, it.srcX, it.srcY, it.nWidth, it.nHeight, it.srcWidth, it.srcHeight,
-                                       it.dwDiffuse, it.dwColorOp, it.dwAlphaOp))
-                    continue;
-                const gfx::cGfxRect r{it.x, it.y, it.x + it.nWidth, it.y + it.nHeight};
-                lpDevice->Clear(&r, 1, value);
-            }
+            for (size_t k = 0; k < n; ++k) ClearUnlessCovered(first[k], value);
         }
         DTSetBlitStage(first->dwColorOp, first->dwAlphaOp);
         lpDevice->SetTexture(src->lpDT->lpTexture);
