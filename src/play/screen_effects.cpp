@@ -1,12 +1,12 @@
 // The whole-screen effects: each handler copies the finished frame to a work surface,
 // clears the back buffer and draws the copy back transformed, then steps the effect.
-// The wave and the strips move their slices where they lie instead, in one pass, where
-// the surfaces allow it (the same pixels as through the copy).
+// The wave and the strips make the copy and draw each row back from it in one pass
+// over the frame where the surfaces allow it (the same pixels in both surfaces).
 #include "graphics/dd_blt.h"
 #include "graphics/dd_helpers.h"
+#include "graphics/dd_move_slices.h"
 #include "graphics/dd_pixel_effects.h"
 #include "graphics/dd_rotate.h"
-#include "graphics/dd_move_slices.h"
 #include "graphics/slots.h"
 #include "play/motion.h"
 #include "play/play_screen.h"
@@ -42,11 +42,11 @@ void Begin(DDSURFACEDATA* work, bool bFill)
     DDSetAlphaOp(D3DTOP_DISABLE);
 }
 
-// The frame's slices moved in place, as Begin and a slice blit from the work surface
-// would leave it; false when only the copy can.
-bool SlicesInPlace(const DDSLICE* slices, int count, int bVertical)
+// The frame's slices moved in one pass, as Begin and the slice blits from the work
+// surface would leave both; false when only those can.
+bool SlicesInOnePass(const DDSLICE* slices, int count, int bVertical)
 {
-    if (!DDMoveSlices(Back(), Work(), slices, count, bVertical, 16)) return false;
+    if (count > kDDMaxSlices || !DDMoveSlices(Back(), Work(), slices, count, bVertical, 16)) return false;
     DDSetAlphaOp(D3DTOP_DISABLE);
     return true;
 }
@@ -135,7 +135,7 @@ int Strips(cStageWorld& w, int bHold, int bVertical)
     const int stripe = (size + n - 1) / n, offset = DoubleToInt(State(w).m_dValue);
     DDSLICE slices[kDDMaxSlices];
     const int count = DDStripeSlices(size, stripe, offset, slices, kDDMaxSlices);
-    if (!SlicesInPlace(slices, count, bVertical)) {
+    if (!SlicesInOnePass(slices, count, bVertical)) {
         Begin(Work(), true);
         DDBltStripes(Back(), 0, 0, 640, 480, stripe, offset, Work(), 0, 0, 0, bVertical);
     }
@@ -149,7 +149,7 @@ int Wave(cStageWorld& w, int bHold, int bVertical)
     cScreenEffectState& s = State(w);
     DDSLICE slices[kDDMaxSlices];
     const int count = DDWaveSlices(bVertical ? 640 : 480, P(w, 3), s.m_dValue, s.m_nA, P(w, 4), slices, kDDMaxSlices);
-    if (!SlicesInPlace(slices, count, bVertical)) {
+    if (!SlicesInOnePass(slices, count, bVertical)) {
         Begin(Work(), true);
         DDBltWave(Back(), 0, 0, 640, 480, P(w, 3), s.m_dValue, s.m_nA, P(w, 4), Work(), 0, 0, 0, bVertical);
     }
