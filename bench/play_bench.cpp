@@ -413,7 +413,7 @@ uint64_t PeakResidentKb()
 }
 
 // The floor of a frame: three copies of the frame and the frame's draws through the
-// row loops that drew them, from a 640 x 480 picture of partly transparent texels into
+// row loops that drew them (one rectangle call a blended or tinted sprite), from a 640 x 480 picture of partly transparent texels into
 // a 640 x 480 buffer. Median of repeated runs.
 uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws)
 {
@@ -426,15 +426,21 @@ uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws)
         std::memcpy(copy.data(), back.data(), n * 4);
         for (const gfx::cQuadSample& d : draws) {
             const int w = std::min(d.m_nWidth, kFrameW), h = std::min(d.m_nHeight, kFrameH);
+            // Blended and tinted sprites take one rectangle call each, as a batch needs.
+            if (d.m_eRows == gfx::eQuadRows::Modulate) {
+                gfx::ModulateRect32(back.data(), kFrameW, texels.data(), kFrameW, w, h, 0, 0xFF808080u, 0xFF000000u,
+                                    true);
+                continue;
+            }
+            if (d.m_eRows != gfx::eQuadRows::Copy && d.m_eRows != gfx::eQuadRows::Fill) {
+                gfx::BlendRect32(back.data(), kFrameW, texels.data(), kFrameW, w, h, 0, 0xFF000000u);
+                continue;
+            }
             for (int y = 0; y < h; ++y) {
                 uint32_t* dst = back.data() + static_cast<size_t>(y) * kFrameW;
                 const uint32_t* src = texels.data() + static_cast<size_t>(y) * kFrameW;
-                switch (d.m_eRows) {
-                case gfx::eQuadRows::Copy: std::memcpy(dst, src, static_cast<size_t>(w) * 4); break;
-                case gfx::eQuadRows::Fill: std::fill_n(dst, w, 0xFF000000u); break;
-                case gfx::eQuadRows::Modulate: gfx::ModulateRow32(dst, src, w, 0, 0xFF808080u, 0xFF000000u, true); break;
-                default: gfx::BlendRow32(dst, src, w, 0, 0xFF000000u); break;
-                }
+                if (d.m_eRows == gfx::eQuadRows::Copy) std::memcpy(dst, src, static_cast<size_t>(w) * 4);
+                else std::fill_n(dst, w, 0xFF000000u);
             }
         }
         std::memcpy(copy.data(), back.data(), n * 4);
