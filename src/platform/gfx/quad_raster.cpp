@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 
@@ -362,7 +364,7 @@ void ForTexelBlocks(cPixelBuffer& target, int x0, int y0, int y1, const cPixelBu
 }
 
 void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
-                     bool blend, bool fast)
+                     bool blend, bool fast, bool texelsSettled)
 {
     int x0, x1, y0, y1;
     CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
@@ -383,13 +385,31 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     if (fast && tex && passTexel && tex->Bpp() == 4 && target.Bpp() == 4) {
         const uint32_t texMask = tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
-        const int n = x1 - x0;
-        Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
+        const int n = x1 - x0, h = y1 - y0;
+        // Over texels that are all opaque (a sky, a solid tile) the blend gives each
+        // texel itself, alpha included: such a sprite is copied.
+        bool copy = !blend;
+        if (blend && texelsSettled && cols.Contiguous(n) && rows.Run()) {
+            const int r0 = rows.At(0), r1 = rows.At(h - 1);
+            copy = tex->IsOpaque(cols.At(0), std::min(r0, r1), n, std::abs(r1 - r0) + 1);
+        }
+        Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
         ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
                                  [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
-                                     if (blend) return BlendRect32(dst, ds, src, ss, n, count, texMask, dstMask);
-                                     for (int r = 0; r < count; ++r, dst += ds, src += ss)
-                                         for (int i = 0; i < n; ++i) dst[i] = src[i] | texMask | dstMask;
+                                     if (!copy) return BlendRect32(dst, ds, src, ss, n, count, texMask, dstMask);
+                                     // Locals, so that the stores cannot be taken to change them
+                                     // and the loop vectorises.
+                                     const uint32_t mask = texMask | dstMask;
+                                     const int w = n;
+                                     for (int r = 0; r < count; ++r, dst += ds, src += ss) {
+                                         if (!mask) {
+                                             std::memcpy(dst, src, static_cast<size_t>(w) * 4);
+                                             continue;
+                                         }
+                                         uint32_t* __restrict d = dst;
+                                         const uint32_t* __restrict t = src;
+                                         for (int i = 0; i < w; ++i) d[i] = t[i] | mask;
+                                     }
                                  });
         return;
     }
@@ -568,14 +588,14 @@ uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse
 namespace {
 
 void Rasterize(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
-               const cStageState& stage, bool alphaBlend, bool fast)
+               const cStageState& stage, bool alphaBlend, bool fast, bool texelsSettled)
 {
     if (target.Empty() || target.Format() == ePixelFormat::P8) return;
     if (texture && texture->Empty()) texture = nullptr;
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(vertices[i].m_fX) || !std::isfinite(vertices[i].m_fY)) return;
     if (IsAxisAligned(vertices)) {
-        DrawAxisAligned(target, vertices, texture, stage, alphaBlend, fast);
+        DrawAxisAligned(target, vertices, texture, stage, alphaBlend, fast, texelsSettled);
         return;
     }
     // Triangle strip: (0, 1, 2) and (2, 1, 3).
@@ -586,9 +606,9 @@ void Rasterize(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixel
 } // namespace
 
 void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
-                   const cStageState& stage, bool alphaBlend)
+                   const cStageState& stage, bool alphaBlend, bool texelsSettled)
 {
-    Rasterize(target, vertices, texture, stage, alphaBlend, true);
+    Rasterize(target, vertices, texture, stage, alphaBlend, true, texelsSettled);
 }
 
 void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }
@@ -596,7 +616,7 @@ void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                             const cStageState& stage, bool alphaBlend)
 {
-    Rasterize(target, vertices, texture, stage, alphaBlend, false);
+    Rasterize(target, vertices, texture, stage, alphaBlend, false, false);
 }
 
 } // namespace tv::gfx

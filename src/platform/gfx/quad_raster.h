@@ -69,9 +69,11 @@ inline uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst)
 }
 
 // Draws the quad. texture may be null (samples white). alphaBlend off writes the stage
-// result as it is.
+// result as it is. texelsSettled: nothing writes the texture while it is drawn (it is
+// not locked), so which of its texels are opaque may be taken from its own record of
+// that; a blended sprite over opaque texels is then copied, which gives the same bits.
 void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
-                   const cStageState& stage, bool alphaBlend);
+                   const cStageState& stage, bool alphaBlend, bool texelsSettled = true);
 // The same draw through the general per-pixel path only: the reference the fast paths
 // of RasterizeQuad must match bit for bit.
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,

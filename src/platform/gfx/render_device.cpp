@@ -281,15 +281,18 @@ GfxResult cRenderDevice::EndScene()
 void cRenderDevice::DrawResolved(const cQuadVertex vertices[4])
 {
     const cPixelBuffer* texture = nullptr;
+    bool settled = true;
     if (m_pTexture) {
         texture = &m_pTexture->m_Level0.m_Pixels;
+        // A locked texture may be written through its lock while it is drawn.
+        settled = !m_pTexture->m_Level0.IsLocked();
         // Reading the texture that is being drawn into: sample what it held before the draw.
         if (m_pTarget == &m_pTexture->m_Level0) {
             m_Snapshot = *texture;
             texture = &m_Snapshot;
         }
     }
-    RasterizeQuad(m_pTarget->m_Pixels, vertices, texture, m_Stage, m_Fixed.m_bAlphaBlend);
+    RasterizeQuad(m_pTarget->m_Pixels, vertices, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled);
 }
 
 GfxResult cRenderDevice::DrawQuad(const cVertexBuffer* buffer, int first)

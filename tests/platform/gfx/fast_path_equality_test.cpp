@@ -241,17 +241,20 @@ TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
     constexpr int kTargetW = 70, kTargetH = 45, kTexW = 48, kTexH = 40;
     for (ePixelFormat tf : targets) {
         for (ePixelFormat xf : textures) {
-            for (bool keyed : {false, true}) {
+            // Texels: random alpha, keyed (0 or 255), or all opaque (which is copied).
+            for (int kind : {0, 1, 2}) {
+                const bool keyed = kind == 1;
                 cPixelBuffer texture, background;
                 ASSERT_TRUE(texture.Allocate(kTexW, kTexH, xf));
                 ASSERT_TRUE(background.Allocate(kTargetW, kTargetH, tf));
                 FillRandom(texture, rng);
                 FillRandom(background, rng);
-                if (keyed)
+                if (kind != 0)
                     for (int y = 0; y < kTexH; ++y)
                         for (int x = 0; x < kTexW; ++x) {
                             const uint32_t argb = UnpackToArgb(xf, texture.Get(x, y));
-                            texture.Set(x, y, PackArgb(xf, (rng() % 3 == 0 ? 0 : 0xFF000000u) | (argb & 0xFFFFFFu)));
+                            const bool clear = keyed && rng() % 3 == 0;
+                            texture.Set(x, y, PackArgb(xf, (clear ? 0 : 0xFF000000u) | (argb & 0xFFFFFFu)));
                         }
                 for (const sSize& size : sizes) {
                     for (const auto& place : places) {
@@ -290,7 +293,7 @@ TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
                                         << size.w << "x" << size.h << " at " << px << "," << py << " from texel "
                                         << u0 << "," << v0 << " mirrored " << mirrorX << mirrorY << " "
                                         << st.name << " blend " << blend << " target " << FormatName(tf)
-                                        << " texture " << FormatName(xf) << " keyed " << keyed;
+                                        << " texture " << FormatName(xf) << " texels " << kind;
                                 }
                             }
                         }
