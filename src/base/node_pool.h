@@ -35,8 +35,10 @@ public:
             // Blocks double up to a limit, so a small stage stays small.
             const std::size_t count = c.nNextBlock;
             if (c.nNextBlock < kMaxBlockNodes) c.nNextBlock *= 2;
+            // The block's entry first, so that a failure to list it cannot lose the block.
+            m_Blocks.push_back({nullptr});
             void* p = ::operator new(count * c.nStride, std::align_val_t(kAlign));
-            m_Blocks.push_back({p});
+            m_Blocks.back().p = p;
             c.pNext = static_cast<std::byte*>(p);
             c.nLeft = count;
         }
