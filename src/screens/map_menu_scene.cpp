@@ -228,8 +228,10 @@ void cMapMenuScene::StateAutoSave()
     if (in.m_wButtons & kButtonConfirm) {
         PlaySystemSound(kSoundConfirm);
         if (g_MenuCursor.Cur().nRow == 0) {
-            SaveProgressToSlot(g_SaveData.m_nSlot);
+            // The switch goes on before the save, so the slot written now (and the game
+            // continued from it) keeps autosaving.
             g_SaveData.m_bAutoSave = 1;
+            SaveProgressToSlot(g_SaveData.m_nSlot);
         } else {
             g_SaveData.m_bAutoSave = 0;
         }

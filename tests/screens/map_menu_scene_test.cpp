@@ -111,8 +111,14 @@ TEST_F(MapMenuScene, AutosaveMenuOpensOnTheCurrentSettingAndOnSavesAtOnce)
     Step(kDirUp);
     Press(kButtonConfirm);
     EXPECT_EQ(g_SaveData.m_bAutoSave, 1u);
-    EXPECT_TRUE(m_Dir.Exists("user_data/story/Story05.dat"));
     EXPECT_EQ(menu->m_nState, 1);
+    {
+        // The slot just written is the game "continue" loads: it autosaves too.
+        cSaveData written;
+        ASSERT_TRUE(written.LoadFromFile("user_data\\story\\Story05.dat"));
+        EXPECT_EQ(written.m_bAutoSave, 1u);
+        EXPECT_EQ(written.m_nSlot, 4);
+    }
 
     Press(kButtonConfirm);
     EXPECT_EQ(g_MenuCursor.Cur().nRow, 0) << "autosave on: the ON row";
