@@ -1,5 +1,6 @@
 #include "shell/start_up.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/clock.h"
 #include "base/host_path.h"
 #include "base/presenter.h"
+#include "base/sjis.h"
 #include "base/thread_context.h"
 #include "base/window.h"
 #include "records/common_palette.h"
@@ -302,7 +304,8 @@ public:
 };
 
 // Step 39: the stage of the command line or of FreeStage. A name that does not lead
-// to a file (missing, or longer than a path may be) starts the title instead.
+// to a file (missing, or longer than a path may be) starts the title instead, and says
+// so in the report log and on stderr.
 bool StartFreeStage()
 {
     std::string& stage = g_SystemIni.strFreeStage;
@@ -312,6 +315,11 @@ bool StartFreeStage()
     if (!tooLong) FindNewestVersionFile(path, stage, g_DataExts[DATAEXT_STAGE].c_str());
     if (tooLong || !GameFileExists(path)) {
         AppendReportLogErr("「%s」の読み込みに失敗しました！", path.c_str());
+        // No box: the title is shown instead. Whoever named the stage learns here why.
+        std::fprintf(stderr, "trelvane: the stage %s was not found (a stage path is relative to the game folder); "
+                             "the title is shown instead\n",
+                     SjisToUtf8Lossy(path).c_str());
+        std::fflush(stderr);
         stage.clear();
         return true;
     }

@@ -480,8 +480,14 @@ TEST_F(StartUpTest, MissingOrOverlongFreeStageStartsTheTitle)
         SCOPED_TRACE(stage.size());
         TearDown();
         SetUp();
-        ASSERT_TRUE(Start(stage));
+        testing::internal::CaptureStderr();
+        const bool started = Start(stage);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started);
         EXPECT_NE(std::string::npos, Report().find(test::U8(u8"」の読み込みに失敗しました！")));
+        // No box is shown, so whoever named the stage reads on stderr why the title came.
+        EXPECT_NE(std::string::npos, err.find("trelvane: the stage " + stage.substr(0, 20))) << err;
+        EXPECT_NE(std::string::npos, err.find("was not found")) << err;
         EXPECT_TRUE(g_SystemIni.strFreeStage.empty());
         EXPECT_EQ(0, g_bFreeStageStart);
         EXPECT_EQ(SCENE_TITLE, g_SceneManager.m_nCurrent.load());
