@@ -469,9 +469,11 @@ int cGamePlaySession::Tally(cStageWorld& w)
             s.m_Flags[static_cast<size_t>(s.m_nStageNo)] = 1;
         s.RecordStageClear(s.m_sStageFile, s.m_sStageKey, s.m_nEntryVarFlag, s.m_nEntryVar, s.m_nEntryValue,
                            s.m_nScore);
-        const int nKind = s.m_pRoute ? s.m_pRoute->m_nRouteKind : 0;
-        if (nKind == 1) s.StartNextLap();
-        if (nKind == 2) {
+        // Only stage routes are entered, so the route's kind is always "stage": what
+        // the clear ends in is the route's end kind.
+        const int32_t nEnd = s.m_pRoute ? s.m_pRoute->m_nExtra : MAPROUTE_END_NONE;
+        if (nEnd == MAPROUTE_END_LAP) s.StartNextLap();
+        if (nEnd == MAPROUTE_END_GAME) {
             TitleCursorOnGameType();
             return SCENE_TITLE;
         }

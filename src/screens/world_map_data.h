@@ -31,6 +31,14 @@ enum MapRouteKind : int32_t {
     MAPROUTE_BLOCK = 2,    // the point blocks the walker
 };
 
+// What clearing a route's stage ends in a story game (the route's m_nExtra, read by
+// the tally after the last area); any other value goes back to the map.
+enum MapRouteEnd : int32_t {
+    MAPROUTE_END_NONE = 0,   // back to the world map
+    MAPROUTE_END_LAP = 1,    // the lap ends: the next lap starts from the map's start
+    MAPROUTE_END_GAME = 2,   // the game is complete: back to the title
+};
+
 class cMapRoute : public cTypedRecord<cMapRoute> {
 public:
     int32_t m_nRouteKind = 0;
@@ -38,7 +46,7 @@ public:
     int32_t m_nClearFlag = 0;     // flag (of 1000) that marks the stage cleared
     int32_t m_bPassable = 0;      // 0: the entry question opens on arrival
     int32_t m_bReenterable = 0;   // a cleared stage can be entered again
-    int32_t m_nExtra = 0;         // stored, not used by the player
+    int32_t m_nExtra = 0;         // end kind of the stage (MapRouteEnd)
     int32_t m_nNeedFlag = 0;      // above 0: offered only while that flag is set
     int32_t m_nVarIndex = 0;      // game variable tested; 0 none
     int32_t m_nVarValue = 0;

@@ -1,12 +1,27 @@
 #pragma once
 // The screen world with the play screen registered: a small stage file written and
 // loaded for free play, and the play screen entered from the title.
+#include <utility>
+#include <vector>
+
 #include "play/play_scene.h"
+#include "records/flow_command.h"
 #include "screen_world.h"
 #include "screens/game_start.h"
 #include "screens/play_session.h"
 
 namespace tv::test {
+
+// A character command of `type` for the flows of a stage written by a test.
+inline cFlowCommand Command(uint8_t type, std::vector<int32_t> params, uint16_t tenths = 0)
+{
+    cFlowCommand c;
+    c.m_byKind = 0;
+    c.m_byType = type;
+    c.m_vParams = std::move(params);
+    c.m_wTime = tenths;
+    return c;
+}
 
 class cPlayRunWorld : public cScreenWorld {
 protected:

@@ -36,16 +36,6 @@ constexpr int kKeyZ = 90;            // button 1 on the keyboard
 constexpr int kPressAtNestedFrame = 12;   // after the message window's 10 frames
 constexpr uint32_t kPictureColour = 0x40C080;
 
-cFlowCommand Command(uint8_t type, std::vector<int32_t> params, uint16_t tenths = 0)
-{
-    cFlowCommand c;
-    c.m_byKind = 0;
-    c.m_byType = type;
-    c.m_vParams = std::move(params);
-    c.m_wTime = tenths;
-    return c;
-}
-
 class StageCommandsRun : public cPlayRunWorld {
 protected:
     void SetUp() override
