@@ -14,12 +14,15 @@
 // nothing else around them). Besides the frame time it prints the heap allocations of
 // a steady frame (a counting allocator in this program), the start-up to the first
 // frame and the peak memory of each stage, and the log-log slope of frame time from
-// N = 250 to N = 2,000 for the growing stages.
+// N = 250 to N = 2,000 for the growing stages; for the typical stage also the frames
+// paced at 60 fps by the program's frame limiter: the thread's CPU time and wake-ups a
+// frame.
 //
 //   tv_play_bench [--frames N] [--growth-frames N] [--only NAME]
 //     (default 600 measured frames per stage, 100 for the growing stages)
 //
 // Each stage runs in a child process of its own, so each gets a fresh start-up.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -380,6 +384,9 @@ struct sStageFigures {
     int32_t nEffect = 0;     // screen effect running at the end
     int32_t nSprites = 0;    // draws of the last frame
     int64_t nSpritePixels = 0;
+    uint64_t uPacedCpuNs = 0;   // paced at 60 fps: the thread's CPU time a frame
+    double dPacedWakeups = 0;   // its voluntary context switches a frame
+    double dPacedFps = 0;
     int32_t bOk = 0;
 };
 
@@ -451,7 +458,37 @@ uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws)
     return Median(times);
 }
 
-sStageFigures RunStage(const std::filesystem::path& root, const std::string& stage, int frames, int warmUp)
+uint64_t ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+long ThreadWakeups()
+{
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_nvcsw;
+}
+
+// The frames paced by the program's own frame limiter at 60 fps, as the game thread runs
+// them without vertical sync: its CPU time and its wake-ups a frame.
+void MeasurePaced(sStageFigures& out, const std::function<bool()>& frame)
+{
+    constexpr int kPacedFrames = 180;
+    DDSetFramePacer(nullptr);
+    for (int i = 0; i < 10; ++i) frame();
+    const uint64_t c0 = ThreadCpuNs(), t0 = NowNs();
+    const long w0 = ThreadWakeups();
+    for (int i = 0; i < kPacedFrames; ++i) frame();
+    out.uPacedCpuNs = (ThreadCpuNs() - c0) / kPacedFrames;
+    out.dPacedWakeups = static_cast<double>(ThreadWakeups() - w0) / kPacedFrames;
+    out.dPacedFps = kPacedFrames * 1e9 / static_cast<double>(NowNs() - t0);
+}
+
+sStageFigures RunStage(const std::filesystem::path& root, const std::string& stage, int frames, int warmUp,
+                       bool paced)
 {
     sStageFigures out;
     SetGameRoot(root.string());
@@ -531,12 +568,13 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     out.dAllocsMean = static_cast<double>(totalAllocs) / frames;
     out.uFloorNs = FloorNs(draws);
     out.uPeakKb = PeakResidentKb();
+    if (paced) MeasurePaced(out, frame);
     out.bOk = 1;
     return out;
 }
 
 // Runs the stage in a child and reads its figures back through a pipe.
-bool MeasureStage(const std::filesystem::path& root, const std::string& stage, int frames, int warmUp,
+bool MeasureStage(const std::filesystem::path& root, const std::string& stage, int frames, int warmUp, bool paced,
                   sStageFigures& out)
 {
     int fds[2];
@@ -546,7 +584,7 @@ bool MeasureStage(const std::filesystem::path& root, const std::string& stage, i
     if (pid < 0) return false;
     if (pid == 0) {
         close(fds[0]);
-        const sStageFigures f = RunStage(root, stage, frames, warmUp);
+        const sStageFigures f = RunStage(root, stage, frames, warmUp, paced);
         ssize_t n = write(fds[1], &f, sizeof f);
         (void)n;
         close(fds[1]);
@@ -679,7 +717,7 @@ int main(int argc, char** argv)
         if (!only.empty() && c.strName.rfind(only, 0) != 0) continue;
         const int n = c.bGrowth ? growthFrames : frames;
         const int warmUp = c.bGrowth ? kGrowthWarmUpFrames : kWarmUpFrames;
-        if (!MeasureStage(root, c.strStage, n, warmUp, c.figures))
+        if (!MeasureStage(root, c.strStage, n, warmUp, c.strName == "typical", c.figures))
             std::fprintf(stderr, "play_bench: %s did not run (see %s/Report_Game.txt)\n", c.strName.c_str(), pattern);
     }
     const uint64_t yardstick = MemcpyFrameNs();
@@ -692,6 +730,15 @@ int main(int argc, char** argv)
                 "allocs/fr", "median", "max", "charas", "shots", "draws", "drawn px", "start ms", "peak MB");
     for (const sCase& c : cases)
         if (c.figures.bOk) PrintCase(c, yardstick);
+    for (const sCase& c : cases) {
+        const sStageFigures& f = c.figures;
+        if (!f.bOk || !f.uPacedCpuNs) continue;
+        std::printf("%s paced at 60 fps: %.1f fps, game thread %llu ns CPU a frame (%.2fx the unpaced frame), "
+                    "%.1f wake-ups a frame\n",
+                    c.strName.c_str(), f.dPacedFps, static_cast<unsigned long long>(f.uPacedCpuNs),
+                    f.uMedianNs ? static_cast<double>(f.uPacedCpuNs) / static_cast<double>(f.uMedianNs) : 0.0,
+                    f.dPacedWakeups);
+    }
     PrintSlope(cases, "contact");
     PrintSlope(cases, "solid");
     PrintSlope(cases, "clash");

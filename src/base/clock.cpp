@@ -17,6 +17,15 @@ uint64_t cSteadyClock::NowMs()
 
 void cSteadyClock::SleepMs(uint32_t ms) { RealSleepMs(ms); }
 
+void cSteadyClock::SleepUntilMs(uint64_t ms)
+{
+    // NowMs truncates the same clock to milliseconds, so it reads ms from the moment the
+    // absolute wait ends: the wait never ends early, and an interrupted one resumes.
+    timespec due{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    }
+}
+
 void cVirtualClock::SleepMs(uint32_t ms)
 {
     m_uNow.fetch_add(ms);
@@ -34,6 +43,7 @@ IClock& GetClock() { return *s_pClock.load(); }
 uint64_t NowMs64() { return GetClock().NowMs(); }
 uint32_t TimeGetTime() { return static_cast<uint32_t>(NowMs64()); }
 void ClockSleepMs(uint32_t ms) { GetClock().SleepMs(ms); }
+void ClockSleepUntilMs(uint64_t ms) { GetClock().SleepUntilMs(ms); }
 
 void RealSleepMs(uint32_t ms)
 {

@@ -17,6 +17,13 @@ public:
     virtual uint64_t NowMs() = 0;
     // Sleep about ms milliseconds of this clock's time.
     virtual void SleepMs(uint32_t ms) = 0;
+    // Sleep until NowMs() has reached ms (at once when it has): one wait, where a loop
+    // of 1 ms sleeps would wake the thread every millisecond.
+    virtual void SleepUntilMs(uint64_t ms)
+    {
+        const uint64_t now = NowMs();
+        if (now < ms) SleepMs(static_cast<uint32_t>(ms - now > 0xFFFFFFFFu ? 0xFFFFFFFFu : ms - now));
+    }
 };
 
 // The monotonic system clock (std::chrono::steady_clock).
@@ -24,6 +31,7 @@ class cSteadyClock final : public IClock {
 public:
     uint64_t NowMs() override;
     void SleepMs(uint32_t ms) override;   // real sleep
+    void SleepUntilMs(uint64_t ms) override;   // one real sleep to the millisecond's start
 };
 
 // A clock that moves only when told to (tests, deterministic headless runs).
@@ -52,6 +60,8 @@ uint64_t NowMs64();
 uint32_t TimeGetTime();
 // Sleep on the process's clock (game pacing: the original's Sleep(1) in frame loops).
 void ClockSleepMs(uint32_t ms);
+// Sleep on the process's clock until it reads ms (frame pacing to a known deadline).
+void ClockSleepUntilMs(uint64_t ms);
 
 // Real sleep, independent of the clock seam (thread hand-offs and bounded waits).
 void RealSleepMs(uint32_t ms);

@@ -11,7 +11,9 @@ void WaitForNextRefresh(int hz)
     const uint64_t rate = static_cast<uint64_t>(hz);
     const uint64_t n = NowMs64() * rate / 1000 + 1;
     const uint64_t due = (n * 1000 + rate - 1) / rate;
-    while (NowMs64() < due && !StopRequested()) ClockSleepMs(1);
+    // One sleep to the refresh (at most one refresh period), not a wake-up every
+    // millisecond until it.
+    if (NowMs64() < due && !StopRequested()) ClockSleepUntilMs(due);
 }
 
 } // namespace tv

@@ -77,8 +77,8 @@ private:
 };
 
 // Blocks until the next refresh of a display at hz strictly after now on the program
-// clock: refresh n falls at ceil(n * 1000 / hz) ms. Returns at once for hz <= 0 and
-// ends early on the calling thread's stop.
+// clock: refresh n falls at ceil(n * 1000 / hz) ms, slept to in one wait. Returns at
+// once for hz <= 0 or when the calling thread's stop is set.
 void WaitForNextRefresh(int hz);
 
 // The presenter in use; null until the program or a test installs one. The object must

@@ -228,11 +228,14 @@ void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACE
 bool DTCopyCoversTarget(const DDSURFACEDATA* lpDstSD, const DDSURFACEDATA* lpSrcSD, int srcX, int srcY, int w, int h,
                         int srcW, int srcH, uint32_t dwDiffuse, uint32_t dwColorOp, uint32_t dwAlphaOp);
 // The pacing DDFlip waits on without vertical sync: polled until the frame at fps is
-// due. The frame limiter unless another is set (null puts the frame limiter back).
+// due, sleeping to DueMs between polls (1 ms when it gives 0 or a time already past).
+// The frame limiter unless another is set (null puts the frame limiter back).
 class cFramePacer {
 public:
     virtual ~cFramePacer() = default;
     virtual bool FrameDue(int nFps) = 0;
+    // The clock reading at which FrameDue will pass, 0 when not known.
+    virtual uint64_t DueMs(int /*nFps*/) { return 0; }
 };
 void DDSetFramePacer(cFramePacer* pPacer);
 

@@ -20,6 +20,7 @@ namespace {
 class cFrameLimiterPacer final : public cFramePacer {
 public:
     bool FrameDue(int nFps) override { return FrameLimiter(nFps); }
+    uint64_t DueMs(int nFps) override { return FrameLimiterDueMs(nFps); }
 };
 cFrameLimiterPacer s_FrameLimiterPacer;
 std::atomic<cFramePacer*> s_pFramePacer{&s_FrameLimiterPacer};
@@ -362,7 +363,12 @@ int DDFlip(int nFps)
     else if (lpDTCon->bVirBackBuffer) DDCopyVirBackBuffer(&g_sdBackBuffer, &g_sdVirBackBuffer);
     if (!g_bDDVSync) {
         cFramePacer* pacer = s_pFramePacer.load();
-        while (!pacer->FrameDue(nFps)) ClockSleepMs(1);
+        // One sleep to the due time, not a wake-up every millisecond until it.
+        while (!pacer->FrameDue(nFps)) {
+            const uint64_t due = pacer->DueMs(nFps);
+            if (due > NowMs64()) ClockSleepUntilMs(due);
+            else ClockSleepMs(1);
+        }
     }
     DDEndScene();
     const int r = shown ? lpDevice->PresentFrom(shown) : lpDevice->Present();

@@ -1,6 +1,7 @@
 #include "kernel/timers.h"
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 #include "base/clock.h"
@@ -132,6 +133,17 @@ bool FrameLimiter(int fps, bool bDirect3D)
 }
 
 bool FrameLimiter(int fps) { return FrameLimiter(fps, s_bDirect3D.load()); }
+
+uint64_t FrameLimiterDueMs(int fps)
+{
+    if (!s_bDirect3D.load() || fps == 0 || !s_Limiter.bStarted) return 0;
+    const double due = static_cast<double>(s_Limiter.uStart) +
+                       (1000.0 / fps) * static_cast<double>(s_Limiter.nPresented);
+    // FrameLimiter passes from the first whole reading that is not below due.
+    if (!(due > 0.0) || due >= 1.8e19) return 0;
+    const double whole = std::ceil(due);
+    return static_cast<uint64_t>(whole);
+}
 void SetFrameLimiterDirect3D(bool bDirect3D) { s_bDirect3D.store(bDirect3D); }
 bool FrameLimiterDirect3D() { return s_bDirect3D.load(); }
 

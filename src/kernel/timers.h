@@ -34,6 +34,10 @@ bool FixedRateTick(int fps);
 bool FrameLimiter(int fps);
 bool FrameLimiter(int fps, bool bDirect3D);
 void SetFrameLimiterDirect3D(bool bDirect3D);
+// The first clock reading at which FrameLimiter(fps) will pass, so that a wait can sleep
+// there at once; 0 when it passes now or cannot say (the caller then polls). Changes
+// nothing.
+uint64_t FrameLimiterDueMs(int fps);
 bool FrameLimiterDirect3D();
 
 // Tests only: every timer back to "never used".

@@ -2,6 +2,11 @@
 // sizing, vertical sync from the display's refresh rate, and presented frames.
 #include "graphics/dd_fixture.h"
 
+#include <cmath>
+
+#include "base/clock.h"
+#include "kernel/timers.h"
+
 namespace tv::test {
 namespace {
 
@@ -93,6 +98,43 @@ TEST_F(DDInitTest, WithoutVerticalSyncTheFlipWaitsOnThePacer)
     EXPECT_EQ(DDFlip(30), 1);
     EXPECT_EQ(pacer.m_nPolls, 3);
     DDSetFramePacer(&AlwaysDuePacer());
+}
+
+TEST_F(DDInitTest, TheFrameLimiterSleepsOnceToEachDueTime)
+{
+    // A clock that counts the game thread's waits: each frame should be one sleep to its
+    // due time, where polling in 1 ms steps woke the thread about 16 times a frame.
+    class cCountingClock final : public IClock {
+    public:
+        uint64_t NowMs() override { return m_uNow; }
+        void SleepMs(uint32_t ms) override
+        {
+            m_uNow += ms;
+            ++m_nSleeps;
+        }
+        uint64_t m_uNow = 5000;
+        int m_nSleeps = 0;
+    } clock;
+    SetClock(&clock);
+    ResetTimersForTest();
+    DDSetFramePacer(nullptr);
+    m_Presenter.SetRefreshRateHz(59);
+    ASSERT_TRUE(Start(1, 32, 1, 1));
+    const uint64_t start = clock.m_uNow;
+    for (int k = 0; k < 120; ++k) {
+        const int before = clock.m_nSleeps;
+        ASSERT_EQ(DDFlip(60), 1);
+        // Frame k of a window of 60 is presented at the first whole millisecond not
+        // before window start + k * 1000 / 60; the window restarts at the 60th frame.
+        const int i = k % 60;
+        const uint64_t windowStart = k < 60 ? start : start + 984;
+        const double due = static_cast<double>(windowStart) + (1000.0 / 60) * i;
+        EXPECT_EQ(clock.m_uNow, static_cast<uint64_t>(std::ceil(due))) << "frame " << k;
+        EXPECT_LE(clock.m_nSleeps - before, 1) << "frame " << k;
+    }
+    EXPECT_EQ(m_Presenter.FrameCount(), 120);
+    DDSetFramePacer(&AlwaysDuePacer());
+    SetClock(nullptr);
 }
 
 TEST_F(DDInitTest, EachFlipPresentsTheFinishedFrame)
