@@ -28,7 +28,7 @@ int FiredKey(const cStageWorld& w)
 
 bool CountsAsOnScreen(const cCharaBase& c)
 {
-    return c.m_bOnScreen != 0 || dynamic_cast<const cHero*>(&c) != nullptr;
+    return c.m_bOnScreen != 0 || AsHero(&c) != nullptr;
 }
 
 // The frame every action command shares: sound and action on the first step of a

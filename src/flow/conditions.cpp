@@ -167,7 +167,7 @@ bool CheckStatusCond3(cStageWorld& world, const cCond& cond, cCharaBase* chara)
     case 1: r = s->m_nDir == 1; break;
     case 2: r = !s->m_bFlying && (s->m_bRiding || (!s->m_bJumping && !s->m_bAirborne)); break;
     case 3:
-        if (dynamic_cast<cHero*>(s)) r = s->IsOnScreen(world.m_ScrollX, world.m_ScrollY);
+        if (AsHero(s)) r = s->IsOnScreen(world.m_ScrollX, world.m_ScrollY);
         else r = s->m_bOnScreen != 0;
         break;
     default: r = false;

@@ -184,7 +184,7 @@ int CmdStageClear(cCharaBase& chara, cFlowCommand& command)
         place.m_nHeroY = p[7];
         // "As at the clear": the facing of the hero (the one that runs an item's commands,
         // else the first), whoever runs the command.
-        const cCharaBase* hero = dynamic_cast<cHero*>(&chara);
+        const cCharaBase* hero = AsHero(&chara);
         if (!hero) hero = w.FirstHero();
         if (!hero) hero = &chara;
         place.m_nHeroDir = p[8] == 2 ? (hero->m_nDir != 0 ? 1 : 0) : p[8];
@@ -260,7 +260,7 @@ int CmdSetTarget(cCharaBase& chara, cFlowCommand& command)
 int CmdFlowChange(cCharaBase& chara, cFlowCommand& command)
 {
     cStageWorld& w = WorldOf(chara);
-    if (auto* hero = dynamic_cast<cHero*>(&chara); hero && w.m_Cur.m_pCurChara == &chara) {
+    if (auto* hero = AsHero(&chara); hero && w.m_Cur.m_pCurChara == &chara) {
         hero->m_DeferredFlowCmds.push_back(command);
         return 0;
     }

@@ -96,7 +96,7 @@ void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int n
         }
         if (!sw.m_bCompat861) fs.m_bTriggerLatch = 1;
         const cPlayerInput* input = nullptr;
-        if (dynamic_cast<cHero*>(&chara)) input = &w.Input(chara.m_nPlayerNo);
+        if (AsHero(&chara)) input = &w.Input(chara.m_nPlayerNo);
         else if (!w.Inputs().empty()) input = &w.Inputs()[0];
         fs.m_nFiredKey = input ? FirstHeldDirection(*input) : 0;
         StartFlow(chara, fs);

@@ -554,7 +554,7 @@ int RunFlowPass(cCharaBase& chara, int bDying)
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
     UpdateFlowAnimeCues(chara);
-    const bool placed = dynamic_cast<cChara*>(&chara) != nullptr;
+    const bool placed = AsPlaced(&chara) != nullptr;
     for (size_t i = 0; i < chara.m_FlowStates.size(); ++i) {
         cFlowState& fs = chara.m_FlowStates[i];
         if (!fs.m_bRunning) continue;
@@ -570,7 +570,7 @@ int RunFlowPass(cCharaBase& chara, int bDying)
         if ((placed && chara.m_bVanish) || (!bDying && trigger != TRIGGER_DIED && chara.m_nHp <= 0)) return 1;
     }
     w.m_Cur = {};
-    if (auto* hero = dynamic_cast<cHero*>(&chara)) {
+    if (auto* hero = AsHero(&chara)) {
         std::vector<cFlowCommand> deferred;
         deferred.swap(hero->m_DeferredFlowCmds);
         for (cFlowCommand& c : deferred)

@@ -20,7 +20,7 @@ cCharaBase* cPlayExprContext::ResolveObject(int object, cCharaBase* self)
     return self->m_Targets[static_cast<size_t>(slot)];
 }
 
-bool cPlayExprContext::IsHero(cCharaBase* chara) { return dynamic_cast<cHero*>(chara) != nullptr; }
+bool cPlayExprContext::IsHero(cCharaBase* chara) { return AsHero(chara) != nullptr; }
 
 int cPlayExprContext::GetStatus(cCharaBase* chara, int status)
 {

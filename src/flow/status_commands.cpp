@@ -39,7 +39,7 @@ struct cParams {
     std::vector<int32_t> m_Values;
 };
 
-bool IsHero(const cCharaBase& chara) { return dynamic_cast<const cHero*>(&chara) != nullptr; }
+bool IsHero(const cCharaBase& chara) { return AsHero(&chara) != nullptr; }
 
 // Self for 0, the character of target slot 1-4, null for an empty slot or another number.
 cCharaBase* Subject(cCharaBase* self, int who)
@@ -332,7 +332,7 @@ int CmdStatusOperation2(cCharaBase& chara, cFlowCommand& command)
     cCharaBase* subject = Subject(&chara, p[0]);
     if (!subject) return 0;
     cCharaDef& def = subject->m_Def;
-    cHero* hero = dynamic_cast<cHero*>(subject);
+    cHero* hero = AsHero(subject);
     switch (p[1]) {
     case 0:   // vanish
         if (hero) subject->m_nHp = 0;

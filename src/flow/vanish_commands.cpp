@@ -25,7 +25,7 @@ int32_t Param(const cFlowCommand& command, size_t n)
 // A placed character is flagged for the play step; the hero dies of it.
 void RemoveChara(cCharaBase& chara)
 {
-    if (dynamic_cast<cHero*>(&chara)) chara.m_nHp = 0;
+    if (AsHero(&chara)) chara.m_nHp = 0;
     else chara.m_bVanish = 1;
 }
 

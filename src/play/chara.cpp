@@ -10,7 +10,7 @@
 
 namespace tv {
 
-cChara::cChara() = default;
+cChara::cChara() : cCharaBase(eCharaClass::Placed) {}
 cChara::~cChara() = default;
 
 void cChara::CopyState(const cCharaBase& other)

@@ -48,4 +48,12 @@ public:
     int32_t m_bWasActive = 0;
 };
 
+// The character as a placed one, null for the hero (the class tag, no type walk).
+inline cChara* AsPlaced(cCharaBase* c) { return c && c->IsPlacedClass() ? static_cast<cChara*>(c) : nullptr; }
+inline const cChara* AsPlaced(const cCharaBase* c)
+{
+    return c && c->IsPlacedClass() ? static_cast<const cChara*>(c) : nullptr;
+}
+
+
 } // namespace tv

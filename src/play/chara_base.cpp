@@ -7,7 +7,7 @@
 
 namespace tv {
 
-cCharaBase::cCharaBase()
+cCharaBase::cCharaBase(eCharaClass eClass) : m_eClass(eClass)
 {
     m_bAirborne = 1;
 }

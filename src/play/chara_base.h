@@ -85,9 +85,13 @@ struct AttachedAnime {
     int32_t m_bPaused = 0;
 };
 
+// Which of the two classes a character is, fixed at construction: the passes ask it
+// of every character every sub-step, where a dynamic_cast would cost a type walk.
+enum class eCharaClass : uint8_t { Hero, Placed };
+
 class cCharaBase : public cObjBase, public cBlockBody {
 public:
-    cCharaBase();
+    explicit cCharaBase(eCharaClass eClass);
     cCharaBase(const cCharaBase&) = delete;
     cCharaBase& operator=(const cCharaBase&) = delete;
     ~cCharaBase() override;
@@ -215,6 +219,13 @@ public:
 
     // The stage world the character belongs to (the current one while it has none).
     cStageWorld* World() const;
+
+    eCharaClass Class() const { return m_eClass; }
+    bool IsHeroClass() const { return m_eClass == eCharaClass::Hero; }
+    bool IsPlacedClass() const { return m_eClass == eCharaClass::Placed; }
+
+private:
+    const eCharaClass m_eClass;
 
 protected:
     double SubStepsD() const;

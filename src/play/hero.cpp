@@ -11,7 +11,7 @@
 
 namespace tv {
 
-cHero::cHero() = default;
+cHero::cHero() : cCharaBase(eCharaClass::Hero) {}
 cHero::~cHero() = default;
 
 void cHero::CopyState(const cCharaBase& other)

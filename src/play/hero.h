@@ -91,4 +91,12 @@ public:
     std::list<std::vector<int32_t>> m_ItemArrangeQueue;
 };
 
+// The character as the hero, null for a placed one (the class tag, no type walk).
+inline cHero* AsHero(cCharaBase* c) { return c && c->IsHeroClass() ? static_cast<cHero*>(c) : nullptr; }
+inline const cHero* AsHero(const cCharaBase* c)
+{
+    return c && c->IsHeroClass() ? static_cast<const cHero*>(c) : nullptr;
+}
+
+
 } // namespace tv

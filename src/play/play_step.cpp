@@ -575,7 +575,7 @@ int ApplyFloorBlockItem(cStageWorld& w, cHero& hero)
 int OnCharaKilled(cStageWorld& w, cCharaBase& chara, bool& bStageOver)
 {
     bStageOver = false;
-    const bool bHero = dynamic_cast<cHero*>(&chara) != nullptr;
+    const bool bHero = AsHero(&chara) != nullptr;
     const int r = bHero ? 2 : chara.OnDeath();
     if (r == 1) {
         bStageOver = true;
