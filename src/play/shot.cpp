@@ -534,6 +534,10 @@ int cShot::HitsBlock()
 
 void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
 {
+    // Only the homing motions keep the screen rectangle current while flying: a shot
+    // is drawn where it stands now, and the rectangle then stays as drawn for the
+    // passes that read it before the next frame's drawing.
+    if (m_pWorld) RefreshScreenRect();
     if (m_Def.m_byInvisible) return;
     const int nFrame = bHold ? m_Anim.GetFrame() : m_Anim.Step();
     if (!pSurface) return;
@@ -562,11 +566,10 @@ void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
     if (nSlot < 0 || nSlot >= SURFACE_SLOT_COUNT) return;
     DDSURFACEDATA* pic = &g_SurfaceSlots[nSlot];
     const int sx = (nFrame + m_nGraphic / 30 * 2) * 16, sy = m_nGraphic % 30 * 16;
-    const int x = m_ScreenRect.m_nLeft, y = m_ScreenRect.m_nTop;
     if (bScaled)
-        DDBlt(pSurface, x, y, m_nDispW, m_nDispH, pic, sx, sy, 16, 16, 1);
+        DDBlt(pSurface, x0, y0, m_nDispW, m_nDispH, pic, sx, sy, 16, 16, 1);
     else
-        DDBltFast(pSurface, x, y, 16, 16, pic, sx, sy, 1);
+        DDBltFast(pSurface, x0, y0, 16, 16, pic, sx, sy, 1);
 }
 
 ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it)

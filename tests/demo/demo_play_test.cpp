@@ -2,13 +2,18 @@
 // played headless, the hero lands on its ground and walks right on scripted input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "demo/demo_game.h"
+#include "platform/gfx/bmp_decoder.h"
 #include "play/hero.h"
+#include "play/shot.h"
 #include "play/play_scene.h"
 #include "play/play_step.h"
 #include "screens/game_start.h"
 #include "screens/play_session.h"
 #include "screens/screen_world.h"
+#include "kernel/int32.h"
 #include "demo_world.h"
 
 namespace tv::test {
@@ -112,6 +117,90 @@ TEST_F(DemoPause, SpaceOpensThePauseMenuAndConfirmPlaysOn)
     Press(kButtonConfirm);
     EXPECT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 5)) << "confirm on the pause menu goes on";
 }
+
+// The balls of the demo's first stage as they are seen: the hero fires to the right on
+// button 2, the gunner to the left at the hero. In every frame of play without a
+// message window, each ball on screen shows the pixels of its Shot.bmp cell (mirrored
+// when it flies right) where it stands, and the ball's ring shows nowhere else below
+// the status bar but on the characters.
+class DemoBallsSeen : public cDemoWorld, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        m_bRenderBackEnd = GetParam();
+        cDemoWorld::SetUp();
+    }
+};
+
+TEST_P(DemoBallsSeen, EachBallIsDrawnWhereItFlies)
+{
+    gfx::cBmpImage sheet;
+    std::string error;
+    const std::string bytes = m_Dir.ReadFile("bmp/Shot.bmp");
+    ASSERT_TRUE(gfx::DecodeBmp(std::vector<uint8_t>(bytes.begin(), bytes.end()), sheet, error)) << error;
+    auto cell = [&](int graphic, int px, int py) {
+        const int x = (graphic / 30 * 2) * 16 + px, y = graphic % 30 * 16 + py;
+        return sheet.m_vPixels[static_cast<size_t>(y * sheet.m_nWidth + x)] & 0xFFFFFFu;
+    };
+    const uint32_t clear = cell(0, 0, 0);
+    // The ball's outer ring is a colour of its own on the stage (its white middle is
+    // also the clouds' colour; the status bar at the top uses the ring's colour too).
+    const uint32_t ring = cell(1, 3, 8);
+    ASSERT_NE(ring, clear);
+    ASSERT_NE(ring, cell(1, 8, 8));
+
+    int heroBalls = 0, gunnerBalls = 0;
+    RunGame([&] {
+        ASSERT_TRUE(StartStage1());
+        ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 200));
+        for (const InputFrame& in : ParseInputScript(DemoStage1Run())) {
+            Frame(in.wDir, in.wButtons);
+            if (!Play() || Play()->m_nState != PLAYSTATE_PLAY) break;
+            const cStageWorld& w = *World();
+            if (!w.m_Messages.empty()) continue;
+            DDFlip(60);
+            std::vector<uint32_t> shown = m_Presenter.LastFrame();
+            for (uint32_t& p : shown) p &= 0xFFFFFFu;
+            const int sx = DoubleToInt(w.m_ScrollX.m_dPos), sy = DoubleToInt(w.m_ScrollY.m_dPos);
+            std::vector<uint32_t> expected(shown.size(), clear);
+            for (const cShot& s : w.m_Shots) {
+                if (!s.m_bOnScreen || !s.m_bProjectile) continue;
+                ++(s.m_nKind == 0 ? heroBalls : gunnerBalls);
+                const int left = DoubleToInt(s.m_dX) - sx, top = DoubleToInt(s.m_dY) - sy;
+                for (int py = 0; py < 16; ++py) {
+                    for (int px = 0; px < 16; ++px) {
+                        const int x = left + px, y = top + py;
+                        const uint32_t c = cell(s.m_nGraphic, s.m_nDir != 0 ? 15 - px : px, py);
+                        if (c == clear || x < 0 || x >= 640 || y < 0 || y >= 480) continue;
+                        expected[static_cast<size_t>(y * 640 + x)] = c;
+                    }
+                }
+            }
+            // The gunner wears the ring's colour: the characters' own rectangles are theirs.
+            std::vector<bool> sprite(shown.size(), false);
+            auto mark = [&](const IntRect& r) {
+                for (int y = std::max(r.m_nTop, 0); y <= std::min(r.m_nBottom, 479); ++y)
+                    for (int x = std::max(r.m_nLeft, 0); x <= std::min(r.m_nRight, 639); ++x)
+                        sprite[static_cast<size_t>(y * 640 + x)] = true;
+            };
+            for (const cChara& c : w.m_CharaList) mark(c.m_ScreenRect);
+            for (const cHero& h : w.m_Heroes) mark(h.m_ScreenRect);
+            int wrong = 0, first = -1;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const bool bBall = expected[i] != clear;
+                if (bBall ? shown[i] == expected[i] : (shown[i] != ring || i < 32 * 640 || sprite[i])) continue;
+                if (first < 0) first = static_cast<int>(i);
+                ++wrong;
+            }
+            ASSERT_EQ(wrong, 0) << "frame " << w.m_nFrames << ": first at " << first % 640 << ", " << first / 640;
+        }
+    });
+    EXPECT_GT(heroBalls, 0);
+    EXPECT_GT(gunnerBalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, DemoBallsSeen, ::testing::Values(1, 0),
+                         [](const auto& info) { return info.param ? "Render" : "Blit"; });
 
 } // namespace
 } // namespace tv::test

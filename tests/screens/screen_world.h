@@ -131,7 +131,7 @@ protected:
         InvalidatePathCache();
 
         InitSurfaceInfo();
-        ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, g_SurfaceSlots, g_SurfaceInfo,
+        ASSERT_TRUE(DDInit(m_bRenderBackEnd, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, g_SurfaceSlots, g_SurfaceInfo,
                            SURFACE_SLOT_COUNT, 0));
         LinkSurfaceAliases();
         InitFontInfo();
@@ -346,6 +346,9 @@ protected:
         return all;
     }
 
+    // The back end the drawing layer starts on (1 render, 0 blit); a fixture that runs
+    // on both sets it before this SetUp.
+    int m_bRenderBackEnd = 1;
     cHeadlessPresenter m_Presenter;
     cFakeFontEngine m_FontEngine;
     cFakeScreenHost m_Host;
