@@ -39,57 +39,64 @@ int ShortDataSize(uint8_t status)
     return 0;
 }
 
-// Reads one track from pos; false when the bytes end before its end-of-track event or
-// an event cannot be read. On success pos is just after the end-of-track event.
-bool ReadTrack(const std::vector<uint8_t>& file, size_t& pos, std::vector<sSmfEvent>& events,
-               uint64_t& endTime)
+// Reads one track from pos up to its end (the byte after its last). The track ends at
+// its end-of-track event or, without one, at its last event; false when an event runs
+// past the end or cannot be read. A meta or system-exclusive event leaves the running
+// status of the channel messages as it was. On success pos is just after the last
+// event read and endMarker says whether that was the end-of-track event.
+bool ReadTrack(const std::vector<uint8_t>& file, size_t& pos, size_t end, std::vector<sSmfEvent>& events,
+               uint64_t& endTime, bool& endMarker)
 {
+    endMarker = false;
     const uint8_t* base = file.data();
-    const uint8_t* end = base + file.size();
+    const uint8_t* stop = base + end;
     uint64_t time = 0;
     uint8_t running = 0;
-    for (;;) {
+    while (pos < end) {
         uint32_t delta = 0;
-        size_t used = ReadVlq(base + pos, end, delta);
+        size_t used = ReadVlq(base + pos, stop, delta);
         if (used == 0) return false;
         pos += used;
         time += delta;
-        if (pos >= file.size()) return false;
+        if (pos >= end) return false;
         uint8_t status = base[pos];
         if (status & 0x80) {
             ++pos;
-            running = status;
+            if (status < 0xF0) running = status;
         } else {
             status = running;
         }
         sSmfEvent ev{time, 0, 0, status, 0};
         if (int n = ShortDataSize(status)) {
-            if (file.size() - pos < static_cast<size_t>(n)) return false;
+            if (end - pos < static_cast<size_t>(n)) return false;
             ev.dwData = static_cast<uint32_t>(pos);
             ev.dwLength = static_cast<uint32_t>(n);
             pos += static_cast<size_t>(n);
         } else if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
             if (status == 0xFF) {
-                if (pos >= file.size()) return false;
+                if (pos >= end) return false;
                 ev.byType = base[pos++];
             }
             uint32_t count = 0;
-            used = ReadVlq(base + pos, end, count);
+            used = ReadVlq(base + pos, stop, count);
             if (used == 0) return false;
             pos += used;
-            if (file.size() - pos < count) return false;
+            if (end - pos < count) return false;
             ev.dwData = static_cast<uint32_t>(pos);
             ev.dwLength = count;
             pos += count;
             if (status == 0xFF && ev.byType == 0x2F) {   // end of track: not kept
                 endTime = time;
+                endMarker = true;
                 return true;
             }
         } else {
             return false;   // no status yet, or a status that has no place in a file
         }
         events.push_back(ev);
+        endTime = time;
     }
+    return true;
 }
 
 void WriteEvent(std::vector<uint8_t>& out, const std::vector<uint8_t>& file, const sSmfEvent& ev)
@@ -196,16 +203,19 @@ bool cSmfData::BuildImage(const std::vector<uint8_t>& file)
             AppendReportLogErr("Midi %s Init トラック%zuがない", name, t + 1);
             return false;
         }
-        // The track's length is only trusted to find the next track when it agrees
-        // with the events; the end-of-track event is what ends a track.
-        size_t declaredEnd = pos + 8 + static_cast<size_t>(Be32(file.data() + pos + 4));
+        // A track ends at its declared length. A length beyond the file is believed
+        // only as far as an end-of-track event: without one the file was cut short.
+        const size_t declared = Be32(file.data() + pos + 4);
         pos += 8;
+        const bool inFile = declared <= file.size() - pos;
+        const size_t end = inFile ? pos + declared : file.size();
         uint64_t endTime = 0;
-        if (!ReadTrack(file, pos, tracks[t], endTime)) {
+        bool endMarker = false;
+        if (!ReadTrack(file, pos, end, tracks[t], endTime, endMarker) || (!inFile && !endMarker)) {
             AppendReportLogErr("Midi %s Init トラック%zuが壊れている", name, t + 1);
             return false;
         }
-        if (declaredEnd >= pos && declaredEnd <= file.size()) pos = declaredEnd;
+        if (inFile) pos = end;
         if (endTime > lastEnd) lastEnd = endTime;
     }
 

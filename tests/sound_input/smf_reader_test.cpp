@@ -84,6 +84,80 @@ TEST_F(SmfReaderTest, MergesFormat1TracksByTimeEarlierTracksFirstWithExplicitSta
     EXPECT_EQ(480, smf.TimeDivision());
 }
 
+// The image's channel messages as (absolute tick, status, data 1, data 2), and the
+// tick of its end marker last, with status 0xFF.
+struct sTimedMsg {
+    uint64_t qwTick;
+    uint8_t byStatus, byData1, byData2;
+    bool operator==(const sTimedMsg&) const = default;
+};
+std::vector<sTimedMsg> ChannelMessagesOf(const Bytes& image)
+{
+    std::vector<sTimedMsg> out;
+    uint64_t tick = 0;
+    size_t pos = kSmfImageHeader;
+    while (pos < image.size()) {
+        uint32_t delta = 0;
+        pos += ReadVlq(image.data() + pos, image.data() + image.size(), delta);
+        tick += delta;
+        uint8_t status = image[pos++];
+        if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+            if (status == 0xFF && image[pos] == 0x2F) {
+                out.push_back({tick, 0xFF, 0, 0});
+                break;
+            }
+            if (status == 0xFF) ++pos;
+            uint32_t count = 0;
+            pos += ReadVlq(image.data() + pos, image.data() + image.size(), count);
+            pos += count;
+            continue;
+        }
+        bool two = !(status >= 0xC0 && status <= 0xDF);
+        out.push_back({tick, status, image[pos], two ? image[pos + 1] : uint8_t(0)});
+        pos += two ? 2 : 1;
+    }
+    return out;
+}
+
+TEST_F(SmfReaderTest, TracksEndAtTheirLengthAndRunningStatusOutlivesMetaAndSysex)
+{
+    // A scale C D E under running status with a text event, then a system-exclusive
+    // event, between its notes.
+    const Bytes scale = Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x3C, 0x00},
+                             {0x00, 0xFF, 0x01, 0x03, 'm', 'i', 'd'}, {0x00, 0x3E, 0x64}, {0x60, 0x3E, 0x00},
+                             {0x00, 0xF0, 0x03, 0x7E, 0x09, 0xF7}, {0x00, 0x40, 0x64}, {0x60, 0x40, 0x00}});
+    const std::vector<sTimedMsg> scaleNotes = {{0, 0x90, 0x3C, 0x64}, {96, 0x90, 0x3C, 0x00},
+                                               {96, 0x90, 0x3E, 0x64}, {192, 0x90, 0x3E, 0x00},
+                                               {192, 0x90, 0x40, 0x64}, {288, 0x90, 0x40, 0x00}};
+    auto plus = [](std::vector<sTimedMsg> a, std::initializer_list<sTimedMsg> b) {
+        a.insert(a.end(), b);
+        return a;
+    };
+    struct sCase {
+        const char* what;
+        Bytes file;
+        std::vector<sTimedMsg> expected;
+    } const cases[] = {
+        {"scale with its end marker", Smf(0, 96, {Cat({scale, kEnd0})}), plus(scaleNotes, {{288, 0xFF, 0, 0}})},
+        {"scale without an end marker", Smf(0, 96, {scale}), plus(scaleNotes, {{288, 0xFF, 0, 0}})},
+        {"first of two tracks without an end marker", Smf(1, 96, {scale, Cat({{0x30, 0xC1, 0x05}, Vlq(400), kEndOfTrack})}),
+         {{0, 0x90, 0x3C, 0x64}, {48, 0xC1, 0x05, 0}, {96, 0x90, 0x3C, 0x00}, {96, 0x90, 0x3E, 0x64},
+          {192, 0x90, 0x3E, 0x00}, {192, 0x90, 0x40, 0x64}, {288, 0x90, 0x40, 0x00}, {448, 0xFF, 0, 0}}},
+        {"bytes after the end marker inside the length", Smf(1, 96, {Cat({{0x00, 0x91, 0x30, 0x40}, kEnd0, {0x00, 0x91, 0x31, 0x40}}),
+                                                                     Cat({{0x10, 0x92, 0x32, 0x40}, kEnd0})}),
+         {{0, 0x91, 0x30, 0x40}, {16, 0x92, 0x32, 0x40}, {16, 0xFF, 0, 0}}},
+    };
+    for (const sCase& c : cases) {
+        cSmfData smf = Parse(c.file);
+        ASSERT_TRUE(smf.HasImage()) << c.what;
+        EXPECT_EQ(c.expected, ChannelMessagesOf(smf.Image())) << c.what;
+    }
+    // An event cut by the track's length is a broken track, also when the file goes on.
+    Bytes cut = Smf(1, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x3C}}), Cat({kEnd0})});
+    EXPECT_FALSE(Parse(cut).HasImage());
+    EXPECT_NE(std::string::npos, Report().find(U8(u8"トラック1が壊れている")));
+}
+
 TEST_F(SmfReaderTest, KeepsSystemExclusiveAndLongDeltasOfAFormat0File)
 {
     Bytes t = Cat({{0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7},
