@@ -41,6 +41,7 @@ void cMidiSequencer::Rewind()
     m_dUsPerTick = m_dUsPerTickBase;
     m_bPending = false;
     m_bEnd = false;
+    m_bEnded = false;
     m_dwPendingTempo = 0;
 }
 
@@ -99,7 +100,7 @@ bool cMidiSequencer::ReadNext()
 
 int cMidiSequencer::Advance(int frames, cMidiEventSink& sink)
 {
-    if (m_bEnd || !m_pImage || frames <= 0) return -1;
+    if (m_bEnded || !m_pImage || frames <= 0) return -1;
     const uint64_t limit = m_qwFrame + static_cast<uint64_t>(frames);
     for (;;) {
         if (!m_bPending) {
@@ -111,12 +112,12 @@ int cMidiSequencer::Advance(int frames, cMidiEventSink& sink)
         int offset = static_cast<int>(at - (limit - static_cast<uint64_t>(frames)));
         if (m_bEnd) {
             m_qwFrame = at;
+            m_bEnded = true;
             return offset;
         }
         m_bPending = false;
         sink.OnEvent(offset, m_Pending);
     }
-    m_bEnd = false;
     m_qwFrame = limit;
     return -1;
 }
@@ -168,6 +169,12 @@ bool cMidiStreamSource::Render(float* stereo, int frames)
     // The state first: a Stop before a Play is then never missed.
     int state = m_nState.load();
     uint32_t rewinds = m_nRewinds.load();
+    if (!m_bStarted) {
+        // The synthesizer is shared: whatever the piece before this one left sounding
+        // (notes, held pedals, programmes, the reverb's tail) goes before it starts.
+        m_bStarted = true;
+        if (m_pOut) m_pOut->Reset();
+    }
     if (rewinds != m_nRewindsSeen) {
         m_nRewindsSeen = rewinds;
         m_Seq.Rewind();

@@ -52,7 +52,8 @@ private:
     double m_dDivision = 0;            // ticks per quarter note (0 for frame-based time)
     bool m_bSmpte = false;
     bool m_bPending = false;
-    bool m_bEnd = false;
+    bool m_bEnd = false;               // the pending event is the end marker
+    bool m_bEnded = false;             // the clock has reached it (until Rewind)
     sMidiEvent m_Pending;
     uint32_t m_dwPendingTempo = 0;     // nonzero when the pending event is a tempo change
 };
@@ -89,6 +90,7 @@ private:
     std::atomic<float> m_fGain{1.0f};
     std::atomic<bool> m_bAlive{true};
     uint32_t m_nRewindsSeen = 0;
+    bool m_bStarted = false;     // rendered once (the synthesizer was reset for it)
     float* m_pBlock = nullptr;   // the block being rendered
     int m_nRendered = 0;         // frames of the block rendered so far
     int m_nBase = 0;             // block offset of the sequencer's current pass

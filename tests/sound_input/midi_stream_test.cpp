@@ -93,7 +93,26 @@ TEST(MidiStreamSourceTest, APieceShorterThanABlockStopsAtItsEndOrLoops)
         if (m.byStatus == 0x90) ons.push_back(m.qwFrame);
     EXPECT_EQ((std::vector<uint64_t>{0, 9187, 18374, 27561}), ons);
     EXPECT_EQ(30000u, looped.m_qwFrames);
-    EXPECT_EQ(3, looped.m_nResets);   // every note off at each end
+    EXPECT_EQ(4, looped.m_nResets);   // before the first render, then every note off at each end
+}
+
+TEST(MidiStreamSourceTest, EachEventIsSentOncePerPassWhateverTheBlockSize)
+{
+    // The end marker lies 4594 frames after the last note off: at most block sizes it
+    // falls in a later block than that note off.
+    const std::vector<Msg> expected = {{0, 0x90, 0x3C, 0x64},     {4593, 0x80, 0x3C, 0x00},
+                                       {9187, 0x90, 0x3C, 0x64},  {13780, 0x80, 0x3C, 0x00},
+                                       {18374, 0x90, 0x3C, 0x64}, {22967, 0x80, 0x3C, 0x00},
+                                       {27561, 0x90, 0x3C, 0x64}};
+    for (int block : {1, 100, 512, 1000, 4593, 4594, 9187, 9188, 16384}) {
+        cRecordingMidiOut out;
+        cMidiStreamSource s(ImageOf(ShortPiece()), &out);
+        s.SetLoop(true);
+        s.Play();
+        RenderFrames(s, 30000, block);
+        EXPECT_EQ(expected, out.m_Msgs) << "block " << block;
+        EXPECT_EQ(30000u, out.m_qwFrames) << "block " << block;
+    }
 }
 
 TEST(MidiStreamSourceTest, PauseKeepsThePositionAndStopReturnsToTheStart)
@@ -114,7 +133,7 @@ TEST(MidiStreamSourceTest, PauseKeepsThePositionAndStopReturnsToTheStart)
     s.Stop();
     s.Play();
     RenderFrames(s, 100);
-    EXPECT_EQ(1, out.m_nResets);
+    EXPECT_EQ(2, out.m_nResets);   // the first render's and the stop's
     ASSERT_EQ(3u, out.m_Msgs.size());
     EXPECT_EQ((Msg{5000, 0x90, 0x3C, 0x64}), out.m_Msgs[2]);   // the first note again
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/audio/fluid_synth.h"
+#include "platform/audio/mixer.h"
 #include "sound_input/midi_stream_player.h"
+#include "sound_input/music_libraries.h"
 #include "smf_test_util.h"
 #include "support/logged_fixture.h"
 
@@ -46,8 +49,9 @@ TEST_F(MidiSynthTest, ANoteSoundsAndResetSilencesIt)
     synth->Reset();
     std::vector<float> after(22050 * 2, 0.0f);
     synth->Render(after.data(), 22050, 1.0f);
-    // Only the reverb's fading tail is left.
-    EXPECT_LT(Peak(after, 11025 * 2), Peak(note) * 0.1f);
+    // The note stops within a few milliseconds; only the reverb's faint tail is left
+    // (below -55 dB).
+    EXPECT_LT(Peak(after, 441 * 2), 0.002f);
 }
 
 TEST_F(MidiSynthTest, TheOwnPlayerRendersAFileThroughTheSynthesizer)
@@ -61,6 +65,59 @@ TEST_F(MidiSynthTest, TheOwnPlayerRendersAFileThroughTheSynthesizer)
     for (int i = 0; i < 44100; i += 441) ASSERT_TRUE(player.Source()->Render(out.data() + i * 2, 441));
     EXPECT_GT(Peak(out), 1e-3f);
     EXPECT_EQ(cMidiStreamSource::kStopped, player.State());   // half a second long, then stopped
+}
+
+// The mixer's output, frames of it, as the audio device takes it.
+std::vector<int16_t> PullMix(cMixer& mixer, int frames)
+{
+    std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+    for (int at = 0; at < frames; at += 441) mixer.Pull(out.data() + at * 2, std::min(441, frames - at));
+    return out;
+}
+
+int PeakOf(const std::vector<int16_t>& s)
+{
+    int peak = 0;
+    for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+TEST_F(MidiSynthTest, APieceThatReplacesAnotherLeavesNoneOfItsNotesSounding)
+{
+    // A: a flute note held for twenty seconds. B: two seconds of silence, then a note.
+    Bytes a = Smf(0, 96, {Cat({{0x00, 0xC0, 73, 0x00, 0x90, 72, 127}, Vlq(96 * 40), {0x80, 72, 0}, kEnd0})});
+    Bytes b = Smf(0, 96, {Cat({Vlq(96 * 4), {0x90, 60, 100}, Vlq(96), {0x80, 60, 0}, kEnd0})});
+    m_Dir.WriteFile("bgm/A.mid", std::string(a.begin(), a.end()));
+    m_Dir.WriteFile("bgm/B.mid", std::string(b.begin(), b.end()));
+    std::unique_ptr<cMixer> mixer = MakeMixer();
+    SetMixer(mixer.get());
+
+    struct sPath {
+        const char* what;
+        std::function<void(const char*)> play;
+    };
+    cMidiPlayerList own;
+    own.Resize(1);
+    cGgsPlayer library;
+    ASSERT_EQ(1, library.Open(0));
+    const sPath paths[] = {
+        {"own players", [&](const char* file) { ASSERT_EQ(1, own.Play(0, file, 0)); }},
+        {"MIDI library", [&](const char* file) { ASSERT_EQ(1, library.Play(0, file, 0, 100)); }},
+    };
+    for (const sPath& path : paths) {
+        path.play("bgm\\A.mid");
+        EXPECT_GT(PeakOf(PullMix(*mixer, 22050)), 1000) << path.what << ": A sounds";
+        path.play("bgm\\B.mid");
+        PullMix(*mixer, 441);
+        EXPECT_LT(PeakOf(PullMix(*mixer, 22050)), 60) << path.what << ": nothing of A under B's silence";
+        own.Clear();
+        own.Resize(1);
+        library.Stop(0);
+    }
+    own.Clear();
+    FreeGgsLibrary();
+    PullMix(*mixer, 441);
+    SetMixer(nullptr);
 }
 
 } // namespace

@@ -91,8 +91,11 @@ void cFluidSynth::SysEx(const uint8_t* data, size_t length)
 
 void cFluidSynth::Reset()
 {
-    for (int ch = 0; ch < 16; ++ch) fluid_synth_all_sounds_off(m_pSynth, ch);
+    // The reset first: a system reset after the sounds are off lets them ring out
+    // through their release again; in this order they stop within a few milliseconds
+    // and only the reverb's faint tail is left.
     fluid_synth_system_reset(m_pSynth);
+    for (int ch = 0; ch < 16; ++ch) fluid_synth_all_sounds_off(m_pSynth, ch);
 }
 
 void cFluidSynth::Render(float* stereo, int frames, float gain)
