@@ -165,11 +165,13 @@ void ConnectDataServices()
     ConnectPlayBlendColours(g_CycleColours);
 }
 
-void ConnectMusic(bool music)
+void ConnectMusic()
 {
     sUiServices& ui = UiServices();
     ui.music = MusicTables();
-    ui.pBgm = music ? BgmManagerPort() : nullptr;
+    // Also while the music is off: the manager answers nothing until it is set up,
+    // and the options screen may set it up later in the run.
+    ui.pBgm = BgmManagerPort();
 }
 
 void ConnectFrameServices()
@@ -177,11 +179,11 @@ void ConnectFrameServices()
     g_SceneManager.SetFrameServices(&StartedFrameServices());
 }
 
-void ConnectServices(bool music)
+void ConnectServices()
 {
     ConnectUiServices();
     ConnectDataServices();
-    ConnectMusic(music);
+    ConnectMusic();
     ConnectFrameServices();
 }
 

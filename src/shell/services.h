@@ -8,15 +8,15 @@
 
 namespace tv {
 
-// music: the music manager was set up for this run (the option's music switch).
 // The four steps below, in order.
-void ConnectServices(bool music);
+void ConnectServices();
 // Start-up's order: the window thread's services first (the drawing-mode dialog runs
 // before the data are complete), the data services once the database and the system
-// data are loaded, the music once the music manager is set up (or is not).
+// data are loaded, the music once the music manager is set up (or is not: the music
+// requests reach it either way, and it answers them once the options turn it on).
 void ConnectUiServices();
 void ConnectDataServices();
-void ConnectMusic(bool music);
+void ConnectMusic();
 // The frame loop's services, once the devices and input are up (start-up's last step).
 void ConnectFrameServices();
 // Every connection undone (shut-down, before the providers go).

@@ -73,7 +73,6 @@ struct sStarted {
     bool bGraphics = false;
     bool bFonts = false;
     bool bSound = false;
-    bool bMusic = false;
 };
 sStarted s_Started;
 // The player cancelled the drawing-mode choice: start-up ends, and no error ended it.
@@ -252,10 +251,8 @@ bool StartFonts()
 bool StartSound()
 {
     if (!g_bWindowed) g_SystemIni.nMidiDirectMusic = 0;
-    if (g_OptionData.m_bBgm != 0) {
+    if (g_OptionData.m_bBgm != 0)
         g_BgmManager.Init(1, &DefaultOggEntries(), &DefaultMidEntries(), 5, g_SystemIni.nMidiDirectMusic);
-        s_Started.bMusic = true;
-    }
     std::vector<std::string> userSounds;
     for (const cSoundDef& def : g_Database.m_SoundList) userSounds.push_back(def.m_strFile);
     BuildSoundFiles(g_SystemData.m_SystemSounds, userSounds);
@@ -432,7 +429,7 @@ bool RunStartUpSteps(const std::string& commandLineStage, cPlatformWindow& windo
     if (!LoadCommonPalette()) return false;
     WriteErrorLog("4");
     SetProgressRulesFromGameData();
-    ConnectMusic(s_Started.bMusic);
+    ConnectMusic();
     ConnectFrameServices();
 
     // 39: the stage to play at once.
@@ -461,7 +458,8 @@ void ShutDown()
         if (int n = g_Fonts[1].FullAtlasCount()) AppendReportLog("Font16 : %d", n);
     }
     if (s_Started.bSound) DSRelease();
-    if (s_Started.bMusic) g_BgmManager.Release();
+    // Also when the options set it up during the run (it does nothing when it is not).
+    g_BgmManager.Release();
     DisconnectServices();
     g_SceneManager.DeleteAllScenes();
     if (s_Started.bFonts) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,6 +14,11 @@
 #include "base/clock.h"
 #include "kernel/close_request.h"
 #include "platform/audio/fluid_synth.h"
+#include "base/input_state.h"
+#include "kernel/scene.h"
+#include "kernel/scene_manager.h"
+#include "records/data_paths.h"
+#include "screens/option_data.h"
 #include "shell/start_up.h"
 #include "platform/audio/mixer.h"
 #include "sound_input/bgm_manager.h"
@@ -183,6 +189,73 @@ TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
     EXPECT_EQ(cBgmManager::kStateMidi, g_BgmManager.States()[0]);
     EXPECT_GE(heard, static_cast<uint64_t>(kMixRate) * kMixChannels)
         << "of " << device.Captured().size() << " samples";
+}
+
+// Music turned off in Option.dat, then on in the options: back on the title, the
+// title's MIDI piece is heard. The keys go down and up in the key table as the
+// keyboard's events put them there (held for a few frames each); the mixer's output
+// counts only from the title's return.
+TEST_F(DemoRun, MusicOffAtStartUpAndTurnedOnInTheOptionsPlaysOnTheTitle)
+{
+    if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    {
+        SetGameRoot(m_Dir.Path().string());
+        std::filesystem::create_directories(m_Dir.Path() / "user_data");
+        cOptionData off;
+        off.m_bBgm = 0;
+        ASSERT_TRUE(off.SaveToFile(g_DataPaths[DATAPATH_OPTION]));
+    }
+    m_Options.nFrames = 20000;
+    cHeadlessAudioDevice device(*m_pMixer, true);
+    std::atomic<size_t> titleAgainAt{0};
+    uint64_t heard = 0;
+    m_Helper = std::thread([&] {
+        auto waitFrames = [&](uint64_t n) {
+            const uint64_t until = g_uFramesPresented.load() + n;
+            while (!m_bDone && g_uFramesPresented.load() < until) {
+                device.Pump();
+                RealSleepMs(1);
+            }
+        };
+        auto press = [&](int vk) {
+            SetKeyHeld(vk, true);
+            waitFrames(4);
+            SetKeyHeld(vk, false);
+            waitFrames(4);
+        };
+        auto waitScene = [&](int scene) {
+            while (!m_bDone && g_SceneManager.m_nCurrent.load() != scene) waitFrames(1);
+            waitFrames(90);   // past its fade-in
+        };
+        waitScene(SCENE_TITLE);
+        for (int i = 0; i < 5; ++i) press(VK_DOWN);   // "オプション", the sixth entry
+        press('Z');
+        waitScene(SCENE_OPTION);
+        press(VK_DOWN);   // "BGM"
+        press('Z');
+        press(VK_UP);     // OFF -> ON
+        press('Z');
+        press('X');       // back to the title
+        waitScene(SCENE_TITLE);
+        titleAgainAt = device.Captured().size();
+        const uint64_t endMs = NowMs64() + 10000;
+        size_t checked = titleAgainAt;
+        while (!m_bDone) {
+            device.Pump();
+            const std::vector<int16_t>& samples = device.Captured();
+            for (; checked < samples.size(); ++checked) heard += samples[checked] != 0 ? 1 : 0;
+            if (heard >= static_cast<uint64_t>(kMixRate) * kMixChannels || NowMs64() >= endMs) break;
+            RealSleepMs(1);
+        }
+        RequestUnaskedClose();
+    });
+    EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
+    m_bDone = true;
+    m_Helper.join();
+    EXPECT_EQ(1u, g_OptionData.m_bBgm);
+    EXPECT_GT(titleAgainAt.load(), 0u) << "the title did not come back";
+    EXPECT_GE(heard, static_cast<uint64_t>(kMixRate) * kMixChannels)
+        << "of " << device.Captured().size() - titleAgainAt.load() << " samples after the title came back";
 }
 
 // Both back ends on the demo, in a window and in full screen: the title and the first

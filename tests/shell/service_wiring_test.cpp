@@ -45,18 +45,14 @@ const std::set<std::string> kPending = {};
 
 TEST_F(ServiceWiring, TheCompositionRootConnectsEverySlotWhoseProviderExists)
 {
-    ConnectServices(true);
+    ConnectServices();
     EXPECT_EQ(kPending, Unconnected());
-    ConnectServices(false);   // music off for the run: no music manager, by design
-    std::set<std::string> withoutMusic = kPending;
-    withoutMusic.insert("music manager");
-    EXPECT_EQ(withoutMusic, Unconnected());
 }
 
 TEST_F(ServiceWiring, ConnectedServicesReachTheirProviders)
 {
     g_Database.m_SoundList.resize(3);
-    ConnectServices(true);
+    ConnectServices();
     ASSERT_NE(nullptr, GetCommandLimits());
     EXPECT_EQ(3u, GetCommandLimits()->DatabaseCount(DbList::Sound));
     ASSERT_NE(nullptr, DDStageFrameRateSource());

@@ -310,13 +310,14 @@ TEST_F(StartUpTest, WindowsCanBeMaximisedAndComeBackMaximised)
     }
 }
 
-TEST_F(StartUpTest, MusicSwitchOffLeavesTheMusicManagerUnset)
+TEST_F(StartUpTest, MusicSwitchOffLeavesTheMusicManagerUnsetButConnected)
 {
     g_OptionData.m_bBgm = 0;
     ASSERT_TRUE(g_OptionData.SaveToFile(g_DataPaths[DATAPATH_OPTION]));
     ASSERT_TRUE(Start());
     EXPECT_FALSE(g_BgmManager.IsInit());
-    EXPECT_EQ(nullptr, UiServices().pBgm);
+    // The options may set it up later in the run; the music requests must reach it then.
+    EXPECT_NE(nullptr, UiServices().pBgm);
 }
 
 struct sFailCase {
