@@ -34,6 +34,36 @@ float Peak(const std::vector<float>& s)
     return peak;
 }
 
+std::vector<float> Sine(int rate, size_t frames, double hz, double amplitude)
+{
+    std::vector<float> pcm(frames);
+    for (size_t i = 0; i < frames; ++i)
+        pcm[i] = static_cast<float>(amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
+    return pcm;
+}
+
+std::vector<uint8_t> Encode(const std::vector<std::vector<float>>& channels, int rate, int serial)
+{
+    return tools::EncodeOggVorbis(channels, rate, 0.4f, serial);
+}
+
+// Peak of one channel (0 left, 1 right) of stereo frames [from, to).
+float ChannelPeak(const std::vector<float>& stereo, int channel, size_t from, size_t to)
+{
+    float peak = 0;
+    for (size_t i = from; i < to && i * 2 + 1 < stereo.size(); ++i)
+        peak = std::max(peak, std::fabs(stereo[i * 2 + static_cast<size_t>(channel)]));
+    return peak;
+}
+
+// The pitch of the left channel over frames [from, to), from its rising zero crossings.
+double PitchHz(const std::vector<float>& stereo, size_t from, size_t to)
+{
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) crossings += stereo[(i - 1) * 2] < 0 && stereo[i * 2] >= 0 ? 1 : 0;
+    return crossings * static_cast<double>(kMixRate) / static_cast<double>(to - from);
+}
+
 // Renders until the source leaves the mixer or the time runs out; the samples the
 // decoder supplied (rendering runs far ahead of real time, so the ring often runs dry,
 // and that silence is not part of the piece).
@@ -62,6 +92,15 @@ protected:
         m_strOgg = EncodeSine(22050, 0.5, 0.8);
         ASSERT_FALSE(m_strOgg.empty());
         m_Dir.WriteFile("bgm/Tone.ogg", m_strOgg);
+    }
+    // What the player hands to the mixer, whole, for a file of these bytes played once.
+    std::vector<float> PlayedOnce(const std::vector<uint8_t>& file)
+    {
+        m_Dir.WriteFile("bgm/Piece.ogg", std::string(file.begin(), file.end()));
+        cOggPlayer player;
+        EXPECT_TRUE(player.Load("bgm\\Piece.ogg"));
+        if (!player.Play()) return {};
+        return Drain(*player.Source(), 5000, 1000000);
     }
     std::string m_strOgg;
 };
@@ -93,6 +132,47 @@ TEST_F(OggPlayerTest, PlaysOnceAtItsVolumeOrLoops)
     EXPECT_GT(Peak(std::vector<float>(looped.begin() + 2 * 70000, looped.begin() + 2 * 80000)), 0.3f);
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
+}
+
+TEST_F(OggPlayerTest, EveryFrameOfAPiecePlayedOnceIsPlayed)
+{
+    // Every frame at the mixer's rate, two for each at half of it.
+    EXPECT_EQ(10000u, PlayedOnce(Encode({Sine(44100, 10000, 440, 0.5)}, 44100, 1)).size() / 2);
+    EXPECT_EQ(10000u, PlayedOnce(Encode({Sine(22050, 5000, 440, 0.5)}, 22050, 1)).size() / 2);
+}
+
+TEST_F(OggPlayerTest, EachLinkOfAChainPlaysAtItsOwnRateAndChannels)
+{
+    // Half a second of 440 Hz at 44.1 kHz in stereo, then half a second of 440 Hz at
+    // 22.05 kHz in mono: one second at the mixer's rate, one pitch throughout.
+    std::vector<uint8_t> chain = Encode({Sine(44100, 22050, 440, 0.5), Sine(44100, 22050, 440, 0.5)}, 44100, 1);
+    std::vector<uint8_t> second = Encode({Sine(22050, 11025, 440, 0.5)}, 22050, 2);
+    chain.insert(chain.end(), second.begin(), second.end());
+    std::vector<float> out = PlayedOnce(chain);
+    EXPECT_EQ(44100u, out.size() / 2);
+    EXPECT_NEAR(440.0, PitchHz(out, 1000, 21000), 8.0);
+    EXPECT_NEAR(440.0, PitchHz(out, 23000, 43000), 8.0);
+    EXPECT_NEAR(0.5, ChannelPeak(out, 1, 23000, 43000), 0.06);
+}
+
+TEST_F(OggPlayerTest, SixChannelsMixDownToTheirSides)
+{
+    // A tone in one channel of five-one at a time (Vorbis order: front left, centre,
+    // front right, rear left, rear right, LFE): each side's weights sum to 1 + 2 x 0.7071.
+    const float side = 1.0f / 2.4142136f, half = 0.70710678f / 2.4142136f;
+    const struct {
+        const char* what;
+        float left, right;
+    } cases[] = {{"front left", side, 0}, {"centre", half, half},   {"front right", 0, side},
+                 {"rear left", half, 0},  {"rear right", 0, half}, {"LFE", 0, 0}};
+    for (size_t c = 0; c < 6; ++c) {
+        std::vector<std::vector<float>> channels(6, std::vector<float>(22050, 0.0f));
+        channels[c] = Sine(44100, 22050, 440, 0.8);
+        std::vector<float> out = PlayedOnce(Encode(channels, 44100, 1));
+        EXPECT_EQ(22050u, out.size() / 2) << cases[c].what;
+        EXPECT_NEAR(0.8f * cases[c].left, ChannelPeak(out, 0, 2000, 20000), 0.03) << cases[c].what << " left";
+        EXPECT_NEAR(0.8f * cases[c].right, ChannelPeak(out, 1, 2000, 20000), 0.03) << cases[c].what << " right";
+    }
 }
 
 TEST_F(OggPlayerTest, BindingAnswersForPlayableAndUnplayableFiles)

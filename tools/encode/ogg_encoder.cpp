@@ -8,10 +8,20 @@ namespace tv::tools {
 
 std::vector<uint8_t> EncodeOggVorbisMono(const std::vector<float>& pcm, int rate, float quality, int serial)
 {
+    return EncodeOggVorbis({pcm}, rate, quality, serial);
+}
+
+std::vector<uint8_t> EncodeOggVorbis(const std::vector<std::vector<float>>& channels, int rate, float quality,
+                                     int serial)
+{
     std::vector<uint8_t> out;
+    if (channels.empty()) return out;
+    const std::vector<float>& pcm = channels[0];
+    for (const std::vector<float>& c : channels)
+        if (c.size() != pcm.size()) return out;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, rate, quality) != 0) {
+    if (vorbis_encode_init_vbr(&vi, static_cast<long>(channels.size()), rate, quality) != 0) {
         vorbis_info_clear(&vi);
         return out;
     }
@@ -42,8 +52,9 @@ std::vector<uint8_t> EncodeOggVorbisMono(const std::vector<float>& pcm, int rate
         const int n = static_cast<int>(std::min<size_t>(1024, pcm.size() - done));
         if (n > 0) {
             float** buf = vorbis_analysis_buffer(&vd, n);
-            std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(done),
-                      pcm.begin() + static_cast<std::ptrdiff_t>(done) + n, buf[0]);
+            for (size_t c = 0; c < channels.size(); ++c)
+                std::copy(channels[c].begin() + static_cast<std::ptrdiff_t>(done),
+                          channels[c].begin() + static_cast<std::ptrdiff_t>(done) + n, buf[c]);
             done += static_cast<size_t>(n);
         }
         vorbis_analysis_wrote(&vd, n);   // 0 marks the end

@@ -48,7 +48,63 @@ long MemTell(void* source) { return static_cast<long>(static_cast<sMemFile*>(sou
 
 } // namespace
 
-// Decodes an Ogg Vorbis stream in memory to interleaved stereo at the mixer rate.
+namespace {
+
+// Adds n frames of a decoded block of one link to stereo. Vorbis orders 3 to 8
+// channels L, C, R, surrounds, LFE; the centre goes to both sides at -3 dB, each
+// surround to its side at -3 dB (a rear centre to both at -6 dB), the LFE is left out,
+// and each side is scaled by the sum of its weights so that no mix can overload.
+// Beyond 8 channels the order is the application's: the first two are taken.
+void MixDownToStereo(float** pcm, long n, int channels, std::vector<float>& out)
+{
+    constexpr float k3dB = 0.70710678f;
+    struct sWeights {
+        float left[8];
+        float right[8];
+    };
+    static const sWeights kWeights[9] = {
+        {},
+        {{1}, {1}},
+        {{1, 0}, {0, 1}},
+        {{1, k3dB, 0}, {0, k3dB, 1}},
+        {{1, 0, k3dB, 0}, {0, 1, 0, k3dB}},
+        {{1, k3dB, 0, k3dB, 0}, {0, k3dB, 1, 0, k3dB}},
+        {{1, k3dB, 0, k3dB, 0, 0}, {0, k3dB, 1, 0, k3dB, 0}},
+        {{1, k3dB, 0, k3dB, 0, 0.5f, 0}, {0, k3dB, 1, 0, k3dB, 0.5f, 0}},
+        {{1, k3dB, 0, k3dB, 0, k3dB, 0, 0}, {0, k3dB, 1, 0, k3dB, 0, k3dB, 0}},
+    };
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) * 2);
+    float* dst = out.data() + at;
+    if (channels > 8) {
+        for (long i = 0; i < n; ++i) {
+            dst[i * 2] = pcm[0][i];
+            dst[i * 2 + 1] = pcm[1][i];
+        }
+        return;
+    }
+    const sWeights& w = kWeights[channels];
+    float leftSum = 0, rightSum = 0;
+    for (int c = 0; c < channels; ++c) {
+        leftSum += w.left[c];
+        rightSum += w.right[c];
+    }
+    for (long i = 0; i < n; ++i) {
+        float l = 0, r = 0;
+        for (int c = 0; c < channels; ++c) {
+            l += pcm[c][i] * w.left[c];
+            r += pcm[c][i] * w.right[c];
+        }
+        dst[i * 2] = l / leftSum;
+        dst[i * 2 + 1] = r / rightSum;
+    }
+}
+
+} // namespace
+
+// Decodes an Ogg Vorbis stream in memory to interleaved stereo at the mixer rate,
+// pass after pass when it loops. Each link of a chained stream is resampled from its
+// own rate, taken when the link starts.
 class cOggDecoder {
 public:
     ~cOggDecoder()
@@ -56,7 +112,8 @@ public:
         if (m_bOpen) ov_clear(&m_File);
     }
 
-    bool Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string& error)
+    // loops: passes after the first (kOggLoopForever: endless).
+    bool Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string& error, int loops = 0)
     {
         if (!bytes || bytes->empty()) {
             error = "empty file";
@@ -70,63 +127,100 @@ public:
             return false;
         }
         m_bOpen = true;
-        vorbis_info* info = ov_info(&m_File, -1);
-        if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) {
+        if (!Playable(ov_info(&m_File, -1))) {
             error = "unsupported channel count or sample rate";
             return false;
         }
-        m_dStep = static_cast<double>(info->rate) / kMixRate;
+        // After opening a chain whose first link is a single page, the library reads
+        // on from the second link; from the start it reads every link.
+        if (ov_streams(&m_File) > 1 && ov_pcm_seek(&m_File, 0) != 0) {
+            error = "the start of the stream cannot be found";
+            return false;
+        }
+        m_nLoops = loops;
         return true;
     }
 
-    // Up to maxFrames output frames; fewer only at the end of the stream.
+    // Up to maxFrames output frames; fewer only at the end of the last pass.
     size_t Decode(float* out, size_t maxFrames)
     {
         size_t made = 0;
         while (made < maxFrames) {
-            size_t have = m_Src.size() / 2;
-            while (made < maxFrames && static_cast<size_t>(m_dPhase) + 1 < have) {
-                size_t i = static_cast<size_t>(m_dPhase);
-                float f = static_cast<float>(m_dPhase - static_cast<double>(i));
-                out[made * 2] = m_Src[i * 2] + (m_Src[i * 2 + 2] - m_Src[i * 2]) * f;
-                out[made * 2 + 1] = m_Src[i * 2 + 1] + (m_Src[i * 2 + 3] - m_Src[i * 2 + 1]) * f;
+            const size_t have = m_Src.size() / 2;
+            // Once no frame of this link follows, its last frame is played too (held,
+            // since there is nothing to interpolate towards).
+            const bool last = m_bLinkEnds || m_bEof;
+            while (made < maxFrames) {
+                const size_t i = static_cast<size_t>(m_dPhase);
+                if (i + 1 < have) {
+                    const float f = static_cast<float>(m_dPhase - static_cast<double>(i));
+                    out[made * 2] = m_Src[i * 2] + (m_Src[i * 2 + 2] - m_Src[i * 2]) * f;
+                    out[made * 2 + 1] = m_Src[i * 2 + 1] + (m_Src[i * 2 + 3] - m_Src[i * 2 + 1]) * f;
+                } else if (last && i < have) {
+                    out[made * 2] = m_Src[i * 2];
+                    out[made * 2 + 1] = m_Src[i * 2 + 1];
+                } else {
+                    break;
+                }
                 ++made;
                 m_dPhase += m_dStep;
             }
-            size_t used = std::min(static_cast<size_t>(m_dPhase), have);
+            const size_t used = std::min(static_cast<size_t>(m_dPhase), have);
             m_Src.erase(m_Src.begin(), m_Src.begin() + static_cast<ptrdiff_t>(used * 2));
             m_dPhase -= static_cast<double>(used);
-            if (made >= maxFrames || m_bEof) break;
+            if (made >= maxFrames) break;
+            if (m_bLinkEnds) {   // the link is played out: the next one at its own rate
+                m_Src.swap(m_Next);
+                m_Next.clear();
+                m_dStep = m_dNextStep;
+                m_dPhase = 0;
+                m_bLinkEnds = false;
+                continue;
+            }
+            if (m_bEof) break;
             if (!ReadMore()) m_bEof = true;
         }
         return made;
     }
 
-    bool Eof() const { return m_bEof; }
-    bool Rewind()
-    {
-        m_bEof = false;
-        return ov_pcm_seek(&m_File, 0) == 0;
-    }
+    // Every frame of the last pass has been given out.
+    bool Eof() const { return m_bEof && m_Src.empty(); }
 
 private:
+    static bool Playable(const vorbis_info* info)
+    {
+        return info && info->channels >= 1 && info->channels <= 255 && info->rate >= 1000 && info->rate <= 384000;
+    }
+
     bool ReadMore()
     {
         for (int holes = 0; holes < kMaxHoles; ++holes) {
             float** pcm = nullptr;
-            int stream = 0;
-            long n = ov_read_float(&m_File, &pcm, 1024, &stream);
+            int link = 0;
+            long n = ov_read_float(&m_File, &pcm, 1024, &link);
             if (n == OV_HOLE) continue;
-            if (n <= 0) return false;
-            vorbis_info* info = ov_info(&m_File, stream);
-            int channels = info ? info->channels : 1;
-            if (channels < 1) return false;
-            const float* left = pcm[0];
-            const float* right = channels >= 2 ? pcm[1] : pcm[0];
-            for (long i = 0; i < n; ++i) {
-                m_Src.push_back(left[i]);
-                m_Src.push_back(right[i]);
+            if (n == 0 && m_nLoops != 0 && m_nPassFrames > 0 && ov_pcm_seek(&m_File, 0) == 0) {
+                // The next pass. One that gave no sound ends the piece, so a broken
+                // file cannot spin.
+                if (m_nLoops != kOggLoopForever) --m_nLoops;
+                m_nPassFrames = 0;
+                continue;
             }
+            if (n <= 0) return false;
+            const vorbis_info* info = ov_info(&m_File, link);
+            if (!Playable(info)) return false;
+            m_nPassFrames += static_cast<size_t>(n);
+            const double step = static_cast<double>(info->rate) / kMixRate;
+            if (m_nRate != 0 && info->rate != m_nRate) {
+                // A link of another rate: the frames before it are played out first.
+                MixDownToStereo(pcm, n, info->channels, m_Next);
+                m_dNextStep = step;
+                m_bLinkEnds = true;
+            } else {
+                MixDownToStereo(pcm, n, info->channels, m_Src);
+                m_dStep = step;
+            }
+            m_nRate = info->rate;
             return true;
         }
         return false;
@@ -136,9 +230,15 @@ private:
     OggVorbis_File m_File{};
     bool m_bOpen = false;
     bool m_bEof = false;
-    double m_dStep = 1.0;
+    int m_nLoops = 0;
+    size_t m_nPassFrames = 0;    // source frames of the pass so far
+    long m_nRate = 0;            // rate of the link read last
+    double m_dStep = 1.0;        // source frames per output frame
     double m_dPhase = 0.0;
-    std::vector<float> m_Src;   // source frames not yet resampled
+    std::vector<float> m_Src;    // source frames not yet resampled (stereo)
+    bool m_bLinkEnds = false;    // m_Src gets no more frames: m_Next follows it
+    std::vector<float> m_Next;   // the first frames of a link of another rate
+    double m_dNextStep = 1.0;
 };
 
 cOggSource::cOggSource(size_t capacityFrames)
@@ -239,26 +339,18 @@ void cOggPlayer::Worker(std::shared_ptr<const std::vector<uint8_t>> file,
 {
     cOggDecoder decoder;
     std::string error;
-    if (!decoder.Open(std::move(file), error)) {
+    if (!decoder.Open(std::move(file), error, loops)) {
         source->MarkFinished();
         return;
     }
     std::vector<float> chunk(kChunkFrames * 2);
-    size_t passFrames = 0;
-    while (!m_bStopWorker.load()) {
-        size_t space = source->FreeFrames();
-        if (space < kChunkFrames) {
+    while (!m_bStopWorker.load() && !decoder.Eof()) {
+        if (source->FreeFrames() < kChunkFrames) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
         size_t n = decoder.Decode(chunk.data(), kChunkFrames);
         source->Push(chunk.data(), n);
-        passFrames += n;
-        if (!decoder.Eof()) continue;
-        // A pass that gave no sound ends the piece, so a broken file cannot spin.
-        if (loops == 0 || passFrames == 0 || !decoder.Rewind()) break;
-        if (loops != kOggLoopForever) --loops;
-        passFrames = 0;
     }
     source->MarkFinished();
 }
@@ -288,7 +380,6 @@ bool DecodeOggToStereo(const std::vector<uint8_t>& file, std::vector<float>& out
     while (!decoder.Eof() && out.size() / 2 < maxFrames) {
         size_t n = decoder.Decode(chunk.data(), std::min(kChunkFrames, maxFrames - out.size() / 2));
         out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n * 2));
-        if (n == 0 && decoder.Eof()) break;
     }
     return true;
 }
