@@ -4,6 +4,14 @@
 
 #include <vorbis/vorbisenc.h>
 
+// The encoder library keeps one block of its set-up for six channels (five-one) after
+// vorbis_info_clear; the leak checker of sanitized builds is told so, since it is not
+// this program's to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+
 namespace tv::tools {
 
 std::vector<uint8_t> EncodeOggVorbisMono(const std::vector<float>& pcm, int rate, float quality, int serial)
