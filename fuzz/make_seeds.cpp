@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -286,6 +287,23 @@ void PlaySeeds()
     limits.m_nLimitLeft = limits.m_nLimitTop = INT32_MAX;
     limits.m_nLimitRight = limits.m_nLimitBottom = INT32_MAX;
     Put("stage_play", "repro-limits-above", seed(3, Written(limits)));
+    // Settings no editor writes, each once a fault of play: a negative speed level with
+    // a huge negative gravity, gravity not a number, hero block boxes of INT32_MIN and
+    // INT32_MAX, and 2^30 at giant scale 2. Written as stored, past the normalising.
+    cStageData hostile;
+    if (!hostile.LoadFromFile(demo::kDemoStageFiles[0])) std::exit(1);
+    const std::pair<const char*, std::function<void(cStageData&)>> settings[] = {
+        {"repro-negative-level", [](cStageData& s) { s.m_nSpeedLevel = -1; s.m_dBaseGravity = -1e300; }},
+        {"repro-nan-gravity", [](cStageData& s) { s.m_dBaseGravity = std::nan(""); }},
+        {"repro-height-min", [](cStageData& s) { s.m_nHeroBlockH = INT32_MIN; }},
+        {"repro-width-max", [](cStageData& s) { s.m_nHeroBlockW = INT32_MAX; }},
+        {"repro-giant-width", [](cStageData& s) { s.m_nHeroBlockW = 1 << 30; }},
+    };
+    for (const auto& [name, change] : settings) {
+        cStageData stage = hostile;
+        stage.m_Charas[static_cast<size_t>(stage.FindHero())].m_byGiant = std::string(name) == "repro-giant-width" ? 2 : 1;
+        Put("stage_play", name, seed(9, test::StageFileWith(stage, change)));
+    }
     SetGameRoot(fs::current_path().string());
 }
 

@@ -8,6 +8,7 @@
 #include "play/scroll.h"
 #include "records/stage_data.h"
 #include "kernel/checked_access.h"
+#include "kernel/int32.h"
 #include "kernel/close_request.h"
 #include "kernel/log.h"
 
@@ -242,7 +243,7 @@ int cBlockWorld::FindBlockAlongBottom(cBlockBody& body)
                                                            : SampleAt(left, i, step, maxX);
     }
     return PickAlongRow(Trunc(obj.m_dY2) >> 5, samples.data(), count,
-                        (left + right) >> 1, obj.m_nGroup);
+                        WrapAdd(left, right) >> 1, obj.m_nGroup);
 }
 
 int cBlockWorld::StrongestCornerBlock(int cx1, int cy1, int cx2, int cy2, int nGroup)

@@ -269,9 +269,9 @@ void cHero::UpdateScreenRect()
         return WrapSub(DoubleToInt(pos - a.m_dPos), off);
     };
     m_ScreenRect.m_nLeft = edge(world->m_ScrollX, m_dX, m_nDispOffX);
-    m_ScreenRect.m_nRight = m_ScreenRect.m_nLeft + m_nDispW - 1;
+    m_ScreenRect.m_nRight = WrapSub(WrapAdd(m_ScreenRect.m_nLeft, m_nDispW), 1);
     m_ScreenRect.m_nTop = edge(world->m_ScrollY, m_dY, m_nDispOffY);
-    m_ScreenRect.m_nBottom = m_ScreenRect.m_nTop + m_nDispH - 1;
+    m_ScreenRect.m_nBottom = WrapSub(WrapAdd(m_ScreenRect.m_nTop, m_nDispH), 1);
 }
 
 int cHero::StepX()

@@ -1,5 +1,6 @@
 #include "play/obj_base.h"
 
+#include "kernel/int32.h"
 #include "records/stage_sub.h"
 
 namespace tv {
@@ -49,12 +50,12 @@ void cObjBase::SetMoveKind(int nKind)
 void cObjBase::SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y)
 {
     if (nNew == nOld) return;
-    m_nW = nNew * m_nBaseW;
-    m_nH = nNew * m_nBaseH;
-    m_nDispOffX = nNew * m_nBaseDispOffX;
-    m_nDispOffY = nNew * m_nBaseDispOffY;
-    m_nDispW = nNew * m_nBaseDispW;
-    m_nDispH = nNew * m_nBaseDispH;
+    m_nW = WrapMul(nNew, m_nBaseW);
+    m_nH = WrapMul(nNew, m_nBaseH);
+    m_nDispOffX = WrapMul(nNew, m_nBaseDispOffX);
+    m_nDispOffY = WrapMul(nNew, m_nBaseDispOffY);
+    m_nDispW = WrapMul(nNew, m_nBaseDispW);
+    m_nDispH = WrapMul(nNew, m_nBaseDispH);
     m_dX -= (nNew - nOld) * (m_nBaseW >> 1);
     ClampX(2, x);
     AdjustYForGiant(nNew, nOld, bFoot, y);

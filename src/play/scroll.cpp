@@ -6,6 +6,9 @@
 
 namespace tv {
 
+static_assert(kMaxAreaDots == (kMaxStageBlocks + 2 * kMapBorderBlocks) * kBlockDots,
+              "stage hit areas are bounded to the widest map");
+
 void ScrollAxis::Clamp()
 {
     if (m_dPos <= m_nMin) {

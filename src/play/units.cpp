@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/int32.h"
 #include "play/obj_base.h"
 #include "play/scroll.h"
 #include "records/stage_data.h"
@@ -56,7 +57,9 @@ int TimeToApex(const JumpPhysics& p, double v)
 int JumpDuration(const JumpPhysics& p, int8_t h, int nKind)
 {
     if (p.m_nSubSteps == 0) return 1;
-    return TimeToApex(p, JumpSpeedFromHbl(p, h, nKind)) / p.m_nSubSteps / 6 + 1;
+    // Any sub-step count a stage gives, and an apex saturated at INT32_MIN, divide
+    // as the 32-bit helpers define it.
+    return WrapAdd(DivOrKeep(TimeToApex(p, JumpSpeedFromHbl(p, h, nKind)), p.m_nSubSteps) / 6, 1);
 }
 
 double BlockColumnX(int bx, const ScrollAxis& x, int nBaseDispOffX)

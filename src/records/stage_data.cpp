@@ -1,6 +1,7 @@
 #include "records/stage_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "records/command_limits.h"
 #include "records/record_lists.h"
@@ -285,15 +286,57 @@ void FillPaletteToTwo(List& list)
     }
 }
 
-// The editor offers speed levels up to 19. A level above that from a file would run
+// The editor offers speed levels 1 .. 19. A level above that from a file would run
 // its own number of sub-steps a frame, millions for a hostile value, so it is played
-// as 19 (the stage keeps its stored level).
+// as 19; a negative one would run negative sub-steps, so it is played as 1 (the stage
+// keeps its stored level either way).
+constexpr int32_t kMinSpeedLevel = 1;
 constexpr int32_t kMaxSpeedLevel = 19;
 
 int32_t PlayedSpeedLevel(int32_t level)
 {
+    if (level < 0) return kMinSpeedLevel;
     return std::min(level, kMaxSpeedLevel);
 }
+
+// The gravity of a fresh stage, played in place of one that is not a number.
+constexpr double kDefaultGravity = 0.4;
+
+// The hit-area sizes play reads, with the names the report gives them.
+struct sAreaSize {
+    int32_t cStageData::*pMember;
+    const char* pName;
+};
+constexpr sAreaSize kAreaSizes[] = {
+    {&cStageData::m_nHeroBlockW, "hero block width"},
+    {&cStageData::m_nHeroBlockH, "hero block height"},
+    {&cStageData::m_nHeroFlyBlockW, "flying hero block width"},
+    {&cStageData::m_nHeroFlyBlockH, "flying hero block height"},
+    {&cStageData::m_nHeroCharaW, "hero character area width"},
+    {&cStageData::m_nHeroCharaH, "hero character area height"},
+    {&cStageData::m_nHeroFlyCharaW, "flying hero character area width"},
+    {&cStageData::m_nHeroFlyCharaH, "flying hero character area height"},
+    {&cStageData::m_nHeroShotHitW, "hero shot hit width"},
+    {&cStageData::m_nHeroShotHitH, "hero shot hit height"},
+    {&cStageData::m_nHeroItemW, "hero item area width"},
+    {&cStageData::m_nHeroItemH, "hero item area height"},
+    {&cStageData::m_nCharaBlockW, "character block width"},
+    {&cStageData::m_nCharaBlockH, "character block height"},
+    {&cStageData::m_nCharaFlyBlockW, "flying character block width"},
+    {&cStageData::m_nCharaFlyBlockH, "flying character block height"},
+    {&cStageData::m_nCharaCharaW, "character area width"},
+    {&cStageData::m_nCharaCharaH, "character area height"},
+    {&cStageData::m_nCharaFlyCharaW, "flying character area width"},
+    {&cStageData::m_nCharaFlyCharaH, "flying character area height"},
+    {&cStageData::m_nCharaShotHitW, "character shot hit width"},
+    {&cStageData::m_nCharaShotHitH, "character shot hit height"},
+    {&cStageData::m_nItemW, "item width"},
+    {&cStageData::m_nItemH, "item height"},
+    {&cStageData::m_nHeroShotW, "hero shot width"},
+    {&cStageData::m_nHeroShotH, "hero shot height"},
+    {&cStageData::m_nCharaShotW, "character shot width"},
+    {&cStageData::m_nCharaShotH, "character shot height"},
+};
 
 // Steps of a speed level: levels 11 .. 19 run level - 10 sub-steps.
 bool IsPlainLevel(int32_t level)
@@ -429,9 +472,24 @@ void cStageData::Normalise()
     m_nLimitTop = std::min(m_nLimitTop, WrapSub(m_nStageH, 15));
     m_nLimitBottom = std::min(m_nLimitBottom, WrapSub(m_nStageH, 1));
 
+    // A box larger than the largest map is no box play can place; bounded there, the
+    // sizes times a giant scale and plus a position stay inside 32 bits.
+    for (const sAreaSize& size : kAreaSizes) {
+        int32_t& value = this->*size.pMember;
+        const int32_t bounded = Clamp32(value, -kMaxAreaDots, kMaxAreaDots);
+        if (bounded == value) continue;
+        AppendReportLog("Stage: a %s of %d is played with %d", size.pName, value, bounded);
+        value = bounded;
+    }
+    // Gravity that is not a number or infinite would carry into every position.
+    if (!std::isfinite(m_dBaseGravity)) {
+        AppendReportLog("Stage: a base gravity of %g is played with %g", m_dBaseGravity, kDefaultGravity);
+        m_dBaseGravity = kDefaultGravity;
+    }
+
     SetSpeedLevel(m_nSpeedLevel);
     if (PlayedSpeedLevel(m_nSpeedLevel) != m_nSpeedLevel) {
-        AppendReportLog("Stage: a speed level of %d is played with %d", m_nSpeedLevel, kMaxSpeedLevel);
+        AppendReportLog("Stage: a speed level of %d is played with %d", m_nSpeedLevel, PlayedSpeedLevel(m_nSpeedLevel));
     }
 
     if (const cCommandLimits* limits = GetCommandLimits()) {

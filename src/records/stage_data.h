@@ -31,6 +31,9 @@ inline constexpr uint32_t kStageTrailerCheckVersion = 174;
 
 // The number of stage variables the editor names.
 inline constexpr size_t kStageVarCount = 1000;
+// The widest map play builds, in dots: 8192 blocks of 32 dots with a border band of 10
+// blocks on each side. Normalise bounds the hit-area sizes to it, either sign.
+inline constexpr int32_t kMaxAreaDots = (8192 + 2 * 10) * 32;
 
 class cStageData : public cTypedRecord<cStageData> {
 public:

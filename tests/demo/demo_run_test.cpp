@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "screens/option_data.h"
 #include "shell/start_up.h"
 #include "platform/audio/mixer.h"
+#include "records/stage_data.h"
+#include "records/stage_test_util.h"
 #include "sound_input/bgm_manager.h"
 #include "hosts/headless/headless_audio.h"
 #include "hosts/headless/headless_presenter.h"
@@ -154,6 +157,55 @@ TEST_F(DemoRun, EveryStageStartsWithEveryPictureItLoads)
         EXPECT_NE(std::string::npos, report.find("StartUp : ready (free stage)")) << report;
         EXPECT_EQ(std::string::npos, report.find("LoadImage Err")) << report;
         EXPECT_EQ(std::string::npos, report.find("失敗")) << report;
+        EXPECT_TRUE(m_pBoxes->Texts().empty());
+    }
+}
+
+// Stage files with settings no editor writes (found by fuzzing): each plays its 300
+// frames and the program ends well; the setting is played at the nearest value play
+// can take, with one report line. Under the sanitizer build any overflow stops the run.
+TEST_F(DemoRun, HostileStageSettingsArePlayedInRangeWithOneReportLineEach)
+{
+    cStageData demoStage;
+    ASSERT_TRUE(demoStage.LoadFromFile(demo::kDemoStageFiles[0]));
+    struct sCase {
+        const char* name;
+        std::function<void(cStageData&)> change;
+        const char* line;
+        int giant = 1;
+    };
+    const sCase cases[] = {
+        {"negative level, huge gravity",
+         [](cStageData& s) {
+             s.m_nSpeedLevel = -1;
+             s.m_dBaseGravity = -1e300;
+         },
+         "Stage: a speed level of -1 is played with 1\n"},
+        {"NaN gravity", [](cStageData& s) { s.m_dBaseGravity = std::nan(""); },
+         "Stage: a base gravity of nan is played with 0.4\n"},
+        {"INT_MIN height", [](cStageData& s) { s.m_nHeroBlockH = INT32_MIN; },
+         "Stage: a hero block height of -2147483648 is played with -262784\n"},
+        {"INT_MAX width", [](cStageData& s) { s.m_nHeroBlockW = INT32_MAX; },
+         "Stage: a hero block width of 2147483647 is played with 262784\n"},
+        {"giant 2^30 width", [](cStageData& s) { s.m_nHeroBlockW = 1 << 30; },
+         "Stage: a hero block width of 1073741824 is played with 262784\n", 2},
+    };
+    const std::string path = "data\\stg4\\hostile.stg4_870";
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cStageData stage = demoStage;
+        stage.m_Charas[stage.FindHero()].m_byGiant = static_cast<uint8_t>(c.giant);
+        const std::vector<uint8_t> bytes = StageFileWith(stage, c.change);
+        {
+            std::ofstream out(m_Dir.Path() / "data/stg4/hostile.stg4_870", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        FrameOfRun("WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n", path, 300);
+        const std::string report = Report();
+        EXPECT_NE(std::string::npos, report.find("StartUp : ready (free stage)")) << report;
+        const size_t at = report.find(c.line);
+        EXPECT_NE(std::string::npos, at) << report;
+        if (at != std::string::npos) EXPECT_EQ(std::string::npos, report.find(c.line, at + 1)) << report;
         EXPECT_TRUE(m_pBoxes->Texts().empty());
     }
 }

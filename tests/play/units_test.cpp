@@ -51,6 +51,17 @@ TEST(Units, JumpSpeedTimeAndDuration)
     EXPECT_EQ(2, TimeToApex(p, JumpSpeedFromHbl(p, -56, 1)));
 }
 
+// Whatever sub-step count and gravity reach the units (the stage bounds them, the
+// units do not rely on it), a duration is a defined number: an apex saturated at
+// INT32_MIN divided by -1 sub-steps stays INT32_MIN.
+TEST(Units, JumpDurationOfAnyPhysicsIsDefined)
+{
+    const JumpPhysics hostile = Physics(-1, -1e300);
+    EXPECT_EQ(INT32_MIN, TimeToApex(hostile, JumpSpeedFromHbl(hostile, 2, 1)));
+    EXPECT_EQ(INT32_MIN / 6 + 1, JumpDuration(Physics(-1, -1e300), 2, 1));
+    EXPECT_EQ(1, JumpDuration(Physics(0, 0.4), 2, 1));
+}
+
 TEST(Units, OldHeroScalingSlowsOnlyTheHero)
 {
     const JumpPhysics plain = Physics(1, 0.4, 0);

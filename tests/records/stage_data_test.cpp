@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 #include "records/command_limits.h"
@@ -359,24 +361,78 @@ public:
     std::vector<int32_t> SwordFrameTimes(size_t) const override { return {}; }
 };
 
-TEST(StageDataNormalise, SpeedLevelsAboveTheEditorsRangePlayAsItsLastAndAreReported)
+TEST(StageDataNormalise, SpeedLevelsOutsideTheEditorsRangePlayAsItsNearestAndAreReported)
 {
     cTempDir root;
     SetGameRoot(root.Path().string());
     ResetLogsForTest();
     ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
-    for (int32_t level : {19, 6410, INT32_MAX}) {
+    for (auto [level, steps] : {std::pair{19, 9}, {6410, 9}, {INT32_MAX, 9}, {-1, 1}, {INT32_MIN, 1}}) {
         SCOPED_TRACE(level);
         cStageData stage;
         stage.m_nSpeedLevel = level;
         stage.Normalise();
         EXPECT_EQ(level, stage.m_nSpeedLevel);   // the stored level stays
-        EXPECT_EQ(9, stage.m_nSubSteps);
+        EXPECT_EQ(steps, stage.m_nSubSteps);
+        EXPECT_EQ(6 * steps, stage.m_nFrames6);
+        EXPECT_DOUBLE_EQ(0.4 / (steps * steps), stage.m_dGravity);
     }
     const std::string report = root.ReadFile("Report_Game.txt");
     EXPECT_EQ(std::string::npos, report.find("speed level of 19 ")) << report;
     EXPECT_NE(std::string::npos, report.find("Stage: a speed level of 6410 is played with 19\n")) << report;
     EXPECT_NE(std::string::npos, report.find("Stage: a speed level of 2147483647 is played with 19\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("Stage: a speed level of -1 is played with 1\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("Stage: a speed level of -2147483648 is played with 1\n")) << report;
+    ResetLogsForTest();
+    SetGameRoot("");
+}
+
+// Settings play cannot take from a file: hit-area sizes beyond the widest map (either
+// sign) are bounded to it, a gravity that is no finite number is the default; each
+// reported once, in range values left alone and not reported.
+TEST(StageDataNormalise, AreaSizesBeyondTheMapAndNonFiniteGravityAreBoundedAndReported)
+{
+    constexpr int32_t kWidestMap = (8192 + 2 * 10) * 32;   // blocks and both border bands, in dots
+    cTempDir root;
+    SetGameRoot(root.Path().string());
+    ResetLogsForTest();
+    ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    cStageData stage;
+    stage.m_nHeroBlockH = INT32_MIN;
+    stage.m_nHeroBlockW = INT32_MAX;
+    stage.m_nCharaShotH = kWidestMap + 1;
+    stage.m_nItemW = -kWidestMap;          // in range: kept
+    stage.m_nHeroItemW = kWidestMap;       // in range: kept
+    stage.m_dBaseGravity = std::nan("");
+    stage.Normalise();
+    EXPECT_EQ(-kWidestMap, stage.m_nHeroBlockH);
+    EXPECT_EQ(kWidestMap, stage.m_nHeroBlockW);
+    EXPECT_EQ(kWidestMap, stage.m_nCharaShotH);
+    EXPECT_EQ(-kWidestMap, stage.m_nItemW);
+    EXPECT_EQ(kWidestMap, stage.m_nHeroItemW);
+    EXPECT_EQ(0.4, stage.m_dBaseGravity);
+    EXPECT_DOUBLE_EQ(0.004, stage.m_dGravity);
+    stage.Normalise();   // nothing left to bound: no second report
+    for (double g : {HUGE_VAL, -HUGE_VAL}) {
+        cStageData other;
+        other.m_dBaseGravity = g;
+        other.Normalise();
+        EXPECT_EQ(0.4, other.m_dBaseGravity);
+    }
+    const std::string report = root.ReadFile("Report_Game.txt");
+    const char* lines[] = {"Stage: a hero block height of -2147483648 is played with -262784\n",
+                           "Stage: a hero block width of 2147483647 is played with 262784\n",
+                           "Stage: a character shot height of 262785 is played with 262784\n",
+                           "Stage: a base gravity of nan is played with 0.4\n",
+                           "Stage: a base gravity of inf is played with 0.4\n",
+                           "Stage: a base gravity of -inf is played with 0.4\n"};
+    for (const char* line : lines) {
+        const size_t at = report.find(line);
+        EXPECT_NE(std::string::npos, at) << line << report;
+        if (at != std::string::npos) EXPECT_EQ(std::string::npos, report.find(line, at + 1)) << line << report;
+    }
+    EXPECT_EQ(std::string::npos, report.find("item width")) << report;
+    EXPECT_EQ(std::string::npos, report.find("hero item area width")) << report;
     ResetLogsForTest();
     SetGameRoot("");
 }

@@ -2,6 +2,12 @@
 // A small stage with something in every part: palettes with an item reference and
 // a flow, placements with a computer character before the hero, two backgrounds,
 // named variables, result lines and changed out-of-area rules.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "records/record_stream.h"
 #include "records/stage_data.h"
 
 namespace tv::test {
@@ -63,6 +69,27 @@ inline cStageData SampleStage()
     stage.m_OutChara.Set(1, 0, 1, 0, 2, 0, 3, 0);
     stage.m_OutShotOther.Set(1, 1, 0, 0, 5, 5, 0, 0);
     return stage;
+}
+
+// The file bytes (version word first) of stage with the stored settings that `change`
+// gives it, as a file from outside may hold them: the writer normalises a stage before
+// it writes, so the changed settings are put into the written body afterwards, each
+// registered field at its place.
+inline std::vector<uint8_t> StageFileWith(cStageData stage, const std::function<void(cStageData&)>& change)
+{
+    cRecordWriter writer;
+    stage.Save(writer);
+    std::vector<uint8_t> bytes = writer.Bytes();
+    cStageData changed = stage;
+    change(changed);
+    const std::vector<FieldRef> fields = changed.FieldRefs();
+    size_t offset = 8;   // the version word and the field count
+    for (const FieldRef& f : fields) {
+        const size_t n = size_t{f.nCount} * f.nSize;
+        if (f.pData) std::memcpy(bytes.data() + offset, f.pData, n);
+        offset += n;
+    }
+    return bytes;
 }
 
 } // namespace tv::test
