@@ -23,9 +23,11 @@
 #include "shell/win_main.h"
 
 namespace {
-void PrintUsage()
+// The options; with --help also what a player needs to know to start (to stdout then,
+// so that it can be paged or searched).
+void PrintUsage(std::FILE* out, bool full)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: trelvane [--game-dir DIR] [--headless] [--from-editor] [--frames N]\n"
                  "                [--screenshot FRAME:FILE]... [stage-file]\n"
                  "  --game-dir DIR          the game folder (default: the working directory)\n"
@@ -34,7 +36,23 @@ void PrintUsage()
                  "  --frames N              close by itself after N frames\n"
                  "  --screenshot FRAME:FILE write the window's picture of frame FRAME (1 = the\n"
                  "                          first) to FILE as a BMP; repeatable; needs a window\n"
-                 "  stage-file              a stage to play at once\n");
+                 "  stage-file              a stage to play at once (relative to the game folder)\n");
+    if (!full) return;
+    std::fprintf(out,
+                 "\n"
+                 "keys (the game's key configuration, user_data\\KeyConfig.dat, may change them):\n"
+                 "  arrow keys              move\n"
+                 "  Z                       confirm; jump\n"
+                 "  X                       cancel; shoot\n"
+                 "  Escape                  close the game (in a window, outside the title, it asks)\n"
+                 "\n"
+                 "files, in the game folder:\n"
+                 "  user_data\\              saves, options, replays, rankings, window place, keys\n"
+                 "  Report_Game.txt         the report log of the last run\n"
+                 "\n"
+                 "from the source folder:\n"
+                 "  bash scripts/run.sh [game-folder]   build and play (default: the demo game)\n"
+                 "  bash scripts/test.sh                build and run the tests\n");
 }
 } // namespace
 
@@ -42,7 +60,7 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            PrintUsage();
+            PrintUsage(stdout, true);
             return 0;
         }
     }
@@ -50,7 +68,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!tv::ParseLaunchOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "trelvane: %s\n", error.c_str());
-        PrintUsage();
+        PrintUsage(stderr, false);
         return 2;
     }
     if (options.bHeadless && !options.vScreenshots.empty()) {

@@ -20,13 +20,23 @@ namespace {
 struct sProgramRun {
     int nCode = -1;        // the exit status; -1 when it did not exit by itself
     std::string strErr;    // what it wrote to stderr
+    std::string strOut;    // what it wrote to stdout
 };
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Runs the program with args; env holds "NAME=value" to set and "NAME" to remove.
 sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                        const test::cTempDir& scratch)
 {
     const std::string errPath = scratch / "stderr.txt";
+    const std::string outPath = scratch / "stdout.txt";
     std::vector<std::string> argStore{TV_PROGRAM_PATH};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -50,10 +60,11 @@ sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<s
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int null = open("/dev/null", O_RDWR);
-        if (fd < 0 || null < 0) _exit(126);
+        if (fd < 0 || out < 0 || null < 0) _exit(126);
         dup2(null, 0);
-        dup2(null, 1);
+        dup2(out, 1);
         dup2(fd, 2);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -61,10 +72,8 @@ sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<s
     sProgramRun run;
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.nCode = WEXITSTATUS(status);
-    std::ifstream in(errPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    run.strErr = text.str();
+    run.strErr = ReadWhole(errPath);
+    run.strOut = ReadWhole(outPath);
     return run;
 }
 
@@ -104,6 +113,20 @@ TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
         for (const char* text : c.said) EXPECT_NE(std::string::npos, run.strErr.find(text)) << run.strErr;
     }
     if (geteuid() != 0) chmod(unwritable.c_str(), 0755);
+}
+
+// Help is read with a pager or searched: it goes to stdout and says how to play, where
+// the files go and how to build and test.
+TEST(ProgramRun, HelpGoesToStdoutAndSaysHowToPlay)
+{
+    test::cTempDir scratch;
+    const sProgramRun run = RunProgram({"--help"}, {}, scratch);
+    EXPECT_EQ(0, run.nCode);
+    EXPECT_EQ("", run.strErr);
+    for (const char* text : {"--game-dir", "arrow keys", "move", "Z ", "jump", "X ", "shoot", "Escape",
+                             "user_data\\", "Report_Game.txt", "bash scripts/run.sh [game-folder]",
+                             "bash scripts/test.sh"})
+        EXPECT_NE(std::string::npos, run.strOut.find(text)) << text << "\n" << run.strOut;
 }
 
 TEST(ProgramRun, SixteenBitWindowedGameRunsUnderTheDummyVideoDriver)
