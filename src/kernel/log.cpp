@@ -98,10 +98,10 @@ int AppendReportLine(const std::string& text, bool copyToErrorLog)
 
 } // namespace
 
-int OpenReportLog(const std::string& path)
+int OpenReportLog(const std::string& path, bool keepLines)
 {
     std::lock_guard<std::mutex> lock(s_LogMutex);
-    FILE* fp = OpenLog(path, "w");
+    FILE* fp = OpenLog(path, keepLines ? "a" : "w");
     if (!fp) return 0;
     std::fclose(fp);
     InvalidatePathCache();

@@ -16,7 +16,9 @@ namespace tv {
 // log unchanged. When the report log no longer exists (deleted while running) the line
 // is lost, and so are the diagnostic copy and the box of the Err and Box variants.
 // The Box variant shows its box after the line is written and the log lock released.
-int OpenReportLog(const std::string& path);                 // "wt" then close; remembers the path
+// "wt" then close, remembering the path; keepLines: "at" instead, so that the lines
+// already there (a running copy's) stay.
+int OpenReportLog(const std::string& path, bool keepLines = false);
 int AppendReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int AppendReportLogErr(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int AppendReportLogBox(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -172,9 +172,16 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     SetGameRoot(cwd);
 
     SetErrorLog(0, "EC_Game.txt");
+    // The running copy is looked for before the report log is made: a second start must
+    // not wipe the lines of the copy that runs (its errors among them). Its own lines
+    // follow them then.
+    cInstanceLock lock;
+    std::string root = CanonicalFolder(cwd);
+    std::string lockPath = InstanceLockPath(root);
+    const cInstanceLock::eResult held = lock.TryAcquire(lockPath, root);
     std::string reportPath = "Report_Game.txt";
     ToAbsolutePath(reportPath);
-    if (!OpenReportLog(reportPath)) {
+    if (!OpenReportLog(reportPath, held == cInstanceLock::eResult::HeldElsewhere)) {
         // Nothing can be saved here either: the player learns which folder and why.
         const int error = errno;
         std::fprintf(stderr,
@@ -184,13 +191,9 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
         return kExitFailure;
     }
     AppendReportLog("App : ver %s", kAppVersionText);
-    WriteSystemReport(window);
     g_bFromEditor = options.bFromEditor ? 1 : 0;
 
-    cInstanceLock lock;
-    std::string root = CanonicalFolder(cwd);
-    std::string lockPath = InstanceLockPath(root);
-    switch (lock.TryAcquire(lockPath, root)) {
+    switch (held) {
     case cInstanceLock::eResult::Acquired: break;
     case cInstanceLock::eResult::HeldElsewhere: {
         bool failed = false;
@@ -203,6 +206,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
         AppendReportLogErr("instance lock %s could not be taken", lockPath.c_str());
         break;
     }
+    WriteSystemReport(window);
 
     if (!g_MainWindow.Create(&window)) {
         ErrorBox("ウインドウが生成出来ません！");

@@ -245,13 +245,17 @@ TEST_F(HeadlessRun, FramesOptionClosesByItself)
     EXPECT_GE(m_Presenter.FrameCount(), 30);
 }
 
-TEST_F(HeadlessRun, SecondCopyAnsweredNoStopsBeforeTheWindow)
+// The running copy's report log (its errors) survives a second start.
+TEST_F(HeadlessRun, SecondCopyAnsweredNoStopsBeforeTheWindowAndKeepsTheRunningCopysReport)
 {
     std::string root = CanonicalFolder(m_Dir.Path().string());
     cInstanceLock running;
     ASSERT_EQ(cInstanceLock::eResult::Acquired, running.TryAcquire(InstanceLockPath(root), root));
+    const std::string first = "App : ver 870\nStartUp : the running copy's line\n";
+    m_Dir.WriteFile("Report_Game.txt", first);
     m_pBoxes->Answer(IDNO);
     EXPECT_EQ(0, Run());
+    EXPECT_EQ(first, m_Dir.ReadFile("Report_Game.txt").substr(0, first.size()));
     ASSERT_EQ(1u, m_pBoxes->Captions().size());
     EXPECT_EQ("二重起動", m_pBoxes->Captions()[0]);
     EXPECT_EQ("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to "
