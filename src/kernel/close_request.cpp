@@ -60,7 +60,7 @@ bool TakeCloseSignal()
 bool CloseSignalPending() { return s_nCloseSignal.load() != 0; }
 
 bool IsFatalCloseRequested() { return s_bFatal; }
-bool IsUnaskedCloseRequested() { return s_bFatal || s_bUnasked; }
+bool IsUnaskedCloseRequested() { return s_bFatal || s_bUnasked || s_bFailed; }
 bool HasRunFailed() { return s_bFatal || s_bFailed; }
 bool IsCloseRequested() { return s_bRequested; }
 uint64_t CloseRequestCount() { return s_uRequests.load(); }

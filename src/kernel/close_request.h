@@ -17,8 +17,8 @@ void RequestClose(bool fatal);
 // of a run, a nested loop that did not hand its close back in time.
 void RequestUnaskedClose();
 
-// An error that closes the program through the player's own close (the question is
-// still asked): the run ends with a failure status once it ends.
+// An error that ends the run: the close that follows (posted by the error path, not
+// by the player) asks nothing, and the run ends with a failure status.
 void NoteRunFailed();
 
 // A termination signal: RaiseCloseSignal only stores a lock-free flag (safe in a signal
@@ -30,7 +30,7 @@ bool CloseSignalPending();
 
 // The sticky flag: set by a fatal request, never cleared in a run.
 bool IsFatalCloseRequested();
-// A close that is not to be asked for: fatal or unasked.
+// A close that is not to be asked for: fatal, unasked, or after a noted failure.
 bool IsUnaskedCloseRequested();
 // The run ends in failure: a fatal close or a noted failure.
 bool HasRunFailed();

@@ -21,6 +21,7 @@
 #include "hosts/headless/headless_window.h"
 #include "base/instance_lock.h"
 #include "scene_fixture.h"
+#include "screens/play_session.h"
 #include "shell/boot_settings.h"
 #include "shell/start_up.h"
 #include "shell/win_main.h"
@@ -170,6 +171,25 @@ TEST_F(HeadlessRun, EscapeDuringPlayAsksAndNoKeepsPlaying)
     EXPECT_FALSE(thGame.HasHandle());
 }
 
+// The real play screen in a window, in a folder without the play pictures: the error's
+// box, then the program ends by itself with a failure status. The quit question is the
+// player's, never asked for a close that an error posted (answered No it would leave a
+// window with nothing running in it).
+TEST_F(HeadlessRun, ErrorThatClosesThePlayScreenEndsWithoutTheQuitQuestion)
+{
+    RegisterPlayScreen();
+    g_SceneManager.m_nCurrent = SCENE_PLAY;
+    WriteWindowMode();
+    m_Options.nFrames = 300;   // only a run that failed to end by itself gets this far
+    m_pBoxes->Answer(IDOK);
+    m_pBoxes->Answer(IDNO);
+    EXPECT_EQ(kExitFailure, Run());
+    ASSERT_FALSE(m_pBoxes->Captions().empty());
+    for (const std::string& caption : m_pBoxes->Captions()) EXPECT_EQ("エラー", caption);
+    EXPECT_LT(g_uFramesPresented.load(), 300u);
+    EXPECT_FALSE(thGame.HasHandle());
+}
+
 TEST_F(HeadlessRun, TerminationSignalClosesWithoutAsking)
 {
     g_SceneManager.m_nCurrent = SCENE_PLAY;
@@ -234,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(sEndingCase{"QuitByTheFrameLimit", eEnding::FrameLimit, 0},
                     sEndingCase{"FolderWithoutSystemIniOrData", eEnding::NoGameData, kExitFailure},
                     sEndingCase{"FatalCloseDuringPlay", eEnding::FatalClose, kExitFailure},
-                    sEndingCase{"ErrorNotedThenThePlayersClose", eEnding::NotedErrorThenClose, kExitFailure},
+                    sEndingCase{"ErrorNotedThenItsClose", eEnding::NotedErrorThenClose, kExitFailure},
                     sEndingCase{"DrawingModeCancelled", eEnding::DrawingModeCancelled, 0}),
     [](const testing::TestParamInfo<sEndingCase>& info) { return std::string(info.param.name); });
 
