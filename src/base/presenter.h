@@ -67,6 +67,9 @@ public:
     // Desktop full screen (scaled) or a window. The display mode is never changed.
     virtual void SetFullScreen(bool on) = 0;
     virtual bool IsFullScreen() = 0;
+    // A window whose picture fills its client area keeping the aspect (the resizable
+    // window) rather than growing in whole steps. Presenters that do not scale ignore it.
+    virtual void SetFillsWindow(bool /*on*/) {}
     // Minimise without activating (a full-screen display that lost its device).
     virtual void Minimize() = 0;
     // Show the window normally again (the full-screen display after its device came back).

@@ -397,6 +397,7 @@ bool RunStartUpSteps(const std::string& commandLineStage, cPlatformWindow& windo
     if (display.nBpp == 8) g_SystemIni.nDDVideoStretch = 0;
     window.SetFullScreen(!g_bWindowed);
     presenter.SetFullScreen(!g_bWindowed);
+    presenter.SetFillsWindow(display.bResizable);
     presenter.SetVSync(display.nVSync != 0);
     InitSurfaceInfo();
     if (!StartGraphics(window, display) || CloseArrived()) return false;

@@ -13,6 +13,7 @@
 #include "hosts/sdl/sdl_message_box.h"
 #include "hosts/sdl/sdl_window.h"
 #include "base/window_messages.h"
+#include "kernel/ui_call.h"
 #include "shell/scene_fixture.h"
 #include "shell/start_up.h"
 #include "shell/win_main.h"
@@ -168,6 +169,83 @@ TEST_F(SdlDummy, WindowShowsWholeStepsAndFullScreenFillsTheDesktop)
     EXPECT_EQ(eScale::Aspect, window.Presenter().CurrentScale());
     window.Presenter().SetFullScreen(false);
     EXPECT_EQ(eScale::Integer, window.Presenter().CurrentScale());
+}
+
+// What the window shows, sized to 1200 x 900 while the game runs: the resizable window
+// (WindowMode=2) fills it keeping the aspect, pixel for pixel the frame by nearest
+// sampling; the other window keeps the frame in whole steps (here one), centred.
+TEST_F(SdlDummy, ResizableWindowFillsItsClientAreaTheOtherKeepsWholeSteps)
+{
+    struct sCase {
+        const char* ini;
+        SDL_Rect picture;
+    } cases[] = {
+        {"Direct3D=1\nWindowMode=2\nExit\n", {0, 0, 1200, 900}},
+        {"Direct3D=1\nWindowMode=1\nExit\n", {280, 210, 640, 480}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TearDown();
+        SetUp();
+        test::cSdlGameRun run(c.ini);
+        cSdlWindow window;
+        std::vector<uint32_t> shown;
+        std::vector<uint32_t> output;
+        int ow = 0, oh = 0;
+        std::atomic<bool> done{false};
+        auto waitFrames = [&](uint64_t n) {
+            for (int i = 0; i < 10000 && !done && g_uFramesPresented.load() < n; ++i) RealSleepMs(1);
+        };
+        std::thread helper([&] {
+            waitFrames(10);
+            CallOnUi([&] { return SDL_SetWindowSize(window.Handle(), 1200, 900), intptr_t{0}; }, 0);
+            waitFrames(g_uFramesPresented.load() + 10);
+            CallOnUi(
+                [&] {
+                    SDL_Renderer* r = SDL_GetRenderer(window.Handle());
+                    if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0) return intptr_t{0};
+                    output.resize(static_cast<size_t>(ow) * oh);
+                    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, output.data(), ow * 4);
+                    window.Presenter().CopyShown(shown);
+                    return intptr_t{0};
+                },
+                0);
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = SDL_GetWindowID(window.Handle());
+            e.key.keysym.sym = SDLK_ESCAPE;
+            e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+            SDL_PushEvent(&e);
+        });
+        EXPECT_EQ(0, WinMain(run.m_Options, window, window.Presenter()));
+        done = true;
+        helper.join();
+        ASSERT_EQ(1200, ow);
+        ASSERT_EQ(900, oh);
+        ASSERT_EQ(640u * 480u, shown.size());
+        // The frame's pixels where the picture is (sampled at the centre of each frame
+        // pixel's cell), black outside it.
+        const SDL_Rect& p = c.picture;
+        int wrong = 0, lit = 0;
+        for (int sy = 0; sy < 480; sy += 7) {
+            for (int sx = 0; sx < 640; sx += 7) {
+                const int dx = p.x + (2 * sx + 1) * p.w / (2 * 640);
+                const int dy = p.y + (2 * sy + 1) * p.h / (2 * 480);
+                const uint32_t want = shown[static_cast<size_t>(sy) * 640 + sx] | 0xFF000000u;
+                wrong += (output[static_cast<size_t>(dy) * ow + dx] | 0xFF000000u) != want;
+                lit += want != 0xFF000000u;
+            }
+        }
+        EXPECT_EQ(0, wrong);
+        EXPECT_GT(lit, 100);   // the frame has something to see
+        int outside = 0;
+        for (int y = 0; y < oh; y += 5)
+            for (int x = 0; x < ow; x += 5)
+                if (x < p.x || y < p.y || x >= p.x + p.w || y >= p.y + p.h)
+                    outside += (output[static_cast<size_t>(y) * ow + x] & 0xFFFFFFu) != 0;
+        EXPECT_EQ(0, outside);
+    }
 }
 
 // A frame handed over whole shows the same pixels on the window and on the headless

@@ -275,6 +275,12 @@ void cSdlPresenter::SetFullScreen(bool on)
 
 bool cSdlPresenter::IsFullScreen() { return m_bFullScreen.load(); }
 
+void cSdlPresenter::SetFillsWindow(bool on)
+{
+    m_bFillsWindow = on;
+    if (m_fnWake) m_fnWake();
+}
+
 void cSdlPresenter::Minimize()
 {
     m_bMinimizeRequest = true;

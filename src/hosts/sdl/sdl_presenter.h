@@ -56,10 +56,16 @@ public:
     void Minimize() override;
     void ShowNormal() override;
 
-    // How the frame is scaled now: in full screen it fills the desktop keeping its
-    // aspect; in a window (maximised or resized) it is shown in whole steps where one
-    // fits, so every pixel stays the same size. Any thread.
-    eScale CurrentScale() const { return m_bFullScreen.load() ? eScale::Aspect : eScale::Integer; }
+    void SetFillsWindow(bool on) override;
+
+    // How the frame is scaled now: in full screen and in the resizable window it fills
+    // the drawing area keeping its aspect (nearest sampling keeps the pixels sharp);
+    // in another window (maximised or sized) it is shown in whole steps where one fits,
+    // so every pixel stays the same size. Any thread.
+    eScale CurrentScale() const
+    {
+        return m_bFullScreen.load() || m_bFillsWindow.load() ? eScale::Aspect : eScale::Integer;
+    }
     // The destination of the frame in a drawing area of width x height.
     static SDL_Rect FrameDestination(int width, int height, eScale scale);
 
@@ -109,6 +115,7 @@ private:
     std::atomic<bool> m_bVSyncApplied{false};
     std::atomic<bool> m_bFullScreen{false};
     std::atomic<bool> m_bFullScreenApplied{false};
+    std::atomic<bool> m_bFillsWindow{false};
     std::atomic<bool> m_bCursor{true};
     std::atomic<bool> m_bMinimizeRequest{false};
     std::atomic<bool> m_bShowNormalRequest{false};
