@@ -34,6 +34,7 @@
 #include "sound_input/key_config.h"
 #include "records/stage_test_util.h"
 #include "sound_input/smf_test_util.h"
+#include "support/rle_bmp.h"
 #include "support/wav_bytes.h"
 
 #ifdef TV_HAVE_VORBISENC
@@ -211,6 +212,11 @@ void MediaSeeds()
     Put("bmp", "4bit", gfx::EncodeBmp(Picture(5, 2, 4)));
     Put("bmp", "24bit", gfx::EncodeBmp(Picture(3, 3, 24)));
     Put("bmp", "32bit-top-down", gfx::EncodeBmp(Picture(2, 2, 32), true));
+    Put("bmp", "rle8", test::EncodeRle8Bmp(Picture(7, 4, 8)));
+    // RLE4 with every code: runs, an absolute run with its padding, a delta, end of line
+    // and end of bitmap.
+    Put("bmp", "rle4", test::RleBmpFile(5, 3, 4, Picture(1, 1, 4).m_vPalette,
+                                        {0, 2, 1, 0, 3, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 3, 0xAB, 0, 1}));
     Put("wav", "mono16", test::MonoWav16(1000, 16));
     using namespace test;
     Put("midi", "format0", Smf(0, 480, {Cat({{0x00, 0x90, 0x3C, 0x40}, {0x60, 0x80, 0x3C, 0x00}, kEnd0})}));

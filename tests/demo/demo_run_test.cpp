@@ -31,6 +31,7 @@
 #include "shell/scene_fixture.h"
 #include "shell/win_main.h"
 #include "support/fake_font_engine.h"
+#include "support/rle_bmp.h"
 #include "support/temp_dir.h"
 
 namespace tv::test {
@@ -359,6 +360,42 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoBackEnds,
                                            sBackEndCase{"TitleFullScreen16", "WindowMode=0\nBpp=16\n", "", 90, 16},
                                            sBackEndCase{"StageFullScreen16", "WindowMode=0\nBpp=16\n", kStage1, 300, 16}),
                          [](const ::testing::TestParamInfo<sBackEndCase>& info) { return std::string(info.param.szName); });
+
+// Block.bmp as an ordinary image tool saves a picture of 256 colours, RLE8 with the
+// same pixels: the first stage plays with the same picture under both back ends.
+TEST_F(DemoRun, AnRle8BlockPicturePlaysTheStageAsTheUncompressedOne)
+{
+    const std::filesystem::path blockFile = m_Dir.Path() / "bmp" / "Block.bmp";
+    std::vector<uint8_t> plain;
+    {
+        std::ifstream in(blockFile, std::ios::binary);
+        plain.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    gfx::cBmpImage block;
+    std::string error;
+    ASSERT_TRUE(gfx::DecodeBmp(plain, block, error)) << error;
+    ASSERT_EQ(block.m_nBitCount, 8);
+    const std::vector<uint8_t> rle = EncodeRle8Bmp(block);
+    ASSERT_LT(rle.size(), plain.size());
+    for (int direct3d : {1, 0}) {
+        SCOPED_TRACE(direct3d ? "render back end" : "blit back end");
+        const std::string ini = "WindowMode=1\nDirect3D=" + std::to_string(direct3d) + "\nShowFps=0\nExit\n";
+        {
+            std::ofstream out(blockFile, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
+        }
+        const std::vector<uint32_t> expected = FrameOfRun(ini, kStage1, 300);
+        {
+            std::ofstream out(blockFile, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(rle.data()), static_cast<std::streamsize>(rle.size()));
+        }
+        const std::vector<uint32_t> shown = FrameOfRun(ini, kStage1, 300);
+        EXPECT_EQ(std::string::npos, Report().find("失敗")) << Report();
+        ASSERT_EQ(static_cast<size_t>(kPresentWidth * kPresentHeight), expected.size());
+        ASSERT_GT(std::set<uint32_t>(expected.begin(), expected.end()).size(), 16u) << "not a drawn picture";
+        EXPECT_TRUE(shown == expected) << "the RLE8 picture shows differently";
+    }
+}
 
 } // namespace
 } // namespace tv::test

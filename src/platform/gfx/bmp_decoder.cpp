@@ -1,5 +1,6 @@
 #include "platform/gfx/bmp_decoder.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace tv::gfx {
@@ -53,6 +54,73 @@ bool Fail(std::string& error, const char* text)
     return false;
 }
 
+// Decodes an RLE8 (bits 8) or RLE4 (bits 4) stream of a bottom-up picture into
+// indices (top row first, already zero: what a skipped pixel keeps). Pixels that a
+// run, an absolute run or a delta would put outside the picture are dropped; a stream
+// that leaves the picture's top has nothing more to draw and ends there. A code cut
+// by the end of the stream is refused. A stream that ends on a code boundary without
+// its end-of-bitmap code keeps what it drew, as ordinary tools' files do, unless the
+// file holds fewer bytes than its header declares (a truncated file).
+bool DecodeRle(const uint8_t* data, size_t size, size_t offBits, uint32_t sizeImage, int bits, int w, int h,
+               std::vector<uint8_t>& indices, std::string& error)
+{
+    const bool cutShort = sizeImage != 0 && sizeImage > size - offBits;
+    const size_t end = sizeImage != 0 && !cutShort ? offBits + sizeImage : size;
+    size_t pos = offBits;
+    int64_t x = 0, y = 0;   // y counts rows from the bottom, as the stream does
+    auto put = [&](int index) {
+        if (x < w && y < h) indices[static_cast<size_t>(h - 1 - y) * w + static_cast<size_t>(x)] = static_cast<uint8_t>(index);
+        ++x;
+    };
+    for (;;) {
+        if (y >= h) return true;   // above the picture: nothing more can land in it
+        if (pos == end) {
+            if (cutShort) return Fail(error, "BMP: RLE pixel data truncated");
+            return true;
+        }
+        if (end - pos < 2) return Fail(error, cutShort ? "BMP: RLE pixel data truncated" : "BMP: RLE stream cut inside a code");
+        const uint8_t count = data[pos], value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            // A run: one index repeated (RLE8) or two alternating (RLE4). Only the part
+            // inside the row is written.
+            if (bits == 8) {
+                const int64_t stop = std::min<int64_t>(x + count, w);
+                if (x < stop && y < h)
+                    std::fill_n(indices.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(h - 1 - y) * w + static_cast<size_t>(x)),
+                                stop - x, value);
+                x += count;
+            } else {
+                const int64_t start = x;
+                for (int i = 0; i < count && x < w; ++i) put(i % 2 == 0 ? value >> 4 : value & 0x0F);
+                x = start + count;
+            }
+            continue;
+        }
+        if (value == 0) {   // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {   // end of bitmap
+            return true;
+        } else if (value == 2) {   // delta: move right and up
+            if (end - pos < 2) return Fail(error, cutShort ? "BMP: RLE pixel data truncated" : "BMP: RLE stream cut inside a code");
+            x += data[pos];
+            y += data[pos + 1];
+            pos += 2;
+        } else {
+            // An absolute run of `value` indices, padded to a whole number of words.
+            const size_t bytes = bits == 8 ? value : (static_cast<size_t>(value) + 1) / 2;
+            if (end - pos < bytes) return Fail(error, cutShort ? "BMP: RLE pixel data truncated" : "BMP: RLE stream cut inside a code");
+            const uint8_t* run = data + pos;
+            const int64_t start = x;
+            for (int i = 0; i < value && x < w; ++i)
+                put(bits == 8 ? run[i] : (i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 0x0F));
+            x = start + value;
+            pos += std::min(end - pos, (bytes + 1) & ~size_t{1});
+        }
+    }
+}
+
 } // namespace
 
 bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& error)
@@ -65,7 +133,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& er
 
     int64_t width = 0, height = 0;
     int planes = 0, bitCount = 0;
-    uint32_t compression = 0, clrUsed = 0;
+    uint32_t compression = 0, clrUsed = 0, sizeImage = 0;
     size_t paletteEntrySize = 4;
     bool hasMasksInHeader = false;
     if (headerSize == 12) {
@@ -82,6 +150,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& er
         planes = Read16(data + 26);
         bitCount = Read16(data + 28);
         compression = Read32(data + 30);
+        sizeImage = Read32(data + 34);
         clrUsed = Read32(data + 46);
         hasMasksInHeader = headerSize >= 52;
     } else {
@@ -102,9 +171,12 @@ bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& er
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return Fail(error, "BMP: unsupported bit count");
     const bool bitFields = compression == 3 || compression == 6;
-    if (compression != 0 && !(bitFields && (bitCount == 16 || bitCount == 32)))
-        return Fail(error, "BMP: compressed pictures are not supported");
-    if (topDown && compression != 0 && !bitFields) return Fail(error, "BMP: bad negative height");
+    const bool rle = compression == 1 || compression == 2;
+    if (rle && bitCount != (compression == 1 ? 8 : 4))
+        return Fail(error, "BMP: RLE compression does not match the bit count");
+    if (compression != 0 && !rle && !(bitFields && (bitCount == 16 || bitCount == 32)))
+        return Fail(error, "BMP: compressed pictures of this kind are not supported");
+    if (topDown && rle) return Fail(error, "BMP: an RLE picture cannot be top-down");
 
     size_t cursor = 14 + static_cast<size_t>(headerSize);
 
@@ -140,6 +212,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& er
         const uint32_t maxEntries = 1u << bitCount;
         uint32_t entries = clrUsed == 0 ? maxEntries : clrUsed;
         if (entries > maxEntries) return Fail(error, "BMP: colour table longer than the bit count allows");
+        // A core header has no colour count: a table that its pixel-data offset cuts
+        // short holds the entries the offset leaves room for.
+        if (headerSize == 12 && offBits >= cursor && offBits < cursor + entries * paletteEntrySize)
+            entries = static_cast<uint32_t>((offBits - cursor) / paletteEntrySize);
         const size_t tableBytes = static_cast<size_t>(entries) * paletteEntrySize;
         if (size < cursor + tableBytes) return Fail(error, "BMP: colour table truncated");
         if (offBits != 0 && offBits < cursor + tableBytes) return Fail(error, "BMP: pixel data overlaps the colour table");
@@ -154,7 +230,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& er
 
     const uint64_t rowBytes = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
     const uint64_t needed = rowBytes * static_cast<uint64_t>(height);
-    if (needed > size - offBits) return Fail(error, "BMP: pixel data truncated");
+    if (!rle && needed > size - offBits) return Fail(error, "BMP: pixel data truncated");
 
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     out.m_nWidth = w;
@@ -163,6 +239,18 @@ bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& er
     out.m_vPixels.resize(static_cast<size_t>(w) * h);
     if (bitCount <= 8) out.m_vIndices.resize(static_cast<size_t>(w) * h);
     const size_t paletteSize = out.m_vPalette.size();
+    // An index past a short colour table reads as black.
+    auto colourOf = [&](uint8_t index) { return index < paletteSize ? out.m_vPalette[index] : 0xFF000000u; };
+
+    if (rle) {
+        if (!DecodeRle(data, size, offBits, sizeImage, bitCount, w, h, out.m_vIndices, error)) {
+            out = cBmpImage{};
+            return false;
+        }
+        for (size_t i = 0; i < out.m_vPixels.size(); ++i) out.m_vPixels[i] = colourOf(out.m_vIndices[i]);
+        error.clear();
+        return true;
+    }
 
     for (int y = 0; y < h; ++y) {
         const int srcRow = topDown ? y : h - 1 - y;
@@ -177,8 +265,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& er
                 const int shift = 8 - bitCount * (x % perByte + 1);
                 const uint8_t index = static_cast<uint8_t>((byte >> shift) & mask);
                 idx[x] = index;
-                // An index past a short colour table reads as black.
-                dst[x] = index < paletteSize ? out.m_vPalette[index] : 0xFF000000u;
+                dst[x] = colourOf(index);
             }
         } else if (bitCount == 24) {
             for (int x = 0; x < w; ++x) {

@@ -4,9 +4,11 @@
 // Every header field is checked against the bytes present before anything is read:
 // a truncated, corrupt or hostile file gives false and a message, never a crash or a
 // read outside the buffer. Supported: uncompressed 1, 4, 8, 16, 24 and 32 bits per
-// pixel (16 and 32 also with bit-field masks), bottom-up and top-down rows, the
-// 12-byte core header and the 40-byte and later info headers. Palette indices of
-// files up to 8 bits are kept beside the colours.
+// pixel (16 and 32 also with bit-field masks), bottom-up and top-down rows, RLE8 and
+// RLE4 bottom-up pictures (pixels a delta or an early end of line skips hold index 0),
+// the 12-byte core header (its colour table as long as the pixel-data offset leaves
+// room for) and the 40-byte and later info headers. Palette indices of files up to
+// 8 bits are kept beside the colours.
 #include <cstddef>
 #include <cstdint>
 #include <string>
