@@ -45,6 +45,24 @@ void DDSetTransmit(uint8_t cbRed, uint8_t cbGreen, uint8_t cbBlue)
     }
 }
 
+namespace {
+
+// The key colour of true-colour pictures on a 16-bit display, in 8-bit channels, from
+// the palette picture itself so that the key is exact: for an 8-bit picture its
+// colour-table entry 0, otherwise its top-left pixel. Both back ends take the same.
+bool PaletteKeyColour(const char* fileName, uint32_t& topLeft, RGBTRIPLE& key)
+{
+    gfx::cBmpImage image;
+    std::string error;
+    if (!LoadPictureFile(fileName, image, error) || image.m_nWidth <= 0) return false;
+    topLeft = image.PixelAt(0, 0);
+    const uint32_t c = (image.m_nBitCount == 8 && !image.m_vPalette.empty()) ? image.m_vPalette[0] : topLeft;
+    key = RGBTRIPLE{static_cast<uint8_t>(gfx::ArgbB(c)), static_cast<uint8_t>(gfx::ArgbG(c)), static_cast<uint8_t>(gfx::ArgbR(c))};
+    return true;
+}
+
+} // namespace
+
 int DDSetTransmit(const char* fileName)
 {
     DDSURFACEDATA temp{};
@@ -63,19 +81,12 @@ int DDSetTransmit(const char* fileName)
     if (lpDTCon) {
         if (g_nDDBpp == 16) {
             g_dwDDColorKey = static_cast<uint32_t>(p[0] | (p[1] << 8));
-            // The colour in 8-bit channels from the picture itself, so that keys and
-            // clears are exact: the top-left pixel, and for an 8-bit picture the key of
-            // 16-bit loads is its colour-table entry 0.
-            gfx::cBmpImage image;
-            std::string error;
-            if (LoadPictureFile(fileName, image, error) && image.m_nWidth > 0) {
-                const uint32_t c = image.PixelAt(0, 0);
-                const uint32_t key = (image.m_nBitCount == 8 && !image.m_vPalette.empty()) ? image.m_vPalette[0] : c;
-                lpDTCon->rgbColorKey16 = RGBTRIPLE{static_cast<uint8_t>(gfx::ArgbB(key)), static_cast<uint8_t>(gfx::ArgbG(key)),
-                                                   static_cast<uint8_t>(gfx::ArgbR(key))};
+            // The transparent colour in 8-bit channels from the picture itself, so that
+            // keys and clears are exact.
+            uint32_t c = 0;
+            if (PaletteKeyColour(fileName, c, lpDTCon->rgbColorKey16))
                 DDSetTransmit(static_cast<uint8_t>(gfx::ArgbR(c)), static_cast<uint8_t>(gfx::ArgbG(c)),
                               static_cast<uint8_t>(gfx::ArgbB(c)));
-            }
             WriteErrorLogF("SetTrans(filename) lpDTCon->wTransmit_16 = (%x)", lpDTCon->wTransmit_16);
         } else if (g_nDDBpp == 32) {
             DDSetTransmit(p[2], p[1], p[0]);
@@ -83,7 +94,14 @@ int DDSetTransmit(const char* fileName)
     } else {
         switch (g_nDDBpp) {
         case 8: g_dwDDColorKey = p[0]; break;
-        case 16: g_dwDDColorKey = static_cast<uint32_t>(p[0] | (p[1] << 8)); break;
+        case 16: {
+            g_dwDDColorKey = static_cast<uint32_t>(p[0] | (p[1] << 8));
+            // True-colour pictures are keyed on this colour when they are copied to
+            // 16 bits; left black, every black pixel of theirs would vanish.
+            uint32_t topLeft = 0;
+            if (lpDDCon) PaletteKeyColour(fileName, topLeft, lpDDCon->rgbColorKey);
+            break;
+        }
         case 32:
             g_dwDDColorKey = gfx::LoadPixel(p, 4);
             if (lpDDCon) lpDDCon->rgbTransmit = RGBTRIPLE{p[0], p[1], p[2]};

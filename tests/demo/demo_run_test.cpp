@@ -361,6 +361,63 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoBackEnds,
                                            sBackEndCase{"StageFullScreen16", "WindowMode=0\nBpp=16\n", kStage1, 300, 16}),
                          [](const ::testing::TestParamInfo<sBackEndCase>& info) { return std::string(info.param.szName); });
 
+// A 24-bit picture with pure black and the transparent colour (the palette picture's
+// entry 0, the demo's green) in it: the stage's sky with a black square at (100, 60)
+// and a green one at (300, 60). The black one is seen black and the green one is
+// transparent (the sky is the bottom layer: the frame's clear colour, the same green,
+// shows through it exactly) under both back ends, at 32 and at 16 bits, so each pair
+// of back ends shows the same picture.
+TEST_F(DemoRun, BlackAndTransparentColourOfATrueColourPictureLookTheSameOnBothBackEnds)
+{
+    const std::filesystem::path skyFile = m_Dir.Path() / "bmp" / "back" / "Sky.bmp";
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(skyFile, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    gfx::cBmpImage sky;
+    std::string error;
+    ASSERT_TRUE(gfx::DecodeBmp(bytes, sky, error)) << error;
+    ASSERT_EQ(sky.m_nBitCount, 24);
+    for (int y = 60; y < 100; ++y)
+        for (int x = 0; x < 40; ++x) {
+            sky.m_vPixels[static_cast<size_t>(y) * sky.m_nWidth + 100 + x] = 0xFF000000u;
+            sky.m_vPixels[static_cast<size_t>(y) * sky.m_nWidth + 300 + x] = 0xFF00FF00u;
+        }
+    bytes = gfx::EncodeBmp(sky);
+    {
+        std::ofstream out(skyFile, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    struct Depth { const char* szIni; int nTolerance; };
+    for (const Depth& d : {Depth{"WindowMode=1\n", 0}, Depth{"WindowMode=0\nBpp=16\n", 16}}) {
+        SCOPED_TRACE(d.szIni);
+        auto ini = [&](int direct3d) { return std::string(d.szIni) + "Direct3D=" + std::to_string(direct3d) + "\nShowFps=0\nExit\n"; };
+        const std::vector<uint32_t> render = FrameOfRun(ini(1), kStage1, 300);
+        const std::vector<uint32_t> blit = FrameOfRun(ini(0), kStage1, 300);
+        ASSERT_EQ(static_cast<size_t>(kPresentWidth * kPresentHeight), render.size());
+        ASSERT_EQ(render.size(), blit.size());
+        int black = 0, cleared = 0, clearedOnOne = 0, differing = 0, first = -1;
+        for (size_t i = 0; i < render.size(); ++i) {
+            black += (render[i] & 0xFFFFFF) == 0 && (blit[i] & 0xFFFFFF) == 0;
+            const bool clearRender = (render[i] & 0xFFFFFF) == 0x00FF00, clearBlit = (blit[i] & 0xFFFFFF) == 0x00FF00;
+            cleared += clearRender && clearBlit;
+            clearedOnOne += clearRender != clearBlit;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int a = static_cast<int>((render[i] >> shift) & 0xFF), b = static_cast<int>((blit[i] >> shift) & 0xFF);
+                if (std::abs(a - b) <= d.nTolerance) continue;
+                if (first < 0) first = static_cast<int>(i);
+                ++differing;
+                break;
+            }
+        }
+        EXPECT_GE(black, 40 * 40) << "the black square is not seen black on both";
+        EXPECT_GE(cleared, 40 * 40) << "the green square does not show the frame's clear colour on both";
+        EXPECT_EQ(clearedOnOne, 0) << "one back end shows the clear colour where the other does not";
+        EXPECT_EQ(0, differing) << "first at " << first % kPresentWidth << "," << first / kPresentWidth;
+    }
+}
+
 // Block.bmp as an ordinary image tool saves a picture of 256 colours, RLE8 with the
 // same pixels: the first stage plays with the same picture under both back ends.
 TEST_F(DemoRun, AnRle8BlockPicturePlaysTheStageAsTheUncompressedOne)
