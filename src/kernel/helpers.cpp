@@ -101,6 +101,8 @@ thread_local uint32_t t_RandomState = 1;
 
 void SeedRandom(uint32_t seed) { t_RandomState = seed; }
 
+uint32_t RandomState() { return t_RandomState; }
+
 int NextRandom()
 {
     t_RandomState = t_RandomState * 214013u + 2531011u;

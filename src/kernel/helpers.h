@@ -61,6 +61,7 @@ void FormatNumber(std::string& out, int value, int minDigits, bool keepZeros, bo
 // The calling thread's generator: state 1 at the thread's start; each draw sets
 // state = state * 214013 + 2531011 (mod 2^32) and yields (state >> 16) & 0x7FFF.
 void SeedRandom(uint32_t seed);   // the calling thread only
+uint32_t RandomState();            // the calling thread's state (SeedRandom puts it back)
 int NextRandom();                  // 0..32767
 // Uniform-ish integer between a and b inclusive, bounds in either order:
 // low + draw % (high - low + 1), the span computed in 64 bits.

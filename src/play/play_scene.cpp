@@ -176,6 +176,7 @@ void cPlayScene::SetStage(int bLoadStage, int bFreshStart)
 
     w.m_nSeed = static_cast<int32_t>(m_nSeed);
     SeedRandom(m_nSeed);
+    m_uStillRandom = m_nSeed;
 
     cStageStart start = m_Session.StartValues(bFreshStart);
     start.bLoadStage = bLoadStage;
@@ -206,13 +207,13 @@ int cPlayScene::Wait(int nKind, int bWaitButton, int nFrames, int bNoMinimum)
 
 void cPlayScene::StateFadeIn()
 {
-    Draw(0, 1, 0, 1);
+    DrawStill(1);
     if (m_Session.FadeStep(true)) m_nState = PLAYSTATE_START_BANNER;
 }
 
 void cPlayScene::StateStartBanner()
 {
-    Draw(0, 1, 0, 1);
+    DrawStill(1);
     const cStageData& st = m_Session.Stage();
     if (!(m_Session.FromEditor() && m_Session.FreeStageStart())) {
         DDSURFACEDATA* pSurface = m_Session.BackBuffer();
@@ -382,7 +383,7 @@ void cPlayScene::StatePause()
         m_nSubState = m_nPauseReturnSubState;
         return;
     }
-    Draw(0, 1, 0, 1);
+    DrawStill(1);
     if (DDSURFACEDATA* pSurface = m_Session.BackBuffer()) {
         DrawCmdWindow(pSurface, g_PauseMenuPos.nX, g_PauseMenuPos.nY, m_PauseMenu);
         DrawMenuCursor(pSurface);
@@ -424,14 +425,14 @@ void cPlayScene::StateStageOver()
         return;
     }
     if (st.m_bQuickStageOver || m_Session.RankingShown()) {
-        Draw(0, 1, 0, 1);
+        DrawStill(1);
     } else if (m_Session.AnyRankPlace() && ManualRankEntry(m_Session.RankEntryMode())) {
         // The result can still be entered by hand: its hint stands where the key hint
         // would.
-        Draw(0, 1, 0, 0);
+        DrawStill(0);
         DrawCentredLine(m_Session.BackBuffer(), m_Texts.m_strRegisterHint);
     } else {
-        Draw(0, 1, 0, 1);
+        DrawStill(1);
     }
     if (st.m_bShowClear) {
         m_nBannerCount = WrapAdd(m_nBannerCount, 4);
@@ -473,7 +474,7 @@ void cPlayScene::StateContinue()
         }
         return;
     }
-    Draw(0, 1, 0, 1);
+    DrawStill(1);
     if (DDSURFACEDATA* pSurface = m_Session.BackBuffer()) {
         DrawTextListWindow(pSurface, g_ContinueMenuPos.nX, g_ContinueMenuPos.nY, m_Texts.m_ContinueMenu, 1);
         DrawMenuCursor(pSurface);
@@ -494,7 +495,7 @@ void cPlayScene::StateGameOver()
         m_nState = PLAYSTATE_EXIT;
         return;
     }
-    Draw(0, 1, 0, 1);
+    DrawStill(1);
     if (m_Session.Stage().m_bShowGameOver) BlitWord(m_Session.BackBuffer(), 0, 96, 144, 32, 248, 224);
 }
 
@@ -621,6 +622,15 @@ void cPlayScene::DrawHint(DDSURFACEDATA* pSurface)
 {
     if (m_Session.FreeStageStart()) DrawCentredLine(pSurface, m_Texts.m_strStageFileHint);
     else if (m_Session.FromEditor()) DrawCentredLine(pSurface, m_Texts.m_strEditorHint);
+}
+
+void cPlayScene::DrawStill(int bHint)
+{
+    const uint32_t uPlay = RandomState();
+    SeedRandom(m_uStillRandom);
+    Draw(0, 1, 0, bHint);
+    m_uStillRandom = RandomState();
+    SeedRandom(uPlay);
 }
 
 void cPlayScene::Draw(int bFull, int bHold, int bSound, int bHint)

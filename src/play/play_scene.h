@@ -214,6 +214,16 @@ private:
     std::unique_ptr<cStageWorld> m_pWorld;
     std::optional<cCurrentWorldScope> m_Scope;
     void DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnded);
+    // A frame of the states in which play stands still, drawn on the game thread (see
+    // m_uStillRandom).
+    void DrawStill(int bHint);
+    // Drawing evaluates the blocks' conditions, which may draw random numbers. Frames
+    // drawn while play stands still (fade-in, banners, pause, results) draw them from
+    // this generator state of their own, so that the attempt's play generator goes on
+    // from where the stage build left it however many such frames came between: a
+    // replay, whose start shows other banners than its recording, draws the same
+    // numbers in play.
+    uint32_t m_uStillRandom = 1;
     cPlayTexts m_Texts;
     bool Confirm();
     bool Cancel();

@@ -123,10 +123,11 @@ protected:
     }
 
     // Plays the script (ParseInputScript's form) while the stage runs, from the first
-    // frame of play; each frame of play adds the world's state hash. Stops early when
-    // the play screen leaves its play state (the stage ended); returns the frames
-    // used.
-    size_t PlayScript(const std::string& script, std::vector<uint64_t>& hashes)
+    // frame of play; each frame of play adds the world's state hash, and with pictures
+    // the hash of the frame as shown. Stops early when the play screen leaves its play
+    // state (the stage ended); returns the frames used.
+    size_t PlayScript(const std::string& script, std::vector<uint64_t>& hashes,
+                      std::vector<uint64_t>* pictures = nullptr)
     {
         const std::vector<InputFrame> frames = ParseInputScript(script);
         size_t i = 0;
@@ -134,8 +135,17 @@ protected:
             if (!Play() || Play()->m_nState != PLAYSTATE_PLAY) break;
             Frame(frames[i].wDir, frames[i].wButtons);
             if (cStageWorld* w = World()) hashes.push_back(WorldStateHash(*w));
+            if (pictures) pictures->push_back(ShownHash());
         }
         return i;
+    }
+    // The hash of the frame drawn last, as it is shown.
+    uint64_t ShownHash()
+    {
+        DDFlip(60);
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t p : m_Presenter.LastFrame()) h = (h ^ (p & 0xFFFFFFu)) * 1099511628211ull;
+        return h;
     }
 
     std::atomic<std::thread::id> m_GameThread{};
