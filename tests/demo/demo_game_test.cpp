@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -130,6 +131,9 @@ TEST_F(DemoGame, EveryFileLoadsThroughTheProjectsReaders)
     EXPECT_GT(items, 0u);
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(std::string::npos, texts[0].find("ようこそ"));
+    // The first sign says which keys jump and fire.
+    EXPECT_NE(std::string::npos, texts[0].find("Zでジャンプ"));
+    EXPECT_NE(std::string::npos, texts[0].find("Xで弾"));
 
     std::set<int> bitCounts;
     size_t waves = 0, oggs = 0, mids = 0;
@@ -298,6 +302,78 @@ TEST_F(DemoGame, PicturesHoldEachGraphicWhereTheEngineReadsIt)
     for (const sCell& c : kCells)
         EXPECT_GT(OpaqueDots(ReadPicture(c.m_pszFile), c.m_nX, c.m_nY, c.m_nW, c.m_nH), 0)
             << c.m_pszFile << " at " << c.m_nX << "," << c.m_nY;
+}
+
+double Luminance(uint32_t argb)
+{
+    auto channel = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((argb >> 16) & 0xFF) + 0.7152 * channel((argb >> 8) & 0xFF) + 0.0722 * channel(argb & 0xFF);
+}
+
+// The sky lies side by side with itself as the stage scrolls: in every row its cloud
+// bands, counted round the edge from the last column to the first, are all as wide as
+// each other and as far apart, so no seam shows where one copy meets the next.
+TEST_F(DemoGame, TheSkyTilesWithoutASeam)
+{
+    const gfx::cBmpImage sky = ReadPicture("bmp\\back\\Sky.bmp");
+    ASSERT_EQ(640, sky.m_nWidth);
+    const uint32_t cloud = 0xFFE8F0FFu;
+    int rowsWithBands = 0;
+    for (int y = 0; y < sky.m_nHeight; ++y) {
+        auto at = [&](int x) { return sky.m_vPixels[static_cast<size_t>(y) * 640 + (x % 640)] == cloud; };
+        int start = -1;
+        for (int x = 0; x < 640 && start < 0; ++x) {
+            if (at(x) && !at(x + 639)) start = x;   // a band begins here
+        }
+        if (start < 0) continue;
+        ++rowsWithBands;
+        std::set<int> bands, gaps;
+        int run = 0;
+        bool inBand = true;
+        for (int i = 0; i < 640; ++i) {
+            if (at(start + i) != inBand) {
+                (inBand ? bands : gaps).insert(run);
+                inBand = !inBand;
+                run = 0;
+            }
+            ++run;
+        }
+        (inBand ? bands : gaps).insert(run);
+        EXPECT_LE(*bands.rbegin() - *bands.begin(), 1) << "row " << y;
+        EXPECT_LE(*gaps.rbegin() - *gaps.begin(), 1) << "row " << y;
+    }
+    EXPECT_GT(rowsWithBands, 100);
+}
+
+// The balls (the hero's and the gunner's shot) are ringed in a colour that stands out
+// from every colour of the sky they fly across: a contrast of 3 or more.
+TEST_F(DemoGame, TheBallsStandOutFromTheSky)
+{
+    const gfx::cBmpImage shots = ReadPicture("bmp\\Shot.bmp"), sky = ReadPicture("bmp\\back\\Sky.bmp");
+    ASSERT_GT(shots.m_nWidth, 0);
+    ASSERT_GT(sky.m_nWidth, 0);
+    const std::set<uint32_t> skyColours(sky.m_vPixels.begin(), sky.m_vPixels.end());
+    // Shot 1, both frames: 16-dot cells at row 1 of the first column pair.
+    std::set<uint32_t> rim;
+    auto opaque = [&](int x, int y) {
+        return x >= 0 && y >= 16 && x < 32 && y < 32 && shots.m_vIndices[static_cast<size_t>(y) * shots.m_nWidth + x] != 0;
+    };
+    for (int y = 16; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (opaque(x, y) && (!opaque(x - 1, y) || !opaque(x + 1, y) || !opaque(x, y - 1) || !opaque(x, y + 1)))
+                rim.insert(shots.m_vPixels[static_cast<size_t>(y) * shots.m_nWidth + x]);
+        }
+    }
+    ASSERT_FALSE(rim.empty());
+    for (uint32_t r : rim) {
+        for (uint32_t c : skyColours) {
+            const double a = Luminance(r), b = Luminance(c);
+            EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0) << std::hex << r << " on " << c;
+        }
+    }
 }
 
 // Two runs of the writer give the same bytes in every file.

@@ -2,25 +2,31 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "demo/demo_game.h"
 #include "base/clock.h"
+#include "base/input_state.h"
+#include "sound_input/menu_cursor.h"
+#include "kernel/game_session.h"
 #include "kernel/close_request.h"
 #include "platform/audio/fluid_synth.h"
-#include "base/input_state.h"
 #include "kernel/scene.h"
 #include "kernel/scene_manager.h"
 #include "records/data_paths.h"
 #include "screens/option_data.h"
 #include "shell/start_up.h"
+#include "platform/gfx/bmp_decoder.h"
 #include "platform/audio/mixer.h"
 #include "records/stage_data.h"
 #include "records/stage_test_util.h"
@@ -28,6 +34,9 @@
 #include "hosts/headless/headless_audio.h"
 #include "hosts/headless/headless_presenter.h"
 #include "hosts/headless/headless_window.h"
+#include "play/hero.h"
+#include "play/play_scene.h"
+#include "screens/save_data.h"
 #include "shell/scene_fixture.h"
 #include "shell/win_main.h"
 #include "support/fake_font_engine.h"
@@ -37,15 +46,36 @@
 namespace tv::test {
 namespace {
 
-// The headless presenter, keeping a copy of the frame presented as number n.
+// The headless presenter, keeping a copy of the frames presented as the numbers wanted
+// (1 is the first frame shown) and, after each frame, giving the keys of a script
+// their new state as the window system's events would. An observer may look at every
+// frame as it is shown (on the thread that drew it) and press keys as a player would.
 class cCapturingPresenter final : public cPresenter {
 public:
-    explicit cCapturingPresenter(int n) : m_nWanted(n) {}
+    struct sKeyStep {
+        int nFrame;   // after this frame is shown
+        int nKey;     // virtual-key code
+        bool bDown;
+    };
+
+    using Observer = std::function<void(int frame, const std::vector<uint32_t>& pixels)>;
+
+    explicit cCapturingPresenter(std::set<int> wanted, std::vector<sKeyStep> keys = {}, Observer observer = {})
+        : m_Wanted(std::move(wanted)), m_vKeys(std::move(keys)), m_fnObserver(std::move(observer))
+    {
+    }
     bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override
     {
-        if (++m_nFrames == m_nWanted) {
-            m_vFrame.clear();
-            for (int y = 0; y < height; ++y) m_vFrame.insert(m_vFrame.end(), argb + y * pitch, argb + y * pitch + width);
+        ++m_nFrames;
+        if (m_Wanted.count(m_nFrames) || m_fnObserver) {
+            std::vector<uint32_t> frame;
+            frame.reserve(static_cast<size_t>(width) * height);
+            for (int y = 0; y < height; ++y) frame.insert(frame.end(), argb + y * pitch, argb + y * pitch + width);
+            if (m_fnObserver) m_fnObserver(m_nFrames, frame);
+            if (m_Wanted.count(m_nFrames)) m_Frames[m_nFrames] = std::move(frame);
+        }
+        for (const sKeyStep& k : m_vKeys) {
+            if (k.nFrame == m_nFrames) SetKeyHeld(k.nKey, k.bDown);
         }
         return m_Inner.PresentFrame(argb, width, height, pitch);
     }
@@ -60,11 +90,14 @@ public:
     void Minimize() override { m_Inner.Minimize(); }
     void ShowNormal() override { m_Inner.ShowNormal(); }
 
-    std::vector<uint32_t> m_vFrame;   // the frame (640 x 480), empty until it was shown
+    // The frames kept (640 x 480 each) by number; a number never shown is missing.
+    std::map<int, std::vector<uint32_t>> m_Frames;
 
 private:
     cHeadlessPresenter m_Inner;
-    const int m_nWanted;
+    const std::set<int> m_Wanted;
+    const std::vector<sKeyStep> m_vKeys;
+    const Observer m_fnObserver;
     int m_nFrames = 0;
 };
 
@@ -106,22 +139,36 @@ protected:
     // frame it showed as number frame. Each run starts from a fresh shell.
     std::vector<uint32_t> FrameOfRun(const std::string& ini, const std::string& stage, int frame)
     {
+        return ScriptedRun(ini, stage, {frame}, {})[frame];
+    }
+    // The same with keys pressed and let go on the frames of the script; the frames
+    // wanted by number, the run closing after the last of them.
+    std::map<int, std::vector<uint32_t>> ScriptedRun(const std::string& ini, const std::string& stage,
+                                                     const std::set<int>& frames,
+                                                     const std::vector<cCapturingPresenter::sKeyStep>& keys,
+                                                     cCapturingPresenter::Observer observer = {}, int lastFrame = 0)
+    {
         {
             std::ofstream out(m_Dir.Path() / "System.ini", std::ios::binary | std::ios::trunc);
             out << ini;
         }
         ResetShellState();
+        ReleaseAllKeys();
+        // As in a program just started: the title's cursor stands on the first game kind.
+        g_MenuCursor.Reset();
+        ResetGameSessionForTest();
         SetMessageBoxBackend(m_pBoxes);
         SetClock(&m_Clock);
         g_uFramesPresented = 0;
         cHeadlessWindow window;
-        cCapturingPresenter presenter(frame);
+        cCapturingPresenter presenter(frames, keys, std::move(observer));
         sLaunchOptions options = m_Options;
         options.strStageFile = stage;
-        options.nFrames = frame;
+        options.nFrames = std::max(lastFrame, frames.empty() ? 1 : *frames.rbegin());
         EXPECT_EQ(0, WinMain(options, window, presenter));
         EXPECT_EQ(0, chdir(m_szCwd));
-        return presenter.m_vFrame;
+        ReleaseAllKeys();
+        return std::move(presenter.m_Frames);
     }
 
     char m_szCwd[4096] = {};
@@ -351,6 +398,7 @@ TEST_P(DemoBackEnds, ShowTheSamePicture)
     EXPECT_EQ(0, differing) << "first at " << first % kPresentWidth << "," << first / kPresentWidth;
 }
 
+
 constexpr const char* kStage1 = "data\\stg4\\stage1-1.stg4";
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoBackEnds,
@@ -452,6 +500,266 @@ TEST_F(DemoRun, AnRle8BlockPicturePlaysTheStageAsTheUncompressedOne)
         ASSERT_GT(std::set<uint32_t>(expected.begin(), expected.end()).size(), 16u) << "not a drawn picture";
         EXPECT_TRUE(shown == expected) << "the RLE8 picture shows differently";
     }
+}
+
+
+// ---- what a player sees of the demo ----
+
+using sKey = cCapturingPresenter::sKeyStep;
+constexpr const char* kWindowIni = "WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n";
+constexpr int kKeyZ = 'Z', kKeyX = 'X', kKeySpace = 0x20;
+
+// A key pressed on frame f and let go four frames later.
+void Tap(std::vector<sKey>& keys, int f, int key)
+{
+    keys.push_back({f, key, true});
+    keys.push_back({f + 4, key, false});
+}
+
+uint32_t Rgb(uint32_t argb) { return argb & 0xFFFFFFu; }
+uint32_t Px(const std::vector<uint32_t>& f, int x, int y) { return Rgb(f[static_cast<size_t>(y) * kPresentWidth + x]); }
+
+// Relative luminance and the contrast ratio of two colours, as the readability
+// guidelines for text define them (1 the same, 21 black on white).
+double Luminance(uint32_t rgb)
+{
+    auto channel = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel(rgb & 0xFF);
+}
+double Contrast(uint32_t a, uint32_t b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Entry i of the game's palette picture, which start-up takes the palette from (entry i
+// at column i % 16 of row 8 + i / 16). The fonts write in entry 241 and frame their
+// windows in entry 240.
+uint32_t PaletteColour(const std::filesystem::path& game, int i)
+{
+    std::ifstream in(game / "bmp/plt/Palette.bmp", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    gfx::cBmpImage image;
+    std::string error;
+    EXPECT_TRUE(gfx::DecodeBmp(bytes, image, error)) << error;
+    if (image.m_vPixels.size() < 24 * 16) return 0;
+    return Rgb(image.m_vPixels[static_cast<size_t>(8 + i / 16) * image.m_nWidth + i % 16]);
+}
+
+// The text of a frame between rows top and bottom: its pixels (those of the font's
+// colour) and the colours they border on, each with its share of the border.
+struct sTextLook {
+    int nTextPixels = 0;
+    std::map<uint32_t, int> m_Border;
+    int nBorder = 0;
+};
+sTextLook LookAtText(const std::vector<uint32_t>& f, uint32_t text, int top, int bottom)
+{
+    sTextLook look;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < kPresentWidth; ++x) {
+            if (Px(f, x, y) != text) continue;
+            ++look.nTextPixels;
+            const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+            for (int k = 0; k < 4; ++k) {
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= kPresentWidth || ny[k] >= kPresentHeight) continue;
+                const uint32_t c = Px(f, nx[k], ny[k]);
+                if (c == text) continue;
+                ++look.m_Border[c];
+                ++look.nBorder;
+            }
+        }
+    }
+    return look;
+}
+
+// Every text of the demo's screens stands out from what it is written on: the menus'
+// windows, the status band and the hint line on the brick ground, each in a frame of
+// the whole program's run, at a contrast of 4.5 or more against every colour that
+// makes up a tenth of the text's border.
+TEST_F(DemoRun, TextStandsOutFromWhatItIsWrittenOn)
+{
+    const uint32_t text = PaletteColour(m_Dir.Path(), 241);
+    struct sCase {
+        const char* name;
+        const char* stage;
+        std::vector<sKey> keys;
+        int frame, top, bottom;
+    };
+    std::vector<sKey> options, slots, pause;
+    for (int i = 0; i < 5; ++i) Tap(options, 100 + i * 10, VK_DOWN);
+    Tap(options, 160, kKeyZ);
+    Tap(slots, 100, kKeyZ);
+    Tap(pause, 320, kKeySpace);
+    const sCase cases[] = {
+        {"the options screen", "", options, 230, 0, kPresentHeight},
+        {"the new story's save slots", "", slots, 150, 0, kPresentHeight},
+        {"the stage's status bar", kStage1, {}, 300, 0, 20},
+        {"the free stage's hint line", kStage1, {}, 300, 440, kPresentHeight},
+        {"the pause menu", kStage1, pause, 360, 0, kPresentHeight},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::vector<uint32_t>> frames = ScriptedRun(kWindowIni, c.stage, {c.frame}, c.keys);
+        ASSERT_EQ(1u, frames.count(c.frame));
+        const sTextLook look = LookAtText(frames[c.frame], text, c.top, c.bottom);
+        ASSERT_GT(look.nTextPixels, 40) << "no text of the font's colour";
+        for (const auto& [colour, n] : look.m_Border) {
+            if (n * 10 < look.nBorder) continue;
+            EXPECT_GE(Contrast(text, colour), 4.5) << std::hex << "text " << text << " on " << colour;
+        }
+    }
+}
+
+
+// The hero of the stage on screen, read on the thread that drew the frame (the game
+// thread, or the nested frame loop while the game thread waits for it); null outside
+// play.
+const cHero* HeroOnScreen()
+{
+    cPlayScene* play = dynamic_cast<cPlayScene*>(g_pPlayScene.load());
+    cStageWorld* world = play ? play->World() : nullptr;
+    return world ? world->FirstHero() : nullptr;
+}
+
+// A message window is open: the frame of a window (the fonts' frame colour), which
+// nothing else of a stage has, runs round a good part of the middle of the frame.
+bool MessageShown(const std::vector<uint32_t>& f, uint32_t frameColour)
+{
+    int n = 0;
+    for (int y = 40; y < 440; ++y) {
+        for (int x = 0; x < kPresentWidth; ++x) n += Px(f, x, y) == frameColour ? 1 : 0;
+    }
+    return n > 300;
+}
+
+// A player: holds the direction keys as the plan says and closes every message with
+// Z as soon as it is shown. A closed message leaves the direction keys unheeded until
+// they are let go, so the player lets go for a few frames and goes on.
+struct sPlayer {
+    std::vector<std::pair<int, int>> vPlan;   // from frame, key held (0 none)
+    int nHeld = 0;
+    bool bWasShown = false;
+    int nPauseUntil = 0;
+    int nOpened = 0;                           // messages shown, each counted once
+    uint32_t uFrameColour = 0;
+    void OnFrame(int frame, const std::vector<uint32_t>& f)
+    {
+        const bool shown = MessageShown(f, uFrameColour);
+        if (shown && !bWasShown) ++nOpened;
+        if (!shown && bWasShown) nPauseUntil = frame + 4;
+        bWasShown = shown;
+        SetKeyHeld(kKeyZ, shown && frame % 2 == 0);
+        int want = 0;
+        for (const auto& [from, key] : vPlan) {
+            if (frame >= from) want = key;
+        }
+        if (shown || frame < nPauseUntil) want = 0;
+        if (want != nHeld) {
+            if (nHeld) SetKeyHeld(nHeld, false);
+            if (want) SetKeyHeld(want, true);
+            nHeld = want;
+        }
+    }
+};
+
+// The sign of the first stage speaks once each time the hero comes to it: walking on
+// through it after its message was closed, and back through it again, does not open
+// the message again; after walking away, coming back opens it once more.
+TEST_F(DemoRun, TheSignSpeaksOnceEachTimeTheHeroComesToIt)
+{
+    sPlayer player;
+    player.uFrameColour = PaletteColour(m_Dir.Path(), 240);
+    // Play starts about frame 165; the hero walks 3 dots a frame and meets the sign
+    // about frame 200.
+    player.vPlan = {{1, VK_RIGHT}, {225, VK_LEFT}, {330, VK_RIGHT}, {460, 0}};
+    double xAfterFirst = 0, xAway = 0, xAfterSecond = 0;
+    ScriptedRun(kWindowIni, kStage1, {}, {}, [&](int frame, const std::vector<uint32_t>& f) {
+        player.OnFrame(frame, f);
+        if (const cHero* hero = HeroOnScreen()) {
+            if (frame == 224) xAfterFirst = hero->m_dX;
+            if (frame == 329) xAway = hero->m_dX;
+            if (frame == 459) xAfterSecond = hero->m_dX;
+        }
+    }, 460);
+    // The sign stands on column 5 of the stage (the map's column 15, 480 dots).
+    constexpr double kSignX = (5 + 10) * 32.0;
+    EXPECT_GT(xAfterFirst, kSignX + 32) << "the hero walked on past the sign";
+    EXPECT_LT(xAway, kSignX - 96) << "back through it and away";
+    EXPECT_GT(xAfterSecond, kSignX + 32) << "and past it again";
+    EXPECT_EQ(2, player.nOpened);
+}
+
+// A coin taken is seen: the stage's score on the status bar changes as the hero walks
+// over the three coins of the first stage, by 10 for each.
+TEST_F(DemoRun, CoinsTakenShowInTheStatusBarsScore)
+{
+    sPlayer player;
+    player.uFrameColour = PaletteColour(m_Dir.Path(), 240);
+    player.vPlan = {{1, VK_RIGHT}, {255, 0}};
+    std::vector<uint32_t> before, after;
+    int32_t scoreBefore = -1, scoreAfter = -1;
+    ScriptedRun(kWindowIni, kStage1, {}, {},
+        [&](int frame, const std::vector<uint32_t>& f) {
+            player.OnFrame(frame, f);
+            if (frame == 150) {
+                before = f;
+                scoreBefore = g_SaveData.m_nStageScore;
+            }
+            if (frame == 265) {
+                after = f;
+                scoreAfter = g_SaveData.m_nStageScore;
+            }
+        }, 265);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(0, scoreBefore);
+    EXPECT_EQ(30, scoreAfter);
+    // The stage score's icon (orange, the second on the band) and the figures after it.
+    int icon = -1;
+    for (int x = 0; x < kPresentWidth && icon < 0; ++x) {
+        if (Px(before, x, 10) == 0xFF9900) icon = x;
+    }
+    ASSERT_GE(icon, 0) << "the stage score's icon on the status bar";
+    int changed = 0, changedElsewhere = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < kPresentWidth; ++x) {
+            if (Px(before, x, y) == Px(after, x, y)) continue;
+            (x > icon && x < icon + 80 ? changed : changedElsewhere) += 1;
+        }
+    }
+    EXPECT_GT(changed, 20) << "the figures of the stage score";
+    EXPECT_EQ(0, changedElsewhere);
+}
+
+// A fall into a pit of the second stage is shown: for 0.8 s the hero's picture bursts
+// apart at the bottom of the screen before the stage starts again.
+TEST_F(DemoRun, AFallIntoAPitShowsTheHeroBurstingApart)
+{
+    sPlayer player;
+    player.uFrameColour = PaletteColour(m_Dir.Path(), 240);
+    player.vPlan = {{1, VK_RIGHT}};
+    int died = -1, back = -1;
+    int heroPixelsLater = 0;
+    ScriptedRun(kWindowIni, "data\\stg4\\stage1-2.stg4", {}, {}, [&](int frame, const std::vector<uint32_t>& f) {
+        player.OnFrame(frame, f);
+        const cHero* hero = HeroOnScreen();
+        if (!hero) return;
+        if (died < 0 && hero->m_bDead) died = frame;
+        if (died >= 0 && back < 0 && !hero->m_bDead) back = frame;
+        if (died >= 0 && frame == died + 24) {
+            for (int y = 400; y < kPresentHeight; ++y) {
+                for (int x = 0; x < kPresentWidth; ++x) heroPixelsLater += Px(f, x, y) == 0x0066FF ? 1 : 0;
+            }
+        }
+    }, 900);
+    ASSERT_GE(died, 0) << "the hero fell into the pit";
+    ASSERT_GE(back, 0) << "and the stage started again";
+    EXPECT_GE(back - died, 45) << "the death is shown for 0.8 s, not cut short";
+    EXPECT_GT(heroPixelsLater, 100) << "the hero's picture is still seen, bursting apart";
 }
 
 } // namespace

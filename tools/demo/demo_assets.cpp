@@ -41,7 +41,7 @@ double NoteHz(int note)
 }
 
 // The demo palette: entry 0 transparent green, then a 6 x 6 x 6 colour cube from 16
-// and a grey ramp from 232.
+// and a grey ramp from 232, broken at the two font entries.
 std::vector<uint32_t> DemoPalette()
 {
     std::vector<uint32_t> palette(256, 0xFF000000u);
@@ -55,6 +55,12 @@ std::vector<uint32_t> DemoPalette()
         const uint32_t v = static_cast<uint32_t>(8 + i * 10);
         palette[static_cast<size_t>(232 + i)] = 0xFF000000u | (v << 16) | (v << 8) | v;
     }
+    // The fonts write in entry 241 and frame their windows in entry 240: white text
+    // reads well on the dark blue windows, the status band and the brick ground the
+    // hint line lies on, and the mid blue frame stands out from the windows without
+    // drowning text that meets it.
+    palette[241] = 0xFFFFFFFFu;
+    palette[240] = 0xFF3366CCu;
     return palette;
 }
 

@@ -45,6 +45,8 @@ enum : int16_t {
 };
 // Entries of the sound list.
 enum : uint16_t { kSoundJump = 1, kSoundShot = 2, kSoundItem = 3, kSoundClear = 4 };
+// Entries of the character display effect list.
+enum : int16_t { kEffectHeroDeath = 1 };
 
 class cWriter {
 public:
@@ -146,13 +148,14 @@ uint8_t CharaCells(int x, int y)
 }
 
 // Shot.bmp: 16-dot cells in columns of 30, two frames wide; shot n at row n % 30 and
-// the frame pair n / 30. Shot 1 is a glowing ball.
+// the frame pair n / 30. Shot 1 is a ball: a white core in red, ringed in black, so it
+// stands out on the pale sky as well as on the dark ground.
 uint8_t ShotCells(int x, int y)
 {
     const int cell = (x / 32) * 30 + y / 16, dx = x % 16 - 8, dy = y % 16 - 8;
     if (cell != 1) return 0;
     const int d = dx * dx + dy * dy;
-    return d < 10 ? Cube(5, 5, 5) : d < 36 ? Cube(5, 3, 0) : 0;
+    return d < 8 ? Cube(5, 5, 5) : d < 30 ? Cube(5, 0, 0) : d < 50 ? Cube(0, 0, 0) : 0;
 }
 
 // Item.bmp: 32-dot cells in columns of 15, two frames wide; item n at row n % 15 and
@@ -230,13 +233,16 @@ uint8_t AccessoryCells(int x, int y)
     }
     const int col = x < 64 ? 0 : x < 128 ? 1 : -1;
     if (col < 0 || x % 64 >= 50) return 0;
-    const uint8_t fill = col == 0 ? Cube(5, 1, 0) : Cube(0, 3, 5);
+    // Fills dark enough for the white figures written over the gauges: green hit
+    // points turning red when low, blue skill points.
+    const uint8_t fill = col == 0 ? Cube(0, 2, 0) : Cube(0, 1, 4);
+    const uint8_t low = Cube(4, 0, 0);
     if (y >= 128 && y < 144) return (y == 128 || y == 143 || x % 64 == 0 || x % 64 == 49) ? Cube(5, 5, 5) : Cube(0, 0, 0);
     if (y >= 144 && y < 160) return (y == 144 || y == 159) ? 0 : fill;
-    if (y >= 160 && y < 176) return (y == 160 || y == 175) ? 0 : Cube(5, 0, 0);
+    if (y >= 160 && y < 176) return (y == 160 || y == 175) ? 0 : low;
     if (y >= 208 && y < 210) return Cube(0, 0, 0);
     if (y >= 210 && y < 212) return fill;
-    if (y >= 212 && y < 214) return Cube(5, 0, 0);
+    if (y >= 212 && y < 214) return low;
     return 0;
 }
 
@@ -400,10 +406,12 @@ uint32_t TitleColours(int x, int y)
     return (r << 16) | (g << 8) | b;
 }
 
-// The stage background (24-bit): sky with soft bands of cloud.
+// The stage background (24-bit): sky with bands of cloud that thin out towards the
+// middle of the sky. The bands repeat every 320 dots, so the picture, tiled side by
+// side as the sky scrolls, shows no seam.
 uint32_t SkyColours(int x, int y)
 {
-    const bool cloud = ((x + y * 3) / 40) % 7 == 0 && y < 200;
+    const bool cloud = y < 200 && (x + y * 3) % 320 < 40 * (200 - y) / 200;
     if (cloud) return 0xE8F0FF;
     const uint32_t b = static_cast<uint32_t>(255 - y / 4);
     return (static_cast<uint32_t>(90 + y / 6) << 16) | (static_cast<uint32_t>(150 + y / 8) << 8) | b;
@@ -623,6 +631,8 @@ cCharaDef Hero()
     cFlowCommand shot = Shot(80);
     shot.m_wTime = 3;
     h.m_vFlows.push_back(PressedKeyFlow(kKeyButton2, {shot}));
+    // A fall or a hit shows the hero bursting apart before the stage starts again.
+    h.m_wDeathEffect = kEffectHeroDeath;
     return h;
 }
 
@@ -671,9 +681,49 @@ cCharaDef Caller()
     return c;
 }
 
-// A sign that stops the game with a message until the confirm key.
+// The status operation setting one of the character's own variables.
+cFlowCommand SetCharaVar(int16_t index, int32_t value)
+{
+    cFlowCommand c = Command(22, std::vector<int32_t>(18, 0));
+    c.m_vParams[0] = 0;   // a status
+    c.m_vParams[2] = index;
+    c.m_vParams[3] = 0;   // of the character itself
+    c.m_vParams[4] = 0;   // its variable
+    c.m_vParams[5] = 0;   // set
+    c.m_vParams[6] = 0;   // to a constant
+    c.m_vParams[7] = value;
+    return c;
+}
+
+cCond CharaVarIs(int16_t index, int32_t value)
+{
+    cCond c;
+    c.m_byKind = 3;
+    c.m_wIndex = index;
+    c.m_nValue = value;
+    c.m_byOp = 0;   // equal
+    return c;
+}
+
+// The hero's centre is farther than the distance (in half blocks) from the character's.
+cCond HeroFartherThan(int32_t halfBlocks)
+{
+    cCond c;
+    c.m_byKind = 7;
+    c.m_byLeftWho = 0;   // the hero
+    c.m_nValue = halfBlocks;
+    c.m_byShape = 6;     // a circle
+    c.m_byOp = 1;        // outside it
+    return c;
+}
+
+// A sign that stops the game with a message until the confirm key: once each time
+// the hero comes to it. Its variable 1 is set when the message opens and cleared once
+// the hero has walked three blocks away, so standing at the sign after the message
+// does not open it again.
 cCharaDef Sign(const std::string& text)
 {
+    constexpr int16_t kShown = 0;
     cCharaDef c = Chara(kCellSign, 1);
     c.m_strName = "看板";
     c.m_byInvincible = 1;
@@ -685,7 +735,12 @@ cCharaDef Sign(const std::string& text)
     message.m_vParams[8] = 1;   // the game waits
     message.m_vParams[14] = 1;  // in a window
     message.m_strText = text;
-    c.m_vFlows.push_back(Flow(kTriggerTouched, {message}));
+    cFlow show = Flow(kTriggerTouched, {SetCharaVar(kShown, 1), message});
+    show.m_vConds = {CharaVarIs(kShown, 0)};
+    c.m_vFlows.push_back(show);
+    cFlow leave = Flow(kTriggerAlways, {SetCharaVar(kShown, 0)});
+    leave.m_vConds = {CharaVarIs(kShown, 1), HeroFartherThan(6)};
+    c.m_vFlows.push_back(leave);
     return c;
 }
 
@@ -703,6 +758,7 @@ cCharaDef Goal(int32_t destination, int32_t number)
     return c;
 }
 
+// A coin adds 10 to the stage's score, which the status bar shows.
 cItemDef Coin()
 {
     cItemDef i;
@@ -712,6 +768,13 @@ cItemDef Coin()
     i.m_byGraphicKind = 2;
     i.m_byGetDisplay = 0;
     i.m_wSound = kSoundItem;
+    cFlowCommand score = Command(7, std::vector<int32_t>(18, 0));
+    score.m_byKind = 1;          // an item's command
+    score.m_vParams[3] = 5;      // the system's
+    score.m_vParams[4] = 3;      // score
+    score.m_vParams[5] = 1;      // add
+    score.m_vParams[7] = 10;
+    i.m_vCommands.push_back(score);
     return i;
 }
 
@@ -721,6 +784,7 @@ cItemDef Heart()
     i.m_strName = "ハート";
     i.m_wGraphicIndex = 2;
     i.m_byGetDisplay = 1;
+    i.m_vCommands.clear();
     return i;
 }
 
@@ -805,7 +869,8 @@ cStageData BuildStage(const sStagePlan& plan)
     s.m_Charas.push_back(At(Gunner(), 28, 12));
     s.m_Charas.push_back(At(Caller(), 34, 12));
     s.m_Charas.push_back(At(Goal(plan.nGoalDestination, plan.nGoalNumber), plan.nWidth - 3, 12));
-    for (int x = 7; x < 10; ++x) s.m_Items.push_back(At(Coin(), x, 11));
+    // Coins on the hero's way, taken by walking on.
+    for (int x = 7; x < 10; ++x) s.m_Items.push_back(At(Coin(), x, 12));
     s.m_Items.push_back(At(Heart(), 11, 7));
 
     cStageBackground sky;
@@ -823,10 +888,11 @@ void WriteStages(cWriter& w)
     // stage (destination 3) instead of going on to the file named like its next area;
     // the challenge stage has no next area and takes the plain next-stage clear.
     const sStagePlan plans[] = {
-        {"はじまりの草原", 40, {}, 3, 0, 0, "ようこそ！\n矢印キーで歩き、ボタンでジャンプ。\n旗に触れるとステージクリアです。"},
-        {"穴だらけの丘", 48, {16, 17, 30, 31}, 3, 0, 300, "穴に落ちないように気をつけて。"},
-        {"最後の砦", 56, {20, 21, 22, 40}, 3, 0, 0, "ここを越えればワールドクリア！"},
-        {"チャレンジ：駆け抜けろ", 40, {12, 26}, 0, 0, 120, "時間内にゴールを目指せ！"},
+        {"はじまりの草原", 40, {}, 3, 0, 0,
+         "ようこそ！\n矢印キーで歩き、Zでジャンプ（長押しで高く）、\nXで弾を撃ちます。コインを取るとスコアが増えます。\n旗に触れるとステージクリアです。"},
+        {"穴だらけの丘", 48, {16, 17, 30, 31}, 3, 0, 300, "穴に落ちないように気をつけて。\nZでジャンプ、Xで弾を撃ちます。"},
+        {"最後の砦", 56, {20, 21, 22, 40}, 3, 0, 0, "ここを越えればワールドクリア！\nZでジャンプ、Xで弾を撃ちます。"},
+        {"チャレンジ：駆け抜けろ", 40, {12, 26}, 0, 0, 120, "時間内にゴールを目指せ！\nZでジャンプ、Xで弾を撃ちます。"},
     };
     for (size_t i = 0; i < kDemoStageFiles.size() && i < std::size(plans); ++i) {
         cStageData stage = BuildStage(plans[i]);
@@ -919,6 +985,16 @@ std::vector<cBgmDef> WriteDatabaseAndPalette(cWriter& w)
     db.m_BgmList.resize(1);
     db.m_PictureList.resize(1);
     WriteSounds(w, db);
+    // Entry 0 is no effect; entry 1 the hero's death: its picture bursts into four
+    // quarters that fly 48 dots apart in 0.8 s.
+    db.m_CharaEffectList.resize(1);
+    cCharaEffectDef burst;
+    burst.m_strName = "破裂";
+    burst.m_nKind = 1;
+    burst.m_nParam[0] = 8;
+    burst.m_nParam[1] = 0;
+    burst.m_nParam[2] = 48;
+    db.m_CharaEffectList.push_back(burst);
     cPictureDef sky;
     sky.m_strName = "空";
     sky.m_strFile = "bmp\\back\\Sky.bmp";
