@@ -762,5 +762,6 @@ TEST_F(DemoRun, AFallIntoAPitShowsTheHeroBurstingApart)
     EXPECT_GT(heroPixelsLater, 100) << "the hero's picture is still seen, bursting apart";
 }
 
+
 } // namespace
 } // namespace tv::test

@@ -148,14 +148,15 @@ uint8_t CharaCells(int x, int y)
 }
 
 // Shot.bmp: 16-dot cells in columns of 30, two frames wide; shot n at row n % 30 and
-// the frame pair n / 30. Shot 1 is a ball: a white core in red, ringed in black, so it
-// stands out on the pale sky as well as on the dark ground.
+// the frame pair n / 30. Shot 1 is a ball: a white core in a crimson of its own (no
+// other picture of the stages has it), ringed in the darkest blue, so it stands out on
+// the pale sky as well as on the ground.
 uint8_t ShotCells(int x, int y)
 {
     const int cell = (x / 32) * 30 + y / 16, dx = x % 16 - 8, dy = y % 16 - 8;
     if (cell != 1) return 0;
     const int d = dx * dx + dy * dy;
-    return d < 8 ? Cube(5, 5, 5) : d < 30 ? Cube(5, 0, 0) : d < 50 ? Cube(0, 0, 0) : 0;
+    return d < 8 ? Cube(5, 5, 5) : d < 30 ? Cube(5, 0, 2) : d < 50 ? Cube(0, 0, 1) : 0;
 }
 
 // Item.bmp: 32-dot cells in columns of 15, two frames wide; item n at row n % 15 and
