@@ -577,7 +577,8 @@ sTextLook LookAtText(const std::vector<uint32_t>& f, uint32_t text, int top, int
 }
 
 // Every text of the demo's screens stands out from what it is written on: the menus'
-// windows, the status band and the hint line on the brick ground, each in a frame of
+// windows (the ranking's are the same), the status band and the hint line on the brick
+// ground (where the ranking key's hint is written too), each in a frame of
 // the whole program's run, at a contrast of 4.5 or more against every colour that
 // makes up a tenth of the text's border.
 TEST_F(DemoRun, TextStandsOutFromWhatItIsWrittenOn)
@@ -589,13 +590,17 @@ TEST_F(DemoRun, TextStandsOutFromWhatItIsWrittenOn)
         std::vector<sKey> keys;
         int frame, top, bottom;
     };
-    std::vector<sKey> options, slots, pause;
+    std::vector<sKey> options, slots, challenge, pause;
     for (int i = 0; i < 5; ++i) Tap(options, 100 + i * 10, VK_DOWN);
     Tap(options, 160, kKeyZ);
     Tap(slots, 100, kKeyZ);
+    Tap(challenge, 100, VK_DOWN);
+    Tap(challenge, 110, VK_DOWN);
+    Tap(challenge, 120, kKeyZ);
     Tap(pause, 320, kKeySpace);
     const sCase cases[] = {
         {"the options screen", "", options, 230, 0, kPresentHeight},
+        {"the challenge's stage select", "", challenge, 230, 0, kPresentHeight},
         {"the new story's save slots", "", slots, 150, 0, kPresentHeight},
         {"the stage's status bar", kStage1, {}, 300, 0, 20},
         {"the free stage's hint line", kStage1, {}, 300, 440, kPresentHeight},
