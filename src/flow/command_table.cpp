@@ -9,6 +9,7 @@
 #include "flow/status_commands.h"
 #include "flow/vanish_commands.h"
 #include "flow/warp_command.h"
+#include "play/flow_port.h"
 #include "play/stage_world.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
@@ -155,11 +156,15 @@ void RunCommand(cCharaBase& chara, cCommandState& state)
 {
     if (!state.m_pCmd) return;
     if (g_TestHook) {
+        NoteCharasMayChange();
         g_TestHook(chara, state);
         return;
     }
     int t = CharaCommandType(*state.m_pCmd);
     if (t < 0) return;
+    // The moves (2 .. 8), the turn (9) and the jump (10) change the running character
+    // alone; any other command may change others.
+    if (t < 2 || t > 10) NoteCharasMayChange();
     if (CharaCommandFn fn = CharaCommandTable[static_cast<size_t>(t)]) fn(chara, state);
 }
 

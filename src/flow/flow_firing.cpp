@@ -153,6 +153,7 @@ bool cFlowRuntime::CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& ke
 
 void cFlowRuntime::ApplyItemArrange(cHero& hero, cFlowCommand& command)
 {
+    NoteCharasMayChange();
     ApplyCharaArrangeQueue(command, hero);
 }
 
@@ -161,6 +162,7 @@ int cFlowRuntime::RunItemCommand(cHero& hero, cFlowCommand& command)
     // Item commands of other kinds or beyond the table run nothing.
     if (command.m_byKind != 1 || command.m_byType >= FlowCommandTable.size()) return 0;
     FlowCommandFn fn = FlowCommandTable[command.m_byType];
+    NoteCharasMayChange();
     return fn ? fn(hero, command) : 0;
 }
 

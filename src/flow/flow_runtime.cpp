@@ -573,6 +573,7 @@ int RunFlowPass(cCharaBase& chara, int bDying)
     if (auto* hero = AsHero(&chara)) {
         std::vector<cFlowCommand> deferred;
         deferred.swap(hero->m_DeferredFlowCmds);
+        if (!deferred.empty()) NoteCharasMayChange();
         for (cFlowCommand& c : deferred)
             if (FlowCommandFn fn = FlowCommandTable[1]) fn(*hero, c);
     }

@@ -132,6 +132,7 @@ eSubEnd cFrame::PassResult(cHero& hero, int r, const char* code)
 
 eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 {
+    m_Solids.BeginPass();
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
     if (m_W.m_Compat.m_bCompat272) {
@@ -152,6 +153,8 @@ eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 
 eSubEnd cFrame::Killed(std::list<cChara>::iterator& it, bool& bRemoved)
 {
+    // A death's handling reaches beyond the character (its item, its links).
+    m_Solids.BeginPass();
     m_W.Audio().PlaySystemSound(kSoundKilled);
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
@@ -211,6 +214,7 @@ eSubEnd cFrame::SolidPass()
 eSubEnd cFrame::HeroPass(cHero& hero)
 {
     Trace("hero");
+    m_Solids.BeginPass();
     cCurrentGuard guard(m_W);
     hero.FireTrigger(TRIGGER_ALWAYS);
     if (hero.Update(0)) return HeroDeath(hero, nullptr);
@@ -255,6 +259,7 @@ eSubEnd cFrame::HeroPass(cHero& hero)
 
 eSubEnd cFrame::OtherPass()
 {
+    m_Solids.BeginPass();
     for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
         cChara& c = *it;
         if (c.m_Def.m_byBlockChara || c.m_bDead || !c.m_bAppear || !c.m_bActive) {

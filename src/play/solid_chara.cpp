@@ -123,12 +123,15 @@ bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
 
 // The solids of the passes looked up along x, kept from pass to pass: the members (the
 // list's live solids in list order), their boxes when last indexed and x buckets over
-// those boxes. Each object's pass checks members and boxes against the characters
-// first, as anything may have run since the last pass, and the boxes again after a
-// flow started (a trigger's flow may move solids at once); it indexes them anew only
-// when they differ, so the pass visits the solids that can meet the object in list
+// those boxes. The first object's pass of a pass over the characters checks members
+// and boxes against the characters, as anything may have run since; a later object's
+// pass checks them again only when a character came or went, a flow started or a
+// command ran that may change others since (cSolidPass::BeginPass), and the boxes
+// again after a flow started within it (a trigger's flow may move solids at once); it
+// indexes them anew only when they differ, so the pass visits the solids that can meet the object in list
 // order without testing every solid, and a solid that moved is met where it is.
 struct cSolidIndex {
+    uint64_t m_uTakes = 0;   // Take calls, so that a pass sees another pass's Take
     std::vector<cChara*> m_Members;
     std::vector<SolidBox> m_Boxes;
     cXBuckets m_Buckets;
@@ -137,6 +140,7 @@ struct cSolidIndex {
 
     void Take(const std::vector<cChara*>& kinds)
     {
+        ++m_uTakes;
         size_t n = 0;
         bool bSame = true;
         for (cChara* c : kinds) {
@@ -195,9 +199,19 @@ cSolidPass::~cSolidPass() = default;
 
 void cSolidPass::CollectSolids(const cCharaBase& obj)
 {
-    cListLookups& l = Lookups();
-    l.Refresh(m_Charas);
-    Solids().Take(l.m_SolidKinds);
+    cSolidIndex& s = Solids();
+    // Looking at every solid for every object would grow with the square of the stage.
+    if (!m_bLooked || m_uLookedSet != g_uCharaSetSerial || m_uLookedStarts != g_uFlowStartSerial ||
+        m_uLookedChanges != g_uCharaChangeSerial || m_uLookedTake != s.m_uTakes) {
+        cListLookups& l = Lookups();
+        l.Refresh(m_Charas);
+        s.Take(l.m_SolidKinds);
+        m_bLooked = true;
+        m_uLookedSet = g_uCharaSetSerial;
+        m_uLookedStarts = g_uFlowStartSerial;
+        m_uLookedChanges = g_uCharaChangeSerial;
+        m_uLookedTake = s.m_uTakes;
+    }
     m_nExcludedId = obj.m_nId;
     m_uFlowStarts = g_uFlowStartSerial;
 }

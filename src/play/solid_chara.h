@@ -27,6 +27,13 @@ public:
                const cCompatSwitches& sw, int nSubSteps);
     ~cSolidPass();
 
+    // At the start of each pass over the characters (the hero's, the others'): the solids
+    // are looked at afresh at the next object's pass. Within a pass they are looked at
+    // again only when something may have changed them since (a character came or went, a
+    // flow started, a command ran that may change other characters), not at every
+    // object: between two objects' passes only those change a solid.
+    void BeginPass() { m_bLooked = false; }
+
     // Once per sub-step for the hero and every non-solid character after their block
     // tests: 0, or 2 when the object is destroyed or crushed.
     int SolidCharaPass(cCharaBase& obj);
@@ -62,6 +69,10 @@ private:
     int m_nSubSteps;
     int32_t m_nExcludedId = 0;       // obj's id in its pass
     uint64_t m_uFlowStarts = 0;      // g_uFlowStartSerial when the boxes were last checked
+    // What the solids were last looked at under (CollectSolids).
+    bool m_bLooked = false;
+    uint64_t m_uLookedSet = 0, m_uLookedStarts = 0, m_uLookedChanges = 0, m_uLookedTake = 0;
 };
+
 
 } // namespace tv

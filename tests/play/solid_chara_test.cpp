@@ -4,6 +4,7 @@
 
 #include "play/block_map.h"
 #include "play/chara_fixture.h"
+#include "play/flow_port.h"
 #include "play/solid_chara.h"
 
 namespace tv::test {
@@ -118,8 +119,8 @@ TEST_F(SolidCharaTest, ThePassSeesSolidsAndCarriersThatCameOrWentSinceItsLastLoo
 
 // With more solids than a short list, a pass meets those beside the object in list
 // order (of two at one height the first listed carries, though it stands further right)
-// and where they stand now: moved since the last pass, or by a flow that a trigger of
-// this pass started.
+// and where they stand now: moved before this pass over the characters, by a command
+// run within it, or by a flow that a trigger of this pass started.
 TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
 {
     cStageWorld& w = m_T.Build();
@@ -143,11 +144,21 @@ TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(0, other.m_bRiding);
 
+    // Moved before the next pass over the characters (a later sub-step's).
     Place(*apart[0], 792, 600, 32, 32, 792, 600);
+    pass.BeginPass();
     fall(other, 800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(1, other.m_bRiding);
     EXPECT_EQ(apart[0]->m_nId, other.m_nCarrierId);
+
+    // Within one pass over the characters: moved by a command of a character before it.
+    Place(*apart[2], 1792, 600, 32, 32, 1792, 600);
+    NoteCharasMayChange();
+    fall(other, 1800);
+    EXPECT_EQ(0, pass.SolidCharaPass(other));
+    EXPECT_EQ(1, other.m_bRiding);
+    EXPECT_EQ(apart[2]->m_nId, other.m_nCarrierId);
 
     // Ridden, the first solid's flow moves another over the place its rider lands on.
     m_Port.m_OnTrigger = [&](cCharaBase& c, int code) {
