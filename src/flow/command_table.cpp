@@ -162,10 +162,12 @@ void RunCommand(cCharaBase& chara, cCommandState& state)
     }
     int t = CharaCommandType(*state.m_pCmd);
     if (t < 0) return;
+    CharaCommandFn fn = CharaCommandTable[static_cast<size_t>(t)];
+    if (!fn) return;   // a wait: nothing runs
     // The moves (2 .. 8), the turn (9) and the jump (10) change the running character
     // alone; any other command may change others.
-    if (t < 2 || t > 10) NoteCharasMayChange();
-    if (CharaCommandFn fn = CharaCommandTable[static_cast<size_t>(t)]) fn(chara, state);
+    if (t > 10) NoteCharasMayChange();
+    fn(chara, state);
 }
 
 } // namespace tv

@@ -7,6 +7,7 @@
 #include "flow/move_commands.h"
 #include "play/block_map.h"
 #include "play/chara.h"
+#include "play/flow_port.h"
 #include "play/flow_state.h"
 #include "records/flow_command.h"
 #include "kernel/close_request.h"
@@ -635,6 +636,25 @@ TEST_F(CommandsInFlowsTest, FlowRunsAStraightMoveAndAShotThroughTheTable)
     EXPECT_EQ(m_T.World().m_Shots.size(), 1u);
     m_T.RunFrames(6);   // the flow ends after six sub-steps and starts again
     EXPECT_EQ(m_T.World().m_Shots.size(), 2u);
+}
+
+// The solid pass looks at the solids again after a command that may change characters
+// other than the one running it; the moves, the turn, the jump and a wait change none.
+TEST_F(MoveCommandTest, OnlyCommandsThatMayChangeOthersAreNoted)
+{
+    m_pSelf->m_Targets = {m_pOther, nullptr, nullptr, nullptr};
+    for (int type = 0; type <= 10; ++type) {
+        m_Cmd.m_byType = static_cast<uint8_t>(type);
+        m_State.m_bStarted = 0;
+        const uint64_t before = g_uCharaChangeSerial;
+        RunCommand(*m_pSelf, m_State);
+        EXPECT_EQ(g_uCharaChangeSerial, before) << type;
+    }
+    m_Cmd.m_byType = 21;   // set target
+    m_Cmd.m_vParams.assign(18, 0);
+    const uint64_t before = g_uCharaChangeSerial;
+    RunCommand(*m_pSelf, m_State);
+    EXPECT_NE(g_uCharaChangeSerial, before);
 }
 
 } // namespace
