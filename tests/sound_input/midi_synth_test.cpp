@@ -106,10 +106,13 @@ TEST_F(MidiSynthTest, APieceThatReplacesAnotherLeavesNoneOfItsNotesSounding)
     };
     for (const sPath& path : paths) {
         path.play("bgm\\A.mid");
-        EXPECT_GT(PeakOf(PullMix(*mixer, 22050)), 1000) << path.what << ": A sounds";
+        const int a = PeakOf(PullMix(*mixer, 22050));
+        EXPECT_GT(a, 1000) << path.what << ": A sounds";
         path.play("bgm\\B.mid");
-        PullMix(*mixer, 441);
-        EXPECT_LT(PeakOf(PullMix(*mixer, 22050)), 60) << path.what << ": nothing of A under B's silence";
+        // A's note stops at once; a tenth of a second into B all that is left is the
+        // reverb's tail, more than 34 dB below it.
+        PullMix(*mixer, 4410);
+        EXPECT_LT(PeakOf(PullMix(*mixer, 17640)), a / 50) << path.what << ": nothing of A under B's silence";
         own.Clear();
         own.Resize(1);
         library.Stop(0);

@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 
@@ -14,6 +15,14 @@ namespace tv {
 namespace {
 
 constexpr int kScratchFrames = 512;
+// The synthesizer's gain: a General MIDI piece of a few parts at full volume comes out
+// about as loud as Ogg music at full volume (the library's default of 0.2 is some
+// 10 dB quieter). A dense piece would then go past full scale, so the limiter below
+// holds every peak under kLimit, taking the gain down at once and back over
+// kLimiterReleaseSeconds.
+constexpr double kSynthGain = 0.6;
+constexpr float kLimit = 0.89f;   // -1 dBFS
+constexpr double kLimiterReleaseSeconds = 0.3;
 
 std::mutex s_SharedMutex;
 std::unique_ptr<cFluidSynth> s_pShared;
@@ -47,6 +56,7 @@ std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont)
     if (!synth->m_pSettings) return nullptr;
     fluid_settings_setnum(synth->m_pSettings, "synth.sample-rate", kMixRate);
     fluid_settings_setint(synth->m_pSettings, "synth.cpu-cores", 1);
+    fluid_settings_setnum(synth->m_pSettings, "synth.gain", kSynthGain);
     synth->m_pSynth = new_fluid_synth(synth->m_pSettings);
     if (!synth->m_pSynth) {
         WriteErrorLog("MIDI: the synthesizer cannot be created");
@@ -57,6 +67,7 @@ std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont)
         return nullptr;
     }
     synth->m_Scratch.resize(kScratchFrames * 2);
+    synth->m_fRelease = static_cast<float>(1.0 - std::exp(-1.0 / (kLimiterReleaseSeconds * kMixRate)));
     return synth;
 }
 
@@ -96,6 +107,7 @@ void cFluidSynth::Reset()
     // and only the reverb's faint tail is left.
     fluid_synth_system_reset(m_pSynth);
     for (int ch = 0; ch < 16; ++ch) fluid_synth_all_sounds_off(m_pSynth, ch);
+    m_fLimiterGain = 1.0f;
 }
 
 void cFluidSynth::Render(float* stereo, int frames, float gain)
@@ -104,7 +116,15 @@ void cFluidSynth::Render(float* stereo, int frames, float gain)
         int n = std::min(frames, kScratchFrames);
         float* buf = m_Scratch.data();
         fluid_synth_write_float(m_pSynth, n, buf, 0, 2, buf, 1, 2);
-        for (int i = 0; i < n * 2; ++i) stereo[i] += buf[i] * gain;
+        float g = m_fLimiterGain;
+        for (int i = 0; i < n * 2; i += 2) {
+            const float peak = std::max(std::fabs(buf[i]), std::fabs(buf[i + 1]));
+            const float wanted = peak > kLimit ? kLimit / peak : 1.0f;
+            g = wanted < g ? wanted : g + (wanted - g) * m_fRelease;
+            stereo[i] += buf[i] * g * gain;
+            stereo[i + 1] += buf[i + 1] * g * gain;
+        }
+        m_fLimiterGain = g;
         stereo += n * 2;
         frames -= n;
     }

@@ -44,6 +44,7 @@ public:
     void ShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
     void SysEx(const uint8_t* data, size_t length) override;
     void Reset() override;
+    // Before the gain the output never goes past -1 dBFS (see the limiter).
     void Render(float* stereo, int frames, float gain) override;
 
 private:
@@ -51,6 +52,8 @@ private:
     fluid_settings_t* m_pSettings = nullptr;
     fluid_synth_t* m_pSynth = nullptr;
     std::vector<float> m_Scratch;
+    float m_fLimiterGain = 1.0f;   // the limiter's gain now (1: not limiting)
+    float m_fRelease = 0.0f;       // the share of the way back to 1 made each frame
 };
 
 // The shared synthesizer (UI thread): created on the first call; null when it cannot
