@@ -13,7 +13,8 @@
 // sizes and row loops, straight through the row loops into a 640 x 480 buffer, with
 // nothing else around them). Besides the frame time it prints the heap allocations of
 // a steady frame (a counting allocator in this program), the start-up to the first
-// frame and the peak memory of each stage, and the log-log slope of frame time from
+// frame and the peak memory of each stage (and of the title, with the time until its
+// MIDI music's synthesizer has loaded), and the log-log slope of frame time from
 // N = 250 to N = 2,000 for the growing stages; for the typical stage also the frames
 // paced at 60 fps by the program's frame limiter: the thread's CPU time and wake-ups a
 // frame.
@@ -44,6 +45,7 @@
 
 #include "demo/demo_game.h"
 #include "graphics/dd_core.h"
+#include "platform/audio/fluid_synth.h"
 #include "platform/audio/mixer.h"
 #include "platform/gfx/pixel_rows.h"
 #include "platform/gfx/quad_raster.h"
@@ -375,6 +377,7 @@ struct sStageFigures {
     uint64_t uMeanNs = 0;
     uint64_t uFloorNs = 0;
     uint64_t uStartUpNs = 0;    // from the start of start-up to the end of the first frame
+    uint64_t uMusicReadyNs = 0; // the title: from the start of start-up until its MIDI synthesizer has loaded
     uint64_t uPeakKb = 0;       // the process's peak resident memory
     double dAllocsMean = 0;     // heap allocations a measured frame
     uint64_t uAllocsMedian = 0;
@@ -517,6 +520,13 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     };
     if (!frame()) return out;
     out.uStartUpNs = NowNs() - tStart;
+    if (stage.empty()) {   // the title: its start-up, and when its music can start
+        SharedFluidSynth();
+        out.uMusicReadyNs = NowNs() - tStart;
+        out.uPeakKb = PeakResidentKb();
+        out.bOk = 1;
+        return out;
+    }
     for (int i = 0; i < 600 && !(Play() && Play()->m_nState == PLAYSTATE_PLAY); ++i) {
         if (!frame()) return out;
     }
@@ -700,6 +710,7 @@ int main(int argc, char** argv)
             cases.push_back(c);
         }
     }
+    add("title", "");   // after the stages: they are written by their place in the list
     bool ok = tv::demo::WriteDemoGame(root, error) && WriteScreenEffects(root, error) &&
               WriteStressStage(root, cases[1].strStage, 2, error) && WriteStressStage(root, cases[2].strStage, 8, error);
     for (const sCase& c : cases) {
@@ -729,7 +740,13 @@ int main(int argc, char** argv)
     std::printf("%-14s %11s %8s %7s %10s %6s %6s %7s %6s %6s %9s %8s %8s\n", "stage", "ns/frame", "xmemcpy", "xfloor",
                 "allocs/fr", "median", "max", "charas", "shots", "draws", "drawn px", "start ms", "peak MB");
     for (const sCase& c : cases)
-        if (c.figures.bOk) PrintCase(c, yardstick);
+        if (c.figures.bOk && !c.strStage.empty()) PrintCase(c, yardstick);
+    for (const sCase& c : cases) {
+        if (!c.figures.bOk || !c.strStage.empty()) continue;
+        std::printf("title: start-up to first frame %.0f ms, its MIDI synthesizer loaded at %.0f ms, peak %llu MB\n",
+                    static_cast<double>(c.figures.uStartUpNs) / 1e6, static_cast<double>(c.figures.uMusicReadyNs) / 1e6,
+                    static_cast<unsigned long long>(c.figures.uPeakKb / 1024));
+    }
     for (const sCase& c : cases) {
         const sStageFigures& f = c.figures;
         if (!f.bOk || !f.uPacedCpuNs) continue;

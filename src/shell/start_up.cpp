@@ -17,6 +17,7 @@
 #include "base/sjis.h"
 #include "base/thread_context.h"
 #include "base/window.h"
+#include "platform/audio/fluid_synth.h"
 #include "records/common_palette.h"
 #include "records/data_paths.h"
 #include "records/database.h"
@@ -461,6 +462,7 @@ void ShutDown()
     if (s_Started.bSound) DSRelease();
     // Also when the options set it up during the run (it does nothing when it is not).
     g_BgmManager.Release();
+    FinishSharedFluidSynthLoad();
     DisconnectServices();
     g_SceneManager.DeleteAllScenes();
     if (s_Started.bFonts) {

@@ -20,8 +20,10 @@ cMidiStreamPlayer::cMidiStreamPlayer(const std::string& fileName, cMidiOut* out)
 void cMidiStreamPlayer::Open(cMidiOut* out)
 {
     const char* name = m_strFile.c_str();
-    if (!out) out = SharedFluidSynth();
-    if (!out) AppendReportLogErr("Midi %s Open %s", name, "シンセサイザーが使えません");
+    if (!out) {
+        out = SharedMidiOut();
+        if (SharedFluidSynthUnavailable()) AppendReportLogErr("Midi %s Open %s", name, "シンセサイザーが使えません");
+    }
     auto image = std::make_shared<const std::vector<uint8_t>>(m_Image);
     m_pSource = std::make_shared<cMidiStreamSource>(std::move(image), out);
     if (!m_pSource->TimingValid())

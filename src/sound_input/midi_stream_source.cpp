@@ -166,6 +166,9 @@ void cMidiStreamSource::OnEvent(int frameOffset, const sMidiEvent& ev)
 bool cMidiStreamSource::Render(float* stereo, int frames)
 {
     if (!m_bAlive.load()) return false;
+    // Until the synthesizer is ready the piece waits at its place (its start, or
+    // where it was), so that it is heard from there once it can be.
+    if (m_pOut && !m_pOut->Ready()) return true;
     // The state first: a Stop before a Play is then never missed.
     int state = m_nState.load();
     uint32_t rewinds = m_nRewinds.load();

@@ -92,8 +92,10 @@ cMidiLibrary& cMidiLibrary::Instance()
 int cMidiLibrary::OpenDevice(int)
 {
     CloseDevice();
-    // The synthesizer and its SoundFont (well over a hundred megabytes) are loaded when
-    // the first piece plays, not at start-up; without a SoundFont the device does not open.
+    // The synthesizer and its SoundFont (well over a hundred megabytes, a few hundred
+    // milliseconds) load on a worker of their own when the first piece plays, which
+    // waits for them and the frames do not; a run that plays no MIDI never loads
+    // them. Without a SoundFont the device does not open.
     m_pOut = m_pTestOut;
     if (!m_pOut && FindSoundFont().empty()) {
         WriteErrorLog("MIDI: no SoundFont found");
@@ -132,8 +134,7 @@ int cMidiLibrary::Play(int option, int id)
 {
     auto it = m_Items.find(id);
     if (!m_bOpen || it == m_Items.end()) return 1;
-    if (!m_pOut) m_pOut = SharedFluidSynth();
-    if (!m_pOut) return 1;
+    if (!m_pOut) m_pOut = SharedMidiOut();
     DropSource();
     m_pSource = std::make_shared<cMidiStreamSource>(it->second, m_pOut);
     m_pSource->SetLoop((option & 1) != 0);

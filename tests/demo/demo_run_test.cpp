@@ -260,7 +260,8 @@ TEST_F(DemoRun, HostileStageSettingsArePlayedInRangeWithOneReportLineEach)
 
 // The title's music is the demo's MIDI piece (every screen names Bgm.dat entry 2,
 // bgm\Field.mid): the music manager plays the title's channel through MIDI and the
-// mixer, pulled by the headless audio device on the program clock, is not silent.
+// mixer, pulled by the headless audio device on the program clock, is not silent
+// once the synthesizer has loaded.
 // The device runs on a thread of its own as the sound card's callback does; it ends
 // the run once a second of sound was heard, or after ten seconds of program time.
 TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
@@ -270,6 +271,9 @@ TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
     cHeadlessAudioDevice device(*m_pMixer, true);
     uint64_t heard = 0;
     m_Helper = std::thread([&] {
+        // The music starts once the synthesizer has loaded, off the frames' path; the
+        // program's clock runs far ahead of real time meanwhile.
+        EXPECT_NE(nullptr, SharedFluidSynth());
         const uint64_t endMs = NowMs64() + 10000;
         size_t checked = 0;
         while (!m_bDone) {
@@ -338,6 +342,7 @@ TEST_F(DemoRun, MusicOffAtStartUpAndTurnedOnInTheOptionsPlaysOnTheTitle)
         press('X');       // back to the title
         waitScene(SCENE_TITLE);
         titleAgainAt = device.Captured().size();
+        EXPECT_NE(nullptr, SharedFluidSynth());   // loading beside the frames since the options
         const uint64_t endMs = NowMs64() + 10000;
         size_t checked = titleAgainAt;
         while (!m_bDone) {

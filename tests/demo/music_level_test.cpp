@@ -121,6 +121,7 @@ protected:
     {
         cLoggedGameRootFixture::SetUp();
         if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+        ASSERT_NE(nullptr, SharedFluidSynth());   // loaded, so that every piece starts at once
         SetMixer(m_pMixer.get());
     }
     void TearDown() override

@@ -6,7 +6,9 @@
 #include "sound_input/music_libraries.h"
 #include "midi_test_out.h"
 #include "smf_test_util.h"
+#include "platform/audio/mixer.h"
 #include "support/logged_fixture.h"
+#include "support/u8.h"
 
 namespace tv::test {
 namespace {
@@ -145,6 +147,22 @@ TEST(MidiStreamSourceTest, PauseKeepsThePositionAndStopReturnsToTheStart)
     EXPECT_FALSE(s.Render(buf.data(), 32));
 }
 
+TEST(MidiStreamSourceTest, APieceWaitsForItsSynthesizerAndStartsFromItsBeginning)
+{
+    cRecordingMidiOut out;
+    out.m_bReady = false;
+    cMidiStreamSource s(ImageOf(ShortPiece()), &out);
+    s.Play();
+    EXPECT_TRUE(RenderFrames(s, 20000));   // longer than the piece
+    EXPECT_TRUE(out.m_Msgs.empty());
+    EXPECT_EQ(0u, out.m_qwFrames);
+    EXPECT_EQ(cMidiStreamSource::kPlaying, s.State());
+    out.m_bReady = true;
+    RenderFrames(s, 10000);
+    EXPECT_EQ((std::vector<Msg>{{0, 0x90, 0x3C, 0x64}, {4593, 0x80, 0x3C, 0x00}}), out.m_Msgs);
+    EXPECT_EQ(cMidiStreamSource::kStopped, s.State());
+}
+
 TEST(MidiStreamSourceTest, AZeroLengthLoopingPieceCannotSpin)
 {
     cRecordingMidiOut out;
@@ -215,18 +233,57 @@ TEST_F(MidiPlayersTest, LibraryBindingSetsTheMasterVolumeAndPausesBeforeANewPiec
     library.SetOutputForTest(nullptr);
 }
 
-TEST_F(MidiPlayersTest, TheSynthesizerLoadsWithTheFirstPieceNotWhenTheDeviceOpens)
+// The synthesizer loads on a worker that the first piece starts, not the device's
+// opening; the piece plays once it has loaded.
+TEST_F(MidiPlayersTest, TheFirstPieceLoadsTheSynthesizerAndStartsWhenItIsReady)
 {
     if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    std::unique_ptr<cMixer> mixer = MakeMixer();
+    SetMixer(mixer.get());
     ReleaseSharedFluidSynth();
-    cMidiLibrary& library = cMidiLibrary::Instance();
     cGgsPlayer player;
     ASSERT_EQ(1, player.Open(0));
     EXPECT_FALSE(SharedFluidSynthMade());
     ASSERT_EQ(1, player.Play(0, "bgm\\Map.mid", 0, 100));
     EXPECT_TRUE(SharedFluidSynthMade());
-    EXPECT_EQ(cMidiStreamSource::kPlaying, library.PlayerStatus());
+    EXPECT_EQ(cMidiStreamSource::kPlaying, cMidiLibrary::Instance().PlayerStatus());
+    ASSERT_NE(nullptr, SharedFluidSynth());   // waits for the worker
+    std::vector<int16_t> out(2048 * 2);
+    int peak = 0;
+    for (int i = 0; i < 4; ++i) {
+        mixer->Pull(out.data(), 2048);
+        for (int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    EXPECT_GT(peak, 100) << "the piece's first note";
     FreeGgsLibrary();
+    mixer->Pull(nullptr, 0);
+    SetMixer(nullptr);
+}
+
+// A SoundFont that cannot be loaded says so once; the pieces are silent and end as
+// they would, and a player opened after the failure is known reports it.
+TEST_F(MidiPlayersTest, ABrokenSoundFontIsReportedOnceAndThePiecesEndInSilence)
+{
+    m_Dir.WriteFile("broken.sf2", "RIFF not a SoundFont at all");
+    SetSoundFontForTest((m_Dir.Path() / "broken.sf2").string());
+    SetErrorLog(1, "EC_Game.txt");
+    ReleaseSharedFluidSynth();
+    cMidiPlayerList list;
+    list.Resize(1);
+    ASSERT_EQ(1, list.Play(0, "bgm\\Map.mid", 0));
+    EXPECT_EQ(nullptr, SharedFluidSynth());
+    EXPECT_TRUE(SharedFluidSynthUnavailable());
+    RenderFrames(*list.At(0)->Source(), 20000);
+    EXPECT_EQ(cMidiStreamSource::kStopped, list.At(0)->State());
+    ASSERT_EQ(1, list.Play(0, "bgm\\Map.mid", 0));
+    const std::string log = m_Dir.ReadFile("EC_Game.txt");
+    const std::string line = "SoundFont " + (m_Dir.Path() / "broken.sf2").string() + " cannot be loaded";
+    EXPECT_NE(std::string::npos, log.find(line)) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "said once";
+    EXPECT_NE(std::string::npos, Report().find(U8(u8"Midi bgm\\Map.mid Open シンセサイザーが使えません")));
+    list.Clear();
+    SetSoundFontForTest("");
+    ReleaseSharedFluidSynth();
 }
 
 } // namespace

@@ -26,6 +26,7 @@ public:
         m_Msgs.push_back({m_qwFrames, 0xF0, static_cast<uint8_t>(length), 0});
     }
     void Reset() override { ++m_nResets; }
+    bool Ready() override { return m_bReady; }
     void Render(float* stereo, int frames, float gain) override
     {
         for (int i = 0; i < frames * 2; ++i) stereo[i] += gain;
@@ -35,6 +36,7 @@ public:
     std::vector<sMsg> m_Msgs;
     uint64_t m_qwFrames = 0;
     int m_nResets = 0;
+    bool m_bReady = true;   // false: a synthesizer still loading
 };
 
 } // namespace tv::test

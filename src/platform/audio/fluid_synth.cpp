@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/audio/mixer.h"
 #include "kernel/log.h"
@@ -24,14 +26,82 @@ constexpr double kSynthGain = 0.6;
 constexpr float kLimit = 0.89f;   // -1 dBFS
 constexpr double kLimiterReleaseSeconds = 0.3;
 
-std::mutex s_SharedMutex;
+// A thread joined when it is replaced or destroyed (also at the end of the process,
+// before the synthesizer it makes is freed).
+struct sJoiningThread {
+    std::thread thread;
+    ~sJoiningThread() { Join(); }
+    void Join()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// The shared synthesizer: written by the worker while it runs, by the other threads
+// only under s_SharedMutex once it has been joined; the players reach it through
+// s_pLoaded.
 std::unique_ptr<cFluidSynth> s_pShared;
-bool s_bSharedTried = false;
+std::mutex s_SharedMutex;
+sJoiningThread s_Worker;
+bool s_bStarted = false;                         // under s_SharedMutex
+std::atomic<cFluidSynth*> s_pLoaded{nullptr};    // set once the load has made it
+std::atomic<bool> s_bSettled{false};             // the load has ended, made or not
+
+void StartLocked()
+{
+    if (s_bStarted) return;
+    s_bStarted = true;
+    s_Worker.thread = std::thread([] {
+        s_pShared = cFluidSynth::Create(FindSoundFont());
+        s_pLoaded.store(s_pShared.get(), std::memory_order_release);
+        s_bSettled.store(true, std::memory_order_release);
+    });
+}
+
+// Forwards to the shared synthesizer once it is there; before that nothing is sent,
+// and the players wait (Ready).
+class cSharedMidiOut final : public cMidiOut {
+public:
+    bool Ready() override { return s_bSettled.load(std::memory_order_acquire); }
+    void ShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        if (cFluidSynth* synth = s_pLoaded.load(std::memory_order_acquire)) synth->ShortMessage(status, data1, data2);
+    }
+    void SysEx(const uint8_t* data, size_t length) override
+    {
+        if (cFluidSynth* synth = s_pLoaded.load(std::memory_order_acquire)) synth->SysEx(data, length);
+    }
+    void Reset() override
+    {
+        if (cFluidSynth* synth = s_pLoaded.load(std::memory_order_acquire)) synth->Reset();
+    }
+    void Render(float* stereo, int frames, float gain) override
+    {
+        if (cFluidSynth* synth = s_pLoaded.load(std::memory_order_acquire)) synth->Render(stereo, frames, gain);
+    }
+};
+cSharedMidiOut s_SharedOut;
+
+std::mutex s_TestSoundFontMutex;
+std::string s_strTestSoundFont;
 
 } // namespace
 
+void SetSoundFontForTest(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_TestSoundFontMutex);
+    s_strTestSoundFont = path;
+}
+
 std::string FindSoundFont()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_TestSoundFontMutex);
+        if (!s_strTestSoundFont.empty()) {
+            std::error_code ec;
+            return std::filesystem::is_regular_file(s_strTestSoundFont, ec) ? s_strTestSoundFont : std::string();
+        }
+    }
     static const char* const kCandidates[] = {
         "/usr/share/sounds/sf2/FluidR3_GM.sf2",
         "/usr/share/sounds/sf2/default-GM.sf2",
@@ -130,27 +200,52 @@ void cFluidSynth::Render(float* stereo, int frames, float gain)
     }
 }
 
+void StartSharedFluidSynth()
+{
+    std::lock_guard<std::mutex> lock(s_SharedMutex);
+    StartLocked();
+}
+
+cMidiOut* SharedMidiOut()
+{
+    StartSharedFluidSynth();
+    return &s_SharedOut;
+}
+
+bool SharedFluidSynthUnavailable()
+{
+    if (s_bSettled.load(std::memory_order_acquire)) return s_pLoaded.load(std::memory_order_acquire) == nullptr;
+    return FindSoundFont().empty();
+}
+
 cFluidSynth* SharedFluidSynth()
 {
     std::lock_guard<std::mutex> lock(s_SharedMutex);
-    if (!s_bSharedTried) {
-        s_bSharedTried = true;
-        s_pShared = cFluidSynth::Create(FindSoundFont());
-    }
+    StartLocked();
+    s_Worker.Join();
     return s_pShared.get();
 }
 
 bool SharedFluidSynthMade()
 {
     std::lock_guard<std::mutex> lock(s_SharedMutex);
-    return s_bSharedTried;
+    return s_bStarted;
+}
+
+void FinishSharedFluidSynthLoad()
+{
+    std::lock_guard<std::mutex> lock(s_SharedMutex);
+    s_Worker.Join();
 }
 
 void ReleaseSharedFluidSynth()
 {
     std::lock_guard<std::mutex> lock(s_SharedMutex);
+    s_Worker.Join();
+    s_pLoaded.store(nullptr);
+    s_bSettled.store(false);
     s_pShared.reset();
-    s_bSharedTried = false;
+    s_bStarted = false;
 }
 
 } // namespace tv

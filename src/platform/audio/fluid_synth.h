@@ -1,9 +1,9 @@
 #pragma once
 // The program's one MIDI synthesizer: FluidSynth with a General MIDI SoundFont,
-// rendered into the mixer by the MIDI players (no FluidSynth audio driver). Created
-// once on first use and kept until ReleaseSharedFluidSynth, so switching pieces never
-// reloads the SoundFont. After creation only the audio thread talks to it (through
-// the players' mixer sources), one player at a time.
+// rendered into the mixer by the MIDI players (no FluidSynth audio driver). Loaded
+// once, by a worker thread, and kept until ReleaseSharedFluidSynth, so switching
+// pieces never reloads the SoundFont. Once loaded only the audio thread talks to it
+// (through the players' mixer sources), one player at a time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,9 @@ namespace tv {
 
 // The first General MIDI SoundFont found on this system; empty when none is installed.
 std::string FindSoundFont();
+// Tests: FindSoundFont answers this file (empty when it does not exist) instead of
+// searching; an empty path searches again.
+void SetSoundFontForTest(const std::string& path);
 
 // Where the MIDI players send their events and from which they render. Audio thread.
 class cMidiOut {
@@ -28,6 +31,9 @@ public:
     virtual void SysEx(const uint8_t* data, size_t length) = 0;
     // Every sound off and the channels back to their initial state.
     virtual void Reset() = 0;
+    // False while the output is still being made ready (a SoundFont loading): the
+    // players then wait, sending nothing and keeping their place.
+    virtual bool Ready() { return true; }
     // Adds frames of stereo output, scaled by gain, into stereo (interleaved).
     virtual void Render(float* stereo, int frames, float gain) = 0;
 };
@@ -56,12 +62,26 @@ private:
     float m_fRelease = 0.0f;       // the share of the way back to 1 made each frame
 };
 
-// The shared synthesizer (UI thread): created on the first call; null when it cannot
-// be (every later call answers null again without retrying).
+// The shared synthesizer. Loading its SoundFont takes a while, so it is made by a
+// worker thread, started by StartSharedFluidSynth (start-up, when the game has MIDI
+// music) or by the first SharedMidiOut; the players never wait for it.
+void StartSharedFluidSynth();
+// What the players send to and render from (never null): the shared synthesizer once
+// it is loaded. Not Ready while it loads; once the load has failed it is ready and
+// silent. Starts the load when it has not started.
+cMidiOut* SharedMidiOut();
+// No SoundFont is installed, or the load has ended without a synthesizer.
+bool SharedFluidSynthUnavailable();
+// Waits for the load (starting it when needed): the synthesizer, or null when it
+// cannot be made.
 cFluidSynth* SharedFluidSynth();
-// Shut-down, after every MIDI source has left the mixer.
-void ReleaseSharedFluidSynth();
-// Whether SharedFluidSynth has made (or tried to make) the synthesizer since the last release.
+// Whether the load has been started since the last release.
 bool SharedFluidSynthMade();
+// Shut-down: waits for a load that is still running (it cannot be cut short); the
+// synthesizer stays until ReleaseSharedFluidSynth or the end of the process.
+void FinishSharedFluidSynthLoad();
+// After every MIDI source has left the mixer: the synthesizer is freed; the next use
+// loads it again.
+void ReleaseSharedFluidSynth();
 
 } // namespace tv
