@@ -363,6 +363,90 @@ TEST_F(DemoRun, MusicOffAtStartUpAndTurnedOnInTheOptionsPlaysOnTheTitle)
         << "of " << device.Captured().size() - titleAgainAt.load() << " samples after the title came back";
 }
 
+// The SoundFont loads beside the frames. Held back (the worker waits at its start),
+// the title runs on and its piece waits, silent; let go, the piece is heard. A close
+// while it is held ends the program only once the load has ended. The hold lets go by
+// itself after five seconds, so that a frame that waits for the load shows as a
+// failure rather than a hang.
+class cSoundFontHold {
+public:
+    cSoundFontHold()
+    {
+        ReleaseSharedFluidSynth();
+        SetSoundFontLoadGateForTest([this] {
+            for (int ms = 0; ms < 5000 && !m_bLetGo.load(); ++ms) RealSleepMs(1);
+            m_bTimedOut = !m_bLetGo.load();
+        });
+    }
+    ~cSoundFontHold()
+    {
+        LetGo();
+        FinishSharedFluidSynthLoad();
+        SetSoundFontLoadGateForTest({});
+    }
+    void LetGo() { m_bLetGo = true; }
+    bool TimedOut() const { return m_bTimedOut.load(); }
+
+private:
+    std::atomic<bool> m_bLetGo{false};
+    std::atomic<bool> m_bTimedOut{false};
+};
+
+TEST_F(DemoRun, TheTitleRunsWhileTheSoundFontLoadsAndItsMusicStartsOnceItHasLoaded)
+{
+    if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    cSoundFontHold hold;
+    g_uFramesPresented = 0;
+    m_Options.nFrames = 20000;
+    cHeadlessAudioDevice device(*m_pMixer, true);
+    std::atomic<uint64_t> framesHeld{0}, heardHeld{0}, heard{0};
+    m_Helper = std::thread([&] {
+        auto count = [&](size_t& checked, std::atomic<uint64_t>& into) {
+            device.Pump();
+            const std::vector<int16_t>& samples = device.Captured();
+            for (; checked < samples.size(); ++checked) into += samples[checked] != 0 ? 1 : 0;
+        };
+        size_t checked = 0;
+        while (!m_bDone && g_uFramesPresented.load() < 120 && !hold.TimedOut()) {
+            count(checked, heardHeld);
+            RealSleepMs(1);
+        }
+        framesHeld = hold.TimedOut() ? 0 : g_uFramesPresented.load();
+        hold.LetGo();
+        // The program's clock runs far ahead of real time while the SoundFont loads.
+        EXPECT_NE(nullptr, SharedFluidSynth());
+        const uint64_t endMs = NowMs64() + 10000;
+        while (!m_bDone && heard < static_cast<uint64_t>(kMixRate) * kMixChannels && NowMs64() < endMs) {
+            count(checked, heard);
+            RealSleepMs(1);
+        }
+        RequestUnaskedClose();
+    });
+    EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
+    m_bDone = true;
+    m_Helper.join();
+    EXPECT_GE(framesHeld.load(), 120u) << "the frames waited for the SoundFont";
+    EXPECT_EQ(0u, heardHeld.load()) << "sound before the synthesizer was ready";
+    EXPECT_GE(heard.load(), static_cast<uint64_t>(kMixRate) * kMixChannels) << "the piece after the load";
+}
+
+TEST_F(DemoRun, AClosedRunEndsOnlyOnceTheSoundFontsLoadHasEnded)
+{
+    if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+    cSoundFontHold hold;
+    g_uFramesPresented = 0;
+    m_Options.nFrames = 30;
+    m_Helper = std::thread([&] {
+        while (!m_bDone && g_uFramesPresented.load() < 30) RealSleepMs(1);
+        RealSleepMs(200);
+        hold.LetGo();
+    });
+    EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
+    EXPECT_TRUE(SharedMidiOut()->Ready()) << "the load still running after shut-down";
+    EXPECT_FALSE(hold.TimedOut());
+    m_bDone = true;
+}
+
 // Both back ends on the demo, in a window and in full screen: the title and the first
 // stage look the same. Every surface made at run time (the title's menu window, the
 // text of the status bar and of the key-hint line) is filled with and keyed on the

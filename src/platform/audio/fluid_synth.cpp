@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -37,21 +38,32 @@ struct sJoiningThread {
     }
 };
 
+std::mutex s_TestSoundFontMutex;
+std::string s_strTestSoundFont;
+std::function<void()> s_fnTestLoadGate;
+
 // The shared synthesizer: written by the worker while it runs, by the other threads
 // only under s_SharedMutex once it has been joined; the players reach it through
-// s_pLoaded.
+// s_pLoaded. s_bStarted is written under s_SharedMutex and read without it, so that a
+// piece started while another thread waits for the load under the lock never waits.
 std::unique_ptr<cFluidSynth> s_pShared;
 std::mutex s_SharedMutex;
-sJoiningThread s_Worker;
-bool s_bStarted = false;                         // under s_SharedMutex
+std::atomic<bool> s_bStarted{false};
 std::atomic<cFluidSynth*> s_pLoaded{nullptr};    // set once the load has made it
 std::atomic<bool> s_bSettled{false};             // the load has ended, made or not
+sJoiningThread s_Worker;                         // last: joined before the rest goes
 
 void StartLocked()
 {
-    if (s_bStarted) return;
-    s_bStarted = true;
+    if (s_bStarted.load()) return;
+    s_bStarted.store(true);
     s_Worker.thread = std::thread([] {
+        std::function<void()> gate;
+        {
+            std::lock_guard<std::mutex> lock(s_TestSoundFontMutex);
+            gate = s_fnTestLoadGate;
+        }
+        if (gate) gate();
         s_pShared = cFluidSynth::Create(FindSoundFont());
         s_pLoaded.store(s_pShared.get(), std::memory_order_release);
         s_bSettled.store(true, std::memory_order_release);
@@ -82,8 +94,12 @@ public:
 };
 cSharedMidiOut s_SharedOut;
 
-std::mutex s_TestSoundFontMutex;
-std::string s_strTestSoundFont;
+void StartSharedFluidSynth()
+{
+    if (s_bStarted.load()) return;
+    std::lock_guard<std::mutex> lock(s_SharedMutex);
+    StartLocked();
+}
 
 } // namespace
 
@@ -91,6 +107,12 @@ void SetSoundFontForTest(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(s_TestSoundFontMutex);
     s_strTestSoundFont = path;
+}
+
+void SetSoundFontLoadGateForTest(std::function<void()> gate)
+{
+    std::lock_guard<std::mutex> lock(s_TestSoundFontMutex);
+    s_fnTestLoadGate = std::move(gate);
 }
 
 std::string FindSoundFont()
@@ -200,12 +222,6 @@ void cFluidSynth::Render(float* stereo, int frames, float gain)
     }
 }
 
-void StartSharedFluidSynth()
-{
-    std::lock_guard<std::mutex> lock(s_SharedMutex);
-    StartLocked();
-}
-
 cMidiOut* SharedMidiOut()
 {
     StartSharedFluidSynth();
@@ -228,8 +244,7 @@ cFluidSynth* SharedFluidSynth()
 
 bool SharedFluidSynthMade()
 {
-    std::lock_guard<std::mutex> lock(s_SharedMutex);
-    return s_bStarted;
+    return s_bStarted.load();
 }
 
 void FinishSharedFluidSynthLoad()
@@ -245,7 +260,7 @@ void ReleaseSharedFluidSynth()
     s_pLoaded.store(nullptr);
     s_bSettled.store(false);
     s_pShared.reset();
-    s_bStarted = false;
+    s_bStarted.store(false);
 }
 
 } // namespace tv

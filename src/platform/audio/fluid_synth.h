@@ -6,6 +6,7 @@
 // (through the players' mixer sources), one player at a time.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ std::string FindSoundFont();
 // Tests: FindSoundFont answers this file (empty when it does not exist) instead of
 // searching; an empty path searches again.
 void SetSoundFontForTest(const std::string& path);
+// Tests: the load calls this before it reads the SoundFont (a load that lasts as long
+// as the test wants); empty: it does not wait.
+void SetSoundFontLoadGateForTest(std::function<void()> gate);
 
 // Where the MIDI players send their events and from which they render. Audio thread.
 class cMidiOut {
@@ -63,9 +67,9 @@ private:
 };
 
 // The shared synthesizer. Loading its SoundFont takes a while, so it is made by a
-// worker thread, started by StartSharedFluidSynth (start-up, when the game has MIDI
-// music) or by the first SharedMidiOut; the players never wait for it.
-void StartSharedFluidSynth();
+// worker thread that the first SharedMidiOut starts (a run that plays no MIDI never
+// loads it); neither the frames nor the players wait for it.
+
 // What the players send to and render from (never null): the shared synthesizer once
 // it is loaded. Not Ready while it loads; once the load has failed it is ready and
 // silent. Starts the load when it has not started.
