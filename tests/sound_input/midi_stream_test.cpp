@@ -260,28 +260,47 @@ TEST_F(MidiPlayersTest, TheFirstPieceLoadsTheSynthesizerAndStartsWhenItIsReady)
     SetMixer(nullptr);
 }
 
-// A SoundFont that cannot be loaded says so once; the pieces are silent and end as
-// they would, and a player opened after the failure is known reports it.
-TEST_F(MidiPlayersTest, ABrokenSoundFontIsReportedOnceAndThePiecesEndInSilence)
+// A SoundFont that is missing or cannot be loaded says so once; the pieces are silent
+// and end as they would, and a player opened after the failure is known reports it.
+TEST_F(MidiPlayersTest, AMissingOrBrokenSoundFontIsSaidOnceAndThePiecesEndInSilence)
 {
     m_Dir.WriteFile("broken.sf2", "RIFF not a SoundFont at all");
-    SetSoundFontForTest((m_Dir.Path() / "broken.sf2").string());
-    SetErrorLog(1, "EC_Game.txt");
-    ReleaseSharedFluidSynth();
-    cMidiPlayerList list;
-    list.Resize(1);
-    ASSERT_EQ(1, list.Play(0, "bgm\\Map.mid", 0));
-    EXPECT_EQ(nullptr, SharedFluidSynth());
-    EXPECT_TRUE(SharedFluidSynthUnavailable());
-    RenderFrames(*list.At(0)->Source(), 20000);
-    EXPECT_EQ(cMidiStreamSource::kStopped, list.At(0)->State());
-    ASSERT_EQ(1, list.Play(0, "bgm\\Map.mid", 0));
-    const std::string log = m_Dir.ReadFile("EC_Game.txt");
-    const std::string line = "SoundFont " + (m_Dir.Path() / "broken.sf2").string() + " cannot be loaded";
-    EXPECT_NE(std::string::npos, log.find(line)) << log;
-    EXPECT_EQ(log.find(line), log.rfind(line)) << "said once";
-    EXPECT_NE(std::string::npos, Report().find(U8(u8"Midi bgm\\Map.mid Open シンセサイザーが使えません")));
-    list.Clear();
+    const std::string missing = (m_Dir.Path() / "missing.sf2").string();
+    const std::string broken = (m_Dir.Path() / "broken.sf2").string();
+    const struct {
+        std::string strSoundFont, strLine;
+    } cases[] = {
+        {missing, "MIDI: no SoundFont found"},
+        {broken, "SoundFont " + broken + " cannot be loaded"},
+    };
+    const std::string reported = U8(u8"Midi bgm\\Map.mid Open シンセサイザーが使えません");
+    auto timesReported = [&] {
+        const std::string report = Report();
+        size_t n = 0;
+        for (size_t at = report.find(reported); at != std::string::npos; at = report.find(reported, at + 1)) ++n;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strSoundFont);
+        const size_t reportedBefore = timesReported();
+        SetSoundFontForTest(c.strSoundFont);
+        m_Dir.WriteFile("EC_Game.txt", "");
+        SetErrorLog(1, "EC_Game.txt");
+        ReleaseSharedFluidSynth();
+        cMidiPlayerList list;
+        list.Resize(1);
+        ASSERT_EQ(1, list.Play(0, "bgm\\Map.mid", 0));
+        EXPECT_EQ(nullptr, SharedFluidSynth());
+        EXPECT_TRUE(SharedFluidSynthUnavailable());
+        RenderFrames(*list.At(0)->Source(), 20000);
+        EXPECT_EQ(cMidiStreamSource::kStopped, list.At(0)->State());
+        ASSERT_EQ(1, list.Play(0, "bgm\\Map.mid", 0));
+        const std::string log = m_Dir.ReadFile("EC_Game.txt");
+        EXPECT_NE(std::string::npos, log.find(c.strLine)) << log;
+        EXPECT_EQ(log.find(c.strLine), log.rfind(c.strLine)) << "said once";
+        EXPECT_GT(timesReported(), reportedBefore);
+        list.Clear();
+    }
     SetSoundFontForTest("");
     ReleaseSharedFluidSynth();
 }
