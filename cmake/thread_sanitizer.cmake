@@ -1,6 +1,7 @@
 # TV_TSAN: the whole build under ThreadSanitizer, for the tests of the thread kernel,
-# the application shell and the platform (scripts/test.sh --tsan builds and runs only
-# those). Not together with TV_SANITIZE: the two runtimes exclude each other.
+# the application shell, the platform and the sound players (scripts/test-tsan.sh
+# builds and runs only those). Not together with TV_SANITIZE: the two runtimes exclude
+# each other.
 option(TV_TSAN "Build with ThreadSanitizer" OFF)
 if(TV_TSAN)
   if(TV_SANITIZE)
