@@ -30,8 +30,11 @@ inline constexpr int64_t kMaxExpandedCommands = 65536;
 // stage build counts with the first frame): every placed character and summon
 // expands its own flows, so without it one stored flow could cost seconds and
 // gigabytes per stage. Past it, loops keep one copy of their block (one report-log
-// line per world).
-inline constexpr int64_t kLoopCopiesPerFrame = 262144;
+// line per world). Whoever comes later in the list is the one cut, so the bound
+// stands far above what a made stage asks for (a hundred characters each looping to
+// 10,000 commands: about half a gigabyte) and stops only hostile data; each list has
+// its own bound besides (kMaxExpandedCommands).
+inline constexpr int64_t kLoopCopiesPerFrame = 1048576;
 
 // Counts n units of work against a budget of nLimit per play frame of the world:
 // false, with the note written to the report log the first time (its %d the limit),

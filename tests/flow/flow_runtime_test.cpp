@@ -123,7 +123,7 @@ TEST_F(LoopBudgetTest, CopiesOfOneFrameAreBoundedAcrossCharacters)
     m_T.World().m_nFrames += 1;
     EXPECT_EQ(40000u, commandsOfANewCharacter());
     const std::string report = Report();
-    const std::string line = "loop commands: more than 262144 copies in one frame; further loops run once";
+    const std::string line = "loop commands: more than 1048576 copies in one frame; further loops run once";
     EXPECT_NE(std::string::npos, report.find(line)) << report;
     EXPECT_EQ(report.find(line), report.rfind(line)) << "one line per world";
 }
