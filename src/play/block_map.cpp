@@ -443,9 +443,9 @@ void cBlockWorld::StickToFloor(cBlockBody& body)
 void cBlockWorld::ViewEdgeX(cBlockBody& hero)
 {
     cObjBase& obj = hero.Obj();
-    // The view pushes the hero only while it moves by itself (a speed, not held at a
-    // limit): a stopped view crushes nobody.
-    if (!m_X.AutoScrolling() && !obj.m_bFlying) return;
+    // On an axis with an auto-scroll speed the camera never follows, also while the
+    // view rests at its limit: the view's edges then keep the hero inside the picture.
+    if (!m_X.HasAutoSpeed() && !obj.m_bFlying) return;
     hero.RefreshScreenRect();
     if (obj.m_ScreenRect.m_nLeft + obj.m_nDispOffX < 0) {
         hero.m_bHitLeft = 1;
@@ -461,7 +461,7 @@ void cBlockWorld::ViewEdgeX(cBlockBody& hero)
 int cBlockWorld::ViewEdgeY(cBlockBody& hero)
 {
     cObjBase& obj = hero.Obj();
-    if (!m_Y.AutoScrolling() && !obj.m_bFlying) return 0;
+    if (!m_Y.HasAutoSpeed() && !obj.m_bFlying) return 0;
     if (obj.m_ScreenRect.m_nTop + obj.m_nDispOffY < 0) {
         hero.m_bHitTop = 1;
         obj.m_dY = m_Y.m_dPos;

@@ -232,10 +232,11 @@ namespace {
 // the lower limit wins when the limits leave less room than the view. An axis with an
 // auto-scroll speed never follows, also while the view rests at its limit: following
 // there would pull the view back to the hero, off the limit, and auto-scroll would
-// start again, so the view would jump back and forth.
+// start again, so the view would jump back and forth. The view's edges hold the hero
+// inside it instead (cBlockWorld::ViewEdgeX, ViewEdgeY).
 void Follow(ScrollAxis& a, double pos, int size, int half)
 {
-    if (a.m_dAutoSpeed != 0.0) return;
+    if (a.HasAutoSpeed()) return;
     double cam = pos - (half - size / 2);
     if (cam > a.m_nMax - a.m_nView) cam = a.m_nMax - a.m_nView;
     if (cam < a.m_nMin) cam = a.m_nMin;

@@ -44,6 +44,9 @@ struct ScrollAxis {
 
     // Whether the view is moving by auto-scroll now (a speed and not held at a limit).
     bool AutoScrolling() const { return m_dAutoSpeed != 0.0 && !m_bAtLimit; }
+    // The axis has an auto-scroll speed, moving or resting at its limit: the camera
+    // does not follow on it and the view's edges hold the hero.
+    bool HasAutoSpeed() const { return m_dAutoSpeed != 0.0; }
 };
 
 // Number of halvings until the value reaches 0 (0 for values of 0 or less).

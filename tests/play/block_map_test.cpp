@@ -401,31 +401,37 @@ TEST_F(BlockMapTest, ViewEdgesKeepTheHeroInsideTheView)
     hero.Put(300, 400);
     w.ViewEdgeX(hero);
     EXPECT_DOUBLE_EQ(300, hero.m_dX);
-    // The switch alone does not push: the view must be moving by itself.
+    // The switch alone does not push: the axis needs its speed, the view moving or
+    // resting at its limit (where the camera does not follow either).
     m_X.m_bAutoScroll = 1;
     m_X.m_dAutoSpeed = 0;
     w.ViewEdgeX(hero);
     EXPECT_DOUBLE_EQ(300, hero.m_dX);
-    m_X.m_dAutoSpeed = 1;
-    m_X.m_bAtLimit = 1;
-    w.ViewEdgeX(hero);
-    EXPECT_DOUBLE_EQ(300, hero.m_dX);
-    m_X.m_bAtLimit = 0;
-    w.ViewEdgeX(hero);
-    EXPECT_DOUBLE_EQ(320, hero.m_dX);
-    EXPECT_EQ(1, hero.m_bHitLeft);
+    for (int atLimit : {0, 1}) {
+        hero.Put(300, 400);
+        hero.m_bHitLeft = 0;
+        m_X.m_dAutoSpeed = 1;
+        m_X.m_bAtLimit = atLimit;
+        w.ViewEdgeX(hero);
+        EXPECT_DOUBLE_EQ(320, hero.m_dX) << "at the limit " << atLimit;
+        EXPECT_EQ(1, hero.m_bHitLeft);
+    }
 
     m_Y.m_bAutoScroll = 1;
     m_Y.m_dPos = 0;
     hero.Put(400, 470);
     hero.RefreshScreenRect();
-    m_Y.m_dAutoSpeed = 0.5;
-    m_Y.m_bAtLimit = 1;
-    EXPECT_EQ(0, w.ViewEdgeY(hero));   // a view held at its limit crushes nobody
+    m_Y.m_dAutoSpeed = 0;
+    EXPECT_EQ(0, w.ViewEdgeY(hero));
     EXPECT_DOUBLE_EQ(470, hero.m_dY);
-    m_Y.m_bAtLimit = 0;
-    EXPECT_EQ(2, w.ViewEdgeY(hero));   // crushed at the bottom
-    EXPECT_DOUBLE_EQ(480 - 24 - 1, hero.m_dY);
+    m_Y.m_dAutoSpeed = 0.5;
+    for (int atLimit : {0, 1}) {
+        hero.Put(400, 470);
+        hero.RefreshScreenRect();
+        m_Y.m_bAtLimit = atLimit;
+        EXPECT_EQ(2, w.ViewEdgeY(hero)) << "lost at the bottom, at the limit " << atLimit;
+        EXPECT_DOUBLE_EQ(480 - 24 - 1, hero.m_dY);
+    }
     hero.SetMoveKind(MOVEKIND_FLY_STOPPED);
     hero.Put(400, 470);
     hero.RefreshScreenRect();

@@ -111,6 +111,66 @@ TEST_F(PlayViewRun, AutoScrollStopsAtTheLimitAndStaysThere)
     for (size_t i = 200; i < views.size(); ++i) ASSERT_EQ(views[i], limit) << "frame " << i;
 }
 
+// Once the auto-scroll has reached its limit the view rests there, and a hero walking
+// back against the scroll's direction is held at the view's left edge: for 500 frames
+// it stays inside the view, and the picture shows it there.
+TEST_F(PlayViewRun, AHeroWalkingAgainstAnAutoScrollAtItsLimitStaysInTheView)
+{
+    const uint32_t kHeroColour = 0x3060E0;
+    WritePicture("Character1.bmp", Picture(256, 256, kHeroColour));
+    cStageData stage = FloorStage(true, 40);
+    stage.m_bAutoScrollX = 1;
+    stage.m_nAutoScrollX = 50;   // 5 dots a frame
+    PlayStage(stage);
+    const ScrollAxis& x = Play()->World()->m_ScrollX;
+    const double limit = x.m_nMax - x.m_nView;
+    const cHero& h = *Hero();
+    for (int f = 1; f <= 500; ++f) {
+        Frame(kDirLeft, 0);
+        ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY) << "frame " << f;
+        ASSERT_GE(h.m_dX, x.m_dPos) << "frame " << f;
+        ASSERT_LT(h.m_dX2, x.m_dPos + 640) << "frame " << f;
+        if (f >= 200) ASSERT_EQ(x.m_dPos, limit) << "frame " << f;
+    }
+    const std::vector<uint32_t> shown = Shown();
+    int left = 640, right = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int px = 0; px < 640; ++px)
+            if (shown[static_cast<size_t>(y) * 640 + static_cast<size_t>(px)] == kHeroColour) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+            }
+    EXPECT_EQ(left, 0) << "the hero stands at the view's left edge";
+    EXPECT_GT(right, 0);
+}
+
+// The same on the vertical axis: an upward auto-scroll rests at the top of a stage 30
+// blocks high, and the hero drops from near the top, over nothing. The view's
+// bottom edge takes it as it does while the view moves: the hero dies held at that
+// edge, never falling on out of the picture, and the view stays at its limit.
+TEST_F(PlayViewRun, AHeroFallingAgainstAnAutoScrollAtItsLimitEndsAtTheViewsBottom)
+{
+    cStageData stage = FloorStage(false);
+    stage.m_nStageH = 30;
+    stage.m_nBoundY = 30 * 32;
+    stage.m_bAutoScrollY = 1;
+    stage.m_nAutoScrollY = -50;
+    stage.m_Charas[0].m_wY = 3;   // the view starts at its limit
+    PlayStage(stage);
+    const ScrollAxis& y = Play()->World()->m_ScrollY;
+    bool died = false;
+    for (int f = 1; f <= 400 && !died; ++f) {
+        Frame();
+        const cHero* h = Hero();
+        ASSERT_EQ(y.m_dPos, y.m_nMin) << "frame " << f;
+        ASSERT_NE(h, nullptr);
+        ASSERT_LT(h->m_dY, y.m_dPos + 480) << "frame " << f << ": in the picture";
+        died = h->m_bDead || Play()->m_nState != PLAYSTATE_PLAY;
+        if (died) EXPECT_LT(h->m_dY2, y.m_dPos + 480) << "frame " << f << ": held at the bottom edge";
+    }
+    EXPECT_TRUE(died);
+}
+
 // A placed character fires one aimed shot at the hero (its first target) on every
 // flow pass: the shot flies from its own spawn point, where the offset put it, straight
 // at the hero's centre. Rows of the edge (formation 0) and of the foot (formation 1).
