@@ -16,24 +16,46 @@ struct sRgb {
     uint32_t r, g, b;
 };
 
-// One locked surface seen as a grid of raw pixel values.
+// One locked surface seen as a grid of raw pixel values. A mirrored slot of the render
+// back end is an alias of the unmirrored picture, which DDBlt reads mirrored through
+// DDWrapRect; as a source it is read here with its cells mirrored the same way
+// (nMirrorWidth, nMirrorHeight), so that it shows what the blit back end's mirrored
+// copy holds. Inside and Get take the coordinates of the mirrored picture.
 struct sPixels {
     cSurfaceLock lock;
     int nWidth = 0, nHeight = 0, nBytes = 0;
+    int nMirrorWidth = 0, nMirrorHeight = 0;
     bool bFullScreenBack = false;
 
-    bool Inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < nWidth && y < nHeight; }
+    bool Mirrored() const { return nMirrorWidth > 0 || nMirrorHeight > 0; }
+    bool Inside(int64_t x, int64_t y) const
+    {
+        if (x < 0 || y < 0 || x >= nWidth || y >= nHeight) return false;
+        return !Mirrored() || (MirrorCellCoord(x, nMirrorWidth) < nWidth && MirrorCellCoord(y, nMirrorHeight) < nHeight);
+    }
     uint8_t* At(int x, int y) const
     {
         return lock.m_lpBits + static_cast<size_t>(y) * lock.m_nPitch + static_cast<size_t>(x) * nBytes;
     }
-    uint32_t Get(int x, int y) const { return gfx::LoadPixel(At(x, y), nBytes); }
+    uint32_t Get(int x, int y) const
+    {
+        if (Mirrored())
+            return gfx::LoadPixel(At(static_cast<int>(MirrorCellCoord(x, nMirrorWidth)),
+                                     static_cast<int>(MirrorCellCoord(y, nMirrorHeight))),
+                                  nBytes);
+        return gfx::LoadPixel(At(x, y), nBytes);
+    }
     void Put(int x, int y, uint32_t v) const { gfx::StorePixel(At(x, y), nBytes, v); }
 };
 
 inline bool LockOne(DDSURFACEDATA* lpSD, sPixels& out)
 {
-    if (!lpSD || !DDLockSurface(lpSD, out.lock)) return false;
+    if (!lpSD) return false;
+    if (lpDTCon && lpSD->lpAlias) {
+        out.nMirrorWidth = lpSD->nMirrorWidth;
+        out.nMirrorHeight = lpSD->nMirrorHeight;
+    }
+    if (!DDLockSurface(lpSD, out.lock)) return false;
     const DDSURFACEDATA* sd = out.lock.m_lpSD;
     out.nWidth = std::min(out.lock.m_nWidth, sd ? sd->nWidth : out.lock.m_nWidth);
     out.nHeight = std::min(out.lock.m_nHeight, sd ? sd->nHeight : out.lock.m_nHeight);
@@ -42,10 +64,13 @@ inline bool LockOne(DDSURFACEDATA* lpSD, sPixels& out)
     return true;
 }
 
-// Destination first, then source; on a failed source the destination is let go.
+// Destination first, then source; on a failed source the destination is let go. The
+// source is the record as the caller was given it (a mirrored alias unresolved); the
+// destination is only ever written straight.
 inline bool LockPair(DDSURFACEDATA* lpDstSD, sPixels& dst, DDSURFACEDATA* lpSrcSD, sPixels& src)
 {
     if (!LockOne(lpDstSD, dst)) return false;
+    dst.nMirrorWidth = dst.nMirrorHeight = 0;
     if (!LockOne(lpSrcSD, src)) {
         DDUnlock(dst.lock);
         return false;

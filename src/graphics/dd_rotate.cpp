@@ -88,6 +88,7 @@ bool DDRotate(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int pivotX, in
 {
     if (!lpDstSD || !lpSrcSD || w <= 0 || h <= 0) return true;
     const double theta = angle * kRotateRadians;
+    DDSURFACEDATA* const lpSource = lpSrcSD;   // kept as given: a mirrored alias reads mirrored
     if (lpDTCon) {
         int qx = srcX, qy = srcY, srcW = w, srcH = h;
         bool quad = false;
@@ -95,7 +96,7 @@ bool DDRotate(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, int pivotX, in
         if (quad) return RotateQuad(lpDstSD, x, y, w, h, pivotX, pivotY, theta, lpSrcSD, qx, qy, srcW, srcH);
     }
     soft::sPixels dst, src;
-    if (!soft::LockPair(lpDstSD, dst, lpSrcSD, src)) return false;
+    if (!soft::LockPair(lpDstSD, dst, lpSource, src)) return false;
     const bool handled = dst.nBytes == src.nBytes && (src.nBytes == 2 || src.nBytes == 4 || (src.nBytes == 1 && !lpDTCon));
     if (handled) RotateSoft(dst, x, y, w, h, pivotX, pivotY, theta, src, srcX, srcY, bColorKey);
     soft::UnlockPair(dst, src);

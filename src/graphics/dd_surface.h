@@ -46,6 +46,9 @@ bool DDMakePalIndexMap(uint8_t*& lpMap, DDSURFACEDATA* lpSD);
 bool CopyBitmap(DDSURFACEDATA* lpSD, const char* fileName, int nBpp, int bPalIndexMap, int nMirrorWidth,
                 int nMirrorHeight);
 bool CreateMirror(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, int nCellWidth, int nCellHeight);
+// Where coordinate v lands when cells of size c are mirrored (0: not mirrored): its
+// mirror inside its cell.
+inline int64_t MirrorCellCoord(int64_t v, int c) { return c > 0 && v >= 0 ? c * (v / c + 1) - (v % c) - 1 : v; }
 
 // Processor access to one record's pixels.
 class cSurfaceLock {

@@ -33,13 +33,6 @@ bool LoadPictureFile(const char* fileName, gfx::cBmpImage& image, std::string& e
     return true;
 }
 
-namespace {
-
-// Where source coordinate v lands with mirrored cells of size c (0: no mirroring).
-inline int MirrorCoord(int v, int c) { return c ? c * (v / c + 1) - (v % c) - 1 : v; }
-
-} // namespace
-
 bool CopyBitmap(DDSURFACEDATA* lpSD, const char* fileName, int nBpp, int bPalIndexMap, int nMirrorWidth,
                 int nMirrorHeight)
 {
@@ -72,11 +65,11 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* fileName, int nBpp, int bPalInd
                                           : 0;
         const gfx::ePixelFormat format = surface->Format();
         for (int y = 0; y < h; ++y) {
-            const int dy = MirrorCoord(y, nMirrorHeight);
+            const int64_t dy = MirrorCellCoord(y, nMirrorHeight);
             if (dy >= h || dy >= sh) continue;
             uint8_t* row = lock.m_lpBits + static_cast<size_t>(dy) * lock.m_nPitch;
             for (int x = 0; x < w; ++x) {
-                const int dx = MirrorCoord(x, nMirrorWidth);
+                const int64_t dx = MirrorCellCoord(x, nMirrorWidth);
                 if (dx >= w || dx >= sw) continue;
                 uint32_t value;
                 if (nBpp == 8) {

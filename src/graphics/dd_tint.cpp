@@ -30,8 +30,12 @@ void ForEachPixel(const sPixels& dst, int x, int y, int w, int h, const sPixels&
 {
     const sSpan cols = Overlap(x, srcX, w, dst.nWidth, src.nWidth);
     const sSpan rows = Overlap(y, srcY, h, dst.nHeight, src.nHeight);
+    // A mirrored source's last cell may be cut by the picture's edge: its mirror of a
+    // column past that edge is not in the picture.
+    const bool mirrored = src.Mirrored();
     for (int j = rows.nFirst; j < rows.nEnd; ++j)
-        for (int i = cols.nFirst; i < cols.nEnd; ++i) f(x + i, y + j, srcX + i, srcY + j);
+        for (int i = cols.nFirst; i < cols.nEnd; ++i)
+            if (!mirrored || src.Inside(srcX + i, srcY + j)) f(x + i, y + j, srcX + i, srcY + j);
 }
 
 // The four vertices of an axis-aligned quad over the destination rectangle, texture
@@ -260,12 +264,13 @@ bool DDBltTint(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDATA
     if (!lpDstSD || !lpSrcSD || w <= 0 || h <= 0 || color < 0 || color > 255) return true;
     if (lpDTCon) {
         if (level <= 0 || !palette) return true;
+        DDSURFACEDATA* const lpSource = lpSrcSD;   // kept as given: a mirrored alias reads mirrored
         int qx = srcX, qy = srcY, srcW = w, srcH = h;
         bool quad = false;
         if (!soft::PrepareRenderBlit(lpDstSD, lpSrcSD, qx, qy, srcW, srcH, quad)) return true;
         if (quad) return TintQuad(lpDstSD, x, y, w, h, lpSrcSD, qx, qy, srcW, srcH, palette[color], level);
         sPixels dst, src;
-        if (!soft::LockPair(lpDstSD, dst, lpSrcSD, src)) return false;
+        if (!soft::LockPair(lpDstSD, dst, lpSource, src)) return false;
         if (Handled(dst, src)) TintRenderSoft(dst, x, y, w, h, src, srcX, srcY, bColorKey, palette[color], level, lpBlend);
         soft::UnlockPair(dst, src);
         return true;
@@ -282,6 +287,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDAT
                 int bColorKey, const uint8_t* blendTable, int nAlpha)
 {
     if (!lpDstSD || !lpSrcSD || w <= 0 || h <= 0) return true;
+    DDSURFACEDATA* const lpSource = lpSrcSD;   // kept as given: a mirrored alias reads mirrored
     if (lpDTCon) {
         int qx = srcX, qy = srcY, srcW = w, srcH = h;
         bool quad = false;
@@ -289,7 +295,7 @@ bool DDBltAlpha(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACEDAT
         if (quad) return AlphaQuad(lpDstSD, x, y, w, h, lpSrcSD, qx, qy, srcW, srcH, nAlpha);
     }
     sPixels dst, src;
-    if (!soft::LockPair(lpDstSD, dst, lpSrcSD, src)) return false;
+    if (!soft::LockPair(lpDstSD, dst, lpSource, src)) return false;
     if (Handled(dst, src)) {
         if (lpDTCon) HalfRenderSoft(dst, x, y, w, h, src, srcX, srcY, bColorKey);
         else HalfBlitDevice(dst, x, y, w, h, src, srcX, srcY, bColorKey, blendTable);
