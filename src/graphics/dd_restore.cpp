@@ -162,4 +162,15 @@ bool RestoreSurface(std::list<DDSURFACEDATA>& lSD)
     return true;
 }
 
+void RestoreDigitSurfaces(DDSURFACEDATA* sds, int count, Font* fonts)
+{
+    if (!sds || !fonts) return;
+    for (int i = 0; i < count; ++i) {
+        gfx::cBlitSurface* s = BlitSurfaceOf(&sds[i]);
+        if (!s || !s->IsLost()) continue;
+        s->Restore();
+        if (sds[i].nDDMemory == 0) RenderNumberSurface(&sds[i], fonts[i]);
+    }
+}
+
 } // namespace tv

@@ -9,6 +9,8 @@
 
 namespace tv {
 
+class Font;
+
 // Render device: resets a lost device and re-creates every texture of g_SurfaceList.
 // 1 when done (or when the device was not lost: then nothing changes), 0 when the
 // device cannot be reset yet. Under the blit device it logs that it does not apply.
@@ -24,5 +26,8 @@ bool DDIsPrimaryLost();
 bool RestoreSurfaceData(DDSURFACEDATA* lpSD);
 bool RestoreSurface(std::vector<DDSURFACEDATA>& vSD);
 bool RestoreSurface(std::list<DDSURFACEDATA>& lSD);
+// The digit images (count records, font i beside record i): a lost one is restored and,
+// when it lives in video memory, its digits are drawn again from its font.
+void RestoreDigitSurfaces(DDSURFACEDATA* sds, int count, Font* fonts);
 
 } // namespace tv

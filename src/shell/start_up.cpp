@@ -9,6 +9,8 @@
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_fade.h"
+#include "graphics/dd_restore.h"
+#include "graphics/graphic_source.h"
 #include "graphics/font.h"
 #include "graphics/slots.h"
 #include "base/clock.h"
@@ -18,12 +20,15 @@
 #include "base/thread_context.h"
 #include "base/window.h"
 #include "platform/audio/fluid_synth.h"
+#include "play/stage_graphics.h"
+#include "play/stage_world.h"
 #include "records/common_palette.h"
 #include "records/data_paths.h"
 #include "records/database.h"
 #include "records/default_data.h"
 #include "records/derived_tables.h"
 #include "records/record_stream.h"
+#include "screens/menu_scene.h"
 #include "screens/option_data.h"
 #include "screens/progress_rules.h"
 #include "screens/system_data.h"
@@ -287,7 +292,7 @@ bool PresentFrame()
 class cStartedFrame final : public cFrameServices {
 public:
     void WaitFrame() override {}
-    bool RestoreLostSurfaces() override { return lpDTCon != nullptr || DDRestore(); }
+    bool RestoreLostSurfaces() override { return lpDTCon != nullptr || RestoreLostBlitSurfaces(); }
     void UpdateInput() override { PollPlayerInput(g_PlayerInputs); }
     // ShowFps 2: the first font at the bottom right; any other value: the second
     // font's text box there, sized to the text.
@@ -333,6 +338,23 @@ bool StartFreeStage()
 }
 
 } // namespace
+
+bool RestoreLostBlitSurfaces()
+{
+    if (lpDTCon || !DDIsPrimaryLost()) return true;
+    if (!DDRestore()) return false;
+    // Every other container of pictures: character bitmaps, effects, swords, the
+    // stage's shown pictures, the screens' surfaces and the message windows.
+    cStageWorld* world = CurrentWorld();
+    if (!RestoreSurface(g_CharaExcSurfaces) || !RestoreSurface(g_EffectSurfaces) || !RestoreSurface(g_SwordSurfaces) ||
+        (world && !RestoreSurface(world->m_Screen.m_PictureSurfaces)) || !RestoreSurface(g_ScreenSurfaces) ||
+        !RestoreSurface(Off_Msg.m_Surfaces))
+        return false;
+    RestoreDigitSurfaces(g_NumberSurfaces, FONT_COUNT, g_Fonts);
+    if (!Off_Msg.m_Surfaces.empty())
+        WriteErrorLogF("if ( !RestoreSurface(Off_Msg) ) Off_Msg[0].bLost = %d", Off_Msg.m_Surfaces.front().bLost);
+    return true;
+}
 
 cFrameServices& StartedFrameServices()
 {

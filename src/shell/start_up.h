@@ -37,5 +37,9 @@ void ShutDown();
 class cFrameServices;
 // The frame services over what start-up set up: devices, player input, System.ini.
 cFrameServices& StartedFrameServices();
+// The blit back end's restore at the start of a frame: when the primary surface is
+// lost, the picture slots (DDRestore), every other picture container, then the digit
+// images. false when a picture could not be loaded again (the frame cannot run).
+bool RestoreLostBlitSurfaces();
 
 } // namespace tv
