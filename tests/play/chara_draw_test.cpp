@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -434,6 +436,155 @@ TEST_F(CharaRotationTest, KindsSevenAndEightOnBothBackEnds)
             const int x0 = kLeft + size / 2 - out / 2, y0 = kTop + size / 2 - out / 2;
             EXPECT_TRUE(InBlocksOfTwo(blit7, x0, y0)) << "kind 7 turns the cell at its own size";
             EXPECT_FALSE(InBlocksOfTwo(blit8, x0, y0)) << "kind 8 turns the enlarged picture";
+        }
+    }
+}
+
+// A character facing the other way draws the mirrored cells whatever its display
+// effect. The sheets come in as the play screen loads them: under the render back end
+// the mirrored slots are aliases of the unmirrored picture, under the blit back end
+// surfaces of their own. Each effect is drawn twice: on Character1 facing the mirrored
+// way, and on Character2 (the same sheet with every cell mirrored by hand) facing the
+// plain way; the two pictures must be alike. With the plain character drawing set the
+// effects read the system copies (under the render back end aliases of the same
+// picture). Lens, mosaic and blur compute the same on both back ends.
+class MirroredCharaEffectTest : public cPlayDrawFixture {
+protected:
+    static uint32_t Sheet(int x, int y)
+    {
+        const int cx = x % 32, cy = y % 32;
+        if (cx < 2 || cy < 3) return 0x000000u;   // keyed border, not symmetric
+        return static_cast<uint32_t>(40 + cx * 6) << 16 | static_cast<uint32_t>(30 + cy * 6) << 8 |
+               static_cast<uint32_t>(60 + (x / 32) * 40);
+    }
+    static uint32_t SheetMirrored(int x, int y) { return Sheet(32 * (x / 32) + 31 - x % 32, y); }
+
+    struct sKind {
+        const char* szName;
+        int nKind;
+        std::vector<int> vParams;
+        bool bSameOnBothBackEnds;
+    };
+    static std::vector<sKind> Kinds()
+    {
+        return {{"lens", 12, {10, 6, 6, 2, 1}, true},       {"mosaic", 15, {10, 3, 3}, true},
+                {"blur", 16, {10, 2, 2}, true},             {"tint", 13, {10, 2, 2, 200}, false},
+                {"half blinking", 14, {10, 3}, false}};
+    }
+    static constexpr int kLeft = 40, kMirroredTop = 40, kByHandTop = 200, kStep = 100;
+
+    // One frame: for each kind, Character1 facing the mirrored way at (kLeft + k x kStep,
+    // kMirroredTop) and Character2 facing the plain way below it.
+    std::vector<uint32_t> Draw(int bD3D, int bpp, int bPlain)
+    {
+        InitSurfaceInfo();
+        EXPECT_TRUE(DDInit(bD3D, nullptr, 640, 480, bpp, 0, 1, 1, 60, 0, g_SurfaceSlots, g_SurfaceInfo,
+                           SURFACE_SLOT_COUNT, 0));
+        for (int i = 0; i < 256; ++i)
+            g_PalTable[i] = DDPALENTRY{static_cast<uint8_t>(i * 37 % 256), static_cast<uint8_t>(i * 91 % 256),
+                                       static_cast<uint8_t>(i * 53 % 256), 0};
+        g_PalTable[0] = DDPALENTRY{0, 0, 0, 0};
+        WritePicture("Character1.bmp", Picture(128, 64, Sheet));
+        WritePicture("Character2.bmp", Picture(128, 64, SheetMirrored));
+        LinkSurfaceAliases();
+        const int list[] = {4, 5, 6, 7, 22, 23, 24, 25};
+        EXPECT_TRUE(DDLoadSurfaces(g_SurfaceSlots, list, static_cast<int>(std::size(list))));
+        MakeSlot(68, 640, 480, 0);
+        MakeSlot(70, 256, 256, 0);
+        SelectSurfaceSet();
+        std::vector<uint32_t> frame;
+        {
+            cTestWorld t;
+            cStageWorld& w = t.Build();
+            w.m_ScrollX.m_dPos = 320;
+            w.m_ScrollY.m_dPos = 320;
+            w.m_Display.m_bPlainCharaDraw = bPlain;
+            std::vector<cCharaEffectDef>& effects = t.Database().m_CharaEffectList;
+            std::vector<std::pair<cChara*, int>> all;   // the character and its effect
+            int column = 0;
+            for (const sKind& kind : Kinds()) {
+                effects.emplace_back();
+                effects.back().m_nKind = kind.nKind;
+                for (size_t i = 0; i < kind.vParams.size(); ++i) effects.back().m_nParam[i] = kind.vParams[i];
+                const int effect = static_cast<int>(effects.size()) - 1;
+                for (const bool byHand : {false, true}) {
+                    cChara& c = t.AddChara(cTestWorld::CharaDef(), 0, 0);
+                    c.m_nGraphic = byHand ? 15 : 0;   // Character2 : Character1, first row
+                    c.m_nDir = byHand ? 0 : 1;
+                    c.m_dX = 320 + kLeft + column * kStep;
+                    c.m_dY = 320 + (byHand ? kByHandTop : kMirroredTop);
+                    c.m_nDispW = c.m_nDispH = 32;
+                    all.emplace_back(&c, effect);
+                }
+                ++column;
+            }
+            BuildDerivedTables();
+            for (auto& [c, effect] : all) c->m_Effect.Set(effect, EFFECTMODE_FORWARD, 1);
+            DDFillPal(&g_sdBackBuffer, 16);
+            for (auto& [c, effect] : all) c->Draw(&g_sdBackBuffer, 1);
+            EXPECT_FALSE(IsCloseRequested());
+            EXPECT_EQ(m_pBoxes->Count(), 0u);
+            frame = Frame();
+        }
+        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
+        for (DDSURFACEDATA& sd : g_SurfaceSlots) DDReleaseSurface(&sd);
+        DDRelease();
+        for (DDSURFACEDATA& sd : g_SurfaceSlots) sd = DDSURFACEDATA{};
+        return frame;
+    }
+
+    // The 64 x 64 square around the character at (left, top): the lens reaches past the
+    // cell.
+    static std::vector<uint32_t> Around(const std::vector<uint32_t>& frame, int left, int top)
+    {
+        std::vector<uint32_t> out;
+        for (int y = top - 16; y < top + 48; ++y)
+            for (int x = left - 16; x < left + 48; ++x) out.push_back(frame[static_cast<size_t>(y) * 640 + x] & 0xFFFFFFu);
+        return out;
+    }
+    // The largest difference of one colour channel between two pictures.
+    static int Farthest(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int most = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF));
+                most = std::max(most, d);
+            }
+        return most;
+    }
+};
+
+TEST_F(MirroredCharaEffectTest, LensMosaicBlurTintAndHalfShowTheMirroredCellsOnBothBackEnds)
+{
+    const std::vector<sKind> kinds = Kinds();
+    for (const int bpp : {32, 16}) {
+        for (const int bPlain : {0, 1}) {
+            std::vector<uint32_t> frames[2];
+            for (const int bD3D : {1, 0}) {
+                SCOPED_TRACE(testing::Message() << (bD3D ? "render" : "blit") << " back end at " << bpp << " bits"
+                                                << (bPlain ? ", plain character drawing" : ""));
+                frames[bD3D] = Draw(bD3D, bpp, bPlain);
+                ASSERT_EQ(frames[bD3D].size(), 640u * 480u);
+                for (size_t k = 0; k < kinds.size(); ++k) {
+                    SCOPED_TRACE(kinds[k].szName);
+                    const int left = kLeft + static_cast<int>(k) * kStep;
+                    const std::vector<uint32_t> mirrored = Around(frames[bD3D], left, kMirroredTop);
+                    const std::vector<uint32_t> byHand = Around(frames[bD3D], left, kByHandTop);
+                    EXPECT_TRUE(mirrored == byHand) << "facing the mirrored way shows the unmirrored cell";
+                    // The effect drew the cell: its inked middle is not the background.
+                    EXPECT_NE(mirrored[32 * 64 + 32], frames[bD3D][0] & 0xFFFFFFu);
+                }
+            }
+            // Lens, mosaic and blur: the same picture on both back ends, up to the
+            // 16-bit layouts' rounding (5 or 6 bits of green).
+            for (size_t k = 0; k < kinds.size(); ++k) {
+                if (!kinds[k].bSameOnBothBackEnds) continue;
+                SCOPED_TRACE(testing::Message() << kinds[k].szName << " at " << bpp << " bits");
+                const int left = kLeft + static_cast<int>(k) * kStep;
+                EXPECT_LE(Farthest(Around(frames[0], left, kMirroredTop), Around(frames[1], left, kMirroredTop)),
+                          bpp == 32 ? 0 : 12);
+            }
         }
     }
 }
