@@ -472,18 +472,7 @@ void ConnectShotPasses(cPlayPasses& passes)
         cHero* hero = w.FirstHero();
         return hero ? HeroItemPass(w, *hero) : 0;
     };
-    passes.fnShotStep = [](cStageWorld&, cShot& s) { return s.Step(); };
-    passes.fnShotMotion = [](cStageWorld& w, cShot& s) {
-        s.ApplyGravity(w.m_Jump.m_dGravity);
-        s.StepY();
-        s.StepX();
-    };
-    passes.fnShotBlockHit = [](cStageWorld&, cShot& s) { return s.HitsBlock(); };
-    passes.fnShotOutOfArea = [](cStageWorld& w, cShot& s) {
-        if (!s.m_bProjectile) return 0;
-        const cStageBlock& rule = s.m_nKind == 0 ? w.m_Stage.m_OutShotOwn : w.m_Stage.m_OutShotOther;
-        return s.OutOfArea(rule, w.m_ScrollX, w.m_ScrollY);
-    };
+    passes.fnShotPass = [](cStageWorld& w, int u) { RunShotPass(w, u); };
 }
 
 } // namespace tv

@@ -313,20 +313,7 @@ eSubEnd cFrame::OtherPass()
 
 void cFrame::ShotPass(int u)
 {
-    for (auto it = m_W.m_Shots.begin(); it != m_W.m_Shots.end();) {
-        cShot& s = *it;
-        bool bGone = g_Passes.fnShotStep && g_Passes.fnShotStep(m_W, s);
-        if (!bGone) {
-            if (g_Passes.fnShotMotion) g_Passes.fnShotMotion(m_W, s);
-            if (u == 1 && g_Passes.fnShotOutOfArea && g_Passes.fnShotOutOfArea(m_W, s)) bGone = true;
-            else if (g_Passes.fnShotBlockHit && g_Passes.fnShotBlockHit(m_W, s)) bGone = true;
-        }
-        if (!bGone) {
-            ++it;
-            continue;
-        }
-        it = RemoveShot(m_W, it);
-    }
+    if (g_Passes.fnShotPass) g_Passes.fnShotPass(m_W, u);
 }
 
 void cFrame::OutOfAreaPass()

@@ -15,19 +15,17 @@ namespace tv {
 class cCharaBase;
 class cChara;
 class cHero;
-class cShot;
 class cStageWorld;
 
 // The passes that live with the shots, items and the attack code. 0 goes on; 1 ends
-// the stage; 2 the hero died. Shot steps answer nonzero when the shot goes.
+// the stage; 2 the hero died.
 struct cPlayPasses {
     std::function<int(cStageWorld&)> fnCheckKills;     // nonzero: the frame ends; 2: the stage is over
     std::function<int(cStageWorld&)> fnAttackPass;
     std::function<int(cStageWorld&)> fnHeroItemPass;
-    std::function<int(cStageWorld&, cShot&)> fnShotStep;       // before gravity
-    std::function<void(cStageWorld&, cShot&)> fnShotMotion;    // gravity, motion, own updates
-    std::function<int(cStageWorld&, cShot&)> fnShotBlockHit;   // nonzero: hit a block
-    std::function<int(cStageWorld&, cShot&)> fnShotOutOfArea;  // nonzero: outside its rule
+    // Sub-step u of every shot in list order (step, gravity and motion, then on the
+    // first sub-step the area rule, else the block test), taking out those that go.
+    std::function<void(cStageWorld&, int)> fnShotPass;
 };
 // The passes in use (start-up or the shot code connects them; unset ones do nothing).
 cPlayPasses& PlayPasses();

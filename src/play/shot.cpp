@@ -94,6 +94,20 @@ int cShot::ClampShotX()
     return code;
 }
 
+void cShot::ClampShotY()
+{
+    const ScrollAxis& ay = m_pWorld->m_ScrollY;
+    const int h = m_nH;
+    if (h < ay.m_nBorder * kBlockDots) {
+        if (m_dY < 0) m_dY = 0;
+        else if (m_dY + h - 1 >= ay.m_nExtent) m_dY = ay.m_nExtent - h;
+    }
+    m_dY2 = m_dY + h - 1;
+    UpdateHitRectY();
+    m_CellRect.m_nTop = Trunc(m_dY) >> 5;
+    m_CellRect.m_nBottom = Trunc(m_dY2) >> 5;
+}
+
 void cShot::OnGiantScale(int nScale)
 {
     for (int i = 0; i < 4; ++i) m_HitRect[i] = WrapMul(nScale, m_BaseHitRect[i]);
@@ -424,7 +438,12 @@ int cShot::Step()
 void cShot::StepY()
 {
     if (m_dCarryVY != 0) m_dVY += m_dCarryVY;
-    if (m_dVY != 0) cObjBase::StepY(2, m_pWorld->m_ScrollY, m_pWorld->m_Stage.m_dSpeedLimit);
+    if (m_dVY == 0) return;
+    const double limit = m_pWorld->m_Stage.m_dSpeedLimit;
+    if (m_dVY > limit) m_dVY = limit;
+    else if (m_dVY < -limit) m_dVY = -limit;
+    m_dY += m_dVY;
+    ClampShotY();
 }
 
 void cShot::StepX()
@@ -499,12 +518,25 @@ int cShot::SwordStep()
     return m_nCount >= static_cast<int>(sword.m_Frames.size()) ? 1 : 0;
 }
 
+namespace {
+
+cBlockWorld BlocksOf(cStageWorld& w)
+{
+    return cBlockWorld(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, WrapMul(8, w.m_nSubSteps), w.m_Compat);
+}
+
+} // namespace
+
 int cShot::HitsBlock()
 {
     if (m_Def.m_byThroughBlocks == 1) return 0;
-    cStageWorld& w = *m_pWorld;
-    cBlockWorld blocks(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, WrapMul(8, w.m_nSubSteps),
-                       w.m_Compat);
+    cBlockWorld blocks = BlocksOf(*m_pWorld);
+    return HitsBlock(blocks);
+}
+
+int cShot::HitsBlock(cBlockWorld& blocks)
+{
+    if (m_Def.m_byThroughBlocks == 1) return 0;
     auto at = [&](int x, int y) { return blocks.Answer(blocks.CellIndexAtDot(x, y), m_nGroup) != 0; };
     const int x0 = DoubleToInt(m_dX), y0 = DoubleToInt(m_dY);
     if (m_nW > 32) {
@@ -570,6 +602,28 @@ void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
         DDBlt(pSurface, x0, y0, m_nDispW, m_nDispH, pic, sx, sy, 16, 16, 1);
     else
         DDBltFast(pSurface, x0, y0, 16, 16, pic, sx, sy, 1);
+}
+
+void RunShotPass(cStageWorld& w, int u)
+{
+    // Nothing a shot's sub-step does changes the map or the axes the block test reads.
+    cBlockWorld blocks = BlocksOf(w);
+    const cStageData& st = w.m_Stage;
+    for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();) {
+        cShot& s = *it;
+        bool bGone = s.Step() != 0;
+        if (!bGone) {
+            s.ApplyGravity(w.m_Jump.m_dGravity);
+            s.StepY();
+            s.StepX();
+            if (u == 1 && s.m_bProjectile &&
+                s.OutOfArea(s.m_nKind == 0 ? st.m_OutShotOwn : st.m_OutShotOther, w.m_ScrollX, w.m_ScrollY))
+                bGone = true;
+            else if (s.HitsBlock(blocks))
+                bGone = true;
+        }
+        it = bGone ? RemoveShot(w, it) : std::next(it);
+    }
 }
 
 ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it)

@@ -14,6 +14,7 @@
 
 namespace tv {
 
+class cBlockWorld;
 class cCharaBase;
 class cStageWorld;
 struct ShotLink;
@@ -57,7 +58,8 @@ class cShot;
 using ShotList = std::list<cShot, cPoolAllocator<cShot>>;
 using ShotRefList = std::list<cShot*, cPoolAllocator<cShot*>>;
 
-class cShot : public cObjBase {
+// Final, so that the shot pass's calls of its own updates are direct.
+class cShot final : public cObjBase {
 public:
     cShot() = default;
     cShot(const cShot&) = default;
@@ -75,6 +77,7 @@ public:
     void StepX();
     // 1 when a solid or deadly block answer lies under the shot.
     int HitsBlock();
+    int HitsBlock(cBlockWorld& blocks);
     // hold: the play screen is held (the animation stays on its frame).
     void Draw(DDSURFACEDATA* pSurface, int bHold);
 
@@ -85,6 +88,9 @@ public:
     // Keeps x inside the map unless the shot is at least as wide as the border band.
     // 3 when it clamped.
     int ClampShotX();
+    // Keeps y inside the map unless the shot is at least as tall as the border band
+    // (ClampY's mode 2 without its edge code, which shots do not read).
+    void ClampShotY();
 
     // The per-sub-step acceleration along (vx, vy).
     void SetAccel(double& ax, double& ay, double vx, double vy) const;
@@ -144,6 +150,11 @@ private:
     void RefreshScreenRect();
     void DesiredVelocity(const cObjBase& target, double& dx, double& dy);
 };
+
+// Sub-step u of every shot of the world in list order: its step, gravity and motion,
+// then on the first sub-step its area rule, else its block test; a shot that goes is
+// taken out at once.
+void RunShotPass(cStageWorld& w, int u);
 
 // Removes the shot from its group list and from the world's shots; the next one.
 ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it);

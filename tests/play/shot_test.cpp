@@ -580,14 +580,11 @@ TEST_F(ShotTest, PlayStepMovesShotsAndDropsThoseLeavingTheArea)
     part.m_wSpeed = 200;   // beyond the stage's speed limit of 6 dots per sub-step
     FireShotAction(w, owner, part);
     const double x0 = w.m_Shots.front().m_dX;
-    PlayPasses().fnShotStep(w, w.m_Shots.front());
-    PlayPasses().fnShotMotion(w, w.m_Shots.front());
+    PlayPasses().fnShotPass(w, 2);
     EXPECT_DOUBLE_EQ(x0 - 6, w.m_Shots.front().m_dX);
     int frames = 0;
     while (!w.m_Shots.empty() && frames < 200) {
-        cShot& s = w.m_Shots.front();
-        if (PlayPasses().fnShotStep(w, s) || (PlayPasses().fnShotMotion(w, s), PlayPasses().fnShotOutOfArea(w, s)))
-            RemoveShot(w, w.m_Shots.begin());
+        PlayPasses().fnShotPass(w, 1);
         ++frames;
     }
     EXPECT_TRUE(w.m_Shots.empty());
