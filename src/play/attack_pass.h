@@ -23,7 +23,7 @@ int CharaDeathOutcome(cStageWorld& w, cCharaBase& chara);
 // 0, or the first non-zero result of giving an item.
 int HeroItemPass(cStageWorld& w, cHero& hero);
 
-// Fills the play step's passes with the shot steps, the attack pass, the kill check
+// Fills the play step's passes with the shot pass, the attack pass, the kill check
 // and the item pass.
 void ConnectShotPasses(cPlayPasses& passes);
 
