@@ -10,7 +10,7 @@ namespace {
 
 std::mutex s_BackendMutex;
 std::shared_ptr<cMessageBoxBackend> s_Backend;
-MessageBoxFallback s_Fallback;
+WindowMessageBox s_WindowBox;
 
 void WriteToStderr(const std::string& text, const std::string& caption)
 {
@@ -37,34 +37,34 @@ void SetMessageBoxBackend(std::shared_ptr<cMessageBoxBackend> backend)
     s_Backend = std::move(backend);
 }
 
-void SetMessageBoxFallback(MessageBoxFallback fallback)
+void SetWindowMessageBox(WindowMessageBox box)
 {
     std::lock_guard<std::mutex> lock(s_BackendMutex);
-    s_Fallback = std::move(fallback);
+    s_WindowBox = std::move(box);
 }
 
-bool HasMessageBoxFallback()
+bool HasWindowMessageBox()
 {
     std::lock_guard<std::mutex> lock(s_BackendMutex);
-    return static_cast<bool>(s_Fallback);
+    return static_cast<bool>(s_WindowBox);
 }
 
 int ShowMessageBox(const std::string& sjisText, const std::string& sjisCaption, int type)
 {
     std::shared_ptr<cMessageBoxBackend> backend;
-    MessageBoxFallback fallback;
+    WindowMessageBox windowBox;
     {
         std::lock_guard<std::mutex> lock(s_BackendMutex);
         backend = s_Backend;
-        fallback = s_Fallback;
+        windowBox = s_WindowBox;
     }
     const bool message = (type & 0xF) == MB_OK;
     if (message) WriteToStderr(sjisText, sjisCaption);
+    if (windowBox) {
+        if (std::optional<int> shown = windowBox(sjisText, sjisCaption, type)) return *shown;
+    }
     const int answer = backend ? backend->Show(sjisText, sjisCaption, type) : kBoxNotShown;
     if (answer != kBoxNotShown) return answer;
-    if (fallback) {
-        if (std::optional<int> shown = fallback(sjisText, sjisCaption, type)) return *shown;
-    }
     if (!message) WriteToStderr(sjisText, sjisCaption);
     return DefaultBoxAnswer(type);
 }

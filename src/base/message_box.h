@@ -21,9 +21,10 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // What a backend answers when it could not show the box at all (no desktop box on
-// this display).
+// this display, or one that cannot show the text).
 constexpr int kBoxNotShown = -1;
 
+// The desktop's own box, for the time before the game window exists.
 class cMessageBoxBackend {
 public:
     virtual ~cMessageBoxBackend() = default;
@@ -32,21 +33,23 @@ public:
     virtual int Show(const std::string& sjisText, const std::string& sjisCaption, int type) = 0;
 };
 
-// Installs the backend (nullptr: none, so every box takes the fallback).
+// Installs the backend (nullptr: none).
 void SetMessageBoxBackend(std::shared_ptr<cMessageBoxBackend> backend);
 
-// The second way to show a box, tried when the backend could not (the game window's own
-// dialogs); it answers nullopt when it cannot show the box either. Empty: none.
-using MessageBoxFallback =
+// The box drawn in the game window with the program's own font (the dialog layer): the
+// first way tried, so every box looks like the game's own once its window exists. It
+// answers nullopt when it cannot show the box (no window yet, no display for dialogs).
+// Empty: none.
+using WindowMessageBox =
     std::function<std::optional<int>(const std::string& sjisText, const std::string& sjisCaption, int type)>;
-void SetMessageBoxFallback(MessageBoxFallback fallback);
-bool HasMessageBoxFallback();
+void SetWindowMessageBox(WindowMessageBox box);
+bool HasWindowMessageBox();
 
-// Shows a box through the installed backend, else the fallback; a box that neither can
-// show is answered as a cautious user would (DefaultBoxAnswer). A message (an OK box)
-// is always also written to stderr, a question only when nobody could be asked, so
-// whoever started the program reads what went wrong even where no box can be seen.
-// Any thread may call it.
+// Shows a box in the game window, else through the desktop's box, else nowhere: a box
+// that neither can show is answered as a cautious user would (DefaultBoxAnswer). A
+// message (an OK box) is always also written to stderr, a question only when nobody
+// could be asked, so whoever started the program reads what went wrong even where no
+// box can be seen. Any thread may call it.
 int ShowMessageBox(const std::string& sjisText, const std::string& sjisCaption, int type);
 
 // The answer given when nobody can be asked: OK for a plain box, No for yes/no, and

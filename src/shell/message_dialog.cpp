@@ -6,6 +6,7 @@
 
 #include "base/dialog_host.h"
 #include "base/message_box.h"
+#include "base/window_messages.h"
 #include "kernel/ui_call.h"
 #include "shell/main_window.h"
 #include "shell/system_ini.h"
@@ -85,6 +86,22 @@ void cMessageDialog::OnCommand(uintptr_t wParam, intptr_t lParam)
     cDialog::OnCommand(wParam, lParam);
     const int id = static_cast<int>(wParam & 0xFFFF);
     if (id == IDOK || id == IDYES || id == IDNO) End(id);
+}
+
+intptr_t cMessageDialog::WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == WM_KEYDOWN) {
+        switch (static_cast<int>(wParam)) {
+        // Escape is the cancel of a box: No, or OK where that is the only answer.
+        case kVkEscape: End(m_nType == MB_YESNO ? IDNO : IDOK); return 1;
+        case kVkLeft:
+        case kVkUp: Panel().MoveFocus(true); return 1;
+        case kVkRight:
+        case kVkDown: Panel().MoveFocus(false); return 1;
+        default: break;
+        }
+    }
+    return cDialog::WndProc(message, wParam, lParam);
 }
 
 int RunMessageDialog(const std::string& sjisText, const std::string& sjisCaption, int type, bool english)

@@ -1,6 +1,7 @@
 #pragma once
 // A message box drawn in the game window: the text, the caption and OK or Yes/No.
-// Enter presses the first button; Escape does nothing; a close request answers No
+// Enter presses the focused button (at first the first one), Tab and the arrow keys
+// move between the buttons, a click presses one; Escape and a close request answer No
 // (or OK).
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ public:
     cMessageDialog(cWindow* parent, std::string sjisText, std::string sjisCaption, int type, bool english);
     void OnInit(uintptr_t wParam, intptr_t lParam) override;
     void OnCommand(uintptr_t wParam, intptr_t lParam) override;
+    intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 protected:
     void BuildTemplate(cUiPanel& panel) override;
@@ -28,9 +30,9 @@ private:
 // IDOK, IDYES or IDNO (MB_OK or MB_YESNO in type).
 int RunMessageDialog(const std::string& sjisText, const std::string& sjisCaption, int type, bool english);
 
-// The box service's fallback where the desktop's box cannot be shown: the box drawn in
-// the game window by the dialog layer, on the UI thread, while the window exists and a
-// dialog host is installed; OK and Yes/No boxes. nullopt when it cannot be shown there.
+// The box service's window box: the box drawn in the game window by the dialog layer,
+// on the UI thread, while the window exists and a dialog host is installed; OK and
+// Yes/No boxes. nullopt when it cannot be shown there.
 std::optional<int> ShowBoxInWindow(const std::string& sjisText, const std::string& sjisCaption, int type);
 
 } // namespace tv

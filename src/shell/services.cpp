@@ -141,7 +141,7 @@ void InstallReplayFileServices()
 
 void ConnectUiServices()
 {
-    SetMessageBoxFallback(ShowBoxInWindow);
+    SetWindowMessageBox(ShowBoxInWindow);
     InstallSoundService();
     InstallReplayFileServices();
     UiServices().pDisplay = &s_Display;
@@ -191,7 +191,7 @@ void DisconnectServices()
 {
     sUiServices& ui = UiServices();
     ui = sUiServices{};
-    SetMessageBoxFallback(nullptr);
+    SetWindowMessageBox(nullptr);
     SetScreenHost(nullptr);
     g_SceneManager.SetFrameServices(nullptr);
     DDSetStageFrameRateSource(nullptr);
@@ -209,7 +209,7 @@ std::vector<sServiceSlot> ServiceSlots()
     const sUiServices& ui = UiServices();
     return {
         {"dialogs", ui.pDialogs != nullptr},
-        {"boxes drawn in the window", HasMessageBoxFallback()},
+        {"boxes drawn in the window", HasWindowMessageBox()},
         {"name entry target", ui.pNameTarget != nullptr},
         {"stage and replay files", ui.pFiles != nullptr},
         {"stage load for free play", s_pFreePlay != nullptr},

@@ -21,6 +21,10 @@
 #include "sdl_game_run.h"
 #include "support/fake_font_engine.h"
 #include "support/game_folder.h"
+#include "support/text_runs.h"
+#include "support/u8.h"
+#include "kernel/log.h"
+#include "shell/ui_canvas.h"
 
 namespace tv {
 namespace {
@@ -104,6 +108,117 @@ TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
     EXPECT_EQ(1, nameDone.load());
     EXPECT_EQ("かz", name);
     EXPECT_FALSE(window.Exists());
+}
+
+// The SDL dialog host, reading back on the UI thread what the window shows after each
+// dialog frame, and noting where the box's words are.
+class cReadBackHost final : public cDialogHost {
+public:
+    explicit cReadBackHost(cSdlWindow& window) : m_Window(window), m_Inner(window) {}
+    void BeginModal() override { m_Inner.BeginModal(); }
+    void EndModal() override { m_Inner.EndModal(); }
+    void Backdrop(std::vector<uint32_t>& argb) override { m_Inner.Backdrop(argb); }
+    void Show(const std::vector<uint32_t>& argb) override
+    {
+        m_Inner.Show(argb);
+        SDL_Renderer* r = SDL_GetRenderer(m_Window.Handle());
+        int w = 0, h = 0;
+        if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0 || w != 640 || h != 480) return;
+        std::vector<uint32_t> seen(640u * 480u);
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, seen.data(), 640 * 4) != 0) return;
+        for (uint32_t& p : seen) p |= 0xFF000000u;
+        const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
+        const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
+        std::vector<int> xs;
+        int y = 0;
+        // データを作りますか？ over はい and いいえ; 読み込みに失敗しました！ over OK.
+        if (test::FindWordRuns(seen, 640, kUiText, {10 * full}, xs, y) &&
+            test::FindWordRuns(seen, 640, kUiText, {2 * full, 3 * full}, xs, y)) {
+            m_bQuestionSeen = true;
+        } else if (test::FindWordRuns(seen, 640, kUiText, {12 * full}, xs, y) &&
+                   test::FindWordRuns(seen, 640, kUiText, {2 * half}, xs, y)) {
+            m_nOkX = xs[0];
+            m_nOkY = y;
+            m_bErrorSeen = true;
+        }
+    }
+    void Poll(std::vector<sUiEvent>& out) override { m_Inner.Poll(out); }
+    void Wait(uint32_t ms) override { m_Inner.Wait(ms); }
+    void SetTextInput(bool on, const sWindowRect& caret) override { m_Inner.SetTextInput(on, caret); }
+    std::string ClipboardText() override { return m_Inner.ClipboardText(); }
+    void SetClipboardText(const std::string& utf8) override { m_Inner.SetClipboardText(utf8); }
+    void WarpMouse(int x, int y) override { m_Inner.WarpMouse(x, y); }
+
+    std::atomic<bool> m_bQuestionSeen{false};
+    std::atomic<bool> m_bErrorSeen{false};
+    std::atomic<int> m_nOkX{0};
+    std::atomic<int> m_nOkY{0};
+
+private:
+    cSdlWindow& m_Window;
+    cSdlDialogHost m_Inner;
+};
+
+void PushClick(SDL_Window* w, int x, int y)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(w);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+// The running program on the SDL host, where the desktop could show its own box: a
+// question and an error that the game asks for are drawn in the game window with the
+// program's font instead, and the player answers them there, the question with the
+// arrow key and Enter, the error with a click on its OK.
+TEST_F(SdlDialog, BoxesOfTheRunningGameAreDrawnInItsWindowAndAnsweredThere)
+{
+    test::cSdlGameRun run("Direct3D=1\nWindowMode=1\nExit\n");
+    cSdlWindow window;
+    cReadBackHost host(window);
+    SetDialogHost(&host);
+    std::atomic<bool> done{false};
+    std::atomic<int> question{-1};
+    std::atomic<int> error{-1};
+    std::thread player([&] {
+        for (int i = 0; i < 10000 && !done && !host.m_bQuestionSeen; ++i) RealSleepMs(1);
+        PushKey(window.Handle(), SDL_SCANCODE_RIGHT, SDLK_RIGHT);   // to いいえ
+        PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
+        for (int i = 0; i < 10000 && !done && !host.m_bErrorSeen; ++i) RealSleepMs(1);
+        PushClick(window.Handle(), host.m_nOkX, host.m_nOkY);
+    });
+    std::thread game([&] {
+        for (int i = 0; i < 10000 && !done && g_uFramesPresented.load() < 10; ++i) RealSleepMs(1);
+        question = MesBox("データを作りますか？", "確認", MB_YESNO);
+        error = ErrorBox("読み込みに失敗しました！");
+        PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);   // the title's Esc closes
+    });
+    testing::internal::CaptureStderr();
+    const int code = WinMain(run.m_Options, window, window.Presenter());
+    const std::string err = testing::internal::GetCapturedStderr();
+    done = true;
+    game.join();
+    player.join();
+    SetDialogHost(nullptr);
+    EXPECT_EQ(0, code);
+    EXPECT_TRUE(host.m_bQuestionSeen);
+    EXPECT_TRUE(host.m_bErrorSeen);
+    EXPECT_EQ(IDNO, question.load());
+    EXPECT_EQ(IDOK, error.load());
+    EXPECT_TRUE(m_pBoxes->Texts().empty());   // the desktop's box was not used
+    // The error is also on stderr and in the report log.
+    const std::string utf8 = test::U8(u8"読み込みに失敗しました！");
+    EXPECT_NE(std::string::npos, err.find(utf8)) << err;
+    EXPECT_NE(std::string::npos, run.m_Dir.ReadFile("Report_Game.txt").find(utf8));
 }
 
 TEST_F(SdlDialog, EventsTranslateToDialogEvents)

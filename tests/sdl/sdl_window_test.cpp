@@ -347,6 +347,24 @@ TEST_F(SdlDummy, CaptureWritesTheFrameShownUnderItsNumber)
     EXPECT_NE(std::string::npos, failed[0].find("not shown"));
 }
 
+// The desktop toolkit's box has no Japanese glyphs on an ordinary desktop: it is asked
+// only for plain ASCII, and a box it cannot show is not shown (stderr has the text).
+TEST(SdlDesktopBox, OnlyPlainAsciiIsLeftToTheDesktopsBox)
+{
+    const struct {
+        const char* text;
+        const char* caption;
+        bool shown;
+    } cases[] = {
+        {"Cannot open the window.", "Error", true},
+        {"line one\r\nline two\ttabbed", "Error", true},
+        {"data\\System.dat の読み込みに失敗しました！", "エラー", false},
+        {"Would you like to restart the game?", "二重起動", false},
+        {"bell\a", "Error", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shown, DesktopBoxCanShow(c.text, c.caption)) << c.text;
+}
+
 TEST_F(SdlDummy, BoxFromAWorkerIsShownByTheUiThreadOrAnsweredCautiously)
 {
     auto boxes = std::make_shared<cSdlMessageBoxBackend>([] { return static_cast<SDL_Window*>(nullptr); });

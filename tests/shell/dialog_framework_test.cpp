@@ -7,6 +7,7 @@
 #include "shell/dialog.h"
 #include "shell/dialog_controls.h"
 #include "shell/main_window.h"
+#include "support/text_runs.h"
 
 namespace tv::test {
 namespace {
@@ -184,19 +185,44 @@ TEST(WindowFrame, MetricsComeFromTheStyleBitsAlone)
 namespace tv::test {
 namespace {
 
-TEST_F(DialogFrameworkTest, QuitConfirmationIsAskedInTheGameWindow)
+// The quit question in the game window answers as a player expects: Enter takes the
+// focused button (Yes at first), Escape is No, Tab and the arrow keys move between Yes
+// and No, a click takes the button it is on; nobody answering is No.
+TEST_F(DialogFrameworkTest, QuitConfirmationIsAskedInTheGameWindowAndAnsweredByKeysAndMouse)
 {
-    m_Host.Key(kVkEscape);   // inert: the box stays
-    m_Host.Key(kVkReturn);   // Yes, the default
-    EXPECT_TRUE(ConfirmQuit(false));
-    m_Host.Key(kVkTab);
-    m_Host.Key(kVkReturn);   // No
-    EXPECT_FALSE(ConfirmQuit(true));
+    const struct {
+        const char* name;
+        std::vector<int> keys;
+        bool yes;
+    } cases[] = {
+        {"Enter", {kVkReturn}, true},
+        {"Escape", {kVkEscape}, false},
+        {"Tab, Enter", {kVkTab, kVkReturn}, false},
+        {"Right, Enter", {kVkRight, kVkReturn}, false},
+        {"Down, Enter", {kVkDown, kVkReturn}, false},
+        {"Right, Left, Enter", {kVkRight, kVkLeft, kVkReturn}, true},
+        {"Tab, Up, Enter", {kVkTab, kVkUp, kVkReturn}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int key : c.keys) m_Host.Key(key);
+        EXPECT_EQ(c.yes, ConfirmQuit(false));
+    }
     EXPECT_FALSE(ConfirmQuit(false));   // nobody answers: No
     EXPECT_TRUE(m_pBoxes->Texts().empty());
     bool asked = false;
     for (const auto& call : m_Fonts.m_vDrawn) asked |= call.m_strText == "終了しますか？";
     EXPECT_TRUE(asked);
+
+    // The mouse, where the player sees はい (two characters) and いいえ (three).
+    const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
+    std::vector<int> xs;
+    int y = 0;
+    ASSERT_TRUE(FindWordRuns(m_Host.LastShown(), 640, kUiText, {2 * full, 3 * full}, xs, y));
+    m_Host.Click(xs[1], y);
+    EXPECT_FALSE(ConfirmQuit(false));
+    m_Host.Click(xs[0], y);
+    EXPECT_TRUE(ConfirmQuit(false));
 }
 
 TEST_F(DialogFrameworkTest, DialogsAreDrawnOverTheGamesFrame)

@@ -1,6 +1,8 @@
-// Where the desktop's box cannot be shown (no dialog program on the display), a box
-// is drawn in the game window by the dialog layer; an error is always also written to
-// stderr and the report log, so nobody is left with a window that closes unexplained.
+// Once the game window exists every box is drawn in it with the program's own font,
+// even where the desktop could show its own box (whose toolkit has no Japanese glyphs
+// on an ordinary desktop); before that the desktop's box is asked. An error always
+// also reaches stderr and the report log, so nobody is left with a window that closes
+// unexplained.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,13 +24,13 @@
 namespace tv::test {
 namespace {
 
-// The desktop of a display without any box program.
-class cNoDesktopBoxes final : public cMessageBoxBackend {
+// A desktop that can show its own boxes; it answers as the player's first button.
+class cDesktopBoxes final : public cMessageBoxBackend {
 public:
-    int Show(const std::string&, const std::string&, int) override
+    int Show(const std::string&, const std::string&, int type) override
     {
         ++m_nAsked;
-        return kBoxNotShown;
+        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
     }
     int m_nAsked = 0;
 };
@@ -41,7 +43,7 @@ protected:
         SetGameRoot(m_Dir.Path().string());
         ResetLogsForTest();
         ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
-        m_pDesktop = std::make_shared<cNoDesktopBoxes>();
+        m_pDesktop = std::make_shared<cDesktopBoxes>();
         SetMessageBoxBackend(m_pDesktop);
         ConnectUiServices();
     }
@@ -68,7 +70,7 @@ protected:
 
     cTempDir m_Dir;
     cHeadlessWindow m_Window;
-    std::shared_ptr<cNoDesktopBoxes> m_pDesktop;
+    std::shared_ptr<cDesktopBoxes> m_pDesktop;
 };
 
 struct sBoxCase {
@@ -82,7 +84,7 @@ struct sBoxCase {
     bool toReport;
 };
 
-TEST_F(ErrorBoxTest, BoxWithoutTheDesktopsBoxReachesTheWindowStderrAndTheReportLog)
+TEST_F(ErrorBoxTest, BoxIsDrawnInTheWindowOnceItExistsAndAnErrorAlsoReachesStderrAndTheReportLog)
 {
     const std::string text = "System.dat の読み込みに失敗しました！";
     const std::string utf8 = U8(u8"System.dat の読み込みに失敗しました！");
@@ -93,8 +95,8 @@ TEST_F(ErrorBoxTest, BoxWithoutTheDesktopsBoxReachesTheWindowStderrAndTheReportL
          IDOK, true, true, true},
         {"question answered in the window", true, false, [&] { return MesBox(question, "確認", MB_YESNO); }, IDYES,
          true, false, false},
-        {"no window yet: the error still reaches stderr and the log", false, false, [&] { return ErrorBox(text); },
-         IDOK, false, true, true},
+        {"no window yet: the desktop's box, and the error still reaches stderr and the log", false, false,
+         [&] { return ErrorBox(text); }, IDOK, false, true, true},
     };
     for (const sBoxCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +127,7 @@ TEST_F(ErrorBoxTest, BoxWithoutTheDesktopsBoxReachesTheWindowStderrAndTheReportL
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.answer, answer);
-        EXPECT_EQ(1, m_pDesktop->m_nAsked);   // the desktop's box was tried first
+        EXPECT_EQ(c.window ? 0 : 1, m_pDesktop->m_nAsked);   // only without the window
         EXPECT_EQ(c.drawn, m_Host.ShownCount() > shownBefore);
         EXPECT_EQ(c.drawn, Drawn(c.toReport ? text : question));
         EXPECT_EQ(c.toStderr, err.find(c.toReport ? utf8 : U8(u8"データを作りますか？")) != std::string::npos) << err;

@@ -8,28 +8,37 @@
 
 namespace tv {
 namespace {
+bool PlainAscii(const std::string& text)
+{
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x7F || (u < 0x20 && u != '\n' && u != '\r' && u != '\t')) return false;
+    }
+    return true;
+}
+
 int ShowOnUi(SDL_Window* parent, const std::string& text, const std::string& caption, int type)
 {
     std::vector<SDL_MessageBoxButtonData> buttons;
-    auto add = [&](int id, const char8_t* label, uint32_t flags) {
-        buttons.push_back(SDL_MessageBoxButtonData{flags, id, reinterpret_cast<const char*>(label)});
+    auto add = [&](int id, const char* label, uint32_t flags) {
+        buttons.push_back(SDL_MessageBoxButtonData{flags, id, label});
     };
     switch (type & 0xF) {
     case MB_YESNO:
-        add(IDYES, u8"はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add(IDNO, u8"いいえ", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        add(IDYES, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+        add(IDNO, "No", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
         break;
     case MB_YESNOCANCEL:
-        add(IDYES, u8"はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add(IDNO, u8"いいえ", 0);
-        add(IDCANCEL, u8"キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        add(IDYES, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+        add(IDNO, "No", 0);
+        add(IDCANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
         break;
     case MB_OKCANCEL:
-        add(IDOK, u8"OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add(IDCANCEL, u8"キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        add(IDOK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+        add(IDCANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
         break;
     default:
-        add(IDOK, u8"OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        add(IDOK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
         break;
     }
     std::string utf8Text = SjisToUtf8Lossy(text);
@@ -50,6 +59,11 @@ int ShowOnUi(SDL_Window* parent, const std::string& text, const std::string& cap
 }
 } // namespace
 
+bool DesktopBoxCanShow(const std::string& sjisText, const std::string& sjisCaption)
+{
+    return PlainAscii(sjisText) && PlainAscii(sjisCaption);
+}
+
 cSdlMessageBoxBackend::cSdlMessageBoxBackend(std::function<SDL_Window*()> parent)
     : m_fnParent(std::move(parent))
 {
@@ -57,6 +71,8 @@ cSdlMessageBoxBackend::cSdlMessageBoxBackend(std::function<SDL_Window*()> parent
 
 int cSdlMessageBoxBackend::Show(const std::string& sjisText, const std::string& sjisCaption, int type)
 {
+    // Garbled text is no message: stderr has it readable.
+    if (!DesktopBoxCanShow(sjisText, sjisCaption)) return kBoxNotShown;
     // Copies: a caller that stops waiting must not leave the box with dangling text.
     std::function<SDL_Window*()> parent = m_fnParent;
     return static_cast<int>(CallOnUi(
