@@ -61,6 +61,7 @@ bool CloseSignalPending() { return s_nCloseSignal.load() != 0; }
 
 bool IsFatalCloseRequested() { return s_bFatal; }
 bool IsUnaskedCloseRequested() { return s_bFatal || s_bUnasked || s_bFailed; }
+bool IsEndRequested() { return s_bUnasked; }
 bool HasRunFailed() { return s_bFatal || s_bFailed; }
 bool IsCloseRequested() { return s_bRequested; }
 uint64_t CloseRequestCount() { return s_uRequests.load(); }

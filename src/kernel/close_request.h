@@ -32,6 +32,9 @@ bool CloseSignalPending();
 bool IsFatalCloseRequested();
 // A close that is not to be asked for: fatal, unasked, or after a noted failure.
 bool IsUnaskedCloseRequested();
+// The program was told to end without asking (a termination signal, the frame limit):
+// a dialog or box opened after that ends at once, nobody is kept waiting.
+bool IsEndRequested();
 // The run ends in failure: a fatal close or a noted failure.
 bool HasRunFailed();
 

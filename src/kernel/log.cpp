@@ -27,6 +27,7 @@ std::mutex s_LogMutex;
 std::string s_strReportLogPath;
 std::string s_strErrorLogPath;
 std::atomic<int> s_nErrorLogEnable{0};
+std::atomic<uint64_t> s_uErrorBoxes{0};
 bool s_bErrorLogOpened = false;
 
 std::mutex s_HookMutex;
@@ -136,6 +137,7 @@ int AppendReportLogBox(const char* format, ...)
     // The box waits for the user, so it is shown after the line is on disk and the
     // lock is released; other threads keep logging meanwhile.
     if (AppendReportLine(text, true) == 0) return 0;
+    s_uErrorBoxes.fetch_add(1);
     MesBox(text, kErrorCaption, MB_OK);
     return 1;
 }
@@ -207,8 +209,11 @@ int ErrorBox(const std::string& text)
 {
     // The error stays in the report log whether or not anyone saw the box.
     AppendReportLine(text, false);
+    s_uErrorBoxes.fetch_add(1);
     return MesBox(text, kErrorCaption, MB_OK);
 }
+
+uint64_t ErrorBoxCount() { return s_uErrorBoxes.load(); }
 
 int ErrorBoxF(const char* format, ...)
 {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <cstdint>
 #include <string>
 
 #include "base/message_box.h"
@@ -45,6 +46,9 @@ int MesBox(const std::string& text, const std::string& caption, int type);
 // An error box (caption "エラー", MB_OK); its text is written to the report log too.
 int ErrorBox(const std::string& text);
 int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// How many error boxes (ErrorBox, AppendReportLogBox) were asked for so far: start-up
+// tells a step that failed with an error from one that a close stopped.
+uint64_t ErrorBoxCount();
 int DebugBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutOfMemoryError();                                    // box, then a fatal close
 

@@ -204,6 +204,10 @@ void cDialog::RunLoop()
 {
     cDialogHost* host = GetDialogHost();
     const uint64_t closes = CloseRequestCount();
+    // Told to end before the dialog opened (a termination signal during an earlier
+    // box): it is cancelled at once, as one open at that moment would have been.
+    TakeCloseSignal();
+    if (IsEndRequested()) WndProc(WM_CLOSE, 0, 0);
     std::vector<sUiEvent> events;
     std::vector<uint32_t> frame;
     bool dirty = true;

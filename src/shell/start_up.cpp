@@ -468,9 +468,11 @@ bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPres
 {
     s_Started = sStarted{};
     s_bDeclined = false;
+    const uint64_t errorsBefore = ErrorBoxCount();
     const bool started = RunStartUpSteps(commandLineStage, window, presenter);
-    // A step that failed, rather than a close or the player's cancel, ends a failed run.
-    if (!started && !s_bDeclined && !IsCloseRequested()) NoteRunFailed();
+    // A step that failed, rather than a close or the player's cancel, ends a failed run;
+    // so does an error whose box a close ended.
+    if (!started && !s_bDeclined && (!IsCloseRequested() || ErrorBoxCount() != errorsBefore)) NoteRunFailed();
     return started;
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,9 +33,10 @@ std::string ReadWhole(const std::string& path)
     return text.str();
 }
 
-// Runs the program with args; env holds "NAME=value" to set and "NAME" to remove.
-sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       const test::cTempDir& scratch)
+// Starts the program with args; env holds "NAME=value" to set and "NAME" to remove.
+// Its stdout and stderr go to files in scratch.
+pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const test::cTempDir& scratch)
 {
     const std::string errPath = scratch / "stderr.txt";
     const std::string outPath = scratch / "stdout.txt";
@@ -69,12 +72,33 @@ sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<s
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for the program started by StartProgram (killing it after boundMs, as one that
+// did not exit by itself) and collects what it wrote.
+sProgramRun WaitProgram(pid_t pid, const test::cTempDir& scratch, int boundMs = 120000)
+{
     sProgramRun run;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.nCode = WEXITSTATUS(status);
-    run.strErr = ReadWhole(errPath);
-    run.strOut = ReadWhole(outPath);
+    pid_t ended = 0;
+    for (int waited = 0; pid > 0 && waited < boundMs && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++waited)
+        usleep(1000);
+    if (pid > 0 && ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (ended == pid && WIFEXITED(status)) {
+        run.nCode = WEXITSTATUS(status);
+    }
+    run.strErr = ReadWhole(scratch / "stderr.txt");
+    run.strOut = ReadWhole(scratch / "stdout.txt");
     return run;
+}
+
+sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const test::cTempDir& scratch)
+{
+    return WaitProgram(StartProgram(args, env, scratch), scratch);
 }
 
 TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
@@ -127,6 +151,31 @@ TEST(ProgramRun, HelpGoesToStdoutAndSaysHowToPlay)
                              "user_data\\", "Report_Game.txt", "bash scripts/run.sh [game-folder]",
                              "bash scripts/test.sh"})
         EXPECT_NE(std::string::npos, run.strOut.find(text)) << text << "\n" << run.strOut;
+}
+
+// A start-up error's box in the window, and then a termination signal (Ctrl+C, or a
+// session that ends): the box is cancelled, no later box waits for anyone, and the
+// program ends at once with the failure status.
+TEST(ProgramRun, TerminationSignalEndsAStartUpErrorBox)
+{
+    test::cTempDir scratch;
+    test::cTempDir game;
+    std::filesystem::create_directories(game.Path() / "data");   // and nothing in it
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(game.Path() / "Report_Game.txt");
+        const pid_t pid = StartProgram({"--game-dir", game.Path().string()},
+                                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, scratch);
+        ASSERT_GT(pid, 0);
+        // The error's line is written before its box opens.
+        for (int i = 0; i < 20000 && game.ReadFile("Report_Game.txt").find("AnimeSet.dat") == std::string::npos; ++i)
+            usleep(1000);
+        usleep(300 * 1000);
+        kill(pid, signal);
+        const sProgramRun run = WaitProgram(pid, scratch, 1000);
+        EXPECT_EQ(1, run.nCode) << run.strErr;
+        EXPECT_NE(std::string::npos, run.strErr.find("AnimeSet.dat")) << run.strErr;
+    }
 }
 
 TEST(ProgramRun, SixteenBitWindowedGameRunsUnderTheDummyVideoDriver)
