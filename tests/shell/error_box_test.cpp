@@ -18,7 +18,9 @@
 #include "kernel/log.h"
 #include "shell/main_window.h"
 #include "shell/services.h"
+#include "shell/ui_canvas.h"
 #include "support/temp_dir.h"
+#include "support/text_runs.h"
 #include "support/u8.h"
 
 namespace tv::test {
@@ -130,6 +132,21 @@ TEST_F(ErrorBoxTest, BoxIsDrawnInTheWindowOnceItExistsAndAnErrorAlsoReachesStder
         EXPECT_EQ(c.window ? 0 : 1, m_pDesktop->m_nAsked);   // only without the window
         EXPECT_EQ(c.drawn, m_Host.ShownCount() > shownBefore);
         EXPECT_EQ(c.drawn, Drawn(c.toReport ? text : question));
+        if (c.drawn) {
+            // The picture: the text's words in the program's font over the buttons,
+            // はい and いいえ, or OK.
+            const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
+            const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
+            const std::vector<int> words = c.toReport ? std::vector<int>{11 * half + 13 * full}
+                                                      : std::vector<int>{10 * full};
+            const std::vector<int> buttons = c.toReport ? std::vector<int>{2 * half}
+                                                        : std::vector<int>{2 * full, 3 * full};
+            std::vector<int> xs;
+            int textY = 0, buttonY = 0;
+            EXPECT_TRUE(FindWordRuns(m_Host.LastShown(), 640, kUiText, words, xs, textY));
+            EXPECT_TRUE(FindWordRuns(m_Host.LastShown(), 640, kUiText, buttons, xs, buttonY));
+            EXPECT_LT(textY, buttonY);
+        }
         EXPECT_EQ(c.toStderr, err.find(c.toReport ? utf8 : U8(u8"データを作りますか？")) != std::string::npos) << err;
         EXPECT_EQ(c.toReport ? 1u : 0u, Count(Report(), utf8)) << Report();
         if (c.window) g_MainWindow.Destroy();
