@@ -134,6 +134,14 @@ TEST_F(SdlDummy, WindowEventsBecomeWindowMessages)
     EXPECT_EQ(WM_CLOSE, out[0].uMessage);
 }
 
+// Closing the window is one close, asked once: SDL adds no quit event of its own after
+// the close event of the last window (the dummy driver cannot close a window, so what
+// SDL reads when it would is checked).
+TEST_F(SdlDummy, ClosingTheWindowIsOneClose)
+{
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE));
+}
+
 TEST(SdlPresenterScale, FrameFitsTheDrawingArea)
 {
     using eScale = cSdlPresenter::eScale;
