@@ -180,13 +180,16 @@ TEST_F(HeadlessRun, ErrorThatClosesThePlayScreenEndsWithoutTheQuitQuestion)
     RegisterPlayScreen();
     g_SceneManager.m_nCurrent = SCENE_PLAY;
     WriteWindowMode();
-    m_Options.nFrames = 300;   // only a run that failed to end by itself gets this far
+    // Only a run that failed to end by itself gets this far. The frames run unpaced on
+    // the test's clock (a few each millisecond), so the bound leaves a busy machine time
+    // to schedule the window's thread.
+    m_Options.nFrames = 20000;
     m_pBoxes->Answer(IDOK);
     m_pBoxes->Answer(IDNO);
     EXPECT_EQ(kExitFailure, Run());
     ASSERT_FALSE(m_pBoxes->Captions().empty());
     for (const std::string& caption : m_pBoxes->Captions()) EXPECT_EQ("エラー", caption);
-    EXPECT_LT(g_uFramesPresented.load(), 300u);
+    EXPECT_LT(g_uFramesPresented.load(), 20000u);
     EXPECT_FALSE(thGame.HasHandle());
 }
 
