@@ -1,7 +1,9 @@
 // The seed-corpus driver: runs every fuzz target over each file of its corpus folder
 // (CORPUS/<target>/), so that a reader that regresses on a seed or on a reproducer of
-// an earlier finding fails the build's tests. Under the sanitizer build a memory error
-// or undefined behaviour aborts the run.
+// an earlier finding fails the build's tests. A target with a mutator of its own also
+// runs each seed once as the mutator changes it (seeded by the file's place, so every
+// run is the same). Under the sanitizer build a memory error or undefined behaviour
+// aborts the run.
 //
 //   fuzz_driver CORPUS [TARGET...]
 #include <algorithm>
@@ -14,6 +16,17 @@
 
 #include "fuzz_support.h"
 #include "fuzz_target.h"
+
+namespace {
+
+// The byte fallback of a mutator here: one byte changed, the same every time.
+size_t FlipOneByte(uint8_t* data, size_t size, size_t)
+{
+    if (size > 0) data[size / 2] ^= 0x5A;
+    return size;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,13 +58,21 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
+        const MutatorFunction mutator = FindMutator(name);
+        unsigned mutation = 0;
         for (const fs::path& file : files) {
             std::ifstream in(file, std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             target(bytes.data(), bytes.size());
             ResetAfterInput();
+            if (!mutator) continue;
+            const size_t size = bytes.size();
+            bytes.resize(size * 2 + 4096);
+            bytes.resize(mutator(bytes.data(), size, bytes.size(), ++mutation, FlipOneByte));
+            target(bytes.data(), bytes.size());
+            ResetAfterInput();
         }
-        std::printf("%-16s %zu inputs\n", name.c_str(), files.size());
+        std::printf("%-16s %zu inputs%s\n", name.c_str(), files.size(), mutator ? ", each also mutated once" : "");
     }
     return failures == 0 ? 0 : 1;
 }

@@ -17,6 +17,16 @@ bool Register(const char* name, FuzzFunction function);
 FuzzFunction FindTarget(const std::string& name);
 std::vector<std::string> TargetNames();
 
+// A target's own mutator, with the signature of libFuzzer's custom mutator and the
+// byte mutation to fall back on (libFuzzer's LLVMFuzzerMutate, or a plain one in the
+// seed driver): changes the input in place within maxSize and returns its new size.
+using ByteMutator = size_t (*)(uint8_t* data, size_t size, size_t maxSize);
+using MutatorFunction = size_t (*)(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
+                                   ByteMutator fallback);
+bool RegisterMutator(const char* name, MutatorFunction function);
+// The mutator of that target, or null (plain byte mutation).
+MutatorFunction FindMutator(const std::string& name);
+
 } // namespace tv::fuzz
 
 // Defines a target with the libFuzzer entry point's signature and registers it by name.

@@ -20,3 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tv::fuzz::ResetAfterInput();
     return 0;
 }
+
+#ifdef TV_FUZZ_CUSTOM_MUTATOR
+// The target's own mutator, which falls back on libFuzzer's byte mutation.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    static const tv::fuzz::MutatorFunction s_Mutator = [] {
+        tv::fuzz::PrepareWorld();
+        return tv::fuzz::FindMutator(TV_FUZZ_NAME);
+    }();
+    if (!s_Mutator) return LLVMFuzzerMutate(data, size, maxSize);
+    return s_Mutator(data, size, maxSize, seed, LLVMFuzzerMutate);
+}
+#endif

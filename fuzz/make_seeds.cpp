@@ -19,6 +19,7 @@
 #include "records/common_palette.h"
 #include "records/data_record.h"
 #include "records/database.h"
+#include "records/enum_tables.h"
 #include "records/flow.h"
 #include "records/record_lists.h"
 #include "records/record_stream.h"
@@ -248,6 +249,165 @@ void TextSeeds()
     Put("paths", "sjis-5c", std::string("bmp\\\x95\x5C.bmp"));
 }
 
+// A command of its set and type, each parameter `fill`, with the parts its type reads
+// (movement part for the movements, shot part for shots, swords and summons, text for
+// messages and code).
+cFlowCommand Command(uint8_t kind, uint8_t type, int32_t fill)
+{
+    cFlowCommand c;
+    c.m_byKind = kind;
+    c.m_byType = type;
+    c.m_vParams.assign(static_cast<size_t>(std::max(CommandParamCount(kind, type), 0)), fill);
+    c.m_wTime = 5;
+    const int chara = c.CharaType();
+    if (chara >= 2 && chara <= 8) c.m_pMove.Make().m_wDistance = 64;
+    if (chara >= 11 && chara <= 15) {
+        cEdShot& shot = c.m_pShot.Make();
+        shot.m_byCount = 3;
+        shot.m_wSpeed = 30;
+        shot.m_wGraphic = 1;
+        shot.m_byLifeLimit = 1;
+        shot.m_wLife = 20;
+        shot.m_wRange = 8;
+        shot.m_nPower = 1;
+        shot.m_bySummonPalette = 1;
+        shot.m_wSummonIndex = 1;
+        shot.m_byItemPalette = 2;
+        shot.m_wItemIndex = 1;
+    }
+    if (chara == 19) c.m_strText = "メッセージ\nC1";
+    if (chara == 37) c.m_strText = "C1 = C2 + hp";
+    return c;
+}
+
+cFlow FlowOf(std::vector<cFlowCommand> commands, uint8_t trigger = 0)
+{
+    cFlow f;
+    f.m_byTrigger = trigger;
+    f.m_vCommands = std::move(commands);
+    return f;
+}
+
+// Stages that run every command, shot formation and motion, movement mode, arrange and
+// expression of the language from flows of the hero, of a computer character beside it
+// and of an item at its feet.
+void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, const Bytes&)>& seed)
+{
+    const size_t heroAt = static_cast<size_t>(base.FindHero());
+    auto stageWith = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
+                         const std::vector<cFlowCommand>& item) {
+        cStageData stage = base;
+        cCharaDef& h = stage.m_Charas[heroAt];
+        h.m_vFlows.insert(h.m_vFlows.end(), hero.begin(), hero.end());
+        if (!chara.empty()) {
+            cCharaDef other = h;
+            other.m_byKind = 1;
+            other.m_wX = static_cast<int16_t>(h.m_wX + 3);
+            other.m_vFlows = chara;
+            stage.m_Charas.push_back(other);
+        }
+        if (!item.empty()) {
+            cItemDef it;
+            it.m_wGraphicIndex = 1;
+            it.m_wX = h.m_wX;
+            it.m_wY = h.m_wY;
+            it.m_vCommands = item;
+            stage.m_Items.push_back(it);
+        }
+        return Written(stage);
+    };
+    const uint8_t kStageClear = 17, kVanish = 24;
+    for (int32_t fill : {0, 1, 2}) {
+        std::vector<cFlow> flows;
+        for (uint8_t t = 1; t < CommandKindNames.size(); ++t)
+            if (t != kStageClear && t != kVanish) flows.push_back(FlowOf({Command(0, t, fill)}));
+        const std::string n = std::to_string(fill);
+        Put("stage_play", "commands-chara-" + n, seed(9, stageWith(flows, {}, {})));
+        Put("stage_play", "commands-hero-" + n, seed(9, stageWith({}, flows, {})));
+        std::vector<cFlowCommand> item;
+        for (uint8_t t = 1; t < FlowCommandKindNames.size(); ++t)
+            if (t + 15 != kStageClear && t + 15 != kVanish) item.push_back(Command(1, t, fill));
+        Put("stage_play", "commands-item-" + n, seed(9, stageWith({}, {}, item)));
+    }
+    Put("stage_play", "command-stage-clear", seed(9, stageWith({}, {FlowOf({Command(0, kStageClear, 1)})}, {})));
+    Put("stage_play", "command-vanish", seed(9, stageWith({FlowOf({Command(0, kVanish, 0)})}, {FlowOf({Command(0, kVanish, 1)})}, {})));
+    // Every formation with every motion, from a character and from the hero.
+    for (uint8_t formation = 0; formation <= 6; ++formation) {
+        std::vector<cFlow> flows;
+        for (uint8_t motion = 0; motion <= 10; ++motion) {
+            cFlowCommand shot = Command(0, 11, 1);
+            shot.m_pShot->m_byFormation = formation;
+            shot.m_pShot->m_byPattern = motion;
+            shot.m_pShot->m_wFormationParam[0] = 16;
+            shot.m_pShot->m_wFormationParam[1] = 2;
+            shot.m_pShot->m_wFormationParam[2] = 16;
+            shot.m_pShot->m_wPatternParam[0] = 10;
+            shot.m_pShot->m_wPatternParam[1] = 5;
+            shot.m_pShot->m_wPatternParam[2] = 3;
+            shot.m_pShot->m_byAimTarget = motion % 3;
+            shot.m_pShot->m_byDirection = static_cast<uint8_t>(motion);
+            flows.push_back(FlowOf({shot}));
+        }
+        Put("stage_play", "shots-formation-" + std::to_string(formation), seed(9, stageWith(flows, flows, {})));
+    }
+    // Every movement type in each direction and coordinate mode.
+    for (uint8_t type = 2; type <= 8; ++type) {
+        std::vector<cFlow> flows;
+        for (uint8_t dirMode = 0; dirMode <= 3; ++dirMode) {
+            for (uint8_t coordMode = 0; coordMode <= 2; ++coordMode) {
+                cFlowCommand move = Command(0, type, 1);
+                move.m_pMove->m_byDirMode = dirMode;
+                move.m_pMove->m_byCoordMode = coordMode;
+                move.m_pMove->m_byDirection = static_cast<uint8_t>(dirMode * 3 + coordMode);
+                move.m_pMove->m_wTargetBlockX = 3;
+                move.m_pMove->m_wTargetBlockY = -2;
+                move.m_pMove->m_wRadius = 2;
+                move.m_pMove->m_byTiming = coordMode;
+                flows.push_back(FlowOf({move}));
+            }
+        }
+        Put("stage_play", "moves-" + std::to_string(type), seed(9, stageWith(flows, flows, {})));
+    }
+    // Arranges of every arrangeable type, each before a command of its type, with each
+    // operator and operand source.
+    {
+        std::vector<cFlow> flows;
+        int op = 0;
+        for (uint8_t t : {2, 5, 6, 11, 12, 13, 14, 15, 17, 19, 20, 21, 22, 24, 26, 29, 32, 33, 34}) {
+            for (int32_t p = 0; p < 3; ++p) {
+                cFlowCommand arrange = Command(0, 38, 0);
+                arrange.m_vParams = {t, p, op % 7, op % 3, 1};
+                ++op;
+                flows.push_back(FlowOf({arrange, Command(0, t, 1)}));
+            }
+        }
+        Put("stage_play", "arranges", seed(9, stageWith(flows, flows, {})));
+        cFlowCommand itemArrange = Command(1, 23, 0);
+        itemArrange.m_vParams = {34, 0, 1, 0, 1};
+        Put("stage_play", "arranges-item", seed(9, stageWith({}, {}, {itemArrange, Command(1, 19, 1)})));
+    }
+    // Expressions: every status, system value and object prefix, read and written.
+    {
+        const char* const texts[] = {"C1 = C2 + hp", "S5 = pl.hp / 3 v2 = tg.mhp",
+                                     "tg1.power = -2000000 cid = 300 z = 9 mark = 1000 stop = 77",
+                                     "imp = -50 impd = 50 def = 5 getsc = 12 v8 = imp", "hp = 99999 sp = 3 msp = 0",
+                                     "tg.hp = 0 tg2.hp = 1 tg3.sp = 2 tg4.v1 = 3",
+                                     "C1 = time + score scrlx = 1000 scrly = -1000 time = -5 score = 7",
+                                     "C1 = life life = 5", "sight = 30 pl.sight = 12 pl.z = 3",
+                                     "sys.hp = 1 C1 = sys.mhp", "S1 = (S2 + 3) * (C4 - 5) / 0 % 0",
+                                     "S999 = -2147483648 / -1 C1 = 2147483647 + 1", "C1 = ((((1"};
+        std::vector<cFlow> flows;
+        for (const char* text : texts) {
+            cFlowCommand code = Command(0, 37, 0);
+            code.m_strText = text;
+            flows.push_back(FlowOf({code}));
+        }
+        Put("stage_play", "expressions", seed(9, stageWith(flows, flows, {})));
+    }
+    // The demo's first stage played back with the script as the recording.
+    Put("stage_play", "replay-playback", seed(9 | 0x20, Written(const_cast<cStageData&>(base))));
+}
+
 // Stage play: the demo's stages and the sample stage, each with a script that walks
 // right, jumps and shoots (one byte per frame: direction bits, then buttons 1-3).
 void PlaySeeds()
@@ -267,7 +427,7 @@ void PlaySeeds()
     }
     script.insert(script.end(), 6, 0x10);         // confirm (a message), then stand
     script.insert(script.end(), 6, 0x00);
-    auto seed = [&](uint8_t choices, const Bytes& stage) {
+    const std::function<Bytes(uint8_t, const Bytes&)> seed = [&](uint8_t choices, const Bytes& stage) {
         Bytes out{choices, static_cast<uint8_t>(script.size())};
         out.insert(out.end(), script.begin(), script.end());
         out.insert(out.end(), stage.begin(), stage.end());
@@ -310,6 +470,7 @@ void PlaySeeds()
         stage.m_Charas[static_cast<size_t>(stage.FindHero())].m_byGiant = std::string(name) == "repro-giant-width" ? 2 : 1;
         Put("stage_play", name, seed(9, test::StageFileWith(stage, change)));
     }
+    CommandSeeds(hostile, seed);
     SetGameRoot(fs::current_path().string());
 }
 

@@ -11,7 +11,25 @@ std::map<std::string, FuzzFunction>& Targets()
     return s_Targets;
 }
 
+std::map<std::string, MutatorFunction>& Mutators()
+{
+    static std::map<std::string, MutatorFunction> s_Mutators;
+    return s_Mutators;
+}
+
 } // namespace
+
+bool RegisterMutator(const char* name, MutatorFunction function)
+{
+    Mutators()[name] = function;
+    return true;
+}
+
+MutatorFunction FindMutator(const std::string& name)
+{
+    auto it = Mutators().find(name);
+    return it == Mutators().end() ? nullptr : it->second;
+}
 
 bool Register(const char* name, FuzzFunction function)
 {

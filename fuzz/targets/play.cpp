@@ -1,15 +1,22 @@
 // Stage play: a stage file from the input, played by the play screen for a bounded
-// number of frames on the play test world, in a game whose database and common
-// palette are the demo game's. No window and no game or UI thread: the frames
-// run here, one Update of the play screen each (a flow's wait runs its nested frames
-// on the pause thread, as in the program, and they count against the same bound).
+// number of frames on the play test world, in the demo game's folder (its database,
+// common palette and pictures: play loads its picture slots and the stage's pictures).
+// No window and no game or UI thread: the frames run here, one Update of the play
+// screen each (a flow's wait runs its nested frames on the pause thread, as in the
+// program, and they count against the same bound).
 //
-// Input: byte 0 the frame bound (30 * (1 + b % 10)) and the session's choices, byte 1
-// the length n of the input script, n bytes of script (one per frame, repeated: bits
-// 0-3 the direction, 4-6 buttons 1-3, all bits set the pause key), then the stage file.
+// Input: byte 0 the frame bound (30 * (1 + b % 10)) and the session's choices (0x80 the
+// story's continue menu, 0x40 the map entry of the pause menu, 0x20 replay playback:
+// the script is the recording), byte 1 the length n of the input script, n bytes of
+// script (one per frame, repeated: bits 0-3 the direction, 4-6 buttons 1-3, all bits
+// set the pause key), then the stage file.
+//
+// Mutation (libFuzzer's custom mutator): stage_mutator.h reads the stage with the
+// project's records and changes its structure; byte mutation stays as a fallback.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +32,7 @@
 #include "kernel/scene.h"
 #include "play/attack_pass.h"
 #include "play/play_scene.h"
+#include "play/stage_graphics.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/derived_tables.h"
@@ -36,6 +44,7 @@
 #include "support/fake_font_engine.h"
 #include "support/frame_pacing.h"
 #include "support/world/test_world.h"
+#include "stage_mutator.h"
 
 namespace {
 
@@ -48,6 +57,7 @@ constexpr int kFrameSteps = 10;   // at most 300 frames per input
 // long as it likes; those stages play fewer frames, or none.
 constexpr int kSubStepBudget = 300 * 20;
 constexpr uint8_t kPauseByte = 0xFF;
+constexpr uint8_t kChoiceReplay = 0x20;
 
 cFakeFontEngine& Fonts()
 {
@@ -69,15 +79,13 @@ const sGameRecords& GameRecords()
         sGameRecords r;
         const std::string fuzzRoot = GameRoot();
         std::string error;
-        if (!demo::WriteDemoGame(fuzzRoot + "/demo", error)) {
+        if (!demo::WriteDemoGame(fuzzRoot, error)) {
             std::fprintf(stderr, "stage_play: the demo game cannot be written: %s\n", error.c_str());
             std::abort();
         }
         if (!g_Database.Load() || !LoadCommonPalette()) std::abort();
         r.database = g_Database;
         r.palette = g_CommonPalette;
-        SetGameRoot(fuzzRoot);
-        InvalidatePathCache();
         // The connections the program's start-up makes for play.
         ConnectFlowPort(&FlowRuntime());
         ConnectShotPasses(PlayPasses());
@@ -87,7 +95,14 @@ const sGameRecords& GameRecords()
         SetPresenter(&s_Presenter);
         DDSetFramePacer(&test::AlwaysDuePacer());
         gfx::SetFontEngine(&Fonts());
-        if (!DDInit(0, nullptr, 640, 480, 16, 0, 1, 1, 60, 0, nullptr, nullptr, 0, 0)) std::abort();
+        // The picture slots as start-up fills them, those every screen needs loaded;
+        // play loads its own and the stage's.
+        InitSurfaceInfo();
+        if (!DDInit(0, nullptr, 640, 480, 16, 0, 1, 1, 60, 0, g_SurfaceSlots, g_SurfaceInfo, SURFACE_SLOT_COUNT, 0))
+            std::abort();
+        LinkSurfaceAliases();
+        const cSlotList slots = StartUpSlots();
+        if (!DDLoadSurfaces(g_SurfaceSlots, slots.m_pSlots, slots.m_nCount)) std::abort();
         g_Fonts[1].Create("ＭＳ ゴシック", 0, 12, 8, 16, 241, &g_SurfaceSlots[45], 1, 240, nullptr, 0);
         return r;
     }();
@@ -108,7 +123,7 @@ public:
     {
         if (m_nFramesLeft <= 0) return false;
         --m_nFramesLeft;
-        const uint8_t b = m_nScriptSize ? m_pScript[m_nNext++ % m_nScriptSize] : 0;
+        const uint8_t b = NextScriptByte();
         cPlayerInput& in = m_T.Inputs()[0];
         if (b == kPauseByte) {
             m_bPauseKey = 1;
@@ -119,6 +134,7 @@ public:
         }
         return true;
     }
+    uint8_t NextScriptByte() { return m_nScriptSize ? m_pScript[m_nNext++ % m_nScriptSize] : 0; }
     bool Ended() const { return m_bEnded; }
 
     const cStageData& Stage() override { return m_T.Stage(); }
@@ -127,7 +143,18 @@ public:
     cPlayAudio& Audio() override { return m_T.Audio(); }
     std::vector<cPlayerInput>& Inputs() override { return m_T.Inputs(); }
     void PrepareWorld(cStageWorld& w) override { w.SetFlowPort(&FlowRuntime()); }
-    bool ReplayPlayback() override { return false; }
+    bool ReplayPlayback() override { return (m_nChoices & kChoiceReplay) != 0; }
+    // The recording is the script again, from its start at every attempt; it ends
+    // with the frame bound.
+    int PlayReplay(uint16_t& wDir, uint16_t& wButtons) override
+    {
+        const uint8_t b = m_nScriptSize ? m_pScript[m_nReplayNext++ % m_nScriptSize] : 0;
+        wDir = static_cast<uint16_t>(b & 0x0F);
+        wButtons = static_cast<uint16_t>((b >> 4) & 0x07);
+        return 0;
+    }
+    bool LoadPictures(bool bAll) override { return LoadPlayPictures(m_T.Stage(), bAll); }
+    void ReleasePictures() override { ReleasePlayPictures(); }
     bool FreeStageStart() override { return true; }
     cStageStart StartValues(int bFreshStart) override
     {
@@ -137,7 +164,7 @@ public:
     }
     uint32_t AttemptSeed() override { return 1u + m_nChoices; }
     void SaveRetryPoint() override {}
-    void RestoreRetryPoint(int) override {}
+    void RestoreRetryPoint(int) override { m_nReplayNext = 0; }
     int TakeLife() override
     {
         if (m_T.Progress().Lives() <= 0) return 0;
@@ -170,6 +197,7 @@ private:
     const uint8_t* m_pScript;
     size_t m_nScriptSize;
     size_t m_nNext = 0;
+    size_t m_nReplayNext = 0;
     int m_nFramesLeft;
     uint8_t m_nChoices;
     int m_bPauseKey = 0;
@@ -178,10 +206,39 @@ private:
 
 } // namespace
 
+namespace {
+
+// The game's records back in the globals (another target, or the last input, may have
+// changed them).
+void PutGameRecords()
+{
+    const sGameRecords& records = GameRecords();
+    g_Database = records.database;
+    g_CommonPalette = records.palette;
+    BuildDerivedTables();
+}
+
+size_t MutateStagePlay(uint8_t* data, size_t size, size_t maxSize, unsigned seed, fuzz::ByteMutator fallback)
+{
+    fuzz::PrepareWorld();
+    GameRecords();
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> input(data, data + size);
+    // Now and then bytes alone, so that what the records cannot say is tried too.
+    if (rng() % 8 == 0 || !fuzz::MutateStagePlayInput(input, rng) || input.size() > maxSize)
+        return fallback(data, size, maxSize);
+    std::copy(input.begin(), input.end(), data);
+    return input.size();
+}
+
+[[maybe_unused]] const bool s_bMutatorRegistered = fuzz::RegisterMutator("stage_play", MutateStagePlay);
+
+} // namespace
+
 TV_FUZZ_TARGET(stage_play)
 {
     fuzz::PrepareWorld();
-    const sGameRecords& records = GameRecords();
+    PutGameRecords();
     if (size < 2) return 0;
     const uint8_t choices = data[0];
     const size_t scriptSize = std::min<size_t>(data[1], size - 2);
@@ -195,9 +252,6 @@ TV_FUZZ_TARGET(stage_play)
     cStageData stage;
     if (!stage.LoadFromFile(path) || !stage.HasHero()) return 0;
 
-    g_Database = records.database;
-    g_CommonPalette = records.palette;
-    BuildDerivedTables();
     test::cTestWorld t;
     t.Stage() = std::move(stage);
     t.Stage().SetSpeedLevel(t.Stage().m_nSpeedLevel);
