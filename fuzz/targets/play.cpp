@@ -153,8 +153,15 @@ public:
         wButtons = static_cast<uint16_t>((b >> 4) & 0x07);
         return 0;
     }
-    bool LoadPictures(bool bAll) override { return LoadPlayPictures(m_T.Stage(), bAll); }
-    void ReleasePictures() override { ReleasePlayPictures(); }
+    // The play pictures are loaded with the first input and kept, as when play goes on
+    // to the next area; every input loads its stage's own pictures.
+    bool LoadPictures(bool bAll) override
+    {
+        static bool s_bAllLoaded = false;
+        const bool bLoadAll = bAll && !s_bAllLoaded;
+        s_bAllLoaded = true;
+        return LoadPlayPictures(m_T.Stage(), bLoadAll);
+    }
     bool FreeStageStart() override { return true; }
     cStageStart StartValues(int bFreshStart) override
     {
