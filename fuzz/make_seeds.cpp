@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/demo_game.h"
+#include "effect_kinds.h"
 #include "platform/gfx/bmp_decoder.h"
 #include "base/host_path.h"
 #include "records/common_palette.h"
@@ -250,8 +251,8 @@ void TextSeeds()
 }
 
 // A command of its set and type, each parameter `fill`, with the parts its type reads
-// (movement part for the movements, shot part for shots, swords and summons, text for
-// messages and code).
+// (movement part for the movements and the warp, shot part for shots, swords and
+// summons, text for messages and code).
 cFlowCommand Command(uint8_t kind, uint8_t type, int32_t fill)
 {
     cFlowCommand c;
@@ -260,7 +261,7 @@ cFlowCommand Command(uint8_t kind, uint8_t type, int32_t fill)
     c.m_vParams.assign(static_cast<size_t>(std::max(CommandParamCount(kind, type), 0)), fill);
     c.m_wTime = 5;
     const int chara = c.CharaType();
-    if (chara >= 2 && chara <= 8) c.m_pMove.Make().m_wDistance = 64;
+    if ((chara >= 2 && chara <= 8) || chara == 20) c.m_pMove.Make().m_wDistance = 64;
     if (chara >= 11 && chara <= 15) {
         cEdShot& shot = c.m_pShot.Make();
         shot.m_byCount = 3;
@@ -291,18 +292,23 @@ cFlow FlowOf(std::vector<cFlowCommand> commands, uint8_t trigger = 0)
 // Stages that run every command, shot formation and motion, movement mode, arrange and
 // expression of the language from flows of the hero, of a computer character beside it
 // and of an item at its feet.
-void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, const Bytes&)>& seed)
+void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, const Bytes&)>& seed,
+                  const fuzz::cEffectKinds& effects)
 {
     const size_t heroAt = static_cast<size_t>(base.FindHero());
+    // The other character flies where `flying` is set.
     auto stageWith = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
-                         const std::vector<cFlowCommand>& item) {
+                         const std::vector<cFlowCommand>& item, bool flying = false) {
         cStageData stage = base;
+        // No start banners: every frame of the bound is play.
+        stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
         cCharaDef& h = stage.m_Charas[heroAt];
         h.m_vFlows.insert(h.m_vFlows.end(), hero.begin(), hero.end());
         if (!chara.empty()) {
             cCharaDef other = h;
             other.m_byKind = 1;
             other.m_wX = static_cast<int16_t>(h.m_wX + 3);
+            other.m_byFlying = flying ? 1 : 0;
             other.m_vFlows = chara;
             stage.m_Charas.push_back(other);
         }
@@ -331,42 +337,146 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
     }
     Put("stage_play", "command-stage-clear", seed(9, stageWith({}, {FlowOf({Command(0, kStageClear, 1)})}, {})));
     Put("stage_play", "command-vanish", seed(9, stageWith({FlowOf({Command(0, kVanish, 0)})}, {FlowOf({Command(0, kVanish, 1)})}, {})));
-    // Every formation with every motion, from a character and from the hero.
+    // Target slot 1 set to the hero (every parameter 0), before the commands that
+    // steer, aim or warp by a target.
+    const cFlowCommand targetHero = Command(0, 21, 0);
+    // Every formation with every motion, from a character and from the hero: steering
+    // and aiming from the first step, with and without acceleration, rows turned with
+    // their angle or not.
     for (uint8_t formation = 0; formation <= 6; ++formation) {
         std::vector<cFlow> flows;
         for (uint8_t motion = 0; motion <= 10; ++motion) {
             cFlowCommand shot = Command(0, 11, 1);
-            shot.m_pShot->m_byFormation = formation;
-            shot.m_pShot->m_byPattern = motion;
-            shot.m_pShot->m_wFormationParam[0] = 16;
-            shot.m_pShot->m_wFormationParam[1] = 2;
-            shot.m_pShot->m_wFormationParam[2] = 16;
-            shot.m_pShot->m_wPatternParam[0] = 10;
-            shot.m_pShot->m_wPatternParam[1] = 5;
-            shot.m_pShot->m_wPatternParam[2] = 3;
-            shot.m_pShot->m_byAimTarget = motion % 3;
-            shot.m_pShot->m_byDirection = static_cast<uint8_t>(motion);
-            flows.push_back(FlowOf({shot}));
+            cEdShot& part = *shot.m_pShot;
+            part.m_byFormation = formation;
+            part.m_byPattern = motion;
+            part.m_wFormationParam[0] = 16;
+            part.m_wFormationParam[1] = 2;
+            part.m_wFormationParam[2] = 16;
+            part.m_wPatternParam[0] = 0;
+            part.m_wPatternParam[1] = 5;
+            part.m_wPatternParam[2] = 3;
+            part.m_wLife = 60;
+            part.m_byAimTarget = motion % 3;
+            part.m_byDirection = static_cast<uint8_t>(motion);
+            part.m_byAccel = motion % 2;
+            part.m_wAccel = 5;
+            part.m_byTurnWithAngle = (motion / 2) % 2;
+            part.m_wAngle = static_cast<int16_t>(motion * 30);
+            flows.push_back(FlowOf({targetHero, shot}));
         }
-        Put("stage_play", "shots-formation-" + std::to_string(formation), seed(9, stageWith(flows, flows, {})));
+        Put("stage_play", "shots-formation-" + std::to_string(formation),
+            seed(9, stageWith(flows, flows, {}, formation % 2 == 1)));
     }
-    // Every movement type in each direction and coordinate mode.
+    // Every movement type in each direction and coordinate mode, by a target, with an
+    // angle or not and with each axis left out, from a flying character and the hero.
     for (uint8_t type = 2; type <= 8; ++type) {
         std::vector<cFlow> flows;
         for (uint8_t dirMode = 0; dirMode <= 3; ++dirMode) {
             for (uint8_t coordMode = 0; coordMode <= 2; ++coordMode) {
                 cFlowCommand move = Command(0, type, 1);
-                move.m_pMove->m_byDirMode = dirMode;
-                move.m_pMove->m_byCoordMode = coordMode;
-                move.m_pMove->m_byDirection = static_cast<uint8_t>(dirMode * 3 + coordMode);
-                move.m_pMove->m_wTargetBlockX = 3;
-                move.m_pMove->m_wTargetBlockY = -2;
-                move.m_pMove->m_wRadius = 2;
-                move.m_pMove->m_byTiming = coordMode;
-                flows.push_back(FlowOf({move}));
+                cEdMove& part = *move.m_pMove;
+                part.m_byDirMode = dirMode;
+                part.m_byCoordMode = coordMode;
+                part.m_byDirection = static_cast<uint8_t>(dirMode * 3 + coordMode);
+                part.m_wTargetBlockX = 3;
+                part.m_wTargetBlockY = -2;
+                part.m_wRadius = 2;
+                part.m_byTiming = coordMode;
+                part.m_wAngle = static_cast<int16_t>(dirMode % 2 ? 45 : 0);
+                part.m_byNoX = coordMode == 1;
+                part.m_byNoY = coordMode == 2;
+                part.m_bySnap = dirMode % 2;
+                flows.push_back(FlowOf({targetHero, move}));
             }
         }
-        Put("stage_play", "moves-" + std::to_string(type), seed(9, stageWith(flows, flows, {})));
+        Put("stage_play", "moves-" + std::to_string(type), seed(9, stageWith(flows, flows, {}, true)));
+    }
+    // Warps by direction, from each target slot and to coordinates of each mode.
+    {
+        std::vector<cFlow> flows;
+        for (uint8_t dirMode = 0; dirMode <= 5; ++dirMode) {
+            for (uint8_t coordMode = 0; coordMode <= 2; ++coordMode) {
+                cFlowCommand warp = Command(0, 20, 0);
+                cEdMove& part = *warp.m_pMove;
+                part.m_byDirMode = dirMode;
+                part.m_byCoordMode = coordMode;
+                part.m_byDirection = static_cast<uint8_t>(2 + coordMode);
+                part.m_wTargetBlockX = 2;
+                part.m_wTargetBlockY = -1;
+                part.m_wTargetDotX = 8;
+                part.m_wDistance = 2;
+                flows.push_back(FlowOf({targetHero, warp}));
+            }
+        }
+        Put("stage_play", "warps", seed(9, stageWith(flows, flows, {}, true)));
+    }
+    // Every kind of character effect on a character and every kind of screen effect,
+    // one after the other; a wait between them, so each draws for some frames.
+    {
+        cFlowCommand wait = Command(0, 1, 0);
+        wait.m_wTime = 2;
+        std::vector<cFlowCommand> chara, screen;
+        for (int kind = 1; kind <= static_cast<int>(kLastCharaEffectKind); ++kind) {
+            cFlowCommand effect = Command(0, 30, 0);
+            effect.m_wTime = 0;
+            effect.m_vParams = {effects.nFirstChara + kind - 1, kind % 3, 1};
+            chara.insert(chara.end(), {effect, wait});
+        }
+        for (int kind = 1; kind <= static_cast<int>(kLastScrEffectKind); ++kind) {
+            cFlowCommand effect = Command(0, 31, 0);
+            effect.m_wTime = 0;
+            effect.m_vParams = {effects.nFirstScreen + kind - 1, kind % 3, 1};
+            screen.insert(screen.end(), {effect, wait});
+        }
+        Put("stage_play", "effects", seed(9, stageWith({FlowOf(chara)}, {FlowOf(screen)}, {})));
+    }
+    // Messages that expand variables, shown again under their number and then taken
+    // away.
+    {
+        std::vector<cFlowCommand> commands;
+        for (int32_t step = 0; step < 3; ++step) {
+            cFlowCommand message = Command(0, 19, 0);
+            message.m_strText = step == 0 ? "C1=#1C S2=#2S_3PZ" : "#12345678901C_9 #S #C_P";
+            message.m_vParams[9] = 1;     // variables expanded
+            message.m_vParams[12] = 1;    // by number
+            message.m_vParams[13] = 7;
+            message.m_vParams[15] = step == 2 ? 1 : 0;
+            cFlowCommand wait = Command(0, 1, 0);
+            wait.m_wTime = 3;
+            commands.insert(commands.end(), {message, wait});
+        }
+        Put("stage_play", "messages", seed(9, stageWith({}, {FlowOf(commands)}, {})));
+    }
+    // A flow gated by each kind of condition, with each comparison and operand source.
+    {
+        std::vector<cFlow> flows;
+        cFlowCommand wait = Command(0, 1, 0);
+        for (uint8_t kind = 1; kind < CondKindNames.size(); ++kind) {
+            for (uint8_t v = 0; v < 8; ++v) {
+                cCond cond;
+                cond.m_byKind = kind;
+                cond.m_byLeftKind = v % 2;
+                cond.m_byLeftVarKind = (v / 2) % 2;
+                cond.m_byLeftWho = v % 6;
+                cond.m_byLeftWhat = v;
+                cond.m_wIndex = static_cast<int16_t>(1 + v % 3);
+                cond.m_byRightSource = v % 4;
+                cond.m_nValue = v % 3;
+                cond.m_nRandMax = 5;
+                cond.m_byRightWho = (v + 1) % 6;
+                cond.m_byRightWhat = static_cast<uint8_t>(7 - v);
+                cond.m_wRightIndex = 2;
+                cond.m_byOp = v;
+                cond.m_byPercent = v % 2;
+                cond.m_byShape = static_cast<uint8_t>(v % 7);
+                cFlow f = FlowOf({wait});
+                f.m_vConds = {cond};
+                flows.push_back(f);
+            }
+        }
+        flows.insert(flows.begin(), FlowOf({targetHero}));
+        Put("stage_play", "conditions", seed(9, stageWith(flows, flows, {})));
     }
     // Arranges of every arrangeable type, each before a command of its type, with each
     // operator and operand source.
@@ -404,8 +514,57 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         }
         Put("stage_play", "expressions", seed(9, stageWith(flows, flows, {})));
     }
-    // The demo's first stage played back with the script as the recording.
-    Put("stage_play", "replay-playback", seed(9 | 0x20, Written(const_cast<cStageData&>(base))));
+    // Characters of each kind of body: solid ones in the hero's way (the script walks
+    // into them), one of them moving with whoever rides it, one with clones, a giant one
+    // with an effect of its own and a death effect, and the hero in a sight mask.
+    {
+        cStageData stage = base;
+        stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
+        cCharaDef& h = stage.m_Charas[heroAt];
+        h.m_bySight = 3;
+        h.m_bySightShape = 1;
+        const cCharaDef hero = h;
+        cCharaDef other = hero;
+        other.m_byKind = 1;
+        other.m_vFlows.clear();
+        cCharaDef solid = other;
+        solid.m_byBlockChara = 1;
+        for (int dx : {1, 2, 4}) {
+            solid.m_wX = static_cast<int16_t>(hero.m_wX + dx);
+            stage.m_Charas.push_back(solid);
+        }
+        solid.m_byFlying = 1;
+        solid.m_vFlows = {FlowOf({Command(0, 2, 1)})};
+        for (int dy : {-2, 1}) {
+            solid.m_wX = hero.m_wX;
+            solid.m_wY = static_cast<int16_t>(hero.m_wY + dy);
+            stage.m_Charas.push_back(solid);
+        }
+        cCharaDef clones = other;
+        clones.m_byCloneCount = 2;
+        clones.m_wCloneStepX = 1;
+        clones.m_wX = static_cast<int16_t>(hero.m_wX + 6);
+        stage.m_Charas.push_back(clones);
+        cCharaDef giant = other;
+        giant.m_byGiant = 2;
+        giant.m_wCharaEffect = static_cast<int16_t>(effects.nFirstChara + 11);
+        giant.m_byCharaEffectMode = 2;
+        giant.m_wDeathEffect = static_cast<int16_t>(effects.nFirstChara + 1);
+        giant.m_nMaxHp = 1;
+        giant.m_wX = static_cast<int16_t>(hero.m_wX + 8);
+        stage.m_Charas.push_back(giant);
+        Put("stage_play", "bodies", seed(9, Written(stage)));
+    }
+    // The hero losing every life, with the story's continue menu (choices 0x81: that
+    // menu and the whole bound of 300 frames).
+    {
+        cFlowCommand die = Command(0, 37, 0);
+        die.m_strText = "hp = 0";
+        Put("stage_play", "lives-lost", seed(0x81, stageWith({}, {FlowOf({die})}, {})));
+    }
+    // The demo's first stage played back with the script as the recording (choices
+    // 0x27: replay playback and the whole bound of 300 frames).
+    Put("stage_play", "replay-playback", seed(0x27, Written(const_cast<cStageData&>(base))));
 }
 
 // Stage play: the demo's stages and the sample stage, each with a script that walks
@@ -470,7 +629,23 @@ void PlaySeeds()
         stage.m_Charas[static_cast<size_t>(stage.FindHero())].m_byGiant = std::string(name) == "repro-giant-width" ? 2 : 1;
         Put("stage_play", name, seed(9, test::StageFileWith(stage, change)));
     }
-    CommandSeeds(hostile, seed);
+    // The stage-play game's display effects, numbered as the target numbers them.
+    if (!g_Database.Load()) std::exit(1);
+    const fuzz::cEffectKinds effects = fuzz::AddEveryEffectKind(g_Database);
+    CommandSeeds(hostile, seed, effects);
+    // The pause menu: the pause key after some steps, the cursor moved each way, then an
+    // entry chosen, the map entry offered.
+    {
+        Bytes pause(20, 0x02);
+        pause.insert(pause.end(), {0xFF, 0x00, 0x08, 0x00, 0x08, 0x00, 0x04, 0x00, 0x01, 0x02, 0x00, 0x10, 0x00});
+        Bytes out{0x45, static_cast<uint8_t>(pause.size())};   // the map entry, 300 frames
+        out.insert(out.end(), pause.begin(), pause.end());
+        cStageData plain = hostile;
+        plain.m_bShowStartCaption = plain.m_bShowStartMark = 0;
+        const Bytes stage = Written(plain);
+        out.insert(out.end(), stage.begin(), stage.end());
+        Put("stage_play", "pause-menu", out);
+    }
     SetGameRoot(fs::current_path().string());
 }
 

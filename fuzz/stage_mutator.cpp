@@ -203,7 +203,7 @@ void Retype(cFlowCommand& c, Rng& rng)
     const size_t types = c.m_byKind == 0 ? CommandKindNames.size() : FlowCommandKindNames.size();
     c.m_byType = static_cast<uint8_t>(Below(rng, types));
     const int chara = c.CharaType();
-    if (chara >= 2 && chara <= 8 && !c.m_pMove) c.m_pMove.Make();
+    if (((chara >= 2 && chara <= 8) || chara == 20) && !c.m_pMove) c.m_pMove.Make();
     if ((chara >= 11 && chara <= 15) && !c.m_pShot) c.m_pShot.Make();
     if (chara == 19 || chara == 37) c.m_strText = SomeText(rng);
     const int n = CommandParamCount(c.m_byKind, c.m_byType);

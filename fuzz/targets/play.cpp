@@ -1,6 +1,7 @@
 // Stage play: a stage file from the input, played by the play screen for a bounded
 // number of frames on the play test world, in the demo game's folder (its database,
-// common palette and pictures: play loads its picture slots and the stage's pictures).
+// common palette and pictures: play loads its picture slots and the stage's pictures;
+// the database with a display effect of every kind added, effect_kinds.h).
 // No window and no game or UI thread: the frames run here, one Update of the play
 // screen each (a flow's wait runs its nested frames on the pause thread, as in the
 // program, and they count against the same bound).
@@ -44,6 +45,7 @@
 #include "support/fake_font_engine.h"
 #include "support/frame_pacing.h"
 #include "support/world/test_world.h"
+#include "effect_kinds.h"
 #include "stage_mutator.h"
 
 namespace {
@@ -84,6 +86,7 @@ const sGameRecords& GameRecords()
             std::abort();
         }
         if (!g_Database.Load() || !LoadCommonPalette()) std::abort();
+        fuzz::AddEveryEffectKind(g_Database);
         r.database = g_Database;
         r.palette = g_CommonPalette;
         // The connections the program's start-up makes for play.
