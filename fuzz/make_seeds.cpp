@@ -412,24 +412,30 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         Put("stage_play", "warps", seed(9, stageWith(flows, flows, {}, true)));
     }
     // Every kind of character effect on a character and every kind of screen effect,
-    // one after the other; a wait between them, so each draws for some frames.
+    // one after the other, half of each kind in each of two seeds (all in one outlast
+    // the frame bound); a wait between them, so each draws for some frames.
     {
         cFlowCommand wait = Command(0, 1, 0);
         wait.m_wTime = 2;
-        std::vector<cFlowCommand> chara, screen;
-        for (int kind = 1; kind <= static_cast<int>(kLastCharaEffectKind); ++kind) {
-            cFlowCommand effect = Command(0, 30, 0);
-            effect.m_wTime = 0;
-            effect.m_vParams = {effects.nFirstChara + kind - 1, kind % 3, 1};
-            chara.insert(chara.end(), {effect, wait});
-        }
-        for (int kind = 1; kind <= static_cast<int>(kLastScrEffectKind); ++kind) {
-            cFlowCommand effect = Command(0, 31, 0);
-            effect.m_wTime = 0;
-            effect.m_vParams = {effects.nFirstScreen + kind - 1, kind % 3, 1};
-            screen.insert(screen.end(), {effect, wait});
-        }
-        Put("stage_play", "effects", seed(9, stageWith({FlowOf(chara)}, {FlowOf(screen)}, {})));
+        auto run = [&](uint8_t type, int first, int from, int to) {
+            std::vector<cFlowCommand> commands;
+            for (int kind = from; kind <= to; ++kind) {
+                cFlowCommand effect = Command(0, type, 0);
+                effect.m_wTime = 0;
+                effect.m_vParams = {first + kind - 1, kind % 3, 1};
+                commands.insert(commands.end(), {effect, wait});
+            }
+            return FlowOf(commands);
+        };
+        const int charaHalf = static_cast<int>(kLastCharaEffectKind) / 2;
+        const int screenHalf = static_cast<int>(kLastScrEffectKind) / 2;
+        Put("stage_play", "effects-1",
+            seed(9, stageWith({run(30, effects.nFirstChara, 1, charaHalf)},
+                              {run(31, effects.nFirstScreen, 1, screenHalf)}, {})));
+        Put("stage_play", "effects-2",
+            seed(9, stageWith({run(30, effects.nFirstChara, charaHalf + 1, static_cast<int>(kLastCharaEffectKind))},
+                              {run(31, effects.nFirstScreen, screenHalf + 1, static_cast<int>(kLastScrEffectKind))},
+                              {})));
     }
     // Messages that expand variables, shown again under their number and then taken
     // away.
