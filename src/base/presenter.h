@@ -30,7 +30,9 @@ public:
     // PresentFrame for a whole frame (width * height pixels, pitch = width) that the
     // caller gives up: a presenter may keep the pixels as they are and hand back storage
     // of its own in argb, contents unspecified, so that the frame is not copied once
-    // more. By default the copy of PresentFrame.
+    // more. By default the copy of PresentFrame. Pixels kept so stay where they are,
+    // unchanged, until this presenter's next PresentFrame or PresentTakenFrame, and the
+    // caller may read them until then or until it uninstalls the presenter.
     virtual bool PresentTakenFrame(std::vector<uint32_t>& argb, int width, int height)
     {
         return PresentFrame(argb.data(), width, height, width);
@@ -87,7 +89,16 @@ void WaitForNextRefresh(int hz);
 // The presenter in use; null until the program or a test installs one. The object must
 // outlive its use; SetPresenter(nullptr) uninstalls.
 inline std::atomic<cPresenter*> g_pPresenter{nullptr};
-inline void SetPresenter(cPresenter* presenter) { g_pPresenter.store(presenter); }
+// Told of the presenter that is about to be replaced or uninstalled, while it is still
+// installed: whoever reads a frame it took lets go of it here.
+inline std::atomic<void (*)(cPresenter*)> g_pfnPresenterLeaving{nullptr};
+inline void SetPresenter(cPresenter* presenter)
+{
+    cPresenter* old = g_pPresenter.load();
+    if (old && old != presenter)
+        if (void (*leaving)(cPresenter*) = g_pfnPresenterLeaving.load()) leaving(old);
+    g_pPresenter.store(presenter);
+}
 inline cPresenter* GetPresenter() { return g_pPresenter.load(); }
 
 } // namespace tv

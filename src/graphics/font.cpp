@@ -180,7 +180,8 @@ bool Font::OpenCanvas(DDSURFACEDATA*& lpSD, cCanvas& canvas) const
         DTDATA* dt = lpSD->lpDT;
         if (!lpDevice || !dt || !dt->lpSurface || lpDevice->IsLost()) return false;
         if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT && !DDBeginScene()) return false;
-        canvas.m_pPixels = &dt->lpSurface->Pixels();
+        // Only the colour packed for the surface's format is stored.
+        canvas.m_pPixels = &dt->lpSurface->PackedPixels();
         canvas.m_uValue = gfx::PackArgb(dt->lpSurface->Format(), m_dwColor);
         return true;
     }

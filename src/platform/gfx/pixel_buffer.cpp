@@ -12,13 +12,13 @@ constexpr int kMaxSide = 16384;
 bool cPixelBuffer::Allocate(int width, int height, ePixelFormat format)
 {
     const int bpp = BytesPerPixel(format);
-    m_vData.clear();
+    m_vWords.clear();
     m_nWidth = m_nHeight = m_nPitch = m_nBytesPerPixel = 0;
     m_eFormat = ePixelFormat::Unknown;
     if (bpp == 0 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     // Rows aligned to 4 bytes, as the surfaces of the desktop platform were.
     const int pitch = (width * bpp + 3) & ~3;
-    m_vData.assign(static_cast<size_t>(pitch) * height, 0);
+    m_vWords.assign((static_cast<size_t>(pitch) * height + 3) / 4, 0);
     ++m_uVersion;
     m_nWidth = width;
     m_nHeight = height;
@@ -62,7 +62,15 @@ void cPixelBuffer::Fill(int x, int y, int w, int h, uint32_t value)
 bool cPixelBuffer::CopyFrom(const cPixelBuffer& other)
 {
     if (other.m_nWidth != m_nWidth || other.m_nHeight != m_nHeight || other.m_eFormat != m_eFormat) return false;
-    m_vData = other.m_vData;
+    m_vWords = other.m_vWords;
+    ++m_uVersion;
+    return true;
+}
+
+bool cPixelBuffer::SwapWords(std::vector<uint32_t>& words)
+{
+    if (words.size() != m_vWords.size()) return false;
+    m_vWords.swap(words);
     ++m_uVersion;
     return true;
 }

@@ -20,21 +20,21 @@ public:
     int Pitch() const { return m_nPitch; }
     ePixelFormat Format() const { return m_eFormat; }
     int Bpp() const { return m_nBytesPerPixel; }
-    bool Empty() const { return m_vData.empty(); }
+    bool Empty() const { return m_vWords.empty(); }
 
     // Writable access counts as a change of the pixels (see IsOpaque).
     uint8_t* Row(int y)
     {
         ++m_uVersion;
-        return m_vData.data() + static_cast<size_t>(y) * m_nPitch;
+        return Bytes() + static_cast<size_t>(y) * m_nPitch;
     }
-    const uint8_t* Row(int y) const { return m_vData.data() + static_cast<size_t>(y) * m_nPitch; }
+    const uint8_t* Row(int y) const { return Bytes() + static_cast<size_t>(y) * m_nPitch; }
     uint8_t* Bits()
     {
         ++m_uVersion;
-        return m_vData.data();
+        return Bytes();
     }
-    const uint8_t* Bits() const { return m_vData.data(); }
+    const uint8_t* Bits() const { return Bytes(); }
 
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
     // Raw stored values; out-of-range reads give 0 and writes do nothing.
@@ -46,6 +46,13 @@ public:
     // Same size and format: copies every byte.
     bool CopyFrom(const cPixelBuffer& other);
 
+    // The storage itself, 32-bit words holding the rows (Pitch() * Height() bytes,
+    // rounded up to whole words), exchanged with words of the same count: the pixels
+    // become what words held, and words what the pixels were. false, with nothing
+    // exchanged, for another count.
+    size_t WordCount() const { return m_vWords.size(); }
+    bool SwapWords(std::vector<uint32_t>& words);
+
     // Whether every pixel of the rectangle (inside the buffer) reads with alpha 255; a
     // format without alpha always does. Each row's run of opaque pixels from its start
     // is counted once and kept until the pixels may have changed, so a picture drawn
@@ -53,7 +60,10 @@ public:
     bool IsOpaque(int x, int y, int w, int h) const;
 
 private:
-    std::vector<uint8_t> m_vData;
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_vWords.data()); }
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_vWords.data()); }
+
+    std::vector<uint32_t> m_vWords;
     uint64_t m_uVersion = 0;                    // counts writable accesses
     mutable uint64_t m_uOpaqueVersion = ~0ull;  // the version m_vOpaqueRun was counted at
     mutable std::vector<int> m_vOpaqueRun;      // per row: opaque pixels from its start

@@ -364,12 +364,15 @@ void ForTexelBlocks(cPixelBuffer& target, int x0, int y0, int y1, const cPixelBu
 }
 
 void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
-                     bool blend, bool fast, bool texelsSettled)
+                     bool blend, bool fast, bool texelsSettled, cTargetWatch* watch)
 {
     int x0, x1, y0, y1;
     CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
     CoveredRange(v[0].m_fY, v[1].m_fY, target.Height(), y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
+    auto before = [&](bool opaque) {
+        if (watch) watch->BeforeDraw(x0, y0, x1, y1, opaque);
+    };
     cRasterScratch& scratch = Scratch();
     cAxisTexels cols(scratch.m_Cols), rows(scratch.m_Rows);
     const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
@@ -394,6 +397,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
             copy = tex->IsOpaque(cols.At(0), std::min(r0, r1), n, std::abs(r1 - r0) + 1);
         }
         Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
+        before(copy);
         ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
                                  [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
                                      if (!copy) return BlendRect32(dst, ds, src, ss, n, count, texMask, dstMask);
@@ -421,6 +425,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
         Note(eQuadRows::Modulate, n, y1 - y0);
+        before(false);
         ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
                                  [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
                                      ModulateRect32(dst, ds, src, ss, n, count, texMask, modColour, dstMask, blend);
@@ -432,6 +437,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         const bool to565 = target.Format() == ePixelFormat::R5G6B5;
         const int n = x1 - x0;
         Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
+        before(false);
         ForTexelBlocks<uint16_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row16,
                                  [&](uint16_t* dst, ptrdiff_t ds, const uint16_t* src, ptrdiff_t ss, int count) {
                                      for (int r = 0; r < count; ++r, dst += ds, src += ss)
@@ -455,6 +461,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
             const uint32_t a = value >> 24;
             if (blend && a == 0) {
                 if (!dstX8) return;
+                before(false);
                 for (int j = y0; j < y1; ++j) {
                     uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(j)) + x0;
                     for (int i = 0; i < n; ++i) dst[i] |= 0xFF000000u;
@@ -475,11 +482,13 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         }
         if (store) {
             Note(eQuadRows::Fill, n, y1 - y0);
+            before(true);
             for (int j = y0; j < y1; ++j) std::fill_n(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, n, value);
             return;
         }
         if (tex) {
             Note(eQuadRows::Blend, n, y1 - y0);
+            before(false);
             std::vector<uint32_t>& row = scratch.m_Row32;
             row.assign(static_cast<size_t>(n), value);
             BlendRect32(reinterpret_cast<uint32_t*>(target.Row(y0)) + x0, target.Pitch() / 4, row.data(), 0, n, y1 - y0, 0,
@@ -489,6 +498,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         // Untextured and partly transparent: the general path below.
     }
     Note(eQuadRows::PerPixel, x1 - x0, y1 - y0);
+    before(false);
     const int* colTable = cols.Table();
     // Any stage with 32-bit texels onto a 32-bit target.
     if (fast && tex && tex->Bpp() == 4 && target.Bpp() == 4) {
@@ -544,7 +554,7 @@ inline uint32_t LerpColor(uint32_t c0, uint32_t c1, uint32_t c2, double l0, doub
 }
 
 void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVertex c, const cPixelBuffer* tex,
-                  const cStageState& stage, bool blend)
+                  const cStageState& stage, bool blend, cTargetWatch* watch)
 {
     double area = Edge(a, b, c.m_fX, c.m_fY);
     if (area == 0 || !std::isfinite(area)) return;
@@ -555,7 +565,10 @@ void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVerte
     const int x1 = static_cast<int>(std::min<double>(target.Width() - 1, std::floor(maxX)));
     const int y0 = static_cast<int>(std::max(0.0, std::ceil(minY)));
     const int y1 = static_cast<int>(std::min<double>(target.Height() - 1, std::floor(maxY)));
-    if (x0 <= x1 && y0 <= y1) Note(eQuadRows::PerPixel, x1 - x0 + 1, y1 - y0 + 1);
+    if (x0 <= x1 && y0 <= y1) {
+        Note(eQuadRows::PerPixel, x1 - x0 + 1, y1 - y0 + 1);
+        if (watch) watch->BeforeDraw(x0, y0, x1 + 1, y1 + 1, false);
+    }
     const bool tl0 = TopLeft(b, c), tl1 = TopLeft(c, a), tl2 = TopLeft(a, b);
     const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
     cTargetWriter writer(target, blend);
@@ -588,27 +601,27 @@ uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse
 namespace {
 
 void Rasterize(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
-               const cStageState& stage, bool alphaBlend, bool fast, bool texelsSettled)
+               const cStageState& stage, bool alphaBlend, bool fast, bool texelsSettled, cTargetWatch* watch)
 {
     if (target.Empty() || target.Format() == ePixelFormat::P8) return;
     if (texture && texture->Empty()) texture = nullptr;
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(vertices[i].m_fX) || !std::isfinite(vertices[i].m_fY)) return;
     if (IsAxisAligned(vertices)) {
-        DrawAxisAligned(target, vertices, texture, stage, alphaBlend, fast, texelsSettled);
+        DrawAxisAligned(target, vertices, texture, stage, alphaBlend, fast, texelsSettled, watch);
         return;
     }
     // Triangle strip: (0, 1, 2) and (2, 1, 3).
-    DrawTriangle(target, vertices[0], vertices[1], vertices[2], texture, stage, alphaBlend);
-    DrawTriangle(target, vertices[2], vertices[1], vertices[3], texture, stage, alphaBlend);
+    DrawTriangle(target, vertices[0], vertices[1], vertices[2], texture, stage, alphaBlend, watch);
+    DrawTriangle(target, vertices[2], vertices[1], vertices[3], texture, stage, alphaBlend, watch);
 }
 
 } // namespace
 
 void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
-                   const cStageState& stage, bool alphaBlend, bool texelsSettled)
+                   const cStageState& stage, bool alphaBlend, bool texelsSettled, cTargetWatch* watch)
 {
-    Rasterize(target, vertices, texture, stage, alphaBlend, true, texelsSettled);
+    Rasterize(target, vertices, texture, stage, alphaBlend, true, texelsSettled, watch);
 }
 
 void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }
@@ -616,7 +629,7 @@ void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                             const cStageState& stage, bool alphaBlend)
 {
-    Rasterize(target, vertices, texture, stage, alphaBlend, false, false);
+    Rasterize(target, vertices, texture, stage, alphaBlend, false, false, nullptr);
 }
 
 } // namespace tv::gfx

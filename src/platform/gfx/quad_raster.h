@@ -68,12 +68,26 @@ inline uint32_t BlendSrcAlpha(uint32_t src, uint32_t dst)
     return rb | ag;
 }
 
+// Told of a draw's pixels just before they are written: the rectangle [x0, x1) x
+// [y0, y1) of the target that holds them, and whether every pixel of it is stored
+// without the target's earlier value being read (opaque). A draw that does not know
+// says not opaque.
+class cTargetWatch {
+public:
+    virtual void BeforeDraw(int x0, int y0, int x1, int y1, bool opaque) = 0;
+
+protected:
+    ~cTargetWatch() = default;
+};
+
 // Draws the quad. texture may be null (samples white). alphaBlend off writes the stage
 // result as it is. texelsSettled: nothing writes the texture while it is drawn (it is
 // not locked), so which of its texels are opaque may be taken from its own record of
 // that; a blended sprite over opaque texels is then copied, which gives the same bits.
+// watch, when given, hears of the pixels before they are written.
 void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
-                   const cStageState& stage, bool alphaBlend, bool texelsSettled = true);
+                   const cStageState& stage, bool alphaBlend, bool texelsSettled = true,
+                   cTargetWatch* watch = nullptr);
 // The same draw through the general per-pixel path only: the reference the fast paths
 // of RasterizeQuad must match bit for bit.
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,

@@ -2,16 +2,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "base/presenter.h"
 
 namespace tv::gfx {
+
+namespace {
+
+// The devices alive, so that a presenter leaving reaches the one holding on to its frame.
+std::mutex s_DevicesMutex;
+std::vector<cRenderDevice*> s_Devices;
+
+} // namespace
+
+void cRenderSurface::Touched(bool raw) const { m_pBackOf->BackBufferTouched(raw); }
 
 GfxResult cRenderSurface::Lock(uint8_t*& bits, int& pitch)
 {
     bits = nullptr;
     pitch = 0;
     if (!m_bLockable || m_bLocked || m_Pixels.Empty()) return kGfxInvalidCall;
+    if (m_pBackOf) Touched(true);
     m_bLocked = true;
     bits = m_Pixels.Bits();
     pitch = m_Pixels.Pitch();
@@ -47,8 +59,26 @@ GfxResult cRenderDevice::Create(const cPresentParams& params, const cDeviceCaps&
     return kGfxOk;
 }
 
+cRenderDevice::cRenderDevice()
+{
+    std::lock_guard<std::mutex> lock(s_DevicesMutex);
+    s_Devices.push_back(this);
+    g_pfnPresenterLeaving.store(&cRenderDevice::LetGoOfFramesHeldBy);
+}
+
+void cRenderDevice::LetGoOfFramesHeldBy(cPresenter* presenter)
+{
+    std::lock_guard<std::mutex> lock(s_DevicesMutex);
+    for (cRenderDevice* d : s_Devices)
+        if (d->m_eBack == eBackState::HandedOver && d->m_pHandedTo == presenter) d->SettleBackBuffer();
+}
+
 cRenderDevice::~cRenderDevice()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_DevicesMutex);
+        s_Devices.erase(std::remove(s_Devices.begin(), s_Devices.end(), this), s_Devices.end());
+    }
     for (cTexture* t : m_Textures) delete t;
     for (cRenderSurface* s : m_Surfaces) delete s;
     for (cVertexBuffer* b : m_Buffers) delete b;
@@ -63,9 +93,18 @@ bool cRenderDevice::AllocateBackBuffer()
         m_Params.m_nBackBufferWidth = w;
         m_Params.m_nBackBufferHeight = h;
     }
+    // New storage: whatever frame was handed over is no longer the back buffer's.
+    m_pHandedFrame = nullptr;
+    m_pHandedTo = nullptr;
+    m_eBack = eBackState::Unknown;
+    m_bBackTracked = false;
     if (!m_BackBuffer.m_Pixels.Allocate(m_Params.m_nBackBufferWidth, m_Params.m_nBackBufferHeight,
                                         m_Params.m_eBackBufferFormat))
         return false;
+    const cPixelBuffer& px = m_BackBuffer.m_Pixels;
+    m_bBackTracked = px.Format() == ePixelFormat::X8R8G8B8 && px.Pitch() == px.Width() * 4;
+    ForgetBackCover();
+    m_BackBuffer.m_pBackOf = this;
     m_BackBuffer.m_ePool = ePool::Default;
     m_BackBuffer.m_bRenderTarget = true;
     m_BackBuffer.m_bLockable = m_Params.m_bLockableBackBuffer;
@@ -108,14 +147,131 @@ GfxResult cRenderDevice::PresentFrom(const cRenderSurface* surface)
     ++m_nPresents;
     cPresenter* presenter = GetPresenter();
     if (!presenter) return kGfxOk;
-    ConvertToArgb(surface->m_Pixels, nullptr, m_vFrame);
-    // The converted frame goes to the presenter as it is: it comes back as storage for the next.
-    if (!presenter->PresentTakenFrame(m_vFrame, surface->Width(), surface->Height())) {
+    bool shown;
+    if (surface == &m_BackBuffer) {
+        shown = PresentBackBuffer(*presenter);
+    } else {
+        ConvertToArgb(surface->m_Pixels, nullptr, m_vFrame);
+        // The converted frame goes to the presenter as it is: it comes back as storage for the next.
+        shown = presenter->PresentTakenFrame(m_vFrame, surface->Width(), surface->Height());
+    }
+    if (!shown) {
         m_bLost = true;
         m_nLostPolls = 0;
         return kGfxDeviceLost;
     }
     return kGfxOk;
+}
+
+bool cRenderDevice::PresentBackBuffer(cPresenter& presenter)
+{
+    // A frame handed over before is let go of before the presenter takes the next one.
+    SettleBackBuffer();
+    cPixelBuffer& px = m_BackBuffer.m_Pixels;
+    const int w = px.Width(), h = px.Height();
+    if (!m_bBackTracked || m_eBack != eBackState::Opaque) {
+        ConvertToArgb(px, nullptr, m_vFrame);
+        return presenter.PresentTakenFrame(m_vFrame, w, h);
+    }
+    // Every pixel reads as the presenter wants it already: the storage itself goes, and
+    // the back buffer draws on in the storage it had last.
+    m_vFrame.resize(px.WordCount());
+    px.SwapWords(m_vFrame);
+    const uint32_t* frame = m_vFrame.data();
+    const bool shown = presenter.PresentTakenFrame(m_vFrame, w, h);
+    if (m_vFrame.data() == frame) {
+        // Copied, not taken: the pixels come back as they were.
+        px.SwapWords(m_vFrame);
+        return shown;
+    }
+    m_eBack = eBackState::HandedOver;
+    m_pHandedFrame = frame;
+    m_pHandedTo = &presenter;
+    ForgetBackCover();
+    ++m_nHandedPresents;
+    return shown;
+}
+
+void cRenderDevice::ForgetBackCover()
+{
+    m_vBackCover.assign(m_bBackTracked ? static_cast<size_t>(m_BackBuffer.Height()) : 0, 0);
+    m_nBackFullRows = 0;
+}
+
+void cRenderDevice::BackStored(int x0, int y0, int x1, int y1)
+{
+    const int w = m_BackBuffer.Width(), h = m_BackBuffer.Height();
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, w);
+    y1 = std::min(y1, h);
+    if (x0 >= x1 || y0 >= y1) return;
+    // Each row's cover grows from its start: a rectangle counts where it joins it.
+    bool apart = false;
+    for (int y = y0; y < y1; ++y) {
+        int& c = m_vBackCover[static_cast<size_t>(y)];
+        if (x1 <= c) continue;
+        if (x0 > c) {
+            apart = true;
+            continue;
+        }
+        if (x1 == w) ++m_nBackFullRows;
+        c = x1;
+    }
+    // Pixels stored past a row's cover would be taken for the frame's when it comes back.
+    if (apart && m_eBack == eBackState::HandedOver) {
+        SettleBackBuffer();
+        return;
+    }
+    if (m_nBackFullRows == h) {
+        // Every pixel has been stored by the device since: whole, and opaque.
+        m_eBack = eBackState::Opaque;
+        m_pHandedFrame = nullptr;
+        m_pHandedTo = nullptr;
+    }
+}
+
+bool cRenderDevice::BackCovered(int y0, int x1, int y1) const
+{
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, m_BackBuffer.Height());
+    x1 = std::min(x1, m_BackBuffer.Width());
+    for (int y = y0; y < y1; ++y)
+        if (m_vBackCover[static_cast<size_t>(y)] < x1) return false;
+    return true;
+}
+
+void cRenderDevice::SettleBackBuffer()
+{
+    if (m_eBack != eBackState::HandedOver) return;
+    cPixelBuffer& px = m_BackBuffer.m_Pixels;
+    const int w = px.Width(), h = px.Height();
+    // What the presenter holds was every pixel opaque: so is the back buffer again.
+    for (int y = 0; y < h; ++y) {
+        const int c = m_vBackCover[static_cast<size_t>(y)];
+        if (c >= w) continue;
+        std::memcpy(px.Row(y) + static_cast<size_t>(c) * 4, m_pHandedFrame + static_cast<size_t>(y) * w + c,
+                    static_cast<size_t>(w - c) * 4);
+    }
+    m_eBack = eBackState::Opaque;
+    m_pHandedFrame = nullptr;
+    m_pHandedTo = nullptr;
+}
+
+void cRenderDevice::BackBufferTouched(bool raw)
+{
+    SettleBackBuffer();
+    if (raw && m_bBackTracked) {
+        m_eBack = eBackState::Unknown;
+        ForgetBackCover();
+    }
+}
+
+void cRenderDevice::cBackWatch::BeforeDraw(int x0, int y0, int x1, int y1, bool opaque)
+{
+    cRenderDevice& d = m_Device;
+    if (opaque) d.BackStored(x0, y0, x1, y1);
+    else if (d.m_eBack == eBackState::HandedOver && !d.BackCovered(y0, x1, y1)) d.SettleBackBuffer();
 }
 
 cFaultPlan& cRenderDevice::FaultsFor(ePool pool)
@@ -231,6 +387,7 @@ GfxResult cRenderDevice::GetRenderTargetData(cRenderSurface* renderTarget, cRend
     if (!renderTarget || !systemCopy || !renderTarget->m_bRenderTarget || systemCopy->Pool() != ePool::SystemMem)
         return kGfxInvalidCall;
     if (m_bLost) return kGfxDeviceLost;
+    if (renderTarget == &m_BackBuffer) SettleBackBuffer();
     if (!systemCopy->m_Pixels.CopyFrom(renderTarget->m_Pixels)) return kGfxInvalidCall;
     return kGfxOk;
 }
@@ -239,6 +396,7 @@ GfxResult cRenderDevice::UpdateSurface(cRenderSurface* source, cRenderSurface* d
 {
     if (!source || !destination || source->Pool() != ePool::SystemMem || destination->Pool() != ePool::Default)
         return kGfxInvalidCall;
+    if (destination == &m_BackBuffer) BackBufferTouched(true);
     if (!destination->m_Pixels.CopyFrom(source->m_Pixels)) return kGfxInvalidCall;
     return kGfxOk;
 }
@@ -256,11 +414,19 @@ GfxResult cRenderDevice::Clear(const cGfxRect* rects, int count, uint32_t argb)
     if (m_bLost) return kGfxOk;
     cPixelBuffer& px = m_pTarget->m_Pixels;
     const uint32_t value = PackArgb(px.Format(), argb);
+    // A clear stores every pixel it reaches, packed for the format.
+    const bool watched = m_pTarget == &m_BackBuffer && m_bBackTracked && m_eBack != eBackState::Opaque;
     if (!rects || count == 0) {
+        if (watched) BackStored(0, 0, px.Width(), px.Height());
         px.Fill(0, 0, px.Width(), px.Height(), value);
         return kGfxOk;
     }
-    for (int i = 0; i < count; ++i) px.Fill(rects[i].m_nLeft, rects[i].m_nTop, rects[i].Width(), rects[i].Height(), value);
+    for (int i = 0; i < count; ++i) {
+        const cGfxRect& r = rects[i];
+        if (watched && r.m_nRight > r.m_nLeft && r.m_nBottom > r.m_nTop)
+            BackStored(r.m_nLeft, r.m_nTop, r.m_nRight, r.m_nBottom);
+        px.Fill(r.m_nLeft, r.m_nTop, r.Width(), r.Height(), value);
+    }
     return kGfxOk;
 }
 
@@ -292,7 +458,9 @@ void cRenderDevice::DrawResolved(const cQuadVertex vertices[4])
             texture = &m_Snapshot;
         }
     }
-    RasterizeQuad(m_pTarget->m_Pixels, vertices, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled);
+    cTargetWatch* watch = nullptr;
+    if (m_pTarget == &m_BackBuffer && m_bBackTracked && m_eBack != eBackState::Opaque) watch = &m_BackWatch;
+    RasterizeQuad(m_pTarget->m_Pixels, vertices, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled, watch);
 }
 
 GfxResult cRenderDevice::DrawQuad(const cVertexBuffer* buffer, int first)

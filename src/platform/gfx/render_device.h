@@ -15,6 +15,10 @@
 #include "platform/gfx/pixel_buffer.h"
 #include "platform/gfx/quad_raster.h"
 
+namespace tv {
+class cPresenter;
+}
+
 namespace tv::gfx {
 
 enum class ePool : uint8_t { Default, Managed, SystemMem };
@@ -38,6 +42,7 @@ enum eUsage : uint32_t {
 enum class eResourceKind : uint8_t { Surface, Texture };
 
 class cTexture;
+class cRenderDevice;
 
 // One level of pixels: a texture's level 0, the back buffer or an off-screen plain surface.
 class cRenderSurface {
@@ -55,13 +60,34 @@ public:
     GfxResult Unlock();
     bool IsLocked() const { return m_bLocked; }
 
-    cPixelBuffer& Pixels() { return m_Pixels; }
-    const cPixelBuffer& Pixels() const { return m_Pixels; }
+    // The pixels for any use: writes may store any value.
+    cPixelBuffer& Pixels()
+    {
+        if (m_pBackOf) Touched(true);
+        return m_Pixels;
+    }
+    const cPixelBuffer& Pixels() const
+    {
+        if (m_pBackOf) Touched(false);
+        return m_Pixels;
+    }
+    // The pixels for writers that store only values packed for the surface's format
+    // (PackArgb), as the device's own draws do.
+    cPixelBuffer& PackedPixels()
+    {
+        if (m_pBackOf) Touched(false);
+        return m_Pixels;
+    }
 
 private:
     friend class cRenderDevice;
     friend class cTexture;
+    // The device's back buffer may hold a frame it handed to the presenter: its pixels
+    // are made whole before anyone else sees them. raw: they may be written with any value.
+    void Touched(bool raw) const;
+
     cPixelBuffer m_Pixels;
+    cRenderDevice* m_pBackOf = nullptr;   // the device whose back buffer this is
     ePool m_ePool = ePool::SystemMem;
     bool m_bRenderTarget = false;
     bool m_bLockable = true;
@@ -197,10 +223,41 @@ public:
     int LiveDefaultPoolObjects() const { return m_nDefaultPoolObjects; }
     int LiveObjects() const { return static_cast<int>(m_Textures.size() + m_Surfaces.size()) + m_nLiveBuffers; }
     int PresentCount() const { return m_nPresents; }
+    // Presents that handed the back buffer's own pixels over instead of a converted copy.
+    int HandedPresentCount() const { return m_nHandedPresents; }
 
 private:
-    cRenderDevice() = default;
+    friend class cRenderSurface;
+    // What the back buffer's pixels are known to hold, for a 32-bit back buffer without
+    // alpha whose rows lie one after another (a whole frame as the presenter takes it).
+    // Unknown: some top byte may not be 255 (storage just made, or written raw); the rows
+    // covered since by draws that store every pixel count towards Opaque. Opaque: every
+    // top byte is 255, so the pixels are the presenter's frame as they are, and Present
+    // hands them over instead of converting them. HandedOver: the storage is stale since
+    // the last Present gave the pixels to the presenter; what has been covered since is
+    // whole, the rest is still read from the frame the presenter holds, and is copied
+    // back (Settle) before anything reads or writes it otherwise.
+    enum class eBackState : uint8_t { Unknown, Opaque, HandedOver };
+    class cBackWatch final : public cTargetWatch {
+    public:
+        explicit cBackWatch(cRenderDevice& device) : m_Device(device) {}
+        void BeforeDraw(int x0, int y0, int x1, int y1, bool opaque) override;
+
+    private:
+        cRenderDevice& m_Device;
+    };
+
+    cRenderDevice();
     bool AllocateBackBuffer();
+    bool PresentBackBuffer(cPresenter& presenter);
+    void ForgetBackCover();
+    // The device is about to store every pixel of the rectangle, packed for the format.
+    void BackStored(int x0, int y0, int x1, int y1);
+    // Whether rows [y0, y1) are covered up to x1.
+    bool BackCovered(int y0, int x1, int y1) const;
+    void SettleBackBuffer();
+    void BackBufferTouched(bool raw);
+    static void LetGoOfFramesHeldBy(cPresenter* presenter);
     cFaultPlan& FaultsFor(ePool pool);
     void DrawResolved(const cQuadVertex vertices[4]);
 
@@ -225,6 +282,14 @@ private:
     int m_nLiveBuffers = 0;
     cPixelBuffer m_Snapshot;
     std::vector<uint32_t> m_vFrame;
+    bool m_bBackTracked = false;
+    eBackState m_eBack = eBackState::Unknown;
+    std::vector<int> m_vBackCover;          // per row: pixels from its start covered
+    int m_nBackFullRows = 0;
+    const uint32_t* m_pHandedFrame = nullptr;
+    cPresenter* m_pHandedTo = nullptr;
+    int m_nHandedPresents = 0;
+    cBackWatch m_BackWatch{*this};
     cFaultPlan m_DefaultPoolFaults, m_ManagedPoolFaults, m_SystemPoolFaults, m_VertexBufferFaults;
 };
 

@@ -2,6 +2,9 @@
 // presentation, stretched and keyed blits, the flip chain and the clipper.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/gfx/blit_device.h"
 #include "platform/gfx/render_device.h"
 #include "hosts/headless/headless_presenter.h"
@@ -103,6 +106,125 @@ TEST_F(RenderDevice, LossAndMemoryFailuresHappenOnlyWhenInjected)
     m_Device->Release(t);
     EXPECT_EQ(m_Device->Reset(m_Device->Params()), kGfxOk);
     EXPECT_EQ(m_Device->Present(), kGfxOk);
+}
+
+// A presenter that copies every frame (the default of PresentTakenFrame): what the
+// device shows when it never hands its back buffer over.
+class cCopyingPresenter final : public cPresenter {
+public:
+    bool PresentFrame(const uint32_t* argb, int width, int height, int pitch) override
+    {
+        m_vLast.clear();
+        for (int y = 0; y < height; ++y) m_vLast.insert(m_vLast.end(), argb + y * pitch, argb + y * pitch + width);
+        return true;
+    }
+    int RefreshRateHz() override { return 0; }
+    void ClientSize(int& width, int& height) override { width = 640, height = 480; }
+    void SetVSync(bool) override {}
+    void WaitForVerticalBlank() override {}
+    bool SetDialogMode(bool) override { return true; }
+    void SetCursorVisible(bool) override {}
+    void SetFullScreen(bool) override {}
+    bool IsFullScreen() override { return false; }
+    void Minimize() override {}
+    void ShowNormal() override {}
+
+    std::vector<uint32_t> m_vLast;
+};
+
+// A 32-bit back buffer whose every pixel is opaque is handed to a presenter that takes
+// frames instead of being converted; what is drawn next, and what is read, is what the
+// back buffer would hold had it been copied: a frame drawn over only in part (the rest
+// comes back from the frame handed over, before a blend reads it or at the present),
+// covered piece by piece, written raw through a lock (converted again), read back, and
+// kept when the presenter holding the frame goes away.
+TEST(RenderDeviceFrames, AHandedOverBackBufferDrawsOnAsACopiedOneDoes)
+{
+    constexpr int kW = 16, kH = 6;
+    struct sRun {
+        std::vector<std::vector<uint32_t>> vFrames;
+        std::vector<uint32_t> vBack;
+        int nHanded = 0;
+    };
+    auto run = [](bool taking) {
+        sRun out;
+        auto headless = std::make_unique<cHeadlessPresenter>();
+        cCopyingPresenter copying;
+        cPresenter* presenter = taking ? static_cast<cPresenter*>(headless.get()) : &copying;
+        SetPresenter(presenter);
+        cPresentParams p;
+        p.m_nBackBufferWidth = kW;
+        p.m_nBackBufferHeight = kH;
+        std::unique_ptr<cRenderDevice> dev;
+        EXPECT_EQ(cRenderDevice::Create(p, cDeviceCaps{}, dev), kGfxOk);
+        // Left half opaque texels, right half of every alpha.
+        cTexture* tex = nullptr;
+        EXPECT_EQ(dev->CreateTexture(kW, kH, kUsageNone, ePixelFormat::A8R8G8B8, ePool::Managed, tex), kGfxOk);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                tex->Level0()->Pixels().Set(x, y, MakeArgb(x < kW / 2 ? 255 : (x * 37 + y * 11) & 255, x * 15, y * 40, 99));
+        dev->SetTexture(tex);
+        auto quad = [&](int x, int y, int w, int h) {
+            const float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x + w - 0.5f, y1 = y + h - 0.5f;
+            const float u0 = static_cast<float>(x) / kW, v0 = static_cast<float>(y) / kH;
+            const float u1 = static_cast<float>(x + w) / kW, v1 = static_cast<float>(y + h) / kH;
+            const cQuadVertex v[4] = {{x0, y0, 0, 1, 0xFFFFFFFF, u0, v0}, {x0, y1, 0, 1, 0xFFFFFFFF, u0, v1},
+                                      {x1, y0, 0, 1, 0xFFFFFFFF, u1, v0}, {x1, y1, 0, 1, 0xFFFFFFFF, u1, v1}};
+            EXPECT_EQ(dev->DrawQuad(v), kGfxOk);
+        };
+        // The opaque half of the texture drawn at x, every row: a copy covering [x, x + 8).
+        auto opaqueHalf = [&](int x) {
+            const float x0 = x - 0.5f, x1 = x + kW / 2 - 0.5f, y1 = kH - 0.5f;
+            const cQuadVertex v[4] = {{x0, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0}, {x0, y1, 0, 1, 0xFFFFFFFF, 0, 1},
+                                      {x1, -0.5f, 0, 1, 0xFFFFFFFF, 0.5f, 0}, {x1, y1, 0, 1, 0xFFFFFFFF, 0.5f, 1}};
+            EXPECT_EQ(dev->DrawQuad(v), kGfxOk);
+        };
+        auto present = [&] {
+            EXPECT_EQ(dev->EndScene(), kGfxOk);
+            EXPECT_EQ(dev->Present(), kGfxOk);
+            out.vFrames.push_back(taking ? headless->LastFrame() : copying.m_vLast);
+            EXPECT_EQ(dev->BeginScene(), kGfxOk);
+        };
+        EXPECT_EQ(dev->BeginScene(), kGfxOk);
+        EXPECT_EQ(dev->Clear(nullptr, 0, 0xFF204060u), kGfxOk);
+        present();
+        present();                        // nothing drawn: the whole frame comes back
+        opaqueHalf(0);
+        quad(8, 1, 8, 3);                 // a blend over what is still the frame handed over
+        present();
+        opaqueHalf(0);
+        opaqueHalf(8);                    // covered piece by piece
+        quad(4, 0, 12, 6);
+        present();
+        uint8_t* bits = nullptr;
+        int pitch = 0;
+        EXPECT_EQ(dev->BackBuffer()->Lock(bits, pitch), kGfxOk);
+        reinterpret_cast<uint32_t*>(bits)[3] = 0x00123456u;   // raw, its top byte not 255
+        EXPECT_EQ(dev->BackBuffer()->Unlock(), kGfxOk);
+        present();
+        const cGfxRect rows{0, 0, kW, kH};
+        EXPECT_EQ(dev->Clear(&rows, 1, 0xFF102030u), kGfxOk);
+        quad(2, 2, 5, 2);
+        present();
+        quad(1, 0, 3, 6);
+        present();
+        // The presenter leaves while it holds the frame the back buffer still stands on.
+        SetPresenter(nullptr);
+        headless.reset();
+        const cPixelBuffer& back = dev->BackBuffer()->Pixels();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) out.vBack.push_back(back.Get(x, y));
+        out.nHanded = dev->HandedPresentCount();
+        dev->Release(tex);
+        return out;
+    };
+    const sRun taken = run(true), copied = run(false);
+    EXPECT_EQ(copied.nHanded, 0);
+    EXPECT_GE(taken.nHanded, 5) << "the opaque frames were handed over";
+    ASSERT_EQ(taken.vFrames.size(), copied.vFrames.size());
+    for (size_t i = 0; i < taken.vFrames.size(); ++i) EXPECT_TRUE(taken.vFrames[i] == copied.vFrames[i]) << "frame " << i;
+    EXPECT_EQ(copied.vFrames[4][3], 0xFF123456u) << "the presenter's frame is opaque";
+    EXPECT_TRUE(taken.vBack == copied.vBack);
 }
 
 TEST_F(RenderDevice, FormatChecksAnswerWhatCreationWouldDo)
