@@ -119,12 +119,22 @@ public:
     // Cell coordinates are kept inside the map, so a question beyond it reads the
     // border band.
     // Asked for every corner of every shot and body each sub-step: kept inline.
-    int CellIndex(int cx, int cy) const
+    int CellIndex(int cx, int cy) const { return ClampedCellIndex(ClampCellX(cx), ClampCellY(cy)); }
+    int ClampCellX(int cx) const
     {
         if (cx < 0) cx = 0;
         if (cx >= m_X.m_nCells) cx = m_X.m_nCells - 1;
+        return cx;
+    }
+    int ClampCellY(int cy) const
+    {
         if (cy < 0) cy = 0;
         if (cy >= m_Y.m_nCells) cy = m_Y.m_nCells - 1;
+        return cy;
+    }
+    // The index of a cell whose coordinates ClampCellX and ClampCellY gave.
+    int ClampedCellIndex(int cx, int cy) const
+    {
         if (cx < 0 || cy < 0) return 0;
         return cx + (cy << m_X.m_nShift);
     }

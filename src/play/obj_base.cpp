@@ -162,11 +162,6 @@ int cObjBase::StepY(int nMode, const ScrollAxis& y, double dSpeedLimit)
     return (code >= 1 && code <= 6) ? code : 0;
 }
 
-void cObjBase::ApplyGravity(double dGravity)
-{
-    if (!m_bFlying) m_dVY += dGravity;
-}
-
 void cObjBase::ApplyFriction(double& v, int bEnabled) const
 {
     if (!bEnabled) return;

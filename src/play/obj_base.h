@@ -84,7 +84,10 @@ public:
 
     int StepX(int nMode, const ScrollAxis& x, double dSpeedLimit);
     int StepY(int nMode, const ScrollAxis& y, double dSpeedLimit);
-    void ApplyGravity(double dGravity);
+    void ApplyGravity(double dGravity)
+    {
+        if (!m_bFlying) m_dVY += dGravity;
+    }
     // Decays v toward 0 by the friction without reversing it.
     void ApplyFriction(double& v, int bEnabled) const;
     int FacingSign() const { return m_nDir != 0 ? 1 : -1; }

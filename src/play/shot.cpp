@@ -537,9 +537,9 @@ int cShot::HitsBlock()
 int cShot::HitsBlock(cBlockWorld& blocks)
 {
     if (m_Def.m_byThroughBlocks == 1) return 0;
-    auto at = [&](int x, int y) { return blocks.Answer(blocks.CellIndexAtDot(x, y), m_nGroup) != 0; };
-    const int x0 = DoubleToInt(m_dX), y0 = DoubleToInt(m_dY);
     if (m_nW > 32) {
+        auto at = [&](int x, int y) { return blocks.Answer(blocks.CellIndexAtDot(x, y), m_nGroup) != 0; };
+        const int x0 = DoubleToInt(m_dX), y0 = DoubleToInt(m_dY);
         const int xl = x0 + m_nW - 1, yl = y0 + m_nH - 1;
         auto row = [&](int y) {
             for (int x = x0; x < xl; x += 32)
@@ -554,8 +554,10 @@ int cShot::HitsBlock(cBlockWorld& blocks)
     // would answer 0 again (asking changes only that cell's own latch, and only when
     // its conditions hold), so each cell is asked once.
     const IntRect& c = m_CellRect;
-    const int corners[4] = {blocks.CellIndex(c.m_nLeft, c.m_nTop), blocks.CellIndex(c.m_nRight, c.m_nTop),
-                            blocks.CellIndex(c.m_nLeft, c.m_nBottom), blocks.CellIndex(c.m_nRight, c.m_nBottom)};
+    const int l = blocks.ClampCellX(c.m_nLeft), r = blocks.ClampCellX(c.m_nRight);
+    const int t = blocks.ClampCellY(c.m_nTop), b = blocks.ClampCellY(c.m_nBottom);
+    const int corners[4] = {blocks.ClampedCellIndex(l, t), blocks.ClampedCellIndex(r, t),
+                            blocks.ClampedCellIndex(l, b), blocks.ClampedCellIndex(r, b)};
     for (int k = 0; k < 4; ++k) {
         bool bAsked = false;
         for (int j = 0; j < k; ++j) bAsked = bAsked || corners[j] == corners[k];
