@@ -202,21 +202,6 @@ void cObjBase::UpdateScreenRect(const ScrollAxis& x, const ScrollAxis& y)
     m_ScreenRect.m_nBottom = top + m_nDispH - 1;
 }
 
-bool cObjBase::IsOnScreenAxes(const ScrollAxis& x, const ScrollAxis& y, bool bIgnoreX,
-                              bool bIgnoreY) const
-{
-    const double sx = x.m_dPos;
-    const double sy = y.m_dPos;
-    if (!bIgnoreX && !(m_dX2 >= sx && sx + 640 > m_dX)) return false;
-    if (!bIgnoreY && !(m_dY2 >= sy && sy + 480 > m_dY)) return false;
-    return true;
-}
-
-bool cObjBase::IsOnScreen(const ScrollAxis& x, const ScrollAxis& y) const
-{
-    return IsOnScreenAxes(x, y, false, false);
-}
-
 bool cObjBase::IsInStage(const ScrollAxis& x, const ScrollAxis& y, bool bWithBorder) const
 {
     if (bWithBorder) return m_dX >= 0 && m_dX2 < x.m_nExtent && m_dY >= 0 && m_dY2 < y.m_nExtent;

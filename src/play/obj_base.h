@@ -93,8 +93,16 @@ public:
     int FacingSign() const { return m_nDir != 0 ? 1 : -1; }
 
     void UpdateScreenRect(const ScrollAxis& x, const ScrollAxis& y);
-    bool IsOnScreen(const ScrollAxis& x, const ScrollAxis& y) const;
-    bool IsOnScreenAxes(const ScrollAxis& x, const ScrollAxis& y, bool bIgnoreX, bool bIgnoreY) const;
+    // Asked of every object every sub-step: kept inline.
+    bool IsOnScreen(const ScrollAxis& x, const ScrollAxis& y) const { return IsOnScreenAxes(x, y, false, false); }
+    bool IsOnScreenAxes(const ScrollAxis& x, const ScrollAxis& y, bool bIgnoreX, bool bIgnoreY) const
+    {
+        const double sx = x.m_dPos;
+        const double sy = y.m_dPos;
+        if (!bIgnoreX && !(m_dX2 >= sx && sx + 640 > m_dX)) return false;
+        if (!bIgnoreY && !(m_dY2 >= sy && sy + 480 > m_dY)) return false;
+        return true;
+    }
     bool IsInStage(const ScrollAxis& x, const ScrollAxis& y, bool bWithBorder) const;
     // 1 when the object is to be removed under the rule.
     int OutOfArea(const cStageBlock& rule, const ScrollAxis& x, const ScrollAxis& y) const;
