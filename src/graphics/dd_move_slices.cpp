@@ -6,7 +6,9 @@
 // both surfaces is written as those blits would write it: on the render device the copy
 // to the work surface blends as a sprite does (its alpha stage selects the texel) and
 // the copy back is opaque (its alpha stage is off), both with a white vertex colour;
-// the blit device copies raw values.
+// the blit device copies raw values. A row whose copy is its pixels as they are (every
+// stored alpha 255 on the render device, any row on the blit device) is moved within
+// the frame itself rather than drawn back from the copy: the same values.
 #include "graphics/dd_move_slices.h"
 
 #include <algorithm>
@@ -37,12 +39,15 @@ private:
     {
         return bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * m_nBpp;
     }
-    void ToWork(int y) const;
+    // Copies row y to the work surface; true when the copy is the row's values as they are.
+    bool ToWork(int y) const;
     void FromWork(uint8_t* dst, const uint8_t* src, int n) const;
     void Fill(uint8_t* dst, int n) const;
     // Row y's columns [x0, x0 + n) from the work surface's row y - shift (fill outside it).
     void ColumnPiece(int y, int x0, int n, int shift) const;
     void RowSlice(int y, int shift) const;
+    // RowSlice for a row whose copy is its own values: moved along itself.
+    void RowSliceInPlace(int y, int shift) const;
 
     uint8_t* m_pFrame = nullptr;
     uint8_t* m_pWork = nullptr;
@@ -124,28 +129,39 @@ bool cSliceMover::ForBlit(DDSURFACEDATA* lpSD, DDSURFACEDATA* lpWorkSD, uint32_t
     return true;
 }
 
-void cSliceMover::ToWork(int y) const
+bool cSliceMover::ToWork(int y) const
 {
     uint8_t* dst = Work(0, y);
     const uint8_t* src = Frame(0, y);
     if (!m_bRender) {
         std::memcpy(dst, src, static_cast<size_t>(kFrameW) * m_nBpp);
-    } else if (m_nBpp == 4) {
+        return true;
+    }
+    if (m_nBpp == 4) {
         uint32_t* d = reinterpret_cast<uint32_t*>(dst);
         const uint32_t* s = reinterpret_cast<const uint32_t*>(src);
         const uint32_t mask = m_uX8Mask;   // a local: the stores below cannot change it
         // The blend gives an opaque texel back exactly: a row of them is a copy.
-        uint32_t alpha = 0xFF000000u;
-        for (int i = 0; i < kFrameW; ++i) alpha &= s[i] | mask;
+        uint32_t alpha = 0xFF000000u, stored = 0xFF000000u;
+        for (int i = 0; i < kFrameW; ++i) {
+            alpha &= s[i] | mask;
+            stored &= s[i];
+        }
+        if (stored == 0xFF000000u) {
+            // Every stored alpha 255: the copy is the row as it is.
+            std::memcpy(d, s, static_cast<size_t>(kFrameW) * 4);
+            return true;
+        }
         if (m_bBlend && alpha != 0xFF000000u) {
             gfx::BlendRow32(d, s, kFrameW, mask, mask);
         } else {
             for (int i = 0; i < kFrameW; ++i) d[i] = s[i] | mask;
         }
-    } else {
-        gfx::Argb1555Row16(reinterpret_cast<uint16_t*>(dst), reinterpret_cast<const uint16_t*>(src), kFrameW, m_bBlend,
-                           false);
+        return false;
     }
+    gfx::Argb1555Row16(reinterpret_cast<uint16_t*>(dst), reinterpret_cast<const uint16_t*>(src), kFrameW, m_bBlend,
+                       false);
+    return false;
 }
 
 void cSliceMover::FromWork(uint8_t* dst, const uint8_t* src, int n) const
@@ -191,6 +207,20 @@ void cSliceMover::RowSlice(int y, int shift) const
     }
 }
 
+void cSliceMover::RowSliceInPlace(int y, int shift) const
+{
+    // Drawn back opaque, a copy with alpha 255 everywhere gives its own values.
+    if (shift >= kFrameW || shift <= -kFrameW) {
+        Fill(Frame(0, y), kFrameW);
+    } else if (shift >= 0) {
+        std::memmove(Frame(shift, y), Frame(0, y), static_cast<size_t>(kFrameW - shift) * m_nBpp);
+        Fill(Frame(0, y), shift);
+    } else {
+        std::memmove(Frame(0, y), Frame(-shift, y), static_cast<size_t>(kFrameW + shift) * m_nBpp);
+        Fill(Frame(kFrameW + shift, y), -shift);
+    }
+}
+
 void cSliceMover::ColumnPiece(int y, int x0, int n, int shift) const
 {
     const int64_t from = static_cast<int64_t>(y) - shift;
@@ -201,13 +231,15 @@ void cSliceMover::ColumnPiece(int y, int x0, int n, int shift) const
 void cSliceMover::Move(const DDSLICE* slices, int count, int bVertical) const
 {
     if (!bVertical) {
-        // Rows: each copied, then drawn back from its copy, one row at a time.
+        // Rows: each copied, then drawn back from its copy (or moved along itself where
+        // the copy is its own values), one row at a time.
         int next = 0;
         for (int y = 0; y < kFrameH; ++y) {
-            ToWork(y);
+            const bool asItIs = ToWork(y);
             while (next < count && slices[next].nStart + slices[next].nCount <= y) ++next;
-            if (next < count && slices[next].nStart <= y) RowSlice(y, slices[next].nShift);
-            else Fill(Frame(0, y), kFrameW);
+            if (next >= count || slices[next].nStart > y) Fill(Frame(0, y), kFrameW);
+            else if (asItIs) RowSliceInPlace(y, slices[next].nShift);
+            else RowSlice(y, slices[next].nShift);
         }
         return;
     }

@@ -2,7 +2,8 @@
 // the frame and the work surface that the copy to the work surface, the fill and the
 // slice blits back give, on both back ends and their depths, over a frame of every kind
 // of pixel (transparent and half-transparent ones included, where the copy blends over
-// the old work surface); the frame is presented as the copy into the back buffer gives it.
+// the old work surface) and over rows of opaque pixels (moved along themselves); the
+// frame is presented as the copy into the back buffer gives it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,10 +60,12 @@ protected:
         std::memcpy(p.Bits(), bytes.data(), bytes.size());
     }
     // Raw values of every kind: opaque, transparent and half-transparent under alpha,
-    // the palette's transparent index, anything.
-    static void Scramble(DDSURFACEDATA* sd, uint32_t seed)
+    // the palette's transparent index, anything. With opaqueRows, two rows in three
+    // (the first and the last among them) hold opaque pixels only.
+    static void Scramble(DDSURFACEDATA* sd, uint32_t seed, bool opaqueRows = false)
     {
         gfx::cPixelBuffer& p = Pixels(sd);
+        const uint32_t opaque = p.Bpp() == 4 ? 0xFF000000u : p.Bpp() == 2 ? 0x8000u : 0;
         uint32_t r = seed;
         for (int y = 0; y < p.Height(); ++y)
             for (int x = 0; x < p.Width(); ++x) {
@@ -73,6 +76,7 @@ protected:
                 case 1: v &= 0x00FFFF00u; break;
                 default: break;
                 }
+                if (opaqueRows && y % 3 != 1) v |= opaque;
                 p.Set(x, y, v);
             }
     }
@@ -101,32 +105,35 @@ TEST_P(MoveSlicesTest, OnePassEqualsCopyFillAndSliceBlits)
         {"stripes columns", true, -500, 0, 7, 0, 1},
         {"stripes columns shifted little", true, 3, 0, 100, 0, 1},
     };
-    Scramble(&g_sdBackBuffer, 1);
-    Scramble(&m_Work, 2);
-    const std::vector<uint8_t> frame0 = Bytes(&g_sdBackBuffer), work0 = Bytes(&m_Work);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pName);
-        const int size = c.bVertical ? 640 : 480;
-        Put(&g_sdBackBuffer, frame0);
-        Put(&m_Work, work0);
-        DDBltFast(&m_Work, 0, 0, 640, 480, &g_sdBackBuffer, 0, 0, 0);
-        DDFillPal(&g_sdBackBuffer, 16);
-        DDSetAlphaOp(D3DTOP_DISABLE);
-        if (c.bStripes)
-            DDBltStripes(&g_sdBackBuffer, 0, 0, 640, 480, c.nBand, c.nA, &m_Work, 0, 0, 0, c.bVertical);
-        else
-            DDBltWave(&g_sdBackBuffer, 0, 0, 640, 480, c.nA, c.dAmp, c.nPhase, c.nBand, &m_Work, 0, 0, 0, c.bVertical);
-        DDResetAlphaOp();
-        const std::vector<uint8_t> frame = Bytes(&g_sdBackBuffer), work = Bytes(&m_Work);
+    // Rows of opaque pixels are moved along themselves: the edge rows among them.
+    for (bool opaqueRows : {false, true}) {
+        Scramble(&g_sdBackBuffer, 1, opaqueRows);
+        Scramble(&m_Work, 2);
+        const std::vector<uint8_t> frame0 = Bytes(&g_sdBackBuffer), work0 = Bytes(&m_Work);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pName) + (opaqueRows ? ", opaque rows" : ""));
+            const int size = c.bVertical ? 640 : 480;
+            Put(&g_sdBackBuffer, frame0);
+            Put(&m_Work, work0);
+            DDBltFast(&m_Work, 0, 0, 640, 480, &g_sdBackBuffer, 0, 0, 0);
+            DDFillPal(&g_sdBackBuffer, 16);
+            DDSetAlphaOp(D3DTOP_DISABLE);
+            if (c.bStripes)
+                DDBltStripes(&g_sdBackBuffer, 0, 0, 640, 480, c.nBand, c.nA, &m_Work, 0, 0, 0, c.bVertical);
+            else
+                DDBltWave(&g_sdBackBuffer, 0, 0, 640, 480, c.nA, c.dAmp, c.nPhase, c.nBand, &m_Work, 0, 0, 0, c.bVertical);
+            DDResetAlphaOp();
+            const std::vector<uint8_t> frame = Bytes(&g_sdBackBuffer), work = Bytes(&m_Work);
 
-        Put(&g_sdBackBuffer, frame0);
-        Put(&m_Work, work0);
-        DDSLICE slices[kDDMaxSlices];
-        const int n = c.bStripes ? DDStripeSlices(size, c.nBand, c.nA, slices, kDDMaxSlices)
-                                 : DDWaveSlices(size, c.nA, c.dAmp, c.nPhase, c.nBand, slices, kDDMaxSlices);
-        ASSERT_TRUE(DDMoveSlices(&g_sdBackBuffer, &m_Work, slices, n, c.bVertical, 16));
-        EXPECT_TRUE(frame == Bytes(&g_sdBackBuffer));
-        EXPECT_TRUE(work == Bytes(&m_Work));
+            Put(&g_sdBackBuffer, frame0);
+            Put(&m_Work, work0);
+            DDSLICE slices[kDDMaxSlices];
+            const int n = c.bStripes ? DDStripeSlices(size, c.nBand, c.nA, slices, kDDMaxSlices)
+                                     : DDWaveSlices(size, c.nA, c.dAmp, c.nPhase, c.nBand, slices, kDDMaxSlices);
+            ASSERT_TRUE(DDMoveSlices(&g_sdBackBuffer, &m_Work, slices, n, c.bVertical, 16));
+            EXPECT_TRUE(frame == Bytes(&g_sdBackBuffer));
+            EXPECT_TRUE(work == Bytes(&m_Work));
+        }
     }
 }
 
