@@ -74,39 +74,46 @@ void cShot::UpdateHitRectY()
     m_AttackRect[3] = m_AttackRect[1] + m_HitRect[3] - 1;
 }
 
-int cShot::ClampShotX()
+namespace {
+
+// The clamps' bodies, inline so that the shot pass's motion takes them in whole.
+inline int ClampShotXOf(cShot& s, const ScrollAxis& ax)
 {
-    const ScrollAxis& ax = m_pWorld->m_ScrollX;
     int code = 0;
-    if (m_nW < ax.m_nBorder * 32) {
-        if (m_dX < 0) {
-            m_dX = 0;
+    if (s.m_nW < ax.m_nBorder * 32) {
+        if (s.m_dX < 0) {
+            s.m_dX = 0;
             code = 3;
-        } else if (m_dX + m_nW - 1 >= ax.m_nExtent) {
-            m_dX = ax.m_nExtent - m_nW;
+        } else if (s.m_dX + s.m_nW - 1 >= ax.m_nExtent) {
+            s.m_dX = ax.m_nExtent - s.m_nW;
             code = 3;
         }
     }
-    m_dX2 = m_dX + m_nW - 1;
-    UpdateHitRectX();
-    m_CellRect.m_nLeft = DoubleToInt(m_dX) >> 5;
-    m_CellRect.m_nRight = DoubleToInt(m_dX2) >> 5;
+    s.m_dX2 = s.m_dX + s.m_nW - 1;
+    s.UpdateHitRectX();
+    s.m_CellRect.m_nLeft = DoubleToInt(s.m_dX) >> 5;
+    s.m_CellRect.m_nRight = DoubleToInt(s.m_dX2) >> 5;
     return code;
 }
 
-void cShot::ClampShotY()
+inline void ClampShotYOf(cShot& s, const ScrollAxis& ay)
 {
-    const ScrollAxis& ay = m_pWorld->m_ScrollY;
-    const int h = m_nH;
+    const int h = s.m_nH;
     if (h < ay.m_nBorder * kBlockDots) {
-        if (m_dY < 0) m_dY = 0;
-        else if (m_dY + h - 1 >= ay.m_nExtent) m_dY = ay.m_nExtent - h;
+        if (s.m_dY < 0) s.m_dY = 0;
+        else if (s.m_dY + h - 1 >= ay.m_nExtent) s.m_dY = ay.m_nExtent - h;
     }
-    m_dY2 = m_dY + h - 1;
-    UpdateHitRectY();
-    m_CellRect.m_nTop = Trunc(m_dY) >> 5;
-    m_CellRect.m_nBottom = Trunc(m_dY2) >> 5;
+    s.m_dY2 = s.m_dY + h - 1;
+    s.UpdateHitRectY();
+    s.m_CellRect.m_nTop = Trunc(s.m_dY) >> 5;
+    s.m_CellRect.m_nBottom = Trunc(s.m_dY2) >> 5;
 }
+
+} // namespace
+
+int cShot::ClampShotX() { return ClampShotXOf(*this, m_pWorld->m_ScrollX); }
+
+void cShot::ClampShotY() { ClampShotYOf(*this, m_pWorld->m_ScrollY); }
 
 void cShot::OnGiantScale(int nScale)
 {
@@ -443,7 +450,7 @@ void cShot::StepY()
     if (m_dVY > limit) m_dVY = limit;
     else if (m_dVY < -limit) m_dVY = -limit;
     m_dY += m_dVY;
-    ClampShotY();
+    ClampShotYOf(*this, m_pWorld->m_ScrollY);
 }
 
 void cShot::StepX()
@@ -454,7 +461,7 @@ void cShot::StepX()
     if (m_dVX > limit) m_dVX = limit;
     else if (m_dVX < -limit) m_dVX = -limit;
     m_dX += m_dVX;
-    ClampShotX();
+    ClampShotXOf(*this, m_pWorld->m_ScrollX);
 }
 
 int cShot::SwordStep()
@@ -556,8 +563,15 @@ int cShot::HitsBlock(cBlockWorld& blocks)
     const IntRect& c = m_CellRect;
     const int l = blocks.ClampCellX(c.m_nLeft), r = blocks.ClampCellX(c.m_nRight);
     const int t = blocks.ClampCellY(c.m_nTop), b = blocks.ClampCellY(c.m_nBottom);
-    const int corners[4] = {blocks.ClampedCellIndex(l, t), blocks.ClampedCellIndex(r, t),
-                            blocks.ClampedCellIndex(l, b), blocks.ClampedCellIndex(r, b)};
+    // A clamped coordinate is negative only on an axis without cells, so l and r (t and
+    // b) are negative together, and then every corner is cell 0.
+    int corners[4] = {0, 0, 0, 0};
+    if (l >= 0 && t >= 0) {
+        corners[0] = blocks.ClampedCellIndex(l, t);
+        corners[1] = blocks.ClampedCellIndex(r, t);
+        corners[2] = blocks.ClampedCellIndex(l, b);
+        corners[3] = blocks.ClampedCellIndex(r, b);
+    }
     for (int k = 0; k < 4; ++k) {
         bool bAsked = false;
         for (int j = 0; j < k; ++j) bAsked = bAsked || corners[j] == corners[k];
