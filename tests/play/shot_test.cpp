@@ -569,6 +569,45 @@ TEST_F(ShotTest, BlockHitsAndPassingBlocks)
     EXPECT_EQ(0, s.HitsBlock());
 }
 
+// A shot flying out over the map's top or bottom stops at that edge of the map, its
+// hit box and cells following; one as tall as the border band flies on beyond it.
+TEST_F(ShotTest, ShotPassStopsShotsAtTheMapsTopAndBottomUnlessAsTallAsTheBand)
+{
+    cStageWorld& w = Build();
+    const cPlayPasses saved = PlayPasses();
+    ConnectShotPasses(PlayPasses());
+    struct Case {
+        int code;       // 6 up, 7 down
+        uint8_t size;   // 20: 320 dots, the border band's height
+    };
+    for (const Case c : {Case{6, 1}, Case{7, 1}, Case{6, 20}, Case{7, 20}}) {
+        ClearShots();
+        cEdShot part = Part(2, c.code, 1);
+        part.m_byThroughBlocks = 1;
+        part.m_bySize = c.size;
+        part.m_wSpeed = 200;   // 6 dots a sub-step, the stage's speed limit
+        FireShotAction(w, Owner(8, 7), part);
+        ASSERT_EQ(w.m_Shots.size(), 1u);
+        const cShot& s = w.m_Shots.front();
+        for (int k = 0; k < 200; ++k) PlayPasses().fnShotPass(w, 2);
+        ASSERT_EQ(w.m_Shots.size(), 1u);
+        const int extent = w.m_ScrollY.m_nExtent;
+        const std::string what = std::to_string(c.code) + " size " + std::to_string(c.size);
+        if (c.size == 1) {
+            EXPECT_EQ(s.m_dY, c.code == 6 ? 0 : extent - 16) << what;
+            EXPECT_EQ(s.m_dY2, s.m_dY + 15) << what;
+            EXPECT_EQ(s.m_AttackRect[1], s.m_dY + s.m_HitRect[1]) << what;
+            EXPECT_EQ(s.m_AttackRect[3], s.m_AttackRect[1] + s.m_HitRect[3] - 1) << what;
+            EXPECT_EQ(s.m_CellRect.m_nTop, c.code == 6 ? 0 : (extent - 16) >> 5) << what;
+            EXPECT_EQ(s.m_CellRect.m_nBottom, c.code == 6 ? 0 : (extent - 1) >> 5) << what;
+        } else {
+            ASSERT_EQ(s.m_nH, 320) << what;
+            EXPECT_TRUE(c.code == 6 ? s.m_dY < -600 : s.m_dY > extent + 600) << what << " at " << s.m_dY;
+        }
+    }
+    PlayPasses() = saved;
+}
+
 TEST_F(ShotTest, PlayStepMovesShotsAndDropsThoseLeavingTheArea)
 {
     m_T.Stage().m_OutShotOther.m_bOutLeft = 1;
