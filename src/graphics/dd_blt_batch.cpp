@@ -77,8 +77,9 @@ void ClearUnlessCovered(const DDBATCHITEM& it, uint32_t value)
 }
 
 // An ordered batch's run, blit by blit as the draw at once does it: the source's own
-// vertex buffer required, each keyed copy's clear just before its quad.
-void DrawOrderedRun(const DDBATCHITEM* first, size_t n)
+// vertex buffer required, each keyed copy's clear just before its quad. Without clears
+// the run's quads go to the device in one call.
+void DrawOrderedRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
 {
     DDSURFACEDATA* dst = first->lpDstSD;
     DDSURFACEDATA* src = first->lpSrcSD;
@@ -87,12 +88,18 @@ void DrawOrderedRun(const DDBATCHITEM* first, size_t n)
     const uint32_t value = dst == &g_sdBackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmitTexture;
     DTSetBlitStage(first->dwColorOp, first->dwAlphaOp);
     lpDevice->SetTexture(src->lpDT->lpTexture);
-    for (size_t k = 0; k < n; ++k) {
-        const DDBATCHITEM& it = first[k];
-        if (clear) ClearUnlessCovered(it, value);
-        gfx::cQuadVertex quad[4];
-        QuadOf(quad, it);
-        lpDevice->DrawQuad(quad);
+    if (!clear) {
+        batch.lpVertexData.resize(4 * n);
+        for (size_t k = 0; k < n; ++k) QuadOf(&batch.lpVertexData[4 * k], first[k]);
+        lpDevice->DrawQuads(batch.lpVertexData.data(), static_cast<int>(n));
+    } else {
+        for (size_t k = 0; k < n; ++k) {
+            const DDBATCHITEM& it = first[k];
+            ClearUnlessCovered(it, value);
+            gfx::cQuadVertex quad[4];
+            QuadOf(quad, it);
+            lpDevice->DrawQuad(quad);
+        }
     }
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
 }
@@ -112,7 +119,7 @@ void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
         }
         DTSetBlitStage(first->dwColorOp, first->dwAlphaOp);
         lpDevice->SetTexture(src->lpDT->lpTexture);
-        for (size_t k = 0; k < n; ++k) lpDevice->DrawQuad(batch.lpVB, static_cast<int>(4 * k));
+        lpDevice->DrawQuads(batch.lpVB, 0, static_cast<int>(n));
         if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
     }
     lpDevice->Release(batch.lpVB);
@@ -125,7 +132,7 @@ void DrawRuns(DDBATCH& batch)
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && SameRun(items[i], items[j])) ++j;
-        if (batch.bOrdered) DrawOrderedRun(&items[i], j - i);
+        if (batch.bOrdered) DrawOrderedRun(batch, &items[i], j - i);
         else DrawRun(batch, &items[i], j - i);
         i = j;
     }

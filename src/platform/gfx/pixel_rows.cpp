@@ -1,6 +1,7 @@
 #include "platform/gfx/pixel_rows.h"
 
 #include <cstddef>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -119,6 +120,31 @@ __attribute__((target("avx2"))) void BlendAvx2(uint32_t* dst, const uint32_t* sr
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), dm));
     }
     BlendTail(dst, src, i, n, texMask, dstMask);
+}
+
+// BlendAvx2 over a row read backwards, dst[i] from src[-i].
+__attribute__((target("avx2"))) void BlendMirroredAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask,
+                                                        uint32_t dstMask)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i tm = _mm256_set1_epi32(static_cast<int>(texMask)), dm = _mm256_set1_epi32(static_cast<int>(dstMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - i - 7));
+        const __m256i s = _mm256_or_si256(_mm256_permutevar8x32_epi32(t, reverse), tm);
+        const __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), dm);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), d);
+            continue;
+        }
+        const __m256i lo = Blend16x(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        const __m256i hi = Blend16x(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), dm));
+    }
+    uint32_t rest[8];
+    for (int k = 0; i + k < n; ++k) rest[k] = src[-(i + k)];
+    BlendTail(dst + i, rest, 0, n - i, texMask, dstMask);
 }
 
 // Modulate in 16-bit lanes: (t * c + 127) / 255 with c spread as {b, g, r, a} twice.
@@ -253,6 +279,39 @@ __attribute__((target("avx512bw"))) void BlendAvx512(uint32_t* dst, ptrdiff_t ds
         }
         if (i < n) {
             const __m512i s = _mm512_or_si512(_mm512_maskz_loadu_epi32(tail, src + i), tm);
+            const __m512i d = _mm512_or_si512(_mm512_maskz_loadu_epi32(tail, dst + i), dm);
+            _mm512_mask_storeu_epi32(dst + i, tail, _mm512_or_si512(BlendGroupz(s, d, zero), dm));
+        }
+    }
+}
+
+// BlendAvx512 over rows read backwards: each group is the reversed group that ends at
+// src - i (the last one's top lanes only).
+__attribute__((target("avx512bw"))) void BlendMirroredAvx512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
+                                                              ptrdiff_t srcStride, int n, int rows, uint32_t texMask,
+                                                              uint32_t dstMask)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i reverse = _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i tm = _mm512_set1_epi32(static_cast<int>(texMask)), dm = _mm512_set1_epi32(static_cast<int>(dstMask));
+    const int m = n & 15;
+    const __mmask16 tail = static_cast<__mmask16>((1u << m) - 1);
+    const __mmask16 tailFrom = static_cast<__mmask16>(tail << (16 - m));
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m512i t = _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(src - i - 15));
+            const __m512i s = _mm512_or_si512(t, tm);
+            const __m512i d = _mm512_or_si512(_mm512_loadu_si512(dst + i), dm);
+            if (_mm512_cmpeq_epi32_mask(_mm512_srli_epi32(s, 24), zero) == 0xFFFF) {
+                _mm512_storeu_si512(dst + i, d);
+                continue;
+            }
+            _mm512_storeu_si512(dst + i, _mm512_or_si512(BlendGroupz(s, d, zero), dm));
+        }
+        if (i < n) {
+            const __m512i t = _mm512_permutexvar_epi32(reverse, _mm512_maskz_loadu_epi32(tailFrom, src - i - 15));
+            const __m512i s = _mm512_or_si512(t, tm);
             const __m512i d = _mm512_or_si512(_mm512_maskz_loadu_epi32(tail, dst + i), dm);
             _mm512_mask_storeu_epi32(dst + i, tail, _mm512_or_si512(BlendGroupz(s, d, zero), dm));
         }
@@ -426,6 +485,27 @@ void BlendRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdif
 #else
     for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) BlendTail(dst, src, 0, n, texMask, dstMask);
 #endif
+}
+
+void BlendMirroredRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
+                         int rows, uint32_t texMask, uint32_t dstMask)
+{
+    if (n <= 0) return;
+#ifdef TV_X86
+    if (HaveAvx512()) return BlendMirroredAvx512(dst, dstStride, src, srcStride, n, rows, texMask, dstMask);
+    if (HaveAvx2()) {
+        for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+            BlendMirroredAvx2(dst, src, n, texMask, dstMask);
+        return;
+    }
+#endif
+    // Otherwise each row is blended from its reversed copy.
+    thread_local std::vector<uint32_t> t_Row;
+    t_Row.resize(static_cast<size_t>(n));
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        ReverseRow32(t_Row.data(), src, n);
+        BlendRect32(dst, 0, t_Row.data(), 0, n, 1, texMask, dstMask);
+    }
 }
 
 void BlendRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t dstMask)

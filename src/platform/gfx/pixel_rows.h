@@ -17,6 +17,11 @@ void BlendRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uin
 void BlendRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
                  uint32_t texMask, uint32_t dstMask);
 
+// BlendRect32 with each source row read backwards, dst[i] from src[-i]: the unscaled
+// sprite mirrored horizontally, src at the texel its first pixel shows.
+void BlendMirroredRect32(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
+                         int rows, uint32_t texMask, uint32_t dstMask);
+
 // The tinted sprite: m = MODULATE(src[i] | texMask, colour) per channel, then either
 // blended over dst (blend) or stored; dstMask is or-ed into what is written.
 void ModulateRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint32_t colour,

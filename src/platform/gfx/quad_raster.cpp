@@ -223,7 +223,6 @@ void cAxisTexels::Map(double edgeA, double edgeB, double coordA, double coordB, 
         out.assign(static_cast<size_t>(count), 0);
         return;
     }
-    out.resize(static_cast<size_t>(count));
     const double spanPix = edgeB - edgeA;
     const double ta = coordA * texSize, tb = coordB * texSize;
     int64_t whole[4];
@@ -241,6 +240,7 @@ void cAxisTexels::Map(double edgeA, double edgeB, double coordA, double coordB, 
             const int64_t k0 = first - start;
             int t = Wrap(step > 0 ? s0 + k0 : s0 - k0 - 1, texSize);
             if (step > 0 ? count <= texSize - t : count <= t + 1) return SetRun(t, step, count);
+            out.resize(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i) {
                 out[i] = t;
                 if (step > 0) {
@@ -251,12 +251,14 @@ void cAxisTexels::Map(double edgeA, double edgeB, double coordA, double coordB, 
             }
             return;
         }
+        out.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             const int64_t k = first + i - start;
             out[i] = Wrap(s0 + FloorDiv((2 * k + 1) * sw, 2 * w), texSize);
         }
         return;
     }
+    out.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double t = (first + i - edgeA) / spanPix;
         const double c = (coordA + t * (coordB - coordA)) * texSize;
@@ -398,6 +400,14 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         }
         Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
         before(copy);
+        if (!copy && n > 1 && cols.Run() && cols.Step() == -1 && rows.Run()) {
+            // Mirrored, not stretched: blended straight from the texture, each row backwards.
+            const ptrdiff_t texStride = rows.Step() * (tex->Pitch() / 4);
+            BlendMirroredRect32(reinterpret_cast<uint32_t*>(target.Row(y0)) + x0, target.Pitch() / 4,
+                                reinterpret_cast<const uint32_t*>(tex->Row(rows.At(0))) + cols.At(0), texStride, n, h,
+                                texMask, dstMask);
+            return;
+        }
         ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
                                  [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
                                      if (!copy) return BlendRect32(dst, ds, src, ss, n, count, texMask, dstMask);

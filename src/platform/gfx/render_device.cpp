@@ -471,6 +471,22 @@ GfxResult cRenderDevice::DrawQuad(const cVertexBuffer* buffer, int first)
     return DrawQuad(buffer->Data() + first);
 }
 
+GfxResult cRenderDevice::DrawQuads(const cVertexBuffer* buffer, int first, int quads)
+{
+    if (!buffer || !m_Buffers.count(const_cast<cVertexBuffer*>(buffer)) || !buffer->m_bLive || first < 0 ||
+        quads < 0 || first + 4 * static_cast<int64_t>(quads) > buffer->Capacity())
+        return kGfxInvalidCall;
+    return DrawQuads(buffer->Data() + first, quads);
+}
+
+GfxResult cRenderDevice::DrawQuads(const cQuadVertex* vertices, int quads)
+{
+    if (!m_bInScene || !m_pTarget) return kGfxInvalidCall;
+    if (m_bLost) return kGfxOk;
+    for (int k = 0; k < quads; ++k) DrawResolved(vertices + 4 * static_cast<size_t>(k));
+    return kGfxOk;
+}
+
 GfxResult cRenderDevice::DrawQuad(const cQuadVertex vertices[4])
 {
     if (!m_bInScene || !m_pTarget) return kGfxInvalidCall;

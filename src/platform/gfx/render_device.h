@@ -209,6 +209,10 @@ public:
     // scene nothing is drawn (invalid call); on a lost device nothing is drawn (success).
     GfxResult DrawQuad(const cVertexBuffer* buffer, int first);
     GfxResult DrawQuad(const cQuadVertex vertices[4]);
+    // DrawQuad for `quads` quads one after another (a run of sprites sharing the texture
+    // and the stage): the same pixels as one call a quad, checked once.
+    GfxResult DrawQuads(const cVertexBuffer* buffer, int first, int quads);
+    GfxResult DrawQuads(const cQuadVertex* vertices, int quads);
 
     GfxResult SetDialogBoxMode(bool on);
 
