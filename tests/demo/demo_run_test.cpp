@@ -171,6 +171,24 @@ protected:
         return std::move(presenter.m_Frames);
     }
 
+    // Pulls the mixer through the device from sample `from` on until a second of
+    // sound (non-zero samples) was heard, or ten seconds of real time went by, or the
+    // run ended; the non-zero samples heard.
+    uint64_t HearASecond(cHeadlessAudioDevice& device, size_t from)
+    {
+        const uint64_t endMs = NowMs64() + 10000;
+        uint64_t heard = 0;
+        size_t checked = from;
+        while (!m_bDone) {
+            device.Pump();
+            const std::vector<int16_t>& samples = device.Captured();
+            for (; checked < samples.size(); ++checked) heard += samples[checked] != 0 ? 1 : 0;
+            if (heard >= static_cast<uint64_t>(kMixRate) * kMixChannels || NowMs64() >= endMs) break;
+            RealSleepMs(1);
+        }
+        return heard;
+    }
+
     char m_szCwd[4096] = {};
     cTempDir m_Dir;
     cVirtualClock m_Clock{5000};
@@ -274,15 +292,7 @@ TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
         // The music starts once the synthesizer has loaded, off the frames' path; the
         // program's clock runs far ahead of real time meanwhile.
         EXPECT_NE(nullptr, SharedFluidSynth());
-        const uint64_t endMs = NowMs64() + 10000;
-        size_t checked = 0;
-        while (!m_bDone) {
-            device.Pump();
-            const std::vector<int16_t>& samples = device.Captured();
-            for (; checked < samples.size(); ++checked) heard += samples[checked] != 0 ? 1 : 0;
-            if (heard >= static_cast<uint64_t>(kMixRate) * kMixChannels || NowMs64() >= endMs) break;
-            RealSleepMs(1);
-        }
+        heard = HearASecond(device, 0);
         RequestUnaskedClose();
     });
     EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
@@ -343,15 +353,7 @@ TEST_F(DemoRun, MusicOffAtStartUpAndTurnedOnInTheOptionsPlaysOnTheTitle)
         waitScene(SCENE_TITLE);
         titleAgainAt = device.Captured().size();
         EXPECT_NE(nullptr, SharedFluidSynth());   // loading beside the frames since the options
-        const uint64_t endMs = NowMs64() + 10000;
-        size_t checked = titleAgainAt;
-        while (!m_bDone) {
-            device.Pump();
-            const std::vector<int16_t>& samples = device.Captured();
-            for (; checked < samples.size(); ++checked) heard += samples[checked] != 0 ? 1 : 0;
-            if (heard >= static_cast<uint64_t>(kMixRate) * kMixChannels || NowMs64() >= endMs) break;
-            RealSleepMs(1);
-        }
+        heard = HearASecond(device, titleAgainAt);
         RequestUnaskedClose();
     });
     EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
