@@ -1,6 +1,7 @@
 #include "records/flow_command.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "records/enum_tables.h"
 #include "records/flow.h"
@@ -68,6 +69,16 @@ int cFlowCommand::CharaType() const
     if (m_byKind == 0) return m_byType;
     if (m_byKind == 1 && m_byType >= 2) return m_byType + 15;
     return -1;
+}
+
+cFlowCommand MakeCharaCommand(uint8_t type, std::vector<int32_t> params, uint16_t tenths)
+{
+    cFlowCommand c;
+    c.m_byKind = 0;
+    c.m_byType = type;
+    c.m_vParams = std::move(params);
+    c.m_wTime = tenths;
+    return c;
 }
 
 namespace {

@@ -56,6 +56,11 @@ public:
     int CharaType() const;
 };
 
+// A character command of `type` with these parameters and duration (tenths of a
+// second), as the editor writes one: what the demo's writer and the tests build
+// stages from.
+cFlowCommand MakeCharaCommand(uint8_t type, std::vector<int32_t> params, uint16_t tenths = 0);
+
 // The list becomes exactly the file's commands. False when the reader failed.
 bool ReadCommandList(cRecordReader& reader, std::vector<cFlowCommand>& list);
 

@@ -15,12 +15,7 @@ namespace tv::test {
 // A character command of `type` for the flows of a stage written by a test.
 inline cFlowCommand Command(uint8_t type, std::vector<int32_t> params, uint16_t tenths = 0)
 {
-    cFlowCommand c;
-    c.m_byKind = 0;
-    c.m_byType = type;
-    c.m_vParams = std::move(params);
-    c.m_wTime = tenths;
-    return c;
+    return MakeCharaCommand(type, std::move(params), tenths);
 }
 
 class cPlayRunWorld : public cScreenWorld {

@@ -521,12 +521,7 @@ cBlockDef Block(int16_t chip, uint8_t hit, uint8_t floorEffect = 0)
 
 cFlowCommand Command(uint8_t type, std::vector<int32_t> params, uint16_t tenths = 0)
 {
-    cFlowCommand c;
-    c.m_byKind = 0;
-    c.m_byType = type;
-    c.m_vParams = std::move(params);
-    c.m_wTime = tenths;
-    return c;
+    return MakeCharaCommand(type, std::move(params), tenths);
 }
 
 cFlowCommand Walk(uint8_t direction, int16_t speed, uint16_t tenths)
