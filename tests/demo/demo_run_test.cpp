@@ -285,7 +285,7 @@ TEST_F(DemoRun, HostileStageSettingsArePlayedInRangeWithOneReportLineEach)
 TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
 {
     if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
-    m_Options.nFrames = 6000;
+    m_Options.nFrames = 0;   // the helper closes the run
     cHeadlessAudioDevice device(*m_pMixer, true);
     uint64_t heard = 0;
     m_Helper = std::thread([&] {
@@ -319,44 +319,62 @@ TEST_F(DemoRun, MusicOffAtStartUpAndTurnedOnInTheOptionsPlaysOnTheTitle)
         off.m_bBgm = 0;
         ASSERT_TRUE(off.SaveToFile(g_DataPaths[DATAPATH_OPTION]));
     }
-    m_Options.nFrames = 20000;
+    // The player's keys are pressed on the frames as they are shown (on the game's
+    // thread), so a busy machine cannot stretch a press over many unpaced frames.
+    enum class eDo { WaitFor, Press };
+    struct sStep {
+        eDo what;
+        int n;   // the scene waited for, or the key pressed
+    };
+    const std::vector<sStep> script = {
+        {eDo::WaitFor, SCENE_TITLE},
+        {eDo::Press, VK_DOWN}, {eDo::Press, VK_DOWN}, {eDo::Press, VK_DOWN},
+        {eDo::Press, VK_DOWN}, {eDo::Press, VK_DOWN},   // "オプション", the sixth entry
+        {eDo::Press, 'Z'},
+        {eDo::WaitFor, SCENE_OPTION},
+        {eDo::Press, VK_DOWN},   // "BGM"
+        {eDo::Press, 'Z'},
+        {eDo::Press, VK_UP},     // OFF -> ON
+        {eDo::Press, 'Z'},
+        {eDo::Press, 'X'},       // back to the title
+        {eDo::WaitFor, SCENE_TITLE},
+    };
     cHeadlessAudioDevice device(*m_pMixer, true);
+    std::atomic<bool> titleAgain{false};
+    size_t step = 0;
+    int count = 0;
+    cCapturingPresenter presenter({}, {}, [&](int, const std::vector<uint32_t>&) {
+        if (step >= script.size()) return;
+        const sStep& s = script[step];
+        if (s.what == eDo::WaitFor) {
+            count = g_SceneManager.m_nCurrent.load() == s.n ? count + 1 : 0;
+            if (count < 90) return;   // past its fade-in
+        } else {
+            // Held for four frames, then let go for four.
+            if (count == 0) SetKeyHeld(s.n, true);
+            if (count == 4) SetKeyHeld(s.n, false);
+            if (++count < 8) return;
+        }
+        count = 0;
+        if (++step == script.size()) titleAgain = true;
+    });
     std::atomic<size_t> titleAgainAt{0};
     uint64_t heard = 0;
+    m_Options.nFrames = 0;   // the helper closes the run
     m_Helper = std::thread([&] {
-        auto waitFrames = [&](uint64_t n) {
-            const uint64_t until = g_uFramesPresented.load() + n;
-            while (!m_bDone && g_uFramesPresented.load() < until) {
-                device.Pump();
-                RealSleepMs(1);
-            }
-        };
-        auto press = [&](int vk) {
-            SetKeyHeld(vk, true);
-            waitFrames(4);
-            SetKeyHeld(vk, false);
-            waitFrames(4);
-        };
-        auto waitScene = [&](int scene) {
-            while (!m_bDone && g_SceneManager.m_nCurrent.load() != scene) waitFrames(1);
-            waitFrames(90);   // past its fade-in
-        };
-        waitScene(SCENE_TITLE);
-        for (int i = 0; i < 5; ++i) press(VK_DOWN);   // "オプション", the sixth entry
-        press('Z');
-        waitScene(SCENE_OPTION);
-        press(VK_DOWN);   // "BGM"
-        press('Z');
-        press(VK_UP);     // OFF -> ON
-        press('Z');
-        press('X');       // back to the title
-        waitScene(SCENE_TITLE);
-        titleAgainAt = device.Captured().size();
-        EXPECT_NE(nullptr, SharedFluidSynth());   // loading beside the frames since the options
-        heard = HearASecond(device, titleAgainAt);
+        const uint64_t giveUpMs = NowMs64() + 60000;
+        while (!m_bDone && !titleAgain && NowMs64() < giveUpMs) {
+            device.Pump();
+            RealSleepMs(1);
+        }
+        if (titleAgain) {
+            titleAgainAt = device.Captured().size();
+            EXPECT_NE(nullptr, SharedFluidSynth());   // loading beside the frames since the options
+            heard = HearASecond(device, titleAgainAt);
+        }
         RequestUnaskedClose();
     });
-    EXPECT_EQ(0, WinMain(m_Options, m_Window, m_Presenter));
+    EXPECT_EQ(0, WinMain(m_Options, m_Window, presenter));
     m_bDone = true;
     m_Helper.join();
     EXPECT_EQ(1u, g_OptionData.m_bBgm);
