@@ -164,12 +164,7 @@ void cHero::ChangeMoveKind(int8_t nKind, int bScale, int bSavePos, int bRestoreO
     centred(m_ItemRect, s.m_nHeroItemW, s.m_nHeroItemH);
     if (bScale) {
         const int n = static_cast<int8_t>(m_Def.m_byGiant);
-        m_nW = WrapMul(m_nBaseW, n);
-        m_nH = WrapMul(m_nBaseH, n);
-        m_nDispOffX = WrapMul(m_nBaseDispOffX, n);
-        m_nDispOffY = WrapMul(m_nBaseDispOffY, n);
-        m_nDispW = WrapMul(m_nBaseDispW, n);
-        m_nDispH = WrapMul(m_nBaseDispH, n);
+        ScaleSizeFromBase(n);
         ScaleRect(m_BodyRect, n);
         ScaleRect(m_ShotRect, n);
         ScaleRect(m_ItemRect, n);

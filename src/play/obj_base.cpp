@@ -47,15 +47,20 @@ void cObjBase::SetMoveKind(int nKind)
     }
 }
 
+void cObjBase::ScaleSizeFromBase(int nScale)
+{
+    m_nW = WrapMul(nScale, m_nBaseW);
+    m_nH = WrapMul(nScale, m_nBaseH);
+    m_nDispOffX = WrapMul(nScale, m_nBaseDispOffX);
+    m_nDispOffY = WrapMul(nScale, m_nBaseDispOffY);
+    m_nDispW = WrapMul(nScale, m_nBaseDispW);
+    m_nDispH = WrapMul(nScale, m_nBaseDispH);
+}
+
 void cObjBase::SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y)
 {
     if (nNew == nOld) return;
-    m_nW = WrapMul(nNew, m_nBaseW);
-    m_nH = WrapMul(nNew, m_nBaseH);
-    m_nDispOffX = WrapMul(nNew, m_nBaseDispOffX);
-    m_nDispOffY = WrapMul(nNew, m_nBaseDispOffY);
-    m_nDispW = WrapMul(nNew, m_nBaseDispW);
-    m_nDispH = WrapMul(nNew, m_nBaseDispH);
+    ScaleSizeFromBase(nNew);
     m_dX -= (nNew - nOld) * (m_nBaseW >> 1);
     ClampX(2, x);
     AdjustYForGiant(nNew, nOld, bFoot, y);

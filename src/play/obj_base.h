@@ -56,6 +56,8 @@ public:
     // Scales the hit box and display rectangle from oldScale to newScale keeping the
     // horizontal centre; the vertical placement is the derived class's (slot 4).
     virtual void SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y);
+    // Size and display box: the base ones times the scale (wrapping).
+    void ScaleSizeFromBase(int nScale);
     virtual void OnGiantScale(int /*nScale*/) {}
     virtual void AdjustYForGiant(int /*nNew*/, int /*nOld*/, int /*bFoot*/, const ScrollAxis& /*y*/) {}
     virtual void UpdateHitRectX() {}
