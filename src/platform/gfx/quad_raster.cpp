@@ -394,9 +394,12 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
         // Over texels that are all opaque (a sky, a solid tile) the blend gives each
         // texel itself, alpha included: such a sprite is copied.
         bool copy = !blend;
+        // Texels read whose stored alpha is 255 already: or-ing the target's 255 in changes nothing.
+        bool storedOpaque = false;
         if (blend && texelsSettled && cols.Contiguous(n) && rows.Run()) {
             const int r0 = rows.At(0), r1 = rows.At(h - 1);
             copy = tex->IsOpaque(cols.At(0), std::min(r0, r1), n, std::abs(r1 - r0) + 1);
+            storedOpaque = copy && tex->Format() == ePixelFormat::A8R8G8B8;
         }
         Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
         before(copy);
@@ -413,7 +416,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
                                      if (!copy) return BlendRect32(dst, ds, src, ss, n, count, texMask, dstMask);
                                      // Locals, so that the stores cannot be taken to change them
                                      // and the loop vectorises.
-                                     const uint32_t mask = texMask | dstMask;
+                                     const uint32_t mask = storedOpaque ? 0 : texMask | dstMask;
                                      const int w = n;
                                      for (int r = 0; r < count; ++r, dst += ds, src += ss) {
                                          if (!mask) {
