@@ -29,19 +29,6 @@
 namespace tv {
 namespace {
 
-void PushKey(SDL_Window* w, SDL_Scancode code, SDL_Keycode sym)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(w);
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = code;
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    SDL_PushEvent(&e);
-}
-
 void PushText(const char* utf8)
 {
     SDL_Event e;
@@ -86,18 +73,18 @@ TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
         for (int i = 0; i < 10000 && !done && !host.IsModal(); ++i) RealSleepMs(1);
         SDL_Window* w = window.Handle();
         PushComposition("\xE3\x81\x8B");                 // か being composed
-        PushKey(w, SDL_SCANCODE_RETURN, SDLK_RETURN);     // the input method's
+        test::PushKey(w, SDL_SCANCODE_RETURN, SDLK_RETURN);     // the input method's
         PushText("\xE3\x81\x8B");                         // committed
-        PushKey(w, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);     // inert
+        test::PushKey(w, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);     // inert
         PushText("z");
-        PushKey(w, SDL_SCANCODE_RETURN, SDLK_RETURN);     // OK
+        test::PushKey(w, SDL_SCANCODE_RETURN, SDLK_RETURN);     // OK
     });
     std::thread worker([&] {
         for (int i = 0; i < 10000 && !done && g_uFramesPresented.load() < 10; ++i) RealSleepMs(1);
         // As the ranking entry and the options screen ask for it.
         WindowScreenHost().EditName(name);
         nameDone = g_NameDialogDone.load();
-        PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);   // the game's Esc closes it
+        test::PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);   // the game's Esc closes it
     });
     int code = WinMain(run.m_Options, window, window.Presenter());
     done = true;
@@ -191,8 +178,8 @@ TEST_F(SdlDialog, BoxesOfTheRunningGameAreDrawnInItsWindowAndAnsweredThere)
     std::atomic<int> error{-1};
     std::thread player([&] {
         for (int i = 0; i < 10000 && !done && !host.m_bQuestionSeen; ++i) RealSleepMs(1);
-        PushKey(window.Handle(), SDL_SCANCODE_RIGHT, SDLK_RIGHT);   // to いいえ
-        PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
+        test::PushKey(window.Handle(), SDL_SCANCODE_RIGHT, SDLK_RIGHT);   // to いいえ
+        test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
         for (int i = 0; i < 10000 && !done && !host.m_bErrorSeen; ++i) RealSleepMs(1);
         PushClick(window.Handle(), host.m_nOkX, host.m_nOkY);
     });
@@ -200,7 +187,7 @@ TEST_F(SdlDialog, BoxesOfTheRunningGameAreDrawnInItsWindowAndAnsweredThere)
         for (int i = 0; i < 10000 && !done && g_uFramesPresented.load() < 10; ++i) RealSleepMs(1);
         question = MesBox("データを作りますか？", "確認", MB_YESNO);
         error = ErrorBox("読み込みに失敗しました！");
-        PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);   // the title's Esc closes
+        test::PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);   // the title's Esc closes
     });
     testing::internal::CaptureStderr();
     const int code = WinMain(run.m_Options, window, window.Presenter());

@@ -2,6 +2,7 @@
 // A run of the program on an SDL window in a test: a game folder written with the
 // given System.ini, the fonts and the mixer a run needs, and, when it ends, the
 // working folder, the game root, the fonts and the mixer given back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,20 @@
 #include "support/game_folder.h"
 
 namespace tv::test {
+
+// A key pressed and let go on the window, as the keyboard's events bring it.
+inline void PushKey(SDL_Window* w, SDL_Scancode code, SDL_Keycode sym)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(w);
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+}
 
 class cSdlGameRun {
 public:

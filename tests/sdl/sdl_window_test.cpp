@@ -42,13 +42,7 @@ TEST_F(SdlDummy, RunStartsPresentsAndEndsOnEscape)
     std::thread helper([&] {
         for (int i = 0; i < 10000 && !done; ++i) {
             if (g_uFramesPresented.load() >= 30 && window.Presenter().ShownFrames() > 0) {
-                SDL_Event e;
-                SDL_zero(e);
-                e.type = SDL_KEYDOWN;
-                e.key.windowID = SDL_GetWindowID(window.Handle());
-                e.key.keysym.sym = SDLK_ESCAPE;
-                e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                SDL_PushEvent(&e);
+                test::PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
                 return;
             }
             RealSleepMs(1);
@@ -218,13 +212,7 @@ TEST_F(SdlDummy, ResizableWindowFillsItsClientAreaTheOtherKeepsWholeSteps)
                     return intptr_t{0};
                 },
                 0);
-            SDL_Event e;
-            SDL_zero(e);
-            e.type = SDL_KEYDOWN;
-            e.key.windowID = SDL_GetWindowID(window.Handle());
-            e.key.keysym.sym = SDLK_ESCAPE;
-            e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-            SDL_PushEvent(&e);
+            test::PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
         });
         EXPECT_EQ(0, WinMain(run.m_Options, window, window.Presenter()));
         done = true;
