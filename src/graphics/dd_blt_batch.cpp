@@ -32,20 +32,25 @@ DDBATCH* SortingBatch()
     return lpDTCon && b && b->bEnabled && b->bSort ? b : nullptr;
 }
 
-void QuadOf(gfx::cQuadVertex out[4], const DDBATCHITEM& it)
+gfx::cSpriteRect SpriteOf(const DDBATCHITEM& it)
 {
     const DDSURFACEDATA* src = it.lpSrcSD;
-    const float tw = static_cast<float>(src->nTexWidth > 0 ? src->nTexWidth : 1);
-    const float th = static_cast<float>(src->nTexHeight > 0 ? src->nTexHeight : 1);
-    const float x0 = it.x - 0.5f, y0 = it.y - 0.5f, x1 = it.x + it.nWidth - 0.5f, y1 = it.y + it.nHeight - 0.5f;
-    const float u0 = it.srcX / tw, v0 = it.srcY / th;
-    const float u1 = (it.srcX + it.srcWidth) / tw, v1 = (it.srcY + it.srcHeight) / th;
-    const uint32_t c = it.dwDiffuse;
-    out[0] = {x0, y0, 0, 1, c, u0, v0};
-    out[1] = {x0, y1, 0, 1, c, u0, v1};
-    out[2] = {x1, y0, 0, 1, c, u1, v0};
-    out[3] = {x1, y1, 0, 1, c, u1, v1};
+    gfx::cSpriteRect r;
+    r.m_nX = it.x;
+    r.m_nY = it.y;
+    r.m_nWidth = it.nWidth;
+    r.m_nHeight = it.nHeight;
+    r.m_nSrcX = it.srcX;
+    r.m_nSrcY = it.srcY;
+    r.m_nSrcWidth = it.srcWidth;
+    r.m_nSrcHeight = it.srcHeight;
+    r.m_nTexWidth = src->nTexWidth > 0 ? src->nTexWidth : 1;
+    r.m_nTexHeight = src->nTexHeight > 0 ? src->nTexHeight : 1;
+    r.m_dwDiffuse = it.dwDiffuse;
+    return r;
 }
+
+void QuadOf(gfx::cQuadVertex out[4], const DDBATCHITEM& it) { gfx::SpriteQuad(SpriteOf(it), out); }
 
 bool SameRun(const DDBATCHITEM& a, const DDBATCHITEM& b)
 {
@@ -78,7 +83,8 @@ void ClearUnlessCovered(const DDBATCHITEM& it, uint32_t value)
 
 // An ordered batch's run, blit by blit as the draw at once does it: the source's own
 // vertex buffer required, each keyed copy's clear just before its quad. Without clears
-// the run's quads go to the device in one call.
+// the run's sprites go to the device in one call, as whole numbers (the device works
+// out the same quads where it needs them).
 void DrawOrderedRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
 {
     DDSURFACEDATA* dst = first->lpDstSD;
@@ -89,16 +95,15 @@ void DrawOrderedRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
     DTSetBlitStage(first->dwColorOp, first->dwAlphaOp);
     lpDevice->SetTexture(src->lpDT->lpTexture);
     if (!clear) {
-        batch.lpVertexData.resize(4 * n);
-        for (size_t k = 0; k < n; ++k) QuadOf(&batch.lpVertexData[4 * k], first[k]);
-        lpDevice->DrawQuads(batch.lpVertexData.data(), static_cast<int>(n));
+        batch.vSprites.resize(n);
+        for (size_t k = 0; k < n; ++k) batch.vSprites[k] = SpriteOf(first[k]);
+        lpDevice->DrawSprites(batch.vSprites.data(), static_cast<int>(n));
     } else {
         for (size_t k = 0; k < n; ++k) {
             const DDBATCHITEM& it = first[k];
             ClearUnlessCovered(it, value);
-            gfx::cQuadVertex quad[4];
-            QuadOf(quad, it);
-            lpDevice->DrawQuad(quad);
+            const gfx::cSpriteRect sprite = SpriteOf(it);
+            lpDevice->DrawSprites(&sprite, 1);
         }
     }
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);

@@ -198,8 +198,6 @@ public:
 
     explicit cAxisTexels(std::vector<int>& table) : m_Table(table) {}
     void Map(double edgeA, double edgeB, double coordA, double coordB, int texSize, int first, int count, bool fast);
-
-private:
     void SetRun(int start, int step, int count)
     {
         m_bRun = true;
@@ -208,6 +206,8 @@ private:
         m_nStep = step;
         m_nCount = count;
     }
+
+private:
     std::vector<int>& m_Table;
     bool m_bRun = false, m_bTable = false;
     int m_nStart = 0, m_nStep = 0, m_nCount = 0;
@@ -365,23 +365,16 @@ void ForTexelBlocks(cPixelBuffer& target, int x0, int y0, int y1, const cPixelBu
     }
 }
 
-void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
-                     bool blend, bool fast, bool texelsSettled, cTargetWatch* watch)
+// The covered pixels [x0, x1) x [y0, y1) (not empty) of an axis-aligned quad of one
+// vertex colour, with the texel indices of its columns and rows.
+void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTexels& cols, cAxisTexels& rows,
+                  uint32_t diffuse, const cPixelBuffer* tex, const cStageState& stage, bool blend, bool fast,
+                  bool texelsSettled, cTargetWatch* watch)
 {
-    int x0, x1, y0, y1;
-    CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
-    CoveredRange(v[0].m_fY, v[1].m_fY, target.Height(), y0, y1);
-    if (x0 >= x1 || y0 >= y1) return;
     auto before = [&](bool opaque) {
         if (watch) watch->BeforeDraw(x0, y0, x1, y1, opaque);
     };
     cRasterScratch& scratch = Scratch();
-    cAxisTexels cols(scratch.m_Cols), rows(scratch.m_Rows);
-    const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
-    cols.Map(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, fast);
-    rows.Map(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, fast);
-
-    const uint32_t diffuse = v[0].m_dwDiffuse;
     const bool passTexel = StagePassesTexel(stage, diffuse);
 
     // The common sprite case: 32-bit texels onto a 32-bit target, texel passed through.
@@ -543,6 +536,49 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
     }
 }
 
+void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
+                     bool blend, bool fast, bool texelsSettled, cTargetWatch* watch)
+{
+    int x0, x1, y0, y1;
+    CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
+    CoveredRange(v[0].m_fY, v[1].m_fY, target.Height(), y0, y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    cRasterScratch& scratch = Scratch();
+    cAxisTexels cols(scratch.m_Cols), rows(scratch.m_Rows);
+    const int texW = tex ? tex->Width() : 0, texH = tex ? tex->Height() : 0;
+    cols.Map(v[0].m_fX, v[2].m_fX, v[0].m_fU, v[2].m_fU, texW, x0, x1 - x0, fast);
+    rows.Map(v[0].m_fY, v[1].m_fY, v[0].m_fV, v[1].m_fV, texH, y0, y1 - y0, fast);
+    DrawAxisRect(target, x0, y0, x1, y1, cols, rows, v[0].m_dwDiffuse, tex, stage, blend, fast, texelsSettled, watch);
+}
+
+// One axis of an unscaled sprite in whole numbers: destination [at, at + size) clipped to
+// [0, limit), texels from src upwards (srcSize == size) or from src - 1 downwards
+// (srcSize == -size, mirrored), all inside [0, texSize). This is what Map works out from
+// the sprite's quad: its edges at - 0.5 and at + size - 0.5 are exact in single precision
+// below 2^22, and its texel coordinates src / texSize land within a small fraction of a
+// texel of src for any side below 2^16, where a pixel centre reads half a texel in.
+// False when the sprite is not such a one; first >= last when nothing is covered.
+bool SpriteAxis(int at, int size, int src, int srcSize, int texSize, int limit, int& first, int& last, int& start,
+                int& step)
+{
+    constexpr int64_t kEdge = int64_t{1} << 22;
+    const int64_t end = int64_t{at} + size;
+    if (size <= 0 || at <= -kEdge || end >= kEdge || texSize <= 0 || texSize >= (1 << 16)) return false;
+    if (srcSize == size) {
+        if (src < 0 || int64_t{src} + size > texSize) return false;
+        step = 1;
+    } else if (srcSize == -size) {
+        if (src > texSize || int64_t{src} - size < 0) return false;
+        step = -1;
+    } else {
+        return false;
+    }
+    first = std::max(at, 0);
+    last = static_cast<int>(std::min<int64_t>(end, limit));
+    start = step > 0 ? src + (first - at) : src - (first - at) - 1;
+    return true;
+}
+
 inline double Edge(const cQuadVertex& a, const cQuadVertex& b, double px, double py)
 {
     return (static_cast<double>(b.m_fX) - a.m_fX) * (py - a.m_fY) - (static_cast<double>(b.m_fY) - a.m_fY) * (px - a.m_fX);
@@ -635,6 +671,42 @@ void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cP
                    const cStageState& stage, bool alphaBlend, bool texelsSettled, cTargetWatch* watch)
 {
     Rasterize(target, vertices, texture, stage, alphaBlend, true, texelsSettled, watch);
+}
+
+void SpriteQuad(const cSpriteRect& r, cQuadVertex out[4])
+{
+    const float tw = static_cast<float>(r.m_nTexWidth), th = static_cast<float>(r.m_nTexHeight);
+    const float x0 = r.m_nX - 0.5f, y0 = r.m_nY - 0.5f;
+    const float x1 = r.m_nX + r.m_nWidth - 0.5f, y1 = r.m_nY + r.m_nHeight - 0.5f;
+    const float u0 = r.m_nSrcX / tw, v0 = r.m_nSrcY / th;
+    const float u1 = (r.m_nSrcX + r.m_nSrcWidth) / tw, v1 = (r.m_nSrcY + r.m_nSrcHeight) / th;
+    const uint32_t c = r.m_dwDiffuse;
+    out[0] = {x0, y0, 0, 1, c, u0, v0};
+    out[1] = {x0, y1, 0, 1, c, u0, v1};
+    out[2] = {x1, y0, 0, 1, c, u1, v0};
+    out[3] = {x1, y1, 0, 1, c, u1, v1};
+}
+
+void RasterizeSprite(cPixelBuffer& target, const cSpriteRect& r, const cPixelBuffer* texture,
+                     const cStageState& stage, bool alphaBlend, bool texelsSettled, cTargetWatch* watch)
+{
+    int x0, x1, y0, y1, sx, sy, stepX, stepY;
+    if (texture && !texture->Empty() && !target.Empty() && target.Format() != ePixelFormat::P8 &&
+        texture->Width() == r.m_nTexWidth && texture->Height() == r.m_nTexHeight &&
+        SpriteAxis(r.m_nX, r.m_nWidth, r.m_nSrcX, r.m_nSrcWidth, r.m_nTexWidth, target.Width(), x0, x1, sx, stepX) &&
+        SpriteAxis(r.m_nY, r.m_nHeight, r.m_nSrcY, r.m_nSrcHeight, r.m_nTexHeight, target.Height(), y0, y1, sy, stepY)) {
+        if (x0 >= x1 || y0 >= y1) return;
+        cRasterScratch& scratch = Scratch();
+        cAxisTexels cols(scratch.m_Cols), rows(scratch.m_Rows);
+        cols.SetRun(sx, stepX, x1 - x0);
+        rows.SetRun(sy, stepY, y1 - y0);
+        DrawAxisRect(target, x0, y0, x1, y1, cols, rows, r.m_dwDiffuse, texture, stage, alphaBlend, true, texelsSettled,
+                     watch);
+        return;
+    }
+    cQuadVertex quad[4];
+    SpriteQuad(r, quad);
+    Rasterize(target, quad, texture, stage, alphaBlend, true, texelsSettled, watch);
 }
 
 void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }

@@ -93,6 +93,24 @@ void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cP
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                             const cStageState& stage, bool alphaBlend);
 
+// A sprite as the drawing layer has it, in whole numbers: the destination rectangle, the
+// source rectangle in texels (a negative size reads backwards from its first edge:
+// mirrored), the texture size the texel coordinates are divided by, the vertex colour.
+struct cSpriteRect {
+    int m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
+    int m_nSrcX = 0, m_nSrcY = 0, m_nSrcWidth = 0, m_nSrcHeight = 0;
+    int m_nTexWidth = 1, m_nTexHeight = 1;
+    uint32_t m_dwDiffuse = 0xFFFFFFFF;
+};
+// The sprite's quad: edges half a pixel before the rectangle's, texel coordinates the
+// source rectangle's divided by the texture size, in single precision.
+void SpriteQuad(const cSpriteRect& sprite, cQuadVertex out[4]);
+// RasterizeQuad of SpriteQuad(sprite), bit for bit. An unscaled sprite (upright or
+// mirrored) inside its texture is drawn from the whole numbers without the quad.
+void RasterizeSprite(cPixelBuffer& target, const cSpriteRect& sprite, const cPixelBuffer* texture,
+                     const cStageState& stage, bool alphaBlend, bool texelsSettled = true,
+                     cTargetWatch* watch = nullptr);
+
 // What one draw covered and which row loop drew it: the benchmark's floor replays a
 // frame's draws through the same loops with nothing else around them.
 enum class eQuadRows : uint8_t { Copy, Blend, Modulate, Fill, PerPixel };

@@ -444,10 +444,10 @@ GfxResult cRenderDevice::EndScene()
     return kGfxOk;
 }
 
-void cRenderDevice::DrawResolved(const cQuadVertex vertices[4])
+const cPixelBuffer* cRenderDevice::DrawnTexture(bool& settled, cTargetWatch*& watch)
 {
     const cPixelBuffer* texture = nullptr;
-    bool settled = true;
+    settled = true;
     if (m_pTexture) {
         texture = &m_pTexture->m_Level0.m_Pixels;
         // A locked texture may be written through its lock while it is drawn.
@@ -458,9 +458,25 @@ void cRenderDevice::DrawResolved(const cQuadVertex vertices[4])
             texture = &m_Snapshot;
         }
     }
-    cTargetWatch* watch = nullptr;
+    watch = nullptr;
     if (m_pTarget == &m_BackBuffer && m_bBackTracked && m_eBack != eBackState::Opaque) watch = &m_BackWatch;
+    return texture;
+}
+
+void cRenderDevice::DrawResolved(const cQuadVertex vertices[4])
+{
+    bool settled;
+    cTargetWatch* watch;
+    const cPixelBuffer* texture = DrawnTexture(settled, watch);
     RasterizeQuad(m_pTarget->m_Pixels, vertices, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled, watch);
+}
+
+void cRenderDevice::DrawResolved(const cSpriteRect& sprite)
+{
+    bool settled;
+    cTargetWatch* watch;
+    const cPixelBuffer* texture = DrawnTexture(settled, watch);
+    RasterizeSprite(m_pTarget->m_Pixels, sprite, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled, watch);
 }
 
 GfxResult cRenderDevice::DrawQuad(const cVertexBuffer* buffer, int first)
@@ -484,6 +500,14 @@ GfxResult cRenderDevice::DrawQuads(const cQuadVertex* vertices, int quads)
     if (!m_bInScene || !m_pTarget) return kGfxInvalidCall;
     if (m_bLost) return kGfxOk;
     for (int k = 0; k < quads; ++k) DrawResolved(vertices + 4 * static_cast<size_t>(k));
+    return kGfxOk;
+}
+
+GfxResult cRenderDevice::DrawSprites(const cSpriteRect* sprites, int count)
+{
+    if (!m_bInScene || !m_pTarget) return kGfxInvalidCall;
+    if (m_bLost) return kGfxOk;
+    for (int k = 0; k < count; ++k) DrawResolved(sprites[k]);
     return kGfxOk;
 }
 

@@ -213,6 +213,9 @@ public:
     // and the stage): the same pixels as one call a quad, checked once.
     GfxResult DrawQuads(const cVertexBuffer* buffer, int first, int quads);
     GfxResult DrawQuads(const cQuadVertex* vertices, int quads);
+    // DrawQuads of each sprite's quad (SpriteQuad), the same pixels, drawn from the
+    // sprites' whole numbers where they allow it.
+    GfxResult DrawSprites(const cSpriteRect* sprites, int count);
 
     GfxResult SetDialogBoxMode(bool on);
 
@@ -264,6 +267,10 @@ private:
     static void LetGoOfFramesHeldBy(cPresenter* presenter);
     cFaultPlan& FaultsFor(ePool pool);
     void DrawResolved(const cQuadVertex vertices[4]);
+    void DrawResolved(const cSpriteRect& sprite);
+    // The bound texture's pixels as a draw reads them, whether nothing writes them while
+    // it does, and who hears of the target's pixels before they are written.
+    const cPixelBuffer* DrawnTexture(bool& settled, cTargetWatch*& watch);
 
     cDeviceCaps m_Caps;
     cPresentParams m_Params;

@@ -269,36 +269,98 @@ TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
                             };
                             const int px = at(place[0], kTargetW - size.w, size.w);
                             const int py = at(place[1], kTargetH - size.h, size.h);
-                            const float x = px - 0.5f, y = py - 0.5f;
-                            const float w = static_cast<float>(size.w), h = static_cast<float>(size.h);
                             // A mirrored cell is read from its far edge backwards.
-                            const float uA = static_cast<float>(mirrorX ? u0 + size.w : u0) / kTexW;
-                            const float uB = static_cast<float>(mirrorX ? u0 : u0 + size.w) / kTexW;
-                            const float vA = static_cast<float>(mirrorY ? v0 + size.h : v0) / kTexH;
-                            const float vB = static_cast<float>(mirrorY ? v0 : v0 + size.h) / kTexH;
+                            cSpriteRect sprite;
+                            sprite.m_nX = px;
+                            sprite.m_nY = py;
+                            sprite.m_nWidth = size.w;
+                            sprite.m_nHeight = size.h;
+                            sprite.m_nSrcX = mirrorX ? u0 + size.w : u0;
+                            sprite.m_nSrcY = mirrorY ? v0 + size.h : v0;
+                            sprite.m_nSrcWidth = mirrorX ? -size.w : size.w;
+                            sprite.m_nSrcHeight = mirrorY ? -size.h : size.h;
+                            sprite.m_nTexWidth = kTexW;
+                            sprite.m_nTexHeight = kTexH;
                             for (const sStage& st : stages) {
                                 cStageState stage;
                                 stage.m_uColorOp = st.colorOp;
                                 stage.m_uAlphaOp = st.alphaOp;
-                                const uint32_t c = st.diffuse;
-                                const cQuadVertex quad[4] = {{x, y, 0, 1, c, uA, vA},
-                                                             {x, y + h, 0, 1, c, uA, vB},
-                                                             {x + w, y, 0, 1, c, uB, vA},
-                                                             {x + w, y + h, 0, 1, c, uB, vB}};
+                                sprite.m_dwDiffuse = st.diffuse;
+                                cQuadVertex quad[4];
+                                SpriteQuad(sprite, quad);
                                 for (bool blend : {true, false}) {
-                                    cPixelBuffer fast = background, reference = background;
+                                    // The quad's fast paths, and the sprite drawn from its whole numbers.
+                                    cPixelBuffer fast = background, whole = background, reference = background;
                                     RasterizeQuad(fast, quad, &texture, stage, blend);
+                                    RasterizeSprite(whole, sprite, &texture, stage, blend);
                                     RasterizeQuadReference(reference, quad, &texture, stage, blend);
-                                    ASSERT_TRUE(SameBits(fast, reference))
-                                        << size.w << "x" << size.h << " at " << px << "," << py << " from texel "
-                                        << u0 << "," << v0 << " mirrored " << mirrorX << mirrorY << " "
-                                        << st.name << " blend " << blend << " target " << FormatName(tf)
-                                        << " texture " << FormatName(xf) << " texels " << kind;
+                                    for (const cPixelBuffer* drawn : {&fast, &whole})
+                                        ASSERT_TRUE(SameBits(*drawn, reference))
+                                            << (drawn == &fast ? "quad " : "sprite ") << size.w << "x" << size.h
+                                            << " at " << px << "," << py << " from texel " << u0 << "," << v0
+                                            << " mirrored " << mirrorX << mirrorY << " " << st.name << " blend "
+                                            << blend << " target " << FormatName(tf) << " texture "
+                                            << FormatName(xf) << " texels " << kind;
                                 }
                             }
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// A sprite drawn from its whole numbers at the bounds of that path: texels ending on the
+// texture's edges (upright and mirrored) and one past them, destinations off the target
+// and at the largest coordinates single precision holds exactly, stretched or
+// shrunk by a texel, a texture whose size is not the one the coordinates are divided by,
+// and empty rectangles.
+TEST_P(FastPaths, SpriteRectBoundsMatchTheGeneralPath)
+{
+    constexpr int kTexW = 40, kTexH = 24;
+    struct sCase {
+        const char* name;
+        int x, y, w, h, sx, sy, sw, sh;
+        int texW = kTexW, texH = kTexH;
+    };
+    const sCase cases[] = {
+        {"whole texture", 5, 3, kTexW, kTexH, 0, 0, kTexW, kTexH},
+        {"mirrored whole texture", 5, 3, kTexW, kTexH, kTexW, kTexH, -kTexW, -kTexH},
+        {"ends on the right edge", 1, 1, 9, 7, kTexW - 9, kTexH - 7, 9, 7},
+        {"one past the right edge", 1, 1, 9, 7, kTexW - 8, kTexH - 6, 9, 7},
+        {"before the left edge", 1, 1, 9, 7, -1, -1, 9, 7},
+        {"mirrored from the left edge", 1, 1, 9, 7, 9, 7, -9, -7},
+        {"mirrored one before the left edge", 1, 1, 9, 7, 8, 6, -9, -7},
+        {"mirrored past the right edge", 1, 1, 9, 7, kTexW + 1, kTexH + 1, -9, -7},
+        {"left of the target", -30, 2, 12, 5, 3, 3, 12, 5},
+        {"below the target", 2, 60, 12, 5, 3, 3, 12, 5},
+        {"far left and up", -(1 << 22) + 1, -(1 << 22) + 1, 8, 8, 0, 0, 8, 8},
+        {"past the exact range", -(1 << 22) - 3, -(1 << 22) - 3, 8, 8, 0, 0, 8, 8},
+        {"far right and down", (1 << 22) - 9, (1 << 22) - 9, 8, 8, 0, 0, 8, 8},
+        {"stretched by a texel", 4, 4, 11, 6, 2, 2, 12, 6},
+        {"shrunk by a texel", 4, 4, 11, 6, 2, 2, 11, 5},
+        {"texture of another size", 4, 4, 11, 6, 2, 2, 11, 6, kTexW * 2, kTexH},
+        {"empty", 4, 4, 0, 6, 2, 2, 0, 6},
+        {"negative size", 20, 10, -6, -4, 2, 2, -6, -4},
+    };
+    std::mt19937 rng(31);
+    for (ePixelFormat tf : {ePixelFormat::X8R8G8B8, ePixelFormat::R5G6B5}) {
+        const ePixelFormat xf = tf == ePixelFormat::R5G6B5 ? ePixelFormat::A1R5G5B5 : ePixelFormat::A8R8G8B8;
+        cPixelBuffer texture, background;
+        ASSERT_TRUE(texture.Allocate(kTexW, kTexH, xf));
+        ASSERT_TRUE(background.Allocate(50, 40, tf));
+        FillRandom(texture, rng);
+        FillRandom(background, rng);
+        for (const sCase& c : cases) {
+            const cSpriteRect sprite{c.x, c.y, c.w, c.h, c.sx, c.sy, c.sw, c.sh, c.texW, c.texH, 0xFFFFFFFFu};
+            cQuadVertex quad[4];
+            SpriteQuad(sprite, quad);
+            for (bool blend : {true, false}) {
+                cPixelBuffer whole = background, reference = background;
+                RasterizeSprite(whole, sprite, &texture, cStageState{}, blend);
+                RasterizeQuadReference(reference, quad, &texture, cStageState{}, blend);
+                EXPECT_TRUE(SameBits(whole, reference)) << c.name << " blend " << blend << " target " << FormatName(tf);
             }
         }
     }
