@@ -101,8 +101,9 @@ void BlendedQuad(benchmark::State& state, ePixelFormat backFormat, ePixelFormat 
 
 // The stress stage's commonest draw: 2,000 blended 16 x 16 sprites a frame, cut from a
 // sheet of cells, every other one mirrored, some hanging over the screen's edges: the
-// per-sprite set-up more than the pixels.
-void SmallSprites(benchmark::State& state, bool tinted)
+// per-sprite set-up more than the pixels. rects: the same sprites handed over as the
+// ordered batch hands them, whole-number rectangles (DrawSprites), not quads.
+void SmallSprites(benchmark::State& state, bool tinted, bool rects)
 {
     cPresentParams params;
     params.m_eBackBufferFormat = ePixelFormat::X8R8G8B8;
@@ -120,7 +121,12 @@ void SmallSprites(benchmark::State& state, bool tinted)
     dev->SetTexture(tex);
     const uint32_t diffuse = tinted ? 0xC0FFC080u : 0xFFFFFFFFu;
     std::vector<cQuadVertex> quads;
+    std::vector<cSpriteRect> sprites;
     for (int k = 0; k < 2000; ++k) {
+        const int px = (k * 37) % 660 - 10, py = (k * 53) % 500 - 10;
+        const int sx = 16 * (k % 16), sy = 16 * (k % 32);
+        const bool flip = k % 2 == 1;
+        sprites.push_back({px, py, 16, 16, flip ? sx + 16 : sx, sy, flip ? -16 : 16, 16, 256, 512, diffuse});
         const float x = static_cast<float>((k * 37) % 660 - 10) - 0.5f, y = static_cast<float>((k * 53) % 500 - 10) - 0.5f;
         const float u0 = static_cast<float>(16 * (k % 16)), v0 = static_cast<float>(16 * (k % 32));
         const bool mirrored = k % 2 == 1;
@@ -131,7 +137,8 @@ void SmallSprites(benchmark::State& state, bool tinted)
     }
     dev->BeginScene();
     for (auto _ : state) {
-        for (size_t k = 0; k < quads.size(); k += 4) dev->DrawQuad(&quads[k]);
+        if (rects) dev->DrawSprites(sprites.data(), static_cast<int>(sprites.size()));
+        else for (size_t k = 0; k < quads.size(); k += 4) dev->DrawQuad(&quads[k]);
         benchmark::DoNotOptimize(dev->BackBuffer()->Pixels().Bits());
     }
     dev->EndScene();
@@ -153,7 +160,9 @@ BENCHMARK_CAPTURE(BlendedQuad, argb_tinted_on_x8, ePixelFormat::X8R8G8B8, ePixel
 BENCHMARK_CAPTURE(BlendedQuad, a1r5g5b5_on_r5g6b5, ePixelFormat::R5G6B5, ePixelFormat::A1R5G5B5, 0xFFFFFFFFu)
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_CAPTURE(SmallSprites, plain, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SmallSprites, tinted, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SmallSprites, plain, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SmallSprites, tinted, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SmallSprites, plain_rects, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SmallSprites, tinted_rects, true, true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -37,7 +37,7 @@ struct DDBATCH {
     int bEnabled = 1;  // 0: suspended, blits draw at once
     std::vector<DDBATCHITEM> vItems;
     std::vector<gfx::cQuadVertex> lpVertexData;   // vertices of the run being drawn
-    std::vector<gfx::cSpriteRect> vSprites;       // an ordered run's sprites
+    std::vector<gfx::cSpriteRect> vSprites;       // the sprites of the run being drawn
     gfx::cVertexBuffer* lpVB = nullptr;
     int nSequence = 0;
     int bSort = 0;

@@ -50,8 +50,6 @@ gfx::cSpriteRect SpriteOf(const DDBATCHITEM& it)
     return r;
 }
 
-void QuadOf(gfx::cQuadVertex out[4], const DDBATCHITEM& it) { gfx::SpriteQuad(SpriteOf(it), out); }
-
 bool SameRun(const DDBATCHITEM& a, const DDBATCHITEM& b)
 {
     return a.lpSrcSD == b.lpSrcSD && a.lpDstSD == b.lpDstSD && a.dwFlags == b.dwFlags && a.dwDiffuse == b.dwDiffuse &&
@@ -109,10 +107,16 @@ void DrawOrderedRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
 }
 
+// A run drawn from its own vertex buffer, which the device draws from the sprites' whole
+// numbers where they allow it.
 void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
 {
     batch.lpVertexData.resize(4 * n);
-    for (size_t k = 0; k < n; ++k) QuadOf(&batch.lpVertexData[4 * k], first[k]);
+    batch.vSprites.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        batch.vSprites[k] = SpriteOf(first[k]);
+        gfx::SpriteQuad(batch.vSprites[k], &batch.lpVertexData[4 * k]);
+    }
     batch.lpVB = RunBuffer(batch.lpVertexData);
     if (!batch.lpVB) return;
     DDSURFACEDATA* dst = first->lpDstSD;
@@ -124,7 +128,7 @@ void DrawRun(DDBATCH& batch, const DDBATCHITEM* first, size_t n)
         }
         DTSetBlitStage(first->dwColorOp, first->dwAlphaOp);
         lpDevice->SetTexture(src->lpDT->lpTexture);
-        lpDevice->DrawQuads(batch.lpVB, 0, static_cast<int>(n));
+        lpDevice->DrawSprites(batch.lpVB, 0, batch.vSprites.data(), static_cast<int>(n));
         if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
     }
     lpDevice->Release(batch.lpVB);

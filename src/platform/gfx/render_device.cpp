@@ -1,6 +1,7 @@
 #include "platform/gfx/render_device.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <mutex>
 
@@ -509,6 +510,21 @@ GfxResult cRenderDevice::DrawSprites(const cSpriteRect* sprites, int count)
     if (m_bLost) return kGfxOk;
     for (int k = 0; k < count; ++k) DrawResolved(sprites[k]);
     return kGfxOk;
+}
+
+GfxResult cRenderDevice::DrawSprites(const cVertexBuffer* buffer, int first, const cSpriteRect* sprites, int count)
+{
+    if (!buffer || !m_Buffers.count(const_cast<cVertexBuffer*>(buffer)) || !buffer->m_bLive || first < 0 ||
+        count < 0 || first + 4 * static_cast<int64_t>(count) > buffer->Capacity())
+        return kGfxInvalidCall;
+#ifndef NDEBUG
+    for (int k = 0; k < count; ++k) {
+        cQuadVertex quad[4];
+        SpriteQuad(sprites[k], quad);
+        assert(std::memcmp(quad, buffer->Data() + first + 4 * k, sizeof quad) == 0);
+    }
+#endif
+    return DrawSprites(sprites, count);
 }
 
 GfxResult cRenderDevice::DrawQuad(const cQuadVertex vertices[4])

@@ -216,6 +216,9 @@ public:
     // DrawQuads of each sprite's quad (SpriteQuad), the same pixels, drawn from the
     // sprites' whole numbers where they allow it.
     GfxResult DrawSprites(const cSpriteRect* sprites, int count);
+    // DrawQuads(buffer, first, count) where the buffer holds, from `first`, the quads of
+    // the sprites (SpriteQuad): drawn as DrawSprites.
+    GfxResult DrawSprites(const cVertexBuffer* buffer, int first, const cSpriteRect* sprites, int count);
 
     GfxResult SetDialogBoxMode(bool on);
 
