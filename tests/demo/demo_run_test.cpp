@@ -271,7 +271,9 @@ TEST_F(DemoRun, HostileStageSettingsArePlayedInRangeWithOneReportLineEach)
         EXPECT_NE(std::string::npos, report.find("StartUp : ready (free stage)")) << report;
         const size_t at = report.find(c.line);
         EXPECT_NE(std::string::npos, at) << report;
-        if (at != std::string::npos) EXPECT_EQ(std::string::npos, report.find(c.line, at + 1)) << report;
+        if (at != std::string::npos) {
+            EXPECT_EQ(std::string::npos, report.find(c.line, at + 1)) << report;
+        }
         EXPECT_TRUE(m_pBoxes->Texts().empty());
     }
 }

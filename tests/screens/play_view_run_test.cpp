@@ -130,7 +130,9 @@ TEST_F(PlayViewRun, AHeroWalkingAgainstAnAutoScrollAtItsLimitStaysInTheView)
         ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY) << "frame " << f;
         ASSERT_GE(h.m_dX, x.m_dPos) << "frame " << f;
         ASSERT_LT(h.m_dX2, x.m_dPos + 640) << "frame " << f;
-        if (f >= 200) ASSERT_EQ(x.m_dPos, limit) << "frame " << f;
+        if (f >= 200) {
+            ASSERT_EQ(x.m_dPos, limit) << "frame " << f;
+        }
     }
     const std::vector<uint32_t> shown = Shown();
     int left = 640, right = -1;
@@ -166,7 +168,9 @@ TEST_F(PlayViewRun, AHeroFallingAgainstAnAutoScrollAtItsLimitEndsAtTheViewsBotto
         ASSERT_NE(h, nullptr);
         ASSERT_LT(h->m_dY, y.m_dPos + 480) << "frame " << f << ": in the picture";
         died = h->m_bDead || Play()->m_nState != PLAYSTATE_PLAY;
-        if (died) EXPECT_LT(h->m_dY2, y.m_dPos + 480) << "frame " << f << ": held at the bottom edge";
+        if (died) {
+            EXPECT_LT(h->m_dY2, y.m_dPos + 480) << "frame " << f << ": held at the bottom edge";
+        }
     }
     EXPECT_TRUE(died);
 }

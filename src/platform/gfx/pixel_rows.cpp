@@ -101,6 +101,16 @@ void BlendSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask, uint
     BlendTail(dst, src, i, n, texMask, dstMask);
 }
 
+// Eight texels blended over eight target pixels (the target's mask or-ed in). A fully
+// transparent group needs no arithmetic: the blend gives the target back.
+__attribute__((target("avx2"))) inline __m256i BlendGroupx(__m256i s, __m256i d, __m256i dm, __m256i zero)
+{
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero)) == -1) return d;
+    const __m256i lo = Blend16x(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i hi = Blend16x(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), dm);
+}
+
 __attribute__((target("avx2"))) void BlendAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t texMask,
                                                 uint32_t dstMask)
 {
@@ -110,14 +120,7 @@ __attribute__((target("avx2"))) void BlendAvx2(uint32_t* dst, const uint32_t* sr
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), tm);
         const __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), dm);
-        // A fully transparent group needs no arithmetic: the blend gives the target back.
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), d);
-            continue;
-        }
-        const __m256i lo = Blend16x(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        const __m256i hi = Blend16x(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), dm));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), BlendGroupx(s, d, dm, zero));
     }
     BlendTail(dst, src, i, n, texMask, dstMask);
 }
@@ -134,13 +137,7 @@ __attribute__((target("avx2"))) void BlendMirroredAvx2(uint32_t* dst, const uint
         const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src - i - 7));
         const __m256i s = _mm256_or_si256(_mm256_permutevar8x32_epi32(t, reverse), tm);
         const __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), dm);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), d);
-            continue;
-        }
-        const __m256i lo = Blend16x(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        const __m256i hi = Blend16x(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), dm));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), BlendGroupx(s, d, dm, zero));
     }
     uint32_t rest[8];
     for (int k = 0; i + k < n; ++k) rest[k] = src[-(i + k)];
