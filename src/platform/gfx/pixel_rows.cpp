@@ -255,6 +255,14 @@ __attribute__((target("avx512bw"))) inline __m512i BlendGroupz(__m512i s, __m512
     return _mm512_packus_epi16(lo, hi);
 }
 
+// Sixteen texels blended over sixteen target pixels, the target's mask or-ed in. A fully
+// transparent group needs no arithmetic: the blend gives the target back.
+__attribute__((target("avx512bw"))) inline __m512i BlendWholeGroupz(__m512i s, __m512i d, __m512i dm, __m512i zero)
+{
+    if (_mm512_cmpeq_epi32_mask(_mm512_srli_epi32(s, 24), zero) == 0xFFFF) return d;
+    return _mm512_or_si512(BlendGroupz(s, d, zero), dm);
+}
+
 __attribute__((target("avx512bw"))) void BlendAvx512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src,
                                                       ptrdiff_t srcStride, int n, int rows, uint32_t texMask,
                                                       uint32_t dstMask)
@@ -267,12 +275,7 @@ __attribute__((target("avx512bw"))) void BlendAvx512(uint32_t* dst, ptrdiff_t ds
         for (; i + 16 <= n; i += 16) {
             const __m512i s = _mm512_or_si512(_mm512_loadu_si512(src + i), tm);
             const __m512i d = _mm512_or_si512(_mm512_loadu_si512(dst + i), dm);
-            // A fully transparent group needs no arithmetic: the blend gives the target back.
-            if (_mm512_cmpeq_epi32_mask(_mm512_srli_epi32(s, 24), zero) == 0xFFFF) {
-                _mm512_storeu_si512(dst + i, d);
-                continue;
-            }
-            _mm512_storeu_si512(dst + i, _mm512_or_si512(BlendGroupz(s, d, zero), dm));
+            _mm512_storeu_si512(dst + i, BlendWholeGroupz(s, d, dm, zero));
         }
         if (i < n) {
             const __m512i s = _mm512_or_si512(_mm512_maskz_loadu_epi32(tail, src + i), tm);
@@ -300,11 +303,7 @@ __attribute__((target("avx512bw"))) void BlendMirroredAvx512(uint32_t* dst, ptrd
             const __m512i t = _mm512_permutexvar_epi32(reverse, _mm512_loadu_si512(src - i - 15));
             const __m512i s = _mm512_or_si512(t, tm);
             const __m512i d = _mm512_or_si512(_mm512_loadu_si512(dst + i), dm);
-            if (_mm512_cmpeq_epi32_mask(_mm512_srli_epi32(s, 24), zero) == 0xFFFF) {
-                _mm512_storeu_si512(dst + i, d);
-                continue;
-            }
-            _mm512_storeu_si512(dst + i, _mm512_or_si512(BlendGroupz(s, d, zero), dm));
+            _mm512_storeu_si512(dst + i, BlendWholeGroupz(s, d, dm, zero));
         }
         if (i < n) {
             const __m512i t = _mm512_permutexvar_epi32(reverse, _mm512_maskz_loadu_epi32(tailFrom, src - i - 15));
