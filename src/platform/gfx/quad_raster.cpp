@@ -322,6 +322,16 @@ void CoveredRange(double a, double b, int limit, int& first, int& last)
     last = static_cast<int>(std::min<double>(limit, std::ceil(hi)));
 }
 
+// Copies `count` pixels of rows that lie one after another in both buffers (a whole-width
+// copy such as a full-screen sky) in pieces of 64 KB: one memcpy a row starts the string
+// copy 480 times a screen, which costs a sixth more than the same bytes in few pieces.
+inline void CopyRunOfRows32(uint32_t* dst, const uint32_t* src, size_t count)
+{
+    constexpr size_t kPiece = 16384;
+    for (size_t done = 0; done < count; done += kPiece)
+        std::memcpy(dst + done, src + done, std::min(kPiece, count - done) * 4);
+}
+
 // Hands the quad's texels to draw(dst, dstStride, src, srcStride, rows) (strides in
 // pixels) a block of rows at a time: the texture itself when the columns are contiguous,
 // all rows at once when they are a run too (the unscaled sprite, mirrored vertically or
@@ -411,6 +421,10 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
                                      // and the loop vectorises.
                                      const uint32_t mask = storedOpaque ? 0 : texMask | dstMask;
                                      const int w = n;
+                                     if (!mask && ds == w && ss == w) {
+                                         CopyRunOfRows32(dst, src, static_cast<size_t>(w) * count);
+                                         return;
+                                     }
                                      for (int r = 0; r < count; ++r, dst += ds, src += ss) {
                                          if (!mask) {
                                              std::memcpy(dst, src, static_cast<size_t>(w) * 4);

@@ -169,6 +169,53 @@ TEST_P(FastPaths, FillAndCopyStatesMatchTheGeneralPath)
     }
 }
 
+// Opaque pictures copied across the whole width of a 32-bit target, the rows one after
+// another in both (a full-screen sky is copied as one run, in pieces): the whole screen,
+// a band starting part-way down, and the near misses copied a row at a time (a texture a
+// pixel wider than the target, rows upside down).
+TEST_P(FastPaths, WholeWidthCopiesMatchTheGeneralPath)
+{
+    struct sCase {
+        const char* name;
+        int texW, texH;
+        int top, rows;   // target rows drawn
+        bool flipped;
+    };
+    const sCase cases[] = {
+        {"whole screen", 640, 480, 0, 480, false},
+        {"band", 640, 300, 57, 203, false},
+        {"wider texture", 641, 480, 0, 480, false},
+        {"upside down", 640, 480, 0, 480, true},
+    };
+    std::mt19937 rng(640);
+    for (const sCase& c : cases) {
+        for (ePixelFormat xf : {ePixelFormat::A8R8G8B8, ePixelFormat::X8R8G8B8}) {
+            for (bool blend : {true, false}) {
+                cPixelBuffer texture, fast, reference;
+                ASSERT_TRUE(texture.Allocate(c.texW, c.texH, xf));
+                ASSERT_TRUE(fast.Allocate(640, 480, ePixelFormat::X8R8G8B8));
+                FillRandom(texture, rng);
+                for (int y = 0; y < c.texH; ++y)
+                    for (int x = 0; x < c.texW; ++x) texture.Set(x, y, texture.Get(x, y) | 0xFF000000u);
+                FillRandom(fast, rng);
+                reference = fast;
+                const float y0 = c.top - 0.5f, y1 = y0 + static_cast<float>(c.rows);
+                const float u1 = 640.0f / c.texW, vA = c.flipped ? static_cast<float>(c.rows) / c.texH : 0.0f;
+                const float vB = c.flipped ? 0.0f : static_cast<float>(c.rows) / c.texH;
+                const cQuadVertex quad[4] = {{-0.5f, y0, 0, 1, 0xFFFFFFFFu, 0, vA},
+                                             {-0.5f, y1, 0, 1, 0xFFFFFFFFu, 0, vB},
+                                             {639.5f, y0, 0, 1, 0xFFFFFFFFu, u1, vA},
+                                             {639.5f, y1, 0, 1, 0xFFFFFFFFu, u1, vB}};
+                const cStageState sprite;
+                RasterizeQuad(fast, quad, &texture, sprite, blend);
+                RasterizeQuadReference(reference, quad, &texture, sprite, blend);
+                EXPECT_TRUE(SameBits(fast, reference))
+                    << c.name << " texture " << FormatName(xf) << " blend " << blend;
+            }
+        }
+    }
+}
+
 // Unscaled sprites (one texel a pixel, the commonest draw), upright and mirrored on
 // either axis, starting inside the texture, before it and past it (wrap), and hanging
 // over the target's edges.
