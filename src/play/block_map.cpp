@@ -66,6 +66,7 @@ static constexpr size_t kMaxBlockCells = size_t(1) << 26;
 bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const ScrollAxis& x,
                    const ScrollAxis& y)
 {
+    ++g_uBlockMapSerial;
     map.clear();
     const size_t rows = y.m_nCells > 0 ? static_cast<size_t>(y.m_nCells) : 0;
     const size_t pitch = x.m_nPitch > 0 ? static_cast<size_t>(x.m_nPitch) : 0;

@@ -47,6 +47,11 @@ private:
     bool ConditionsHold();
 };
 
+// Bumped by every write to a block map's cells (building a map, a summoned, cleared or
+// switched block): an answer worked out from cells without conditions holds while it
+// stays the same.
+inline uint64_t g_uBlockMapSerial = 1;
+
 // The block map of the current stage world (an empty stand-in without one).
 std::vector<BlockCell>& CurrentBlockMap();
 inline constexpr cWorldRef<std::vector<BlockCell>, CurrentBlockMap> g_BlockMap{};
@@ -141,6 +146,13 @@ public:
     int CellIndexAtDot(int x, int y) const { return CellIndex(x >> 5, y >> 5); }
     BlockCell& Cell(int nIndex) { return CheckedAt(m_Map, nIndex); }
     int Answer(int nIndex, int nGroup) { return Cell(nIndex).CheckConditions(nGroup); }
+    // A cell of the map without conditions: asking it changes nothing and its answer
+    // follows from its definition alone.
+    bool IsPlainCell(int nIndex) const
+    {
+        return nIndex >= 0 && static_cast<size_t>(nIndex) < m_Map.size() &&
+               m_Map[static_cast<size_t>(nIndex)].m_Def.m_vConds.empty();
+    }
 
     int FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y2);
     int FindBlockAlongBottom(cBlockBody& body);

@@ -541,9 +541,8 @@ int cShot::HitsBlock()
     return HitsBlock(blocks);
 }
 
-int cShot::HitsBlock(cBlockWorld& blocks)
+int cShot::TestBlocks(cBlockWorld& blocks)
 {
-    if (m_Def.m_byThroughBlocks == 1) return 0;
     if (m_nW > 32) {
         auto at = [&](int x, int y) { return blocks.Answer(blocks.CellIndexAtDot(x, y), m_nGroup) != 0; };
         const int x0 = DoubleToInt(m_dX), y0 = DoubleToInt(m_dY);
@@ -561,6 +560,9 @@ int cShot::HitsBlock(cBlockWorld& blocks)
     // would answer 0 again (asking changes only that cell's own latch, and only when
     // its conditions hold), so each cell is asked once.
     const IntRect& c = m_CellRect;
+    // A cell without conditions answers by its definition and the group alone, and only
+    // a write to the map (which bumps the serial) changes a definition.
+    const uint64_t uSerial = g_uBlockMapSerial;
     const int l = blocks.ClampCellX(c.m_nLeft), r = blocks.ClampCellX(c.m_nRight);
     const int t = blocks.ClampCellY(c.m_nTop), b = blocks.ClampCellY(c.m_nBottom);
     // A clamped coordinate is negative only on an axis without cells, so l and r (t and
@@ -572,10 +574,18 @@ int cShot::HitsBlock(cBlockWorld& blocks)
         corners[2] = blocks.ClampedCellIndex(l, b);
         corners[3] = blocks.ClampedCellIndex(r, b);
     }
+    bool bPlain = true;
     for (int k = 0; k < 4; ++k) {
         bool bAsked = false;
         for (int j = 0; j < k; ++j) bAsked = bAsked || corners[j] == corners[k];
-        if (!bAsked && blocks.Answer(corners[k], m_nGroup) != 0) return 1;
+        if (bAsked) continue;
+        bPlain = bPlain && blocks.IsPlainCell(corners[k]);
+        if (blocks.Answer(corners[k], m_nGroup) != 0) return 1;
+    }
+    if (bPlain) {
+        m_PassCells = c;
+        m_nPassGroup = m_nGroup;
+        m_uPassSerial = uSerial;
     }
     return 0;
 }

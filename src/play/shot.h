@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/node_pool.h"
+#include "play/block_map.h"
 #include "play/obj_base.h"
 #include "records/move_shot.h"
 
@@ -77,7 +78,16 @@ public:
     void StepX();
     // 1 when a solid or deadly block answer lies under the shot.
     int HitsBlock();
-    int HitsBlock(cBlockWorld& blocks);
+    // Asked of every shot every sub-step: the answer kept from the last test is
+    // checked inline.
+    int HitsBlock(cBlockWorld& blocks)
+    {
+        if (m_Def.m_byThroughBlocks == 1) return 0;
+        if (m_nW <= 32 && m_uPassSerial == g_uBlockMapSerial && m_CellRect == m_PassCells &&
+            m_nGroup == m_nPassGroup)
+            return 0;
+        return TestBlocks(blocks);
+    }
     // hold: the play screen is held (the animation stays on its frame).
     void Draw(DDSURFACEDATA* pSurface, int bHold);
 
@@ -118,6 +128,12 @@ public:
     int32_t m_bDiscard = 0;           // marked for removal while the attack pass runs
     double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
     int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
+    // The last corner test whose cells all had no conditions and let the shot pass:
+    // its cell rectangle and group, and the block map's serial then (0: none). While
+    // all three stay, the answer is the same and the cells are not asked again.
+    IntRect m_PassCells;
+    int32_t m_nPassGroup = 0;
+    uint64_t m_uPassSerial = 0;
     int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
     int32_t m_nOwnerId = 0;           // the owner's object id
     cEdShot m_Def;                    // copy of the command's shot part
@@ -140,6 +156,7 @@ public:
     ShotList::iterator m_SelfPos;   // its node in the world's m_Shots
 
 private:
+    int TestBlocks(cBlockWorld& blocks);
     int SwordStep();
     void RunMotion();
     void AimOnce();

@@ -147,6 +147,11 @@ void SummonBlock(cStageWorld& w, double x, double y, const cEdShot& part, const 
     const bool bLive = cell.m_Def.m_wGraphicIndex != 0 && w.BlockConditionsHold(cell);
     if (w.m_Compat.m_bCompat637 ? cell.m_Def.m_byNoSummon != 0 : (bLive && cell.m_Def.m_byNoSummon != 0)) return;
     const cBlockDef& empty = CheckedAt(g_CommonPalette.m_vBlocks, 0);
+    // Before and after the writes, so that nothing asked in between keeps an old answer.
+    ++g_uBlockMapSerial;
+    struct cBumpAfter {
+        ~cBumpAfter() { ++g_uBlockMapSerial; }
+    } bumpAfter;
     // Places the block; false when it was taken back.
     auto place = [&]() {
         if (!part.m_byNoBlockOnHero && !part.m_byNoBlockOnChara) {

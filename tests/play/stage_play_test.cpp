@@ -477,5 +477,56 @@ TEST_F(StagePlayTest, AHeroGrownIntoTheCeilingIsCrushedAfterItsResizeGrace)
     }
 }
 
+TEST_F(StagePlayTest, AShotStandingInACellGoesWhenACommandPutsABlockThere)
+{
+    // A character fires a shot that stands still in an empty cell, and half a second
+    // later a summon command of its flow puts a solid block at the same spot: the
+    // shot goes in that sub-step, though neither it nor its cells have moved.
+    Floor();
+    PlaceHero(2, kFloorRow - 1);
+    cBlockDef wall;
+    wall.m_wGraphicIndex = 1;
+    wall.m_byHit = BLOCK_SOLID;
+    m_T.Stage().m_PaletteBlocks = {wall};
+    auto part = [](int nType) {
+        cFlowCommand c = Command(nType, {});
+        c.m_pShot.Make();
+        c.m_pShot->m_byCount = 1;
+        c.m_pShot->m_wSpeed = 0;
+        c.m_pShot->m_byGroup = 1;
+        c.m_pShot->m_wOffsetX = -96;
+        c.m_pShot->m_bySummonPalette = 1;   // the stage's palette
+        c.m_pShot->m_wSummonIndex = 0;
+        return c;
+    };
+    Place(12, 5, 1, {Flow(TRIGGER_ALWAYS, {part(11), Wait(5), part(13), Wait(6000)})}).m_byFlying = 1;
+    cStageWorld& w = Start();
+    const int nBorderX = w.m_ScrollX.m_nBorder, nBorderY = w.m_ScrollY.m_nBorder;
+    auto blockUnder = [&](const cShot& s) {
+        const IntRect& c = s.m_CellRect;
+        for (int cy = c.m_nTop; cy <= c.m_nBottom; ++cy)
+            for (int cx = c.m_nLeft; cx <= c.m_nRight; ++cx)
+                if (m_T.Cell(cx - nBorderX, cy - nBorderY).m_Def.m_byHit != 0) return true;
+        return false;
+    };
+    ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
+    ASSERT_EQ(w.m_Shots.size(), 1u);
+    const IntRect cells = w.m_Shots.front().m_CellRect;
+    int f = 1;
+    for (; f < 100 && !w.m_Shots.empty(); ++f) {
+        ASSERT_FALSE(blockUnder(w.m_Shots.front())) << "frame " << f;
+        ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
+        if (!w.m_Shots.empty()) EXPECT_EQ(w.m_Shots.front().m_CellRect, cells);
+    }
+    EXPECT_TRUE(w.m_Shots.empty()) << "the summoned block did not take the shot out";
+    EXPECT_GE(f, 30);   // it stood in its cell for half a second first
+    // The block stands where the shot stood.
+    bool bBlock = false;
+    for (int cy = cells.m_nTop; cy <= cells.m_nBottom; ++cy)
+        for (int cx = cells.m_nLeft; cx <= cells.m_nRight; ++cx)
+            bBlock = bBlock || m_T.Cell(cx - nBorderX, cy - nBorderY).m_Def.m_byHit == BLOCK_SOLID;
+    EXPECT_TRUE(bBlock);
+}
+
 } // namespace
 } // namespace tv::test
