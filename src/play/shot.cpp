@@ -387,7 +387,7 @@ void cShot::Fall()
     ++m_nCount;
 }
 
-void cShot::RunMotion()
+[[gnu::noinline]] void cShot::RunMotion()
 {
     switch (m_Def.m_byPattern) {
     case SHOTMOTION_AIM_HERO:
@@ -403,14 +403,15 @@ void cShot::RunMotion()
     }
 }
 
-int cShot::Step()
+inline int cShot::StepProjectile()
 {
-    if (!m_bProjectile) return SwordStep();
     cStageWorld& w = *m_pWorld;
     const bool bScroll = !w.m_Compat.m_bCompat214 && m_bFollowView;
     m_dVX = bScroll && w.m_ScrollX.AutoScrolling() ? w.m_ScrollX.m_dAutoSpeed : 0;
     if (m_bFlying) m_dVY = bScroll && w.m_ScrollY.AutoScrolling() ? w.m_ScrollY.m_dAutoSpeed : 0;
-    RunMotion();
+    // Straight on needs no rule; the rules stay out of line so that this step is taken
+    // into the shot pass whole.
+    if (m_Def.m_byPattern != SHOTMOTION_STRAIGHT) RunMotion();
     if (m_bAccel) {
         m_dShotVX += m_dCarryVX;
         if (m_bFlying) m_dShotVY += m_dCarryVY;
@@ -442,6 +443,8 @@ int cShot::Step()
     return 0;
 }
 
+int cShot::Step() { return m_bProjectile ? StepProjectile() : SwordStep(); }
+
 void cShot::StepY()
 {
     if (m_dCarryVY != 0) m_dVY += m_dCarryVY;
@@ -464,7 +467,7 @@ void cShot::StepX()
     ClampShotXOf(*this, m_pWorld->m_ScrollX);
 }
 
-int cShot::SwordStep()
+[[gnu::noinline]] int cShot::SwordStep()
 {
     cStageWorld& w = *m_pWorld;
     cCharaBase* owner = w.FindByObjectId(m_nOwnerId);
@@ -637,7 +640,7 @@ void RunShotPass(cStageWorld& w, int u)
     const cStageData& st = w.m_Stage;
     for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();) {
         cShot& s = *it;
-        bool bGone = s.Step() != 0;
+        bool bGone = (s.m_bProjectile ? s.StepProjectile() : s.SwordStep()) != 0;
         if (!bGone) {
             s.ApplyGravity(w.m_Jump.m_dGravity);
             s.StepY();

@@ -156,7 +156,9 @@ public:
     ShotList::iterator m_SelfPos;   // its node in the world's m_Shots
 
 private:
+    friend void RunShotPass(cStageWorld& w, int u);
     int TestBlocks(cBlockWorld& blocks);
+    int StepProjectile();
     int SwordStep();
     void RunMotion();
     void AimOnce();

@@ -516,7 +516,9 @@ TEST_F(StagePlayTest, AShotStandingInACellGoesWhenACommandPutsABlockThere)
     for (; f < 100 && !w.m_Shots.empty(); ++f) {
         ASSERT_FALSE(blockUnder(w.m_Shots.front())) << "frame " << f;
         ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
-        if (!w.m_Shots.empty()) EXPECT_EQ(w.m_Shots.front().m_CellRect, cells);
+        if (!w.m_Shots.empty()) {
+            EXPECT_EQ(w.m_Shots.front().m_CellRect, cells);
+        }
     }
     EXPECT_TRUE(w.m_Shots.empty()) << "the summoned block did not take the shot out";
     EXPECT_GE(f, 30);   // it stood in its cell for half a second first
