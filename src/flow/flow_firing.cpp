@@ -51,20 +51,17 @@ void SetTargetSlot(cCharaBase& chara, int nSlot, cCharaBase* pTarget, int bClear
     }
 }
 
-void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId)
+namespace {
+
+// The firing's walk over the character's flow states from the first one it may start.
+[[gnu::noinline]] void StartFlowsFrom(cCharaBase& chara, cStageWorld& w, size_t first, int nCode,
+                                      cCharaBase* pOther, int nFlowId)
 {
-    if (g_nFiringDepth >= kMaxFiringDepth) {
-        static bool s_bNoted = false;
-        if (!s_bNoted) AppendReportLog("trigger %d: firings nest deeper than %d; dropped", nCode, kMaxFiringDepth);
-        s_bNoted = true;
-        return;
-    }
     cFiringDepth depth;
-    cStageWorld& w = WorldOf(chara);
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
     const cCompatSwitches& sw = w.m_Compat;
-    for (size_t i = 0; i < chara.m_FlowStates.size(); ++i) {
+    for (size_t i = first; i < chara.m_FlowStates.size(); ++i) {
         cFlowState& fs = chara.m_FlowStates[i];
         if (!fs.m_pFlow) continue;
         const cFlow& f = *fs.m_pFlow;
@@ -101,6 +98,33 @@ void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int n
         fs.m_nFiredKey = input ? FirstHeldDirection(*input) : 0;
         StartFlow(chara, fs);
     }
+}
+
+} // namespace
+
+void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId)
+{
+    if (g_nFiringDepth >= kMaxFiringDepth) {
+        static bool s_bNoted = false;
+        if (!s_bNoted) AppendReportLog("trigger %d: firings nest deeper than %d; dropped", nCode, kMaxFiringDepth);
+        s_bNoted = true;
+        return;
+    }
+    cStageWorld& w = chara.m_pWorld ? *chara.m_pWorld : WorldOf(chara);
+    const cCompatSwitches& sw = w.m_Compat;
+    // Most firings (every character's always trigger each sub-step, the block hits)
+    // find no flow they could start. Up to the first flow of the trigger that is not
+    // skipped at once, the walk changes nothing, so it starts there, and the firing
+    // sets nothing up when there is none.
+    const bool latchFirst = sw.m_bCompat744 && !sw.m_bCompat525;
+    size_t first = 0;
+    for (; first < chara.m_FlowStates.size(); ++first) {
+        const cFlowState& fs = chara.m_FlowStates[first];
+        if (!fs.m_pFlow || fs.m_pFlow->m_byTrigger != nCode) continue;
+        if (latchFirst) break;
+        if (!(fs.m_bRunning || fs.m_bPaused || fs.m_bHalted || fs.m_bStartedThisFrame)) break;
+    }
+    if (first < chara.m_FlowStates.size()) StartFlowsFrom(chara, w, first, nCode, pOther, nFlowId);
 }
 
 void cFlowRuntime::InstantiateFlows(cCharaBase& chara, std::vector<cFlow>& flows, int nAdd, int nIndex)

@@ -218,6 +218,13 @@ void ReleaseStoppedSwitches(cCharaBase& chara)
     chara.m_bSwitchResetPending = 0;
 }
 
+// WorldOf with the character's own world looked at inline (the passes ask it at
+// every flow and command).
+inline cStageWorld& WorldOfChara(cCharaBase& chara)
+{
+    return chara.m_pWorld ? *chara.m_pWorld : WorldOf(chara);
+}
+
 // Counts a start's command walk as running on the state for its scope.
 class cStartWalk {
 public:
@@ -427,7 +434,7 @@ void BeginCommand(cCharaBase& chara, cFlowState& flow, cCommandState& s)
 
 int StepCommand(cCharaBase& chara, cFlowState& /*flow*/, cCommandState& s)
 {
-    WorldOf(chara).m_Cur.m_pCurCmd = &s;
+    WorldOfChara(chara).m_Cur.m_pCurCmd = &s;
     RunCommand(chara, s);
     s.m_nRemaining = WrapSub(s.m_nRemaining, 1);
     if (s.m_nRemaining > 0) return 0;
@@ -482,7 +489,7 @@ int StartFlow(cCharaBase& chara, cFlowState& fs)
 
 int StepFlow(cCharaBase& chara, cFlowState& fs)
 {
-    WorldOf(chara).m_Cur.m_pCurFlow = &fs;
+    WorldOfChara(chara).m_Cur.m_pCurFlow = &fs;
     fs.m_bBreak = 0;
     // The bound is read again after every command; the walk never passes the list end.
     for (int32_t i = 0; i <= fs.m_nCurCmd && static_cast<size_t>(i) < fs.m_Commands.size(); ++i) {
@@ -519,6 +526,34 @@ int StepFlow(cCharaBase& chara, cFlowState& fs)
     return 0;
 }
 
+namespace {
+
+// The animation a cue attaches to the character when its flow reaches the cue's step.
+// Kept out of the cue walk, which runs for every character every sub-step.
+[[gnu::noinline]] void AttachCueAnime(cCharaBase& chara, const cFlowState& fs, const AnimeCue& cue)
+{
+    AttachedAnime a;
+    a.m_bPriority = 1;
+    a.m_nFramesLeft = cue.nLength;
+    a.m_nKept = cue.nCmdFrames;
+    a.m_nFlowKey = fs.m_nSerial;
+    AnimStepTable steps = g_AnimeCache[static_cast<size_t>(cue.nAnime)];
+    if (cue.nCmdFrames >= 2 && cue.bHold) {
+        for (AnimStep& st : steps) {
+            if (st.nFrame >= 0 && st.bNoBreak) {
+                st.nDuration = WrapAdd(st.nDuration, cue.nCmdFrames - 1);
+                break;
+            }
+        }
+    }
+    a.m_Player.SetTable(std::vector<AnimStepTable>{steps});
+    a.m_Player.SetAnim(0, 1);
+    for (int k = 0; k < cue.nSkipFrames; ++k) a.m_Player.Step();
+    chara.m_AttachedAnimes.push_front(std::move(a));
+}
+
+} // namespace
+
 void UpdateFlowAnimeCues(cCharaBase& chara)
 {
     for (cFlowState& fs : chara.m_FlowStates) {
@@ -526,31 +561,14 @@ void UpdateFlowAnimeCues(cCharaBase& chara)
         for (const AnimeCue& cue : fs.m_AnimeCues) {
             if (cue.nStartStep != fs.m_nSteps) continue;
             if (cue.nAnime < 0 || static_cast<size_t>(cue.nAnime) >= g_AnimeCache.size()) continue;
-            AttachedAnime a;
-            a.m_bPriority = 1;
-            a.m_nFramesLeft = cue.nLength;
-            a.m_nKept = cue.nCmdFrames;
-            a.m_nFlowKey = fs.m_nSerial;
-            AnimStepTable steps = g_AnimeCache[static_cast<size_t>(cue.nAnime)];
-            if (cue.nCmdFrames >= 2 && cue.bHold) {
-                for (AnimStep& st : steps) {
-                    if (st.nFrame >= 0 && st.bNoBreak) {
-                        st.nDuration = WrapAdd(st.nDuration, cue.nCmdFrames - 1);
-                        break;
-                    }
-                }
-            }
-            a.m_Player.SetTable(std::vector<AnimStepTable>{steps});
-            a.m_Player.SetAnim(0, 1);
-            for (int k = 0; k < cue.nSkipFrames; ++k) a.m_Player.Step();
-            chara.m_AttachedAnimes.push_front(std::move(a));
+            AttachCueAnime(chara, fs, cue);
         }
     }
 }
 
 int RunFlowPass(cCharaBase& chara, int bDying)
 {
-    cStageWorld& w = WorldOf(chara);
+    cStageWorld& w = WorldOfChara(chara);
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
     UpdateFlowAnimeCues(chara);
@@ -562,7 +580,7 @@ int RunFlowPass(cCharaBase& chara, int bDying)
             fs.Stop(chara);
             continue;
         }
-        const int trigger = fs.Trigger();
+        const int trigger = fs.m_pFlow ? fs.m_pFlow->m_byTrigger : -1;   // as fs.Trigger()
         if (fs.m_bPaused || fs.m_bHalted || (bDying && trigger != TRIGGER_DIED)) continue;
         if (StepFlow(chara, fs) == 1 && i < chara.m_FlowStates.size()) chara.m_FlowStates[i].Stop(chara);
         // The character's end cuts the pass short; its deferred changes do not matter

@@ -194,21 +194,29 @@ int cBlockWorld::PickAlongRow(int nRow, const int* samples, int nCount, int nCen
 
 int cBlockWorld::FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y2)
 {
-    cObjBase& obj = body.Obj();
+    return FindBlockInSpan(body.Obj(), body.GiantScale(), x1, y1, x2, y2);
+}
+
+int cBlockWorld::FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1, int x2, int y2)
+{
     const int maxX = m_X.m_nExtent - 1;
     const int maxY = m_Y.m_nExtent - 1;
     x1 = ClampTo(x1, 0, maxX);
     x2 = ClampTo(x2, 0, maxX);
     y1 = ClampTo(y1, 0, maxY);
     if (y2 < 0) y2 = 0;
-    const int n = body.GiantScale() + 1;
+    const int n = nScale + 1;
     if (n <= 0) return 0;
+    // The samples are answered one after the other from the first, as a block's
+    // condition list may draw or latch at each answer; the span's fixed cell coordinate
+    // is clamped once.
     if (x1 == x2) {
         const int step = obj.m_nBaseH - 1;
+        const int cx = ClampCellX(x1 >> 5);
         int best = 0, bestAnswer = 0;
         for (int i = 0; i < n; ++i) {
             const int sample = SampleAt(y1, i, step, maxY);
-            const int cell = CellIndex(x1 >> 5, sample >> 5);
+            const int cell = ClampedCellIndex(cx, ClampCellY(sample >> 5));
             const int answer = Answer(cell, obj.m_nGroup);
             if (i == 0 || answer > bestAnswer) {
                 best = cell;
@@ -218,10 +226,24 @@ int cBlockWorld::FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y
         return best;
     }
     if (y1 == (y2 > maxY ? maxY : y2)) {
+        // PickAlongRow's choice, sample by sample: the strongest answer, the sample
+        // nearest the centre among equal ones, the first among equally near ones.
         const int step = obj.m_nBaseW - 1;
-        cSamples samples(n);
-        for (int i = 0; i < n; ++i) samples[i] = SampleAt(x1, i, step, maxX);
-        return PickAlongRow(y1 >> 5, samples.data(), n, (x1 + x2) >> 1, obj.m_nGroup);
+        const int cy = ClampCellY(y1 >> 5);
+        const int centre = (x1 + x2) >> 1;
+        int best = 0, bestAnswer = 0, bestDist = 0;
+        for (int i = 0; i < n; ++i) {
+            const int sample = SampleAt(x1, i, step, maxX);
+            const int cell = ClampedCellIndex(ClampCellX(sample >> 5), cy);
+            const int answer = Answer(cell, obj.m_nGroup);
+            const int dist = std::abs(sample - centre);
+            if (i == 0 || answer > bestAnswer || (answer == bestAnswer && dist < bestDist)) {
+                best = cell;
+                bestAnswer = answer;
+                bestDist = dist;
+            }
+        }
+        return best;
     }
     return 0;
 }
@@ -274,7 +296,8 @@ int cBlockWorld::BlockTestLeft(cBlockBody& body)
 {
     cObjBase& obj = body.Obj();
     if (Gated(obj)) return 0;
-    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX), Trunc(obj.m_dY2));
+    const int cell = FindBlockInSpan(obj, body.GiantScale(),
+                                     Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX), Trunc(obj.m_dY2));
     const int a = Answer(cell, obj.m_nGroup);
     if (a == BLOCK_PASS) return 0;
     // A character treats a deadly block as solid.
@@ -295,7 +318,8 @@ int cBlockWorld::BlockTestRight(cBlockBody& body)
 {
     cObjBase& obj = body.Obj();
     if (Gated(obj)) return 0;
-    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX2), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
+    const int cell = FindBlockInSpan(obj, body.GiantScale(),
+                                     Trunc(obj.m_dX2), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
     const int a = Answer(cell, obj.m_nGroup);
     if (a == BLOCK_PASS) return 0;
     if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
@@ -335,7 +359,8 @@ int cBlockWorld::BlockTestUp(cBlockBody& body)
 {
     cObjBase& obj = body.Obj();
     if (Gated(obj)) return 0;
-    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY));
+    const int cell = FindBlockInSpan(obj, body.GiantScale(),
+                                     Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY));
     const int a = Answer(cell, obj.m_nGroup);
     if (a == BLOCK_PASS) return 0;
     if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
@@ -354,7 +379,8 @@ int cBlockWorld::BlockTestDown(cBlockBody& body)
 {
     cObjBase& obj = body.Obj();
     if (Gated(obj)) return 0;
-    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
+    const int cell = FindBlockInSpan(obj, body.GiantScale(),
+                                     Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
     body.m_pFloorBlock = &Cell(cell);
     const int a = body.m_pFloorBlock->CheckConditions(obj.m_nGroup);
     if (a == BLOCK_PASS) {
@@ -408,7 +434,8 @@ int cBlockWorld::BlockTestBothY(cBlockBody& body)
 {
     cObjBase& obj = body.Obj();
     if (Gated(obj)) return 0;
-    int cell = FindBlockInSpan(body, Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
+    int cell = FindBlockInSpan(obj, body.GiantScale(),
+                               Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
     const int a = Answer(cell, obj.m_nGroup);
     if (a == BLOCK_SOLID) {
         if (DeadlyFlier(obj)) return 2;
@@ -437,7 +464,8 @@ void cBlockWorld::StickToFloor(cBlockBody& body)
     if (m_nSubSteps <= 0) return;
     if (!(obj.m_dVY >= 0 && obj.m_dVY <= 1.0 / m_nSubSteps) || body.m_bRiding || body.m_bAirborne) return;
     const int row = Trunc(obj.m_dY2) + 4;
-    const int cell = FindBlockInSpan(body, Trunc(obj.m_dX + obj.m_dVX), row, Trunc(obj.m_dX2 + obj.m_dVX), row);
+    const int cell = FindBlockInSpan(obj, body.GiantScale(),
+                                     Trunc(obj.m_dX + obj.m_dVX), row, Trunc(obj.m_dX2 + obj.m_dVX), row);
     if (Answer(cell, obj.m_nGroup) != 0) obj.m_dVY = 7.0 / m_nSubSteps;
 }
 

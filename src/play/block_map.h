@@ -174,6 +174,8 @@ public:
     int IsPlaceOccupied(cBlockBody& body, const std::vector<const cObjBase*>& others);
 
 private:
+    // FindBlockInSpan for the body's object and giant scale, already looked up.
+    int FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1, int x2, int y2);
     int PickAlongRow(int nRow, const int* samples, int nCount, int nCentre, int nGroup);
     bool MayLand(const cObjBase& obj) const;
 

@@ -163,22 +163,38 @@ void cChara::OnGiantScale(int nScale)
     ClampMoveY();
 }
 
+namespace {
+
+// A hit rectangle's horizontal and vertical extent from the character's whole-dot
+// position (asked at every clamp, twice a sub-step at least).
+inline void PlaceHitRectX(HitRect& r, int32_t x)
+{
+    r.m_dLeft = WrapAdd(x, r.m_nOffX);
+    r.m_dRight = r.m_dLeft + r.m_nW - 1;
+}
+
+inline void PlaceHitRectY(HitRect& r, int32_t y)
+{
+    r.m_dTop = WrapAdd(y, r.m_nOffY);
+    r.m_dBottom = r.m_dTop + r.m_nH - 1;
+}
+
+} // namespace
+
 void cChara::UpdateHitRectX()
 {
     ++g_uHitRectSerial;
-    for (HitRect* r : {&m_BodyRect, &m_ShotRect}) {
-        r->m_dLeft = WrapAdd(DoubleToInt(m_dX), r->m_nOffX);
-        r->m_dRight = r->m_dLeft + r->m_nW - 1;
-    }
+    const int32_t x = DoubleToInt(m_dX);
+    PlaceHitRectX(m_BodyRect, x);
+    PlaceHitRectX(m_ShotRect, x);
 }
 
 void cChara::UpdateHitRectY()
 {
     ++g_uHitRectSerial;
-    for (HitRect* r : {&m_BodyRect, &m_ShotRect}) {
-        r->m_dTop = WrapAdd(DoubleToInt(m_dY), r->m_nOffY);
-        r->m_dBottom = r->m_dTop + r->m_nH - 1;
-    }
+    const int32_t y = DoubleToInt(m_dY);
+    PlaceHitRectY(m_BodyRect, y);
+    PlaceHitRectY(m_ShotRect, y);
 }
 
 int cChara::ClampMoveX()
@@ -204,7 +220,10 @@ int cChara::StepX()
         m_dVX += m_dCarryVX;
     }
     const int r = cObjBase::StepX(2, world->m_ScrollX, world->m_Stage.m_dSpeedLimit);
-    ClampMoveX();
+    // The step clamps as ClampMoveX does. Clamping again changes something only after
+    // the first clamp put the character back onto the map (code 3); otherwise it would
+    // make the same tests on the same position.
+    if (r == 3) ClampMoveX();
     return r == 3 ? 4 : r;
 }
 
@@ -218,7 +237,9 @@ int cChara::StepY()
         m_dVY += m_dCarryVY;
     }
     const int r = cObjBase::StepY(2, world->m_ScrollY, world->m_Stage.m_dSpeedLimit);
-    ClampMoveY();
+    // As in StepX: only a clamp that moved the character (codes 3 and 6) can make a
+    // second one differ.
+    if (r == 3 || r == 6) ClampMoveY();
     if (m_bFlying) return (r == 3 || r == 6) ? 8 : r;
     return (r == 5 || r == 6) ? 7 : r;
 }

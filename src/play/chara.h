@@ -13,7 +13,7 @@ namespace tv {
 
 struct DDSURFACEDATA;
 
-class cChara : public cCharaBase {
+class cChara final : public cCharaBase {
 public:
     cChara();
     ~cChara() override;

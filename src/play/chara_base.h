@@ -31,6 +31,8 @@ class cItem;
 class cPlayerInput;
 class cShot;
 class cStageWorld;
+// The current world (null when no stage runs); stage_world.h has the rest of it.
+cStageWorld* CurrentWorld();
 struct cCompatSwitches;
 
 // A character's hit rectangle. Offsets are relative to the object's position; the
@@ -218,7 +220,7 @@ public:
     virtual const cPlayerInput* PlayerInput() const;
 
     // The stage world the character belongs to (the current one while it has none).
-    cStageWorld* World() const;
+    cStageWorld* World() const { return m_pWorld ? m_pWorld : CurrentWorld(); }
 
     eCharaClass Class() const { return m_eClass; }
     bool IsHeroClass() const { return m_eClass == eCharaClass::Hero; }

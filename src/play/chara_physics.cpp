@@ -31,7 +31,6 @@ bool Opposing(double a, double b)
 
 } // namespace
 
-cStageWorld* cCharaBase::World() const { return m_pWorld ? m_pWorld : CurrentWorld(); }
 double cCharaBase::SubStepsD() const { return World() ? World()->m_dSubSteps : 1.0; }
 int cCharaBase::SubStepsN() const { return World() ? World()->m_nSubSteps : 1; }
 double cCharaBase::Gravity() const { return World() ? World()->m_Jump.m_dGravity : 0.0; }

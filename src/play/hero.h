@@ -24,7 +24,7 @@ struct HeroPartBox {
     int32_t m_nCounter = 0;   // 0..31
 };
 
-class cHero : public cCharaBase {
+class cHero final : public cCharaBase {
 public:
     cHero();
     ~cHero() override;

@@ -93,9 +93,8 @@ cStageWorld::~cStageWorld()
     if (g_pCurrentWorld == this) g_pCurrentWorld = nullptr;
 }
 
-cFlowPort& cStageWorld::Flows()
+cFlowPort& cStageWorld::FallbackFlows()
 {
-    if (m_pFlowPort) return *m_pFlowPort;
     if (cFlowPort* p = ConnectedFlowPort()) return *p;
     return m_UnconnectedFlows;
 }

@@ -78,7 +78,8 @@ public:
     // The player inputs key conditions and heroes read (default: g_PlayerInputs).
     void SetInputs(std::vector<cPlayerInput>* pInputs) { m_pInputs = pInputs; }
     // The world's own port, else the connected one (ConnectFlowPort), else the stand-in.
-    cFlowPort& Flows();
+    // Asked several times a sub-step for every character: the set port inline.
+    cFlowPort& Flows() { return m_pFlowPort ? *m_pFlowPort : FallbackFlows(); }
     cPlayProgress& Progress();
     cPlayAudio& Audio() { return m_pAudio ? *m_pAudio : m_LiveAudio; }
     std::vector<cPlayerInput>& Inputs();
@@ -210,6 +211,9 @@ public:
     int32_t m_bItemDepthNoted = 0;       // the nesting limit of item takes was reported
 
 private:
+    // The connected port, or the logging stand-in, while the world has none of its own.
+    cFlowPort& FallbackFlows();
+
     cFlowPort* m_pFlowPort = nullptr;
     cPlayProgress* m_pProgress = nullptr;
     cPlayAudio* m_pAudio = nullptr;
