@@ -249,8 +249,16 @@ void Decay(double& v, double step)
 
 } // namespace
 
-void cCharaBase::DecayImpactX() { Decay(m_dImpactX, 1 / SubStepsD()); }
-void cCharaBase::DecayImpactY() { Decay(m_dImpactY, 1 / SubStepsD()); }
+// Nothing to decay without an impact speed (the usual case, every sub-step).
+void cCharaBase::DecayImpactX()
+{
+    if (m_dImpactX != 0) Decay(m_dImpactX, 1 / SubStepsD());
+}
+
+void cCharaBase::DecayImpactY()
+{
+    if (m_dImpactY != 0) Decay(m_dImpactY, 1 / SubStepsD());
+}
 
 int cCharaBase::ChangeHp(int nDelta, int bForce, int bShow)
 {

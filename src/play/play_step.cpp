@@ -345,17 +345,24 @@ eSubEnd cFrame::SubStep(int u)
     m_W.m_nSubStepTotal = WrapAdd(m_W.m_nSubStepTotal, 1);
     UpdateActivation(m_W);
 
-    if (!heroDead()) {
-        for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
-            if (!it->m_bDead && it->m_nLife != INT_MAX) {
-                --it->m_nLife;
-                if (it->m_nLife < 0) {
-                    it = RemoveChara(m_W, it);
-                    continue;
-                }
+    // Lives run out (while the hero lives), then each character left starts its
+    // sub-step: invincibility, hits, saved position. One walk does both: what one
+    // character's end changes (links, the list) is nothing the others' starts read.
+    const bool bLives = !heroDead();
+    for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
+        if (bLives && !it->m_bDead && it->m_nLife != INT_MAX) {
+            --it->m_nLife;
+            if (it->m_nLife < 0) {
+                it = RemoveChara(m_W, it);
+                continue;
             }
-            ++it;
         }
+        it->TickInvincible();
+        it->ClearHits();
+        it->SavePosition();
+        ++it;
+    }
+    if (bLives) {
         for (auto it = m_W.m_Items.begin(); it != m_W.m_Items.end();) {
             if (it->m_nLife != INT_MAX) {
                 --it->m_nLife;
@@ -366,12 +373,6 @@ eSubEnd cFrame::SubStep(int u)
             }
             ++it;
         }
-    }
-
-    for (cChara& c : m_W.m_CharaList) {
-        c.TickInvincible();
-        c.ClearHits();
-        c.SavePosition();
     }
     if (hero) {
         hero->TickInvincible();

@@ -223,8 +223,10 @@ const std::vector<cChara*>& cSolidPass::Near(double left, double right)
         s.CheckBoxes();
         m_uFlowStarts = g_uFlowStartSerial;
     }
-    s.m_Buckets.Query(left, right, -1, s.m_Found);
     s.m_Near.clear();
+    // A stage without solids asks this of every walker several times a sub-step.
+    if (s.m_Members.empty()) return s.m_Near;
+    s.m_Buckets.Query(left, right, -1, s.m_Found);
     for (int n : s.m_Found) {
         cChara* c = s.m_Members[static_cast<size_t>(n)];
         if (c->m_nId != m_nExcludedId) s.m_Near.push_back(c);
