@@ -571,7 +571,12 @@ int RunFlowPass(cCharaBase& chara, int bDying)
     cStageWorld& w = WorldOfChara(chara);
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
-    UpdateFlowAnimeCues(chara);
+    // Most characters' flows have no animation cues at all.
+    for (const cFlowState& fs : chara.m_FlowStates) {
+        if (fs.m_AnimeCues.empty()) continue;
+        UpdateFlowAnimeCues(chara);
+        break;
+    }
     const bool placed = AsPlaced(&chara) != nullptr;
     for (size_t i = 0; i < chara.m_FlowStates.size(); ++i) {
         cFlowState& fs = chara.m_FlowStates[i];

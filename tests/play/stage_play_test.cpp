@@ -181,6 +181,42 @@ TEST_F(StagePlayTest, ADeathWhoseFlowsVanishTheKillerLeavesThePassOnTheNextChara
     }
 }
 
+TEST_F(StagePlayTest, AnAlwaysFlowRunningAsItsTriggerFiresWaitsForTheNextFrameUnderSwitch744)
+{
+    // Two sub-steps a frame; the flow lasts 13 (a wait of 12, then one of none), so,
+    // started in sub-step 1 of frame 1, it ends in sub-step 1 of frame 7. Under 744
+    // (without 525) its trigger's firing in that sub-step, made while it still ran,
+    // holds for the frame: it starts again only in frame 8. Without the hold it
+    // starts again in sub-step 2 of frame 7.
+    const struct {
+        int c525, c744;
+        bool runningAfterFrame7;
+    } rows[] = {{0, 1, false}, {1, 1, true}, {1, 0, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "525 " << r.c525 << ", 744 " << r.c744);
+        m_T.Stage().m_Charas.clear();
+        m_T.Stage().m_Blocks.clear();
+        m_T.Stage().SetSpeedLevel(2);
+        m_T.Compat().m_bCompat525 = r.c525;
+        m_T.Compat().m_bCompat744 = r.c744;
+        m_T.Compat().m_bCompat861 = 0;
+        Floor();
+        PlaceHero(3, 10);
+        Place(8, 10, 1, {Flow(TRIGGER_ALWAYS, {Wait(1), Wait(0)})});
+        cStageWorld& w = Start();
+        ASSERT_EQ(w.m_nSubSteps, 2);
+        cChara& c = OfGroup(w, 1);
+        for (int f = 1; f <= 6; ++f) {
+            ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
+            EXPECT_TRUE(c.m_FlowStates.at(0).m_bRunning) << "frame " << f;
+        }
+        ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
+        EXPECT_EQ(c.m_FlowStates.at(0).m_bRunning != 0, r.runningAfterFrame7);
+        ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
+        EXPECT_TRUE(c.m_FlowStates.at(0).m_bRunning);
+    }
+}
+
 TEST_F(StagePlayTest, ARiderFallsOnceItsCarrierHasGone)
 {
     // The hero rides a flying platform above the floor until the platform goes, in
