@@ -572,7 +572,7 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
 // below 2^22, and its texel coordinates src / texSize land within a small fraction of a
 // texel of src for any side below 2^16, where a pixel centre reads half a texel in.
 // False when the sprite is not such a one; first >= last when nothing is covered.
-bool SpriteAxis(int at, int size, int src, int srcSize, int texSize, int limit, int& first, int& last, int& start,
+inline bool SpriteAxis(int at, int size, int src, int srcSize, int texSize, int limit, int& first, int& last, int& start,
                 int& step)
 {
     constexpr int64_t kEdge = int64_t{1} << 22;
@@ -721,6 +721,74 @@ void RasterizeSprite(cPixelBuffer& target, const cSpriteRect& r, const cPixelBuf
     cQuadVertex quad[4];
     SpriteQuad(r, quad);
     Rasterize(target, quad, texture, stage, alphaBlend, true, texelsSettled, watch);
+}
+
+cSpriteRun::cSpriteRun(cPixelBuffer& target, const cPixelBuffer* texture, const cStageState& stage, bool alphaBlend,
+                       bool texelsSettled)
+    : m_Target(target), m_pTexture(texture), m_Stage(stage), m_bBlend(alphaBlend), m_bSettled(texelsSettled)
+{
+    m_bPlain = texture && !texture->Empty() && !target.Empty() && target.Format() != ePixelFormat::P8 &&
+               texture->Bpp() == 4 && target.Bpp() == 4 && StagePassesTexel(stage, 0xFFFFFFFFu);
+    if (!m_bPlain) return;
+    m_uTexMask = texture->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
+    m_uDstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
+    m_bStoredOpaque = texture->Format() == ePixelFormat::A8R8G8B8;
+    m_nTexW = texture->Width();
+    m_nTexH = texture->Height();
+    m_nTargetW = target.Width();
+    m_nTargetH = target.Height();
+}
+
+// The sprite as RasterizeSprite's whole-number path and the first row loops of
+// DrawAxisRect draw it, with nothing looked up twice; false (nothing done) for any sprite
+// they would draw otherwise.
+bool cSpriteRun::DrawPlain(const cSpriteRect& r, cTargetWatch* watch)
+{
+    int x0, x1, y0, y1, sx, sy, stepX, stepY;
+    if (r.m_dwDiffuse != 0xFFFFFFFFu || r.m_nTexWidth != m_nTexW || r.m_nTexHeight != m_nTexH ||
+        !SpriteAxis(r.m_nX, r.m_nWidth, r.m_nSrcX, r.m_nSrcWidth, m_nTexW, m_nTargetW, x0, x1, sx, stepX) ||
+        !SpriteAxis(r.m_nY, r.m_nHeight, r.m_nSrcY, r.m_nSrcHeight, m_nTexH, m_nTargetH, y0, y1, sy, stepY))
+        return false;
+    if (x0 >= x1 || y0 >= y1) return true;
+    const int n = x1 - x0, h = y1 - y0;
+    const cPixelBuffer& tex = *m_pTexture;
+    // The columns run forwards (a single column runs either way).
+    const bool forwards = stepX == 1 || n <= 1;
+    bool copy = !m_bBlend, storedOpaque = false;
+    if (m_bBlend && m_bSettled && forwards) {
+        const int last = sy + stepY * (h - 1);
+        copy = tex.IsOpaque(sx, std::min(sy, last), n, std::abs(last - sy) + 1);
+        storedOpaque = copy && m_bStoredOpaque;
+    }
+    // A mirrored copy gathers its rows first: left to the general path.
+    if (copy && !forwards) return false;
+    Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
+    if (watch) watch->BeforeDraw(x0, y0, x1, y1, copy);
+    uint32_t* dst = reinterpret_cast<uint32_t*>(m_Target.Row(y0)) + x0;
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(tex.Row(sy)) + sx;
+    const ptrdiff_t ds = m_Target.Pitch() / 4, ss = stepY * (tex.Pitch() / 4);
+    if (!copy) {
+        if (forwards) BlendRect32(dst, ds, src, ss, n, h, m_uTexMask, m_uDstMask);
+        else BlendMirroredRect32(dst, ds, src, ss, n, h, m_uTexMask, m_uDstMask);
+        return true;
+    }
+    const uint32_t mask = storedOpaque ? 0 : m_uTexMask | m_uDstMask;
+    for (int j = 0; j < h; ++j, dst += ds, src += ss) {
+        if (!mask) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            continue;
+        }
+        uint32_t* __restrict d = dst;
+        const uint32_t* __restrict t = src;
+        for (int i = 0; i < n; ++i) d[i] = t[i] | mask;
+    }
+    return true;
+}
+
+void cSpriteRun::Draw(const cSpriteRect& sprite, cTargetWatch* watch)
+{
+    if (m_bPlain && DrawPlain(sprite, watch)) return;
+    RasterizeSprite(m_Target, sprite, m_pTexture, m_Stage, m_bBlend, m_bSettled, watch);
 }
 
 void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }

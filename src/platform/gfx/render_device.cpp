@@ -508,7 +508,23 @@ GfxResult cRenderDevice::DrawSprites(const cSpriteRect* sprites, int count)
 {
     if (!m_bInScene || !m_pTarget) return kGfxInvalidCall;
     if (m_bLost) return kGfxOk;
-    for (int k = 0; k < count; ++k) DrawResolved(sprites[k]);
+    if (count <= 0) return kGfxOk;
+    // Drawing into the texture it reads, each sprite samples what the one before left.
+    if (m_pTexture && m_pTarget == &m_pTexture->m_Level0) {
+        for (int k = 0; k < count; ++k) DrawResolved(sprites[k]);
+        return kGfxOk;
+    }
+    // Otherwise the texture, its lock and the stage stay as they are for the whole run;
+    // who hears of the back buffer's pixels is asked again for each sprite, as a draw
+    // may change it.
+    bool settled;
+    cTargetWatch* watch;
+    const cPixelBuffer* texture = DrawnTexture(settled, watch);
+    cSpriteRun run(m_pTarget->m_Pixels, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled);
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) DrawnTexture(settled, watch);
+        run.Draw(sprites[k], watch);
+    }
     return kGfxOk;
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -288,8 +290,10 @@ TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
     constexpr int kTargetW = 70, kTargetH = 45, kTexW = 48, kTexH = 40;
     for (ePixelFormat tf : targets) {
         for (ePixelFormat xf : textures) {
-            // Texels: random alpha, keyed (0 or 255), or all opaque (which is copied).
-            for (int kind : {0, 1, 2}) {
+            // Texels: random alpha, keyed (0 or 255), all opaque (which is copied), or opaque
+            // but for every fifth row, half transparent (a cell is copied only where it
+            // misses those rows).
+            for (int kind : {0, 1, 2, 3}) {
                 const bool keyed = kind == 1;
                 cPixelBuffer texture, background;
                 ASSERT_TRUE(texture.Allocate(kTexW, kTexH, xf));
@@ -301,8 +305,28 @@ TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
                         for (int x = 0; x < kTexW; ++x) {
                             const uint32_t argb = UnpackToArgb(xf, texture.Get(x, y));
                             const bool clear = keyed && rng() % 3 == 0;
-                            texture.Set(x, y, PackArgb(xf, (clear ? 0 : 0xFF000000u) | (argb & 0xFFFFFFu)));
+                            const uint32_t alpha = clear ? 0 : kind == 3 && y % 5 == 4 ? 0x80000000u : 0xFF000000u;
+                            texture.Set(x, y, PackArgb(xf, alpha | (argb & 0xFFFFFFu)));
                         }
+                // Every sprite of the table also joins one long run of its stage state and
+                // blend, drawn over what the sprites before it left, against the general
+                // path drawn in turn.
+                struct sRunPair {
+                    cStageState stage;
+                    cPixelBuffer drawn, reference;
+                    std::optional<cSpriteRun> run;
+                };
+                sRunPair runs[std::size(stages)][2];
+                for (size_t k = 0; k < std::size(stages); ++k) {
+                    for (int b = 0; b < 2; ++b) {
+                        sRunPair& pair = runs[k][b];
+                        pair.stage.m_uColorOp = stages[k].colorOp;
+                        pair.stage.m_uAlphaOp = stages[k].alphaOp;
+                        pair.drawn = background;
+                        pair.reference = background;
+                        pair.run.emplace(pair.drawn, &texture, pair.stage, b == 1, true);
+                    }
+                }
                 for (const sSize& size : sizes) {
                     for (const auto& place : places) {
                         for (int mirror = 0; mirror < 4; ++mirror) {
@@ -336,14 +360,24 @@ TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
                                 cQuadVertex quad[4];
                                 SpriteQuad(sprite, quad);
                                 for (bool blend : {true, false}) {
-                                    // The quad's fast paths, and the sprite drawn from its whole numbers.
+                                    // The quad's fast paths, the sprite drawn from its whole numbers,
+                                    // and the sprite drawn as a run of one (its texels settled or not).
                                     cPixelBuffer fast = background, whole = background, reference = background;
+                                    cPixelBuffer alone = background;
                                     RasterizeQuad(fast, quad, &texture, stage, blend);
                                     RasterizeSprite(whole, sprite, &texture, stage, blend);
+                                    cSpriteRun(alone, &texture, stage, blend, mirror != 2).Draw(sprite, nullptr);
                                     RasterizeQuadReference(reference, quad, &texture, stage, blend);
-                                    for (const cPixelBuffer* drawn : {&fast, &whole})
-                                        ASSERT_TRUE(SameBits(*drawn, reference))
-                                            << (drawn == &fast ? "quad " : "sprite ") << size.w << "x" << size.h
+                                    // Every sprite of the table also joins one long run, drawn over
+                                    // what the sprites before it left.
+                                    sRunPair& pair = runs[&st - stages][blend ? 1 : 0];
+                                    pair.run->Draw(sprite, nullptr);
+                                    RasterizeQuadReference(pair.reference, quad, &texture, stage, blend);
+                                    const char* names[] = {"quad ", "sprite ", "run of one "};
+                                    const cPixelBuffer* drawn[] = {&fast, &whole, &alone};
+                                    for (int d = 0; d < 3; ++d)
+                                        ASSERT_TRUE(SameBits(*drawn[d], reference))
+                                            << names[d] << size.w << "x" << size.h
                                             << " at " << px << "," << py << " from texel " << u0 << "," << v0
                                             << " mirrored " << mirrorX << mirrorY << " " << st.name << " blend "
                                             << blend << " target " << FormatName(tf) << " texture "
@@ -353,6 +387,11 @@ TEST_P(FastPaths, SpriteTableMatchesTheGeneralPath)
                         }
                     }
                 }
+                for (size_t k = 0; k < std::size(stages); ++k)
+                    for (int b = 0; b < 2; ++b)
+                        EXPECT_TRUE(SameBits(runs[k][b].drawn, runs[k][b].reference))
+                            << "run " << stages[k].name << " blend " << b << " target " << FormatName(tf)
+                            << " texture " << FormatName(xf) << " texels " << kind;
             }
         }
     }
@@ -390,6 +429,9 @@ TEST_P(FastPaths, SpriteRectBoundsMatchTheGeneralPath)
         {"texture of another size", 4, 4, 11, 6, 2, 2, 11, 6, kTexW * 2, kTexH},
         {"empty", 4, 4, 0, 6, 2, 2, 0, 6},
         {"negative size", 20, 10, -6, -4, 2, 2, -6, -4},
+        {"one mirrored column", 3, 3, 1, 7, 5, 2, -1, 7},
+        {"over the target's right and bottom edges", 44, 35, 12, 9, 3, 3, 12, 9},
+        {"mirrored over the target's left edge", -5, 6, 12, 9, 20, 3, -12, 9},
     };
     std::mt19937 rng(31);
     for (ePixelFormat tf : {ePixelFormat::X8R8G8B8, ePixelFormat::R5G6B5}) {
@@ -408,6 +450,15 @@ TEST_P(FastPaths, SpriteRectBoundsMatchTheGeneralPath)
                 RasterizeSprite(whole, sprite, &texture, cStageState{}, blend);
                 RasterizeQuadReference(reference, quad, &texture, cStageState{}, blend);
                 EXPECT_TRUE(SameBits(whole, reference)) << c.name << " blend " << blend << " target " << FormatName(tf);
+                // The same sprite drawn as a run of one, its texels settled or not.
+                for (bool settled : {true, false}) {
+                    cPixelBuffer alone = background;
+                    const cStageState stage;
+                    cSpriteRun(alone, &texture, stage, blend, settled).Draw(sprite, nullptr);
+                    EXPECT_TRUE(SameBits(alone, reference))
+                        << "run of one " << c.name << " blend " << blend << " settled " << settled << " target "
+                        << FormatName(tf);
+                }
             }
         }
     }
