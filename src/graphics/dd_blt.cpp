@@ -19,22 +19,30 @@ namespace {
 // so that every remaining destination pixel still shows the source pixel it showed
 // before. With clipDst the destination is also clamped to [0, dstLimit). keepMirror
 // keeps a mirrored span mirrored; otherwise the span is left with nothing to draw.
+// Unscaled (the source as wide as the destination): a plain intersection of the two
+// rectangles, moved onto each other; both sizes become the one left.
+inline bool ClipUnscaledAxis(int& p, int& n, int& s, int srcLimit, int dstLimit)
+{
+    int64_t lo = s, hi = int64_t{s} + n, d = p;
+    if (lo < 0) { d -= lo; lo = 0; }
+    if (hi > srcLimit) hi = srcLimit;
+    if (d < 0) { lo -= d; d = 0; }
+    if (hi - lo > dstLimit - d) hi = lo + (dstLimit - d);
+    if (hi <= lo) return false;
+    p = static_cast<int>(d);
+    s = static_cast<int>(lo);
+    n = static_cast<int>(hi - lo);
+    return true;
+}
+
 bool ClipAxis(int& p, int& n, int& s, int& sn, int srcLimit, int dstLimit, bool clipDst, bool keepMirror)
 {
-    int64_t P = p, N = n, S = s, SN = sn;
-    if (SN == N) {
-        // Unscaled: a plain intersection of the two rectangles, moved onto each other.
-        int64_t lo = S, hi = S + N, d = P;
-        if (lo < 0) { d -= lo; lo = 0; }
-        if (hi > srcLimit) hi = srcLimit;
-        if (d < 0) { lo -= d; d = 0; }
-        if (hi - lo > dstLimit - d) hi = lo + (dstLimit - d);
-        if (hi <= lo) return false;
-        p = static_cast<int>(d);
-        s = static_cast<int>(lo);
-        n = sn = static_cast<int>(hi - lo);
+    if (sn == n) {
+        if (!ClipUnscaledAxis(p, n, s, srcLimit, dstLimit)) return false;
+        sn = n;
         return true;
     }
+    int64_t P = p, N = n, S = s, SN = sn;
     const bool mirrored = SN < 0;
     const int64_t lo = std::min(S, S + SN), hi = std::max(S, S + SN), span = hi - lo;
     const int64_t clo = std::max<int64_t>(lo, 0), chi = std::min<int64_t>(hi, srcLimit);
@@ -173,18 +181,37 @@ void DDWrapRect(DDSURFACEDATA* lpSrcSD, int& srcX, int& srcY, int& srcWidth, int
     wrap(lpSrcSD->nMirrorHeight, srcY, srcHeight);
 }
 
-int DDClipBlt(DDSURFACEDATA* lpDstSD, int& x, int& y, int& nWidth, int& nHeight, DDSURFACEDATA* lpSrcSD, int& srcX,
-              int& srcY, int& srcWidth, int& srcHeight)
+namespace {
+
+inline int ClipBlt(DDSURFACEDATA* lpDstSD, int& x, int& y, int& nWidth, int& nHeight, DDSURFACEDATA* lpSrcSD, int& srcX,
+                   int& srcY, int& srcWidth, int& srcHeight)
 {
     if (!lpDstSD || !lpSrcSD) return 0;
     if (nWidth <= 0 || nHeight <= 0 || srcWidth == 0 || srcHeight == 0) return 0;
+    int px = x, py = y, w = nWidth, h = nHeight, sx = srcX, sy = srcY;
+    if (srcWidth == nWidth && srcHeight == nHeight) {
+        // The commonest blit, unscaled both ways: what ClipAxis does for it, on either device.
+        if (!ClipUnscaledAxis(px, w, sx, lpSrcSD->nWidth, lpDstSD->nWidth)) return 0;
+        if (!ClipUnscaledAxis(py, h, sy, lpSrcSD->nHeight, lpDstSD->nHeight)) return 0;
+        x = px; y = py; nWidth = srcWidth = w; nHeight = srcHeight = h;
+        srcX = sx; srcY = sy;
+        return 1;
+    }
     const bool blitDevice = lpDTCon == nullptr;
-    int px = x, py = y, w = nWidth, h = nHeight, sx = srcX, sy = srcY, sw = srcWidth, sh = srcHeight;
+    int sw = srcWidth, sh = srcHeight;
     if (!ClipAxis(px, w, sx, sw, lpSrcSD->nWidth, lpDstSD->nWidth, blitDevice, !blitDevice)) return 0;
     if (!ClipAxis(py, h, sy, sh, lpSrcSD->nHeight, lpDstSD->nHeight, blitDevice, !blitDevice)) return 0;
     x = px; y = py; nWidth = w; nHeight = h;
     srcX = sx; srcY = sy; srcWidth = sw; srcHeight = sh;
     return 1;
+}
+
+} // namespace
+
+int DDClipBlt(DDSURFACEDATA* lpDstSD, int& x, int& y, int& nWidth, int& nHeight, DDSURFACEDATA* lpSrcSD, int& srcX,
+              int& srcY, int& srcWidth, int& srcHeight)
+{
+    return ClipBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight);
 }
 
 int DDBltFast(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD, int srcX,
@@ -220,7 +247,7 @@ int DDBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFA
         DDFlushOrderedBatch();
         return ProcessorCopy(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
     }
-    if (!DDClipBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight)) return 0;
+    if (!ClipBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight)) return 0;
     if (DDQueueBatchBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags)) return 1;
     DDFlushOrderedBatch();
     DTDrawQuadNow(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);

@@ -270,7 +270,35 @@ bool DDQueueBatchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeig
 {
     DDBATCH* b = g_BatchList.lpCurrent;
     if (!lpDTCon || !b || !b->bEnabled) return false;
-    DDBATCHITEM it{};
+    int key = 0, byPos = 0;
+    bool keyed = false;
+    if (b->bSort) {
+        // A picture's later sprites join its first one. Only a key built from a group by
+        // position marks the sprite: one that joins stays unmarked, so any later sprite
+        // of the picture may join it in turn.
+        for (const DDBATCHITEM& q : b->vItems) {
+            if (q.lpSrcSD != lpSrcSD || (q.bByPos && (q.srcX != srcX || q.srcY != srcY))) continue;
+            key = q.nKey;
+            keyed = true;
+            break;
+        }
+    }
+    if (!keyed) {
+        key = b->nSequence++;
+        for (const DDBATCHGROUP& g : b->vGroups) {
+            if (g.lpSrcSD != lpSrcSD) continue;
+            if (g.bByPos) {
+                if (g.srcX != srcX || g.srcY != srcY) continue;
+                byPos = 1;
+            }
+            key += g.nKeyBase;
+        }
+    }
+    // Made in place: a batch of thousands of sprites copies none of them.
+    const int index = static_cast<int>(b->vItems.size());
+    DDBATCHITEM& it = b->vItems.emplace_back();
+    it.nIndex = index;
+    it.nKey = key;
     it.lpDstSD = lpDstSD;
     it.lpSrcSD = lpSrcSD;
     it.x = x; it.y = y; it.nWidth = nWidth; it.nHeight = nHeight;
@@ -279,31 +307,8 @@ bool DDQueueBatchBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeig
     it.dwDiffuse = lpDTCon->dwDiffuse;
     it.dwColorOp = lpDTCon->dwColorOp;
     it.dwAlphaOp = lpDTCon->dwAlphaOp;
-    bool keyed = false;
-    if (b->bSort) {
-        // A picture's later sprites join its first one. Only a key built from a group by
-        // position marks the sprite: one that joins stays unmarked, so any later sprite
-        // of the picture may join it in turn.
-        for (const DDBATCHITEM& q : b->vItems) {
-            if (q.lpSrcSD != lpSrcSD || (q.bByPos && (q.srcX != srcX || q.srcY != srcY))) continue;
-            it.nKey = q.nKey;
-            keyed = true;
-            break;
-        }
-    }
-    if (!keyed) {
-        it.nKey = b->nSequence++;
-        for (const DDBATCHGROUP& g : b->vGroups) {
-            if (g.lpSrcSD != lpSrcSD) continue;
-            if (g.bByPos) {
-                if (g.srcX != srcX || g.srcY != srcY) continue;
-                it.bByPos = 1;
-            }
-            it.nKey += g.nKeyBase;
-        }
-    }
-    it.nIndex = static_cast<int>(b->vItems.size());
-    b->vItems.push_back(it);
+    it.nReserved = 0;
+    it.bByPos = byPos;
     return true;
 }
 

@@ -173,11 +173,6 @@ void DDClearSurfaceData(DDSURFACEDATA* lpSD)
     if (lpSD) std::memset(lpSD, 0, sizeof(*lpSD));
 }
 
-void DDResolveAlias(DDSURFACEDATA*& lpSD)
-{
-    if (lpDTCon && lpSD && lpSD->lpAlias) lpSD = lpSD->lpAlias;
-}
-
 bool DDLogInitError(int code)
 {
     const char* text = nullptr;

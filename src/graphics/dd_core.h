@@ -184,7 +184,11 @@ void DDEnd();
 void DDRelease();
 void DDAllocSurfaceParts(DDSURFACEDATA* lpSD);
 void DDClearSurfaceData(DDSURFACEDATA* lpSD);
-void DDResolveAlias(DDSURFACEDATA*& lpSD);
+// Under the render device a record standing for another (a mirrored copy) is that other.
+inline void DDResolveAlias(DDSURFACEDATA*& lpSD)
+{
+    if (lpDTCon && lpSD && lpSD->lpAlias) lpSD = lpSD->lpAlias;
+}
 void DDSetTransmit(uint8_t cbRed, uint8_t cbGreen, uint8_t cbBlue);
 int DDSetTransmit(const char* fileName);
 int DDMesBox(const std::string& text, const std::string& caption, int type);
@@ -202,7 +206,15 @@ int DDBeginScene();
 void DDEndScene();
 int DDSetRenderTarget(int reserved, DDSURFACEDATA* lpSD);
 void DDUseVirBackBuffer(int bOn);
-int DDRedirectBackBuffer(DDSURFACEDATA*& lpSD);
+// While the virtual back buffer is in use, drawing for the back buffer goes to it.
+inline int DDRedirectBackBuffer(DDSURFACEDATA*& lpSD)
+{
+    if (lpDTCon && lpDTCon->bVirBackBuffer && lpSD == &g_sdBackBuffer) {
+        lpSD = &g_sdVirBackBuffer;
+        return 1;
+    }
+    return 0;
+}
 void DDCopyVirBackBuffer(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD);
 // End of frame: the render device paces and presents; under the blit device it
 // presents through DDPresentBlitDevice (dd_ddraw_present.h).

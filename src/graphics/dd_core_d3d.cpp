@@ -226,15 +226,6 @@ void DDUseVirBackBuffer(int bOn)
         DDSetRenderTarget(0, lpDTCon->lpRestTarget);
 }
 
-int DDRedirectBackBuffer(DDSURFACEDATA*& lpSD)
-{
-    if (lpDTCon && lpDTCon->bVirBackBuffer && lpSD == &g_sdBackBuffer) {
-        lpSD = &g_sdVirBackBuffer;
-        return 1;
-    }
-    return 0;
-}
-
 void DDSetDiffuse(uint32_t argb) { if (lpDTCon) lpDTCon->dwDiffuse = argb; }
 void DDResetDiffuse() { if (lpDTCon) lpDTCon->dwDiffuse = 0xFFFFFFFF; }
 void DDSetColorOp(uint32_t op) { if (lpDTCon) lpDTCon->dwColorOp = op; }
