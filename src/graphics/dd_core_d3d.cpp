@@ -249,13 +249,24 @@ void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACE
 {
     if (!lpDevice || !lpDTCon || !lpDstSD || !lpSrcSD || !lpDstSD->lpDT || !lpSrcSD->lpDT || !lpSrcSD->lpDT->lpVB)
         return;
-    const float tw = static_cast<float>(lpSrcSD->nTexWidth > 0 ? lpSrcSD->nTexWidth : 1);
-    const float th = static_cast<float>(lpSrcSD->nTexHeight > 0 ? lpSrcSD->nTexHeight : 1);
-    const float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x + w - 0.5f, y1 = y + h - 0.5f;
-    const float u0 = srcX / tw, v0 = srcY / th, u1 = (srcX + srcW) / tw, v1 = (srcY + srcH) / th;
-    const uint32_t c = lpDTCon->dwDiffuse;
-    const gfx::cQuadVertex quad[4] = {
-        {x0, y0, 0, 1, c, u0, v0}, {x0, y1, 0, 1, c, u0, v1}, {x1, y0, 0, 1, c, u1, v0}, {x1, y1, 0, 1, c, u1, v1}};
+    // The quad is the sprite's (SpriteQuad): edges half a pixel before the rectangle's,
+    // texel coordinates divided by the texture size. The device draws it from the
+    // sprite's whole numbers where they allow it.
+    gfx::cSpriteRect sprite;
+    sprite.m_nX = x;
+    sprite.m_nY = y;
+    sprite.m_nWidth = w;
+    sprite.m_nHeight = h;
+    sprite.m_nSrcX = srcX;
+    sprite.m_nSrcY = srcY;
+    sprite.m_nSrcWidth = srcW;
+    sprite.m_nSrcHeight = srcH;
+    sprite.m_nTexWidth = lpSrcSD->nTexWidth > 0 ? lpSrcSD->nTexWidth : 1;
+    sprite.m_nTexHeight = lpSrcSD->nTexHeight > 0 ? lpSrcSD->nTexHeight : 1;
+    sprite.m_dwDiffuse = lpDTCon->dwDiffuse;
+    const uint32_t c = sprite.m_dwDiffuse;
+    gfx::cQuadVertex quad[4];
+    gfx::SpriteQuad(sprite, quad);
     if (!lpSrcSD->lpDT->lpVB->Write(0, quad, 4)) return;
     if (!DDBeginScene()) return;
     if (!DDSetRenderTarget(0, lpDstSD)) return;
@@ -269,7 +280,7 @@ void DTDrawQuadNow(DDSURFACEDATA* lpDstSD, int x, int y, int w, int h, DDSURFACE
     }
     DTSetBlitStage(lpDTCon->dwColorOp, lpDTCon->dwAlphaOp);
     lpDevice->SetTexture(lpSrcSD->lpDT->lpTexture);
-    lpDevice->DrawQuad(lpSrcSD->lpDT->lpVB, 0);
+    lpDevice->DrawSprites(lpSrcSD->lpDT->lpVB, 0, &sprite, 1);
     if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
 }
 
