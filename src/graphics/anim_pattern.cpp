@@ -75,9 +75,14 @@ int cAnimPattern::Step()
     if (!m_pTable) return 0;
     const AnimStepTable& steps = CheckedAt(*m_pTable, m_nAnim);
     if (steps.empty()) return 0;
+    // Both indices valid (as they are unless a table was changed under the player): the
+    // frame of a step that goes on is the step's own, with nothing looked up again.
+    const bool valid = m_nAnim >= 0 && static_cast<size_t>(m_nAnim) < m_pTable->size() && m_nStep >= 0 &&
+                       static_cast<size_t>(m_nStep) < steps.size();
     const AnimStep& current = CheckedAt(steps, m_nStep);
 
     ++m_nTick;
+    if (m_nTick < current.nDuration && valid) return current.nFrame;
     if (m_nTick >= current.nDuration) {
         m_nTick = 0;
         // An animation that ends in a code other than hold, loop or jump (the end
