@@ -332,6 +332,22 @@ inline void CopyRunOfRows32(uint32_t* dst, const uint32_t* src, size_t count)
         std::memcpy(dst + done, src + done, std::min(kPiece, count - done) * 4);
 }
 
+// An opaque sprite's rows copied, each texel or-ed with mask (strides in pixels).
+inline void CopyRows32(uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int n, int count, uint32_t mask)
+{
+    if (!mask && ds == n && ss == n) return CopyRunOfRows32(dst, src, static_cast<size_t>(n) * count);
+    for (int r = 0; r < count; ++r, dst += ds, src += ss) {
+        if (!mask) {
+            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            continue;
+        }
+        // Locals, so that the stores cannot be taken to change them and the loop vectorises.
+        uint32_t* __restrict d = dst;
+        const uint32_t* __restrict t = src;
+        for (int i = 0; i < n; ++i) d[i] = t[i] | mask;
+    }
+}
+
 // Hands the quad's texels to draw(dst, dstStride, src, srcStride, rows) (strides in
 // pixels) a block of rows at a time: the texture itself when the columns are contiguous,
 // all rows at once when they are a run too (the unscaled sprite, mirrored vertically or
@@ -417,23 +433,7 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
         ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
                                  [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
                                      if (!copy) return BlendRect32(dst, ds, src, ss, n, count, texMask, dstMask);
-                                     // Locals, so that the stores cannot be taken to change them
-                                     // and the loop vectorises.
-                                     const uint32_t mask = storedOpaque ? 0 : texMask | dstMask;
-                                     const int w = n;
-                                     if (!mask && ds == w && ss == w) {
-                                         CopyRunOfRows32(dst, src, static_cast<size_t>(w) * count);
-                                         return;
-                                     }
-                                     for (int r = 0; r < count; ++r, dst += ds, src += ss) {
-                                         if (!mask) {
-                                             std::memcpy(dst, src, static_cast<size_t>(w) * 4);
-                                             continue;
-                                         }
-                                         uint32_t* __restrict d = dst;
-                                         const uint32_t* __restrict t = src;
-                                         for (int i = 0; i < w; ++i) d[i] = t[i] | mask;
-                                     }
+                                     CopyRows32(dst, ds, src, ss, n, count, storedOpaque ? 0 : texMask | dstMask);
                                  });
         return;
     }
@@ -772,16 +772,7 @@ bool cSpriteRun::DrawPlain(const cSpriteRect& r, cTargetWatch* watch)
         else BlendMirroredRect32(dst, ds, src, ss, n, h, m_uTexMask, m_uDstMask);
         return true;
     }
-    const uint32_t mask = storedOpaque ? 0 : m_uTexMask | m_uDstMask;
-    for (int j = 0; j < h; ++j, dst += ds, src += ss) {
-        if (!mask) {
-            std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-            continue;
-        }
-        uint32_t* __restrict d = dst;
-        const uint32_t* __restrict t = src;
-        for (int i = 0; i < n; ++i) d[i] = t[i] | mask;
-    }
+    CopyRows32(dst, ds, src, ss, n, h, storedOpaque ? 0 : m_uTexMask | m_uDstMask);
     return true;
 }
 

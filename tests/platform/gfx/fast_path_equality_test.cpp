@@ -201,6 +201,7 @@ TEST_P(FastPaths, WholeWidthCopiesMatchTheGeneralPath)
                     for (int x = 0; x < c.texW; ++x) texture.Set(x, y, texture.Get(x, y) | 0xFF000000u);
                 FillRandom(fast, rng);
                 reference = fast;
+                cPixelBuffer ran = fast;
                 const float y0 = c.top - 0.5f, y1 = y0 + static_cast<float>(c.rows);
                 const float u1 = 640.0f / c.texW, vA = c.flipped ? static_cast<float>(c.rows) / c.texH : 0.0f;
                 const float vB = c.flipped ? 0.0f : static_cast<float>(c.rows) / c.texH;
@@ -213,6 +214,12 @@ TEST_P(FastPaths, WholeWidthCopiesMatchTheGeneralPath)
                 RasterizeQuadReference(reference, quad, &texture, sprite, blend);
                 EXPECT_TRUE(SameBits(fast, reference))
                     << c.name << " texture " << FormatName(xf) << " blend " << blend;
+                // The same copy as the drawing layer hands it over: a sprite of a run.
+                const cSpriteRect whole{0, c.top, 640, c.rows, 0, c.flipped ? c.rows : 0, 640,
+                                        c.flipped ? -c.rows : c.rows, c.texW, c.texH, 0xFFFFFFFFu};
+                cSpriteRun(ran, &texture, sprite, blend, true).Draw(whole, nullptr);
+                EXPECT_TRUE(SameBits(ran, reference))
+                    << "run " << c.name << " texture " << FormatName(xf) << " blend " << blend;
             }
         }
     }
