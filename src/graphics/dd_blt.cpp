@@ -214,24 +214,13 @@ int DDClipBlt(DDSURFACEDATA* lpDstSD, int& x, int& y, int& nWidth, int& nHeight,
     return ClipBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight);
 }
 
-int DDBltFast(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD, int srcX,
-              int srcY, int dwFlags)
-{
-    if (lpDTCon) return DDBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, nWidth, nHeight, dwFlags);
-    gfx::cBlitSurface* dst = BlitSurfaceOf(lpDstSD);
-    gfx::cBlitSurface* src = BlitSurfaceOf(lpSrcSD);
-    if (!lpDD || !dst || !src) return 0;
-    int srcWidth = nWidth, srcHeight = nHeight;
-    if (!DDClipBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight)) return 0;
-    const gfx::cGfxRect s{srcX, srcY, srcX + srcWidth, srcY + srcHeight};
-    return lpDD->BltFast(dst, x, y, src, &s, static_cast<uint32_t>(dwFlags) | gfx::kBltFastWait) == gfx::kGfxOk ? 1 : 0;
-}
+namespace {
 
-int DDBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,
-          int srcWidth, int srcHeight, int dwFlags)
+// DDBlt on the render device, from its source rectangle's mirroring on: DDBltFast comes
+// here straight, without a second call.
+inline int RenderBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD, int srcX,
+                     int srcY, int srcWidth, int srcHeight, int dwFlags)
 {
-    DDWrapRect(lpSrcSD, srcX, srcY, srcWidth, srcHeight);
-    if (!lpDTCon) return BlitDeviceBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
     if (!lpDstSD || !lpSrcSD || !lpDevice) return 0;
     DDResolveAlias(lpDstSD);
     DDResolveAlias(lpSrcSD);
@@ -252,6 +241,33 @@ int DDBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFA
     DDFlushOrderedBatch();
     DTDrawQuadNow(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
     return 1;
+}
+
+} // namespace
+
+int DDBltFast(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD, int srcX,
+              int srcY, int dwFlags)
+{
+    if (lpDTCon) {
+        int srcWidth = nWidth, srcHeight = nHeight;
+        DDWrapRect(lpSrcSD, srcX, srcY, srcWidth, srcHeight);
+        return RenderBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
+    }
+    gfx::cBlitSurface* dst = BlitSurfaceOf(lpDstSD);
+    gfx::cBlitSurface* src = BlitSurfaceOf(lpSrcSD);
+    if (!lpDD || !dst || !src) return 0;
+    int srcWidth = nWidth, srcHeight = nHeight;
+    if (!DDClipBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight)) return 0;
+    const gfx::cGfxRect s{srcX, srcY, srcX + srcWidth, srcY + srcHeight};
+    return lpDD->BltFast(dst, x, y, src, &s, static_cast<uint32_t>(dwFlags) | gfx::kBltFastWait) == gfx::kGfxOk ? 1 : 0;
+}
+
+int DDBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD, int srcX, int srcY,
+          int srcWidth, int srcHeight, int dwFlags)
+{
+    DDWrapRect(lpSrcSD, srcX, srcY, srcWidth, srcHeight);
+    if (!lpDTCon) return BlitDeviceBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
+    return RenderBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, srcX, srcY, srcWidth, srcHeight, dwFlags);
 }
 
 int DDBltBlend(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrcSD, int srcX,
