@@ -658,6 +658,21 @@ void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
         DDBltFast(pSurface, x0, y0, 16, 16, pic, sx, sy, 1);
 }
 
+namespace {
+
+// Shots' nodes are handed out again in the order they were given back, not in list
+// order, so a walk over many shots would wait on memory at every node: the pass asks
+// for the next shot while it works on this one. What a sub-step reads lies in the
+// first 512 bytes of the object (the fields the passes read first, then the copy's
+// flags at the start of m_Def); fetching more than that measured slower.
+inline void PrefetchShot(const cShot& s)
+{
+    const char* p = reinterpret_cast<const char*>(&s);
+    for (int k = 0; k < 512; k += 64) __builtin_prefetch(p + k);
+}
+
+} // namespace
+
 void RunShotPass(cStageWorld& w, int u)
 {
     // Nothing a shot's sub-step does changes the map or the axes the block test reads.
@@ -665,6 +680,7 @@ void RunShotPass(cStageWorld& w, int u)
     const cStageData& st = w.m_Stage;
     for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();) {
         cShot& s = *it;
+        if (auto next = std::next(it); next != w.m_Shots.end()) PrefetchShot(*next);
         bool bGone = (s.m_bProjectile ? s.StepProjectile() : s.SwordStep()) != 0;
         if (!bGone) {
             s.ApplyGravity(w.m_Jump.m_dGravity);
