@@ -279,6 +279,8 @@ int cSolidPass::OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nE
 int cSolidPass::IsCrushedBySolids(cCharaBase& obj, const SolidBox& start)
 {
     if (IsFlyThrough(obj)) return 0;
+    // No solids: no corner lies in one.
+    if (Solids().m_Members.empty()) return 0;
     const SolidBox now = BoxOf(obj);
     const double cornersNow[4][2] = {{now.m_dX, now.m_dY}, {now.m_dX2, now.m_dY},
                                      {now.m_dX, now.m_dY2 - 1}, {now.m_dX2, now.m_dY2 - 1}};
