@@ -626,9 +626,10 @@ ePlayFrameEnd RunPlayFrame(cStageWorld& w, cPlayFrameHost& host)
     }
 
     if (hero) hero->ClearFlowTriggerFlags();
-    for (cChara& c : w.m_CharaList)
+    for (cChara& c : w.m_CharaList) {
         if (!c.m_bDead) c.ClearFlowTriggerFlags();
-    for (cChara& c : w.m_CharaList) c.m_bHoldScreenX = c.m_bHoldScreenY = 0;
+        c.m_bHoldScreenX = c.m_bHoldScreenY = 0;
+    }
     if (hero) hero->m_bHoldScreenX = hero->m_bHoldScreenY = 0;
 
     cFrame frame(w, host);
