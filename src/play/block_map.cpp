@@ -208,17 +208,18 @@ int cBlockWorld::FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1
     const int n = nScale + 1;
     if (n <= 0) return 0;
     // The samples are answered one after the other from the first, as a block's
-    // condition list may draw or latch at each answer; the span's fixed cell coordinate
-    // is clamped once.
+    // condition list may draw or latch at each answer; the first sets the best, which
+    // the others must beat. The span's fixed cell coordinate is clamped once.
     if (x1 == x2) {
         const int step = obj.m_nBaseH - 1;
         const int cx = ClampCellX(x1 >> 5);
-        int best = 0, bestAnswer = 0;
-        for (int i = 0; i < n; ++i) {
+        int best = ClampedCellIndex(cx, ClampCellY(SampleAt(y1, 0, step, maxY) >> 5));
+        int bestAnswer = Answer(best, obj.m_nGroup);
+        for (int i = 1; i < n; ++i) {
             const int sample = SampleAt(y1, i, step, maxY);
             const int cell = ClampedCellIndex(cx, ClampCellY(sample >> 5));
             const int answer = Answer(cell, obj.m_nGroup);
-            if (i == 0 || answer > bestAnswer) {
+            if (answer > bestAnswer) {
                 best = cell;
                 bestAnswer = answer;
             }
@@ -231,13 +232,16 @@ int cBlockWorld::FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1
         const int step = obj.m_nBaseW - 1;
         const int cy = ClampCellY(y1 >> 5);
         const int centre = (x1 + x2) >> 1;
-        int best = 0, bestAnswer = 0, bestDist = 0;
-        for (int i = 0; i < n; ++i) {
+        const int first = SampleAt(x1, 0, step, maxX);
+        int best = ClampedCellIndex(ClampCellX(first >> 5), cy);
+        int bestAnswer = Answer(best, obj.m_nGroup);
+        int bestDist = std::abs(first - centre);
+        for (int i = 1; i < n; ++i) {
             const int sample = SampleAt(x1, i, step, maxX);
             const int cell = ClampedCellIndex(ClampCellX(sample >> 5), cy);
             const int answer = Answer(cell, obj.m_nGroup);
             const int dist = std::abs(sample - centre);
-            if (i == 0 || answer > bestAnswer || (answer == bestAnswer && dist < bestDist)) {
+            if (answer > bestAnswer || (answer == bestAnswer && dist < bestDist)) {
                 best = cell;
                 bestAnswer = answer;
                 bestDist = dist;
