@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -17,14 +18,19 @@ namespace tv::gfx {
 
 namespace {
 
-// A rendered glyph: bitmap offset from the pen on the baseline, 1 byte per pixel.
+// A rendered glyph: bitmap offset from the pen on the baseline, kept as the runs of
+// covered pixels along each row, so drawing it clips and fills whole runs.
+struct cGlyphRun {
+    int m_nRow = 0;
+    int m_nCol = 0;
+    int m_nLength = 0;
+};
+
 struct cGlyph {
     int m_nLeft = 0;
     int m_nTop = 0;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
     int m_nAdvance = 0;
-    std::vector<uint8_t> m_vBits;
+    std::vector<cGlyphRun> m_vRuns;
 };
 
 class cFreeTypeFace : public cFontFace {
@@ -57,11 +63,18 @@ public:
         for (size_t pos = 0; pos < sjis.size();) {
             const size_t len = SjisCharLength(sjis, pos);
             const cGlyph& g = GlyphOf(sjis.substr(pos, len));
-            for (int row = 0; row < g.m_nHeight; ++row) {
-                const int py = baseline - g.m_nTop + row;
+            const int gx = pen + g.m_nLeft, gy = baseline - g.m_nTop;
+            for (const cGlyphRun& run : g.m_vRuns) {
+                const int py = gy + run.m_nRow;
                 if (py < 0 || py >= target.Height()) continue;
-                for (int col = 0; col < g.m_nWidth; ++col) {
-                    if (g.m_vBits[static_cast<size_t>(row) * g.m_nWidth + col]) target.Set(pen + g.m_nLeft + col, py, value);
+                const int x0 = std::max(gx + run.m_nCol, 0);
+                const int x1 = std::min(gx + run.m_nCol + run.m_nLength, target.Width());
+                if (x0 >= x1) continue;
+                if (target.Bpp() == 4) {
+                    uint32_t* dst = reinterpret_cast<uint32_t*>(target.Row(py)) + x0;
+                    for (int i = 0; i < x1 - x0; ++i) dst[i] = value;
+                } else {
+                    target.Fill(x0, py, x1 - x0, 1, value);
                 }
             }
             pen += g.m_nAdvance;
@@ -91,16 +104,22 @@ private:
         const FT_Bitmap& bm = slot->bitmap;
         g.m_nLeft = slot->bitmap_left;
         g.m_nTop = slot->bitmap_top;
-        g.m_nWidth = static_cast<int>(bm.width);
-        g.m_nHeight = static_cast<int>(bm.rows);
         g.m_nAdvance = static_cast<int>((slot->advance.x + 32) >> 6);
-        g.m_vBits.assign(static_cast<size_t>(g.m_nWidth) * g.m_nHeight, 0);
-        for (int row = 0; row < g.m_nHeight; ++row) {
+        const int width = static_cast<int>(bm.width), height = static_cast<int>(bm.rows);
+        for (int row = 0; row < height; ++row) {
             const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-            for (int col = 0; col < g.m_nWidth; ++col) {
-                const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (src[col >> 3] >> (7 - (col & 7))) & 1
-                                                                    : src[col] >= 128;
-                g.m_vBits[static_cast<size_t>(row) * g.m_nWidth + col] = on ? 1 : 0;
+            const auto on = [&](int col) {
+                return bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col >> 3] >> (7 - (col & 7))) & 1) != 0
+                                                           : src[col] >= 128;
+            };
+            for (int col = 0; col < width;) {
+                if (!on(col)) {
+                    ++col;
+                    continue;
+                }
+                const int start = col;
+                while (col < width && on(col)) ++col;
+                g.m_vRuns.push_back({row, start, col - start});
             }
         }
         return g;
