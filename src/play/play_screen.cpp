@@ -1,6 +1,9 @@
 // The stage picture of the play screen and its frame order.
 #include "play/play_screen.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "graphics/dd_blt.h"
 #include "graphics/dd_fade.h"
 #include "graphics/dd_helpers.h"
@@ -108,26 +111,33 @@ void DrawBlocks(cStageWorld& w, DDSURFACEDATA* pSurface, int nLayer)
     const int sx = DoubleToInt(w.m_ScrollX.m_dPos), sy = DoubleToInt(w.m_ScrollY.m_dPos);
     const int cols = w.m_ScrollX.m_nCells, rows = w.m_ScrollY.m_nCells, pitch = w.m_ScrollX.m_nPitch;
     DDSURFACEDATA* marks = g_lpSDMark ? g_lpSDMark : Slot(43);
+    const bool editorMarks = g_bFromEditor.load();
+    // The screen's 16 x 21 cells, cut once to the cells inside the stage and the map.
+    const int cx0 = sx / 32, cy0 = sy / 32, ox = sx % 32, oy = sy % 32;
+    const int rFirst = std::max(0, -cy0), rEnd = std::min(16, rows - cy0);
+    const int cFirst = std::max(0, -cx0), cEnd = std::min(21, cols - cx0);
+    const size_t mapSize = w.m_BlockMap.size();
     DDBeginBatch(1);
-    for (int r = 0; r < 16; ++r) {
-        const int cy = sy / 32 + r;
-        if (cy < 0 || cy >= rows) continue;
-        for (int c = 0; c < 21; ++c) {
-            const int cx = sx / 32 + c;
-            if (cx < 0 || cx >= cols) continue;
-            const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(pitch) + static_cast<size_t>(cx);
-            if (index >= w.m_BlockMap.size()) continue;
-            BlockCell& cell = w.m_BlockMap[index];
+    for (int r = rFirst; r < rEnd; ++r) {
+        const size_t rowBase = static_cast<size_t>(cy0 + r) * static_cast<size_t>(pitch);
+        if (rowBase >= mapSize) continue;
+        // The cells of this row that the map holds: cx0 + c < mapSize - rowBase.
+        const int64_t inMap = static_cast<int64_t>(mapSize - rowBase) - cx0;
+        const int rowEnd = static_cast<int>(std::min<int64_t>(cEnd, inMap));
+        BlockCell* row = w.m_BlockMap.data() + rowBase;
+        const int y = r * 32 - oy;
+        for (int c = cFirst; c < rowEnd; ++c) {
+            BlockCell& cell = row[cx0 + c];
             const cBlockDef& def = cell.m_Def;
             // In this order: the conditions are evaluated (and may draw random numbers)
             // only for a block of this layer.
             if (def.m_wGraphicIndex == 0 || def.m_byFront != nLayer) continue;
             if (!w.BlockConditionsHold(cell) || def.m_byHidden) continue;
-            const int x = c * 32 - sx % 32, y = r * 32 - sy % 32;
+            const int x = c * 32 - ox;
             GRAPHICSOURCE src;
             GetGraphicSource(&src, 0, def.m_byGraphicKind, def.m_wGraphicIndex, def.m_wGraphicFrame, nullptr, 0);
             if (src.lpVidNormal) DDBltFast(pSurface, x, y, 32, 32, src.lpVidNormal, src.nSrcX, src.nSrcY, 1);
-            if (def.m_byMarkShow == 1 || (def.m_byMarkShow == 2 && g_bFromEditor.load())) {
+            if (def.m_byMarkShow == 1 || (def.m_byMarkShow == 2 && editorMarks)) {
                 const int m = def.m_wMark;
                 DDBltFast(pSurface, x, y, 32, 32, marks, 32 * (m / 15), 32 * (m % 15), 1);
             }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/dd_fade.h"
@@ -165,6 +167,58 @@ TEST_P(PlayScreenDrawTest, NoShownLayerFillsWithColour16)
     const std::vector<uint32_t> frame = Frame();
     DDFillPal(&g_sdBackBuffer, 16);
     EXPECT_EQ(Frame(), frame);
+}
+
+// The blocks of a layer stand in their cells wherever the screen is scrolled: the cells
+// at every edge of the stage are drawn when on screen (whole or cut by the screen's
+// edge), and nothing beyond the stage's last column or row is drawn.
+TEST_P(PlayScreenDrawTest, BlocksAtTheStageEdgesStandInTheirCells)
+{
+    // The default stage is 20 x 15 blocks: blocks at its corners, along its last
+    // column and row, and one in the middle.
+    const std::vector<std::pair<int, int>> cells = {{0, 0},  {19, 0}, {0, 14}, {19, 14}, {1, 0},
+                                                    {19, 7}, {9, 14}, {18, 13}, {10, 5}};
+    for (size_t i = 0; i < cells.size(); ++i)
+        m_T.PlaceBlock(cells[i].first, cells[i].second, BLOCK_SOLID).m_wGraphicIndex = static_cast<int16_t>(i + 1);
+    cStageWorld& w = m_T.Build();
+    w.m_bShowStatus = 0;
+    struct sScroll {
+        int x, y;
+    };
+    // The map keeps a border of 10 empty cells around the stage: scrolled to (320, 320)
+    // the stage fills the screen; further in either direction the border shows.
+    for (const sScroll scroll : {sScroll{320, 320}, sScroll{336, 328}, sScroll{0, 0}, sScroll{351, 333},
+                                 sScroll{640, 480}, sScroll{700, 650}, sScroll{17, 601}, sScroll{17, 200},
+                                 sScroll{293, 300}}) {
+        w.m_ScrollX.m_dPos = scroll.x;
+        w.m_ScrollY.m_dPos = scroll.y;
+        DDFillPal(&g_sdBackBuffer, 16);
+        DrawBlocks(w, &g_sdBackBuffer, 0);
+        const std::vector<uint32_t> frame = Frame();
+        DDFillPal(&g_sdBackBuffer, 16);
+        const uint32_t empty = Frame()[0];
+        // Each block's art covers its cell but a 2-dot margin.
+        std::vector<int> inCell(frame.size(), -1);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const int x0 = (cells[i].first + 10) * 32 - scroll.x, y0 = (cells[i].second + 10) * 32 - scroll.y;
+            for (int y = std::max(y0 + 2, 0); y < std::min(y0 + 30, 480); ++y)
+                for (int x = std::max(x0 + 2, 0); x < std::min(x0 + 30, 640); ++x)
+                    inCell[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] = static_cast<int>(i);
+        }
+        std::vector<int> drawn(cells.size(), 0), expected(cells.size(), 0);
+        for (size_t p = 0; p < frame.size(); ++p) {
+            if (inCell[p] >= 0) {
+                ++expected[static_cast<size_t>(inCell[p])];
+                if (frame[p] != empty) ++drawn[static_cast<size_t>(inCell[p])];
+            } else {
+                ASSERT_EQ(frame[p], empty) << "drawn outside every block's cell at " << p % 640 << "," << p / 640
+                                           << " scrolled to " << scroll.x << "," << scroll.y;
+            }
+        }
+        for (size_t i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(drawn[i], expected[i]) << "block at cell " << cells[i].first << "," << cells[i].second
+                                             << " scrolled to " << scroll.x << "," << scroll.y;
+    }
 }
 
 TEST_P(PlayScreenDrawTest, TimeWarningSoundOncePerSecondAtTheThreshold)
