@@ -28,6 +28,7 @@ void cXBuckets::Clear()
 {
     m_Cells.clear();
     m_Wide.clear();
+    m_ColumnStart.clear();
     m_nCount = 0;
 }
 
@@ -42,7 +43,32 @@ void cXBuckets::Add(double left, double right)
     for (int64_t c = c0; c <= c1; ++c) m_Cells.emplace_back(c, n);
 }
 
-void cXBuckets::Finish() { std::sort(m_Cells.begin(), m_Cells.end()); }
+void cXBuckets::Finish()
+{
+    m_ColumnStart.clear();
+    if (m_Cells.empty()) return;
+    int64_t lo = m_Cells.front().first, hi = lo;
+    for (const auto& c : m_Cells) {
+        lo = std::min(lo, c.first);
+        hi = std::max(hi, c.first);
+    }
+    // Columns far apart (boxes strewn over a huge range) are sorted as pairs.
+    if (hi - lo >= static_cast<int64_t>(m_Cells.size()) * 4 + 1024) {
+        std::sort(m_Cells.begin(), m_Cells.end());
+        return;
+    }
+    // Boxes were added in increasing number, so cells counted out into their columns
+    // in that order come out sorted by (column, box), as the pair sort would put them.
+    const size_t nColumns = static_cast<size_t>(hi - lo) + 1;
+    m_nFirstColumn = lo;
+    m_ColumnStart.assign(nColumns + 1, 0);
+    for (const auto& c : m_Cells) ++m_ColumnStart[static_cast<size_t>(c.first - lo) + 1];
+    for (size_t i = 1; i <= nColumns; ++i) m_ColumnStart[i] += m_ColumnStart[i - 1];
+    m_Fill.assign(m_ColumnStart.begin(), m_ColumnStart.end() - 1);
+    m_Sorted.resize(m_Cells.size());
+    for (const auto& c : m_Cells) m_Sorted[static_cast<size_t>(m_Fill[static_cast<size_t>(c.first - lo)]++)] = c;
+    m_Cells.swap(m_Sorted);
+}
 
 void cXBuckets::Query(double left, double right, int after, std::vector<int>& out) const
 {
@@ -55,6 +81,24 @@ void cXBuckets::Query(double left, double right, int after, std::vector<int>& ou
     }
     for (int n : m_Wide)
         if (n > after) out.push_back(n);
+    if (!m_ColumnStart.empty()) {
+        // Each column's boxes are in increasing order; only a query that drew on more
+        // than one source needs sorting out.
+        const int64_t nLast = m_nFirstColumn + static_cast<int64_t>(m_ColumnStart.size()) - 2;
+        int nSources = out.empty() ? 0 : 1;
+        for (int64_t c = std::max(c0, m_nFirstColumn); c <= std::min(c1, nLast); ++c) {
+            const size_t k = static_cast<size_t>(c - m_nFirstColumn);
+            const auto b = m_Cells.begin() + m_ColumnStart[k], e = m_Cells.begin() + m_ColumnStart[k + 1];
+            auto it = std::lower_bound(b, e, std::make_pair(c, after + 1));
+            if (it == e) continue;
+            ++nSources;
+            for (; it != e; ++it) out.push_back(it->second);
+        }
+        if (nSources <= 1) return;
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return;
+    }
     for (int64_t c = c0; c <= c1; ++c) {
         auto it = std::lower_bound(m_Cells.begin(), m_Cells.end(), std::make_pair(c, after + 1));
         for (; it != m_Cells.end() && it->first == c; ++it) out.push_back(it->second);

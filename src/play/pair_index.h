@@ -35,6 +35,12 @@ private:
     std::vector<std::pair<int64_t, int>> m_Cells;   // (column, box), sorted
     std::vector<int> m_Wide;                         // boxes every query hands back
     int m_nCount = 0;
+    // Where each column's cells start in m_Cells, from column m_nFirstColumn on (empty
+    // when the columns lie too far apart: then a query searches m_Cells).
+    std::vector<int> m_ColumnStart;
+    int64_t m_nFirstColumn = 0;
+    std::vector<std::pair<int64_t, int>> m_Sorted;   // Finish's scratch
+    std::vector<int> m_Fill;
 };
 
 } // namespace tv

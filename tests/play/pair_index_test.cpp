@@ -57,6 +57,38 @@ TEST(XBuckets, HandsBackEveryBoxThatMeetsInOrder)
     }
 }
 
+TEST(XBuckets, BoxesStrewnFarApartAreHandedBackInOrderToo)
+{
+    // Columns a long way apart, each with boxes in both orders of adding, beside boxes
+    // two columns wide: every query answers the boxes of its columns once, in order.
+    for (double gap : {64.0 * 3, 1e12}) {
+        SCOPED_TRACE(gap);
+        cXBuckets index;
+        index.Clear();
+        std::vector<double> lefts;
+        for (int i = 0; i < 30; ++i) {
+            const double l = (i % 5) * gap + (i % 3) * 40;
+            lefts.push_back(l);
+            index.Add(l, l + 30);
+        }
+        index.Finish();
+        std::vector<int> out;
+        for (int after : {-1, 7, 20}) {
+            for (int i = 0; i < 30; ++i) {
+                const double l = lefts[static_cast<size_t>(i)];
+                index.Query(l, l + 30, after, out);
+                std::vector<int> expected;
+                for (int n = after + 1; n < 30; ++n) {
+                    const double m = lefts[static_cast<size_t>(n)];
+                    if (std::floor(m / 64) <= std::floor((l + 30) / 64) && std::floor(l / 64) <= std::floor((m + 30) / 64))
+                        expected.push_back(n);
+                }
+                EXPECT_EQ(expected, out) << "box " << i << " after " << after;
+            }
+        }
+    }
+}
+
 TEST(XBuckets, ANewListForgetsTheOldOne)
 {
     // Lists longer than a few boxes, which the buckets sort out.
