@@ -82,19 +82,44 @@ void cXBuckets::Query(double left, double right, int after, std::vector<int>& ou
     for (int n : m_Wide)
         if (n > after) out.push_back(n);
     if (!m_ColumnStart.empty()) {
-        // Each column's boxes are in increasing order; only a query that drew on more
-        // than one source needs sorting out.
+        // Each column's boxes are in increasing order: one column is the answer as it
+        // stands, two are merged (a box in both once), more are sorted out.
+        using Cell = std::pair<int64_t, int>;
+        struct Run {
+            const Cell* b;
+            const Cell* e;
+        };
+        Run runs[kMaxColumns];
+        int nRuns = 0;
         const int64_t nLast = m_nFirstColumn + static_cast<int64_t>(m_ColumnStart.size()) - 2;
-        int nSources = out.empty() ? 0 : 1;
         for (int64_t c = std::max(c0, m_nFirstColumn); c <= std::min(c1, nLast); ++c) {
             const size_t k = static_cast<size_t>(c - m_nFirstColumn);
-            const auto b = m_Cells.begin() + m_ColumnStart[k], e = m_Cells.begin() + m_ColumnStart[k + 1];
-            auto it = std::lower_bound(b, e, std::make_pair(c, after + 1));
-            if (it == e) continue;
-            ++nSources;
-            for (; it != e; ++it) out.push_back(it->second);
+            const Cell* b = m_Cells.data() + m_ColumnStart[k];
+            const Cell* e = m_Cells.data() + m_ColumnStart[k + 1];
+            const Cell* it = std::lower_bound(b, e, std::make_pair(c, after + 1));
+            if (it != e) runs[nRuns++] = {it, e};
         }
-        if (nSources <= 1) return;
+        if (out.empty() && nRuns == 2) {
+            const Cell *a = runs[0].b, *b = runs[1].b;
+            while (a != runs[0].e && b != runs[1].e) {
+                if (a->second < b->second) {
+                    out.push_back((a++)->second);
+                } else if (b->second < a->second) {
+                    out.push_back((b++)->second);
+                } else {
+                    out.push_back(a->second);
+                    ++a;
+                    ++b;
+                }
+            }
+            for (; a != runs[0].e; ++a) out.push_back(a->second);
+            for (; b != runs[1].e; ++b) out.push_back(b->second);
+            return;
+        }
+        const bool bOneSource = nRuns + (out.empty() ? 0 : 1) <= 1;
+        for (int r = 0; r < nRuns; ++r)
+            for (const Cell* it = runs[r].b; it != runs[r].e; ++it) out.push_back(it->second);
+        if (bOneSource) return;
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return;
