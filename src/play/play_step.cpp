@@ -444,8 +444,10 @@ void UpdateActivation(cStageWorld& w)
         h->m_bPresent = 1;
     }
     std::fill(w.m_Switches.begin(), w.m_Switches.end(), 0);
+    // Condition lists do not change which port answers them: looked up once.
+    cFlowPort& flows = w.Flows();
     for (cChara& c : w.m_CharaList) {
-        if (w.Flows().CheckCharaConds(c)) {
+        if (flows.CheckCharaConds(c)) {
             c.m_bAppear = 1;
             c.m_bOnScreen = c.IsOnScreen(w.m_ScrollX, w.m_ScrollY) ? 1 : 0;
             c.CheckAppear(w.m_Switches);
@@ -457,7 +459,7 @@ void UpdateActivation(cStageWorld& w)
     for (cChara& c : w.m_CharaList)
         c.m_bActive = c.m_bAppear ? static_cast<uint8_t>(c.CheckActive(w.m_Switches)) : 0;
     for (cItem& i : w.m_Items) {
-        if (w.Flows().CheckItemConds(i)) {
+        if (flows.CheckItemConds(i)) {
             i.m_bAppear = 1;
             i.m_bOnScreen = i.IsOnScreen(w.m_ScrollX, w.m_ScrollY) ? 1 : 0;
         } else {
