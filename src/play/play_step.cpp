@@ -40,6 +40,14 @@ int DirCodeOf(uint16_t wDir)
     return n;
 }
 
+// A character flying through blocks: the block tests and the solid pass each answer
+// 0 for it at once, without looking. Asked before each of them (a test's triggers may
+// change the movement kind), it spares the calls.
+bool FliesThrough(const cObjBase& o)
+{
+    return o.m_bFlying && o.m_cBlockMode == 0;
+}
+
 bool Crushed(const cCharaBase& c)
 {
     return (c.m_bHitLeft && c.m_bHitRight) || (c.m_bHitTop && c.m_bHitBottom);
@@ -285,15 +293,15 @@ eSubEnd cFrame::OtherPass()
         if (bGone) continue;
         if (c.m_bRiding) m_Solids.CarryRider(c);
         bool bRemove = c.StepX() == 4;
-        bool bDeadly = m_Blocks.BlockTestX(c) == 2;
+        bool bDeadly = !FliesThrough(c) && m_Blocks.BlockTestX(c) == 2;
         c.ApplyGravity();
         const int y = c.StepY();
         if (y == 7) bDeadly = true;
         if (y == 8) bRemove = true;
-        if (m_Blocks.BlockTestY(c) == 2) bDeadly = true;
-        if (m_Solids.SolidCharaPass(c) == 2) bDeadly = true;
-        m_Blocks.BlockTestBothX(c);
-        m_Blocks.BlockTestBothY(c);
+        if (!FliesThrough(c) && m_Blocks.BlockTestY(c) == 2) bDeadly = true;
+        if (!FliesThrough(c) && m_Solids.SolidCharaPass(c) == 2) bDeadly = true;
+        if (!FliesThrough(c)) m_Blocks.BlockTestBothX(c);
+        if (!FliesThrough(c)) m_Blocks.BlockTestBothY(c);
         if (Crushed(c) || bDeadly) {
             const eSubEnd e = Killed(it, bRemoved);
             if (e != SUB_GO_ON) return e;
