@@ -571,12 +571,31 @@ int cPlayScene::DrawHeroAndDeath(DDSURFACEDATA* pSurface, int bHold)
     return hero->DrawDeath(pSurface, bHold);
 }
 
+void cPlayScene::SortIntoLayers()
+{
+    cStageWorld& w = *m_pWorld;
+    for (auto& v : m_LayerCharas) v.clear();
+    for (auto& v : m_LayerShots) v.clear();
+    for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end(); ++it) m_LayerCharas[it->m_Def.m_byZ & 7].push_back(it);
+    for (cShot& shot : w.m_Shots)
+        if (shot.m_bOnScreen) m_LayerShots[shot.m_Def.m_byZ & 7].push_back(&shot);
+    m_uLayerCharaSet = g_uCharaSetSerial;
+    m_uLayerShotList = w.m_uShotListChanges;
+}
+
 void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnded)
 {
     cStageWorld& w = *m_pWorld;
     const bool bLayered = w.m_Stage.m_bLayers != 0;
     const int nGroups = bLayered ? 8 : 1;
     cHero* hero = w.FirstHero();
+    // On a layered stage each layer draws what a walk over the lists asking for that
+    // layer would draw: the sorted lists while the sets they were sorted from stand.
+    // Drawing changes no character's or shot's layer and no shot's on-screen flag; a
+    // character whose death display ends is removed (which takes no other character or
+    // shot with it). Should anything else change the sets meanwhile, the layer's
+    // characters go on from there by the walk, and the shots are sorted again.
+    if (bLayered) SortIntoLayers();
     for (int i = 0; i < nGroups; ++i) {
         if (hero && (!bLayered || (hero->m_Def.m_byZ & 7) == i)) {
             if (DrawHeroAndDeath(pSurface, bHold) == 1) bDeathEnded = true;
@@ -588,7 +607,24 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
         }
         {
             cCharaBatch batch(w.m_Display.m_bPlainCharaDraw);
-            for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
+            auto it = w.m_CharaList.begin();
+            bool bWalk = !bLayered || g_uCharaSetSerial != m_uLayerCharaSet;
+            if (!bWalk) {
+                for (const auto& cur : m_LayerCharas[static_cast<size_t>(i)]) {
+                    const uint64_t uBefore = g_uCharaSetSerial;
+                    if (DrawChara(*cur, pSurface, bHold) == 1) {
+                        it = RemoveChara(w, cur);
+                        if (g_uCharaSetSerial == uBefore + 1) m_uLayerCharaSet = g_uCharaSetSerial;
+                    } else {
+                        it = std::next(cur);
+                    }
+                    if (g_uCharaSetSerial != m_uLayerCharaSet) {
+                        bWalk = true;
+                        break;
+                    }
+                }
+            }
+            while (bWalk && it != w.m_CharaList.end()) {
                 if (bLayered && (it->m_Def.m_byZ & 7) != i) {
                     ++it;
                     continue;
@@ -603,10 +639,12 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
         // Nothing but the shots' own blits draws until the loop ends: one ordered batch
         // draws them exactly as they would have drawn one at a time.
         const bool bBatch = DDBeginOrderedBatch();
-        for (cShot& shot : w.m_Shots) {
-            if (!shot.m_bOnScreen) continue;
-            if (bLayered && (shot.m_Def.m_byZ & 7) != i) continue;
-            shot.Draw(pSurface, bHold);
+        if (bLayered) {
+            if (w.m_uShotListChanges != m_uLayerShotList) SortIntoLayers();
+            for (cShot* shot : m_LayerShots[static_cast<size_t>(i)]) shot->Draw(pSurface, bHold);
+        } else {
+            for (cShot& shot : w.m_Shots)
+                if (shot.m_bOnScreen) shot.Draw(pSurface, bHold);
         }
         if (bBatch) DDEndBatch();
     }

@@ -5,6 +5,7 @@
 // saved progress and its retry point, the tally that chooses the next screen, the
 // drawing of the stage and menus, the replay recording) comes in through
 // cPlaySession, which the screens side implements and tests script.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -214,6 +215,16 @@ private:
     std::unique_ptr<cStageWorld> m_pWorld;
     std::optional<cCurrentWorldScope> m_Scope;
     void DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnded);
+    // A layered stage's characters and on-screen shots sorted into the eight drawing
+    // layers, each in list order, by one walk over each list (the lists are long and
+    // their nodes large: eight walks a frame waited on memory). They hold while the
+    // character set and the shot list stay as they were when sorted; the vectors keep
+    // their room from frame to frame.
+    void SortIntoLayers();
+    std::array<std::vector<std::list<cChara>::iterator>, 8> m_LayerCharas;
+    std::array<std::vector<cShot*>, 8> m_LayerShots;
+    uint64_t m_uLayerCharaSet = 0;
+    uint32_t m_uLayerShotList = 0;
     // A frame of the states in which play stands still, drawn on the game thread (see
     // m_uStillRandom).
     void DrawStill(int bHint);

@@ -700,6 +700,7 @@ ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it)
 {
     cShot& s = *it;
     if (s.m_pGroupList) s.m_pGroupList->erase(s.m_GroupPos);
+    ++w.m_uShotListChanges;
     return w.m_Shots.erase(it);
 }
 
@@ -720,6 +721,7 @@ int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot)
 cShot& AddShot(cStageWorld& w, const cShot& temp)
 {
     w.m_Shots.push_back(temp);
+    ++w.m_uShotListChanges;
     cShot& s = w.m_Shots.back();
     // The copy's links are its own: they are added by the caller.
     s.m_pTarget = temp.m_pTarget;

@@ -167,6 +167,7 @@ public:
     // which is declared first so that it outlives the lists.
     cNodePool m_ShotNodes;
     ShotList m_Shots{cPoolAllocator<cShot>(&m_ShotNodes)};
+    uint32_t m_uShotListChanges = 0;     // bumped by every shot added or removed
     std::vector<ShotRefList> m_ShotGroups =
         std::vector<ShotRefList>(kObjectGroups, ShotRefList(cPoolAllocator<cShot*>(&m_ShotNodes)));
     std::list<cMessageObj> m_Messages;
