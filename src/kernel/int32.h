@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tv {
 
 inline int32_t WrapAdd(int32_t a, int32_t b)
@@ -69,8 +73,13 @@ inline int32_t ShiftRight(int32_t v, int n) { return v >> n; }
 // give INT32_MIN (the "integer indefinite" value).
 inline int32_t DoubleToInt(double d)
 {
+#if defined(__SSE2__)
+    // The processor's own conversion gives exactly that, in one instruction.
+    return _mm_cvttsd_si32(_mm_set_sd(d));
+#else
     if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(d);
+#endif
 }
 
 // Rounds half away from zero, then converts as DoubleToInt.

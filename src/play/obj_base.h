@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/anim_pattern.h"
 #include "play/scroll.h"
 
@@ -28,6 +32,11 @@ struct IntRect {
 // 32-bit range (only reachable from hostile data) saturate instead of being undefined.
 inline int32_t Trunc(double d)
 {
+#if defined(__SSE2__)
+    // The processor's conversion answers INT32_MIN only for NaN, for values beyond the
+    // range and for INT32_MIN itself: only those need looking at again.
+    if (const int32_t n = _mm_cvttsd_si32(_mm_set_sd(d)); n != INT32_MIN) return n;
+#endif
     if (d >= 2147483647.0) return INT32_MAX;
     if (d <= -2147483648.0) return INT32_MIN;
     if (d != d) return 0;

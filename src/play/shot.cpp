@@ -3,9 +3,6 @@
 #include "play/shot.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "graphics/dd_blt.h"
 #include "graphics/slots.h"
@@ -79,28 +76,6 @@ void cShot::UpdateHitRectY()
 
 namespace {
 
-// DoubleToInt and Trunc in one conversion on the common path: the processor's
-// truncating conversion answers INT32_MIN for NaN and for values beyond the 32-bit
-// range, which is DoubleToInt's answer there and where Trunc looks again.
-inline int32_t QuickDoubleToInt(double d)
-{
-#if defined(__SSE2__)
-    return _mm_cvttsd_si32(_mm_set_sd(d));
-#else
-    return DoubleToInt(d);
-#endif
-}
-
-inline int32_t QuickTrunc(double d)
-{
-#if defined(__SSE2__)
-    const int32_t n = _mm_cvttsd_si32(_mm_set_sd(d));
-    return n != INT32_MIN ? n : Trunc(d);
-#else
-    return Trunc(d);
-#endif
-}
-
 // The clamps' bodies, inline so that the shot pass's motion takes them in whole.
 inline int ClampShotXOf(cShot& s, const ScrollAxis& ax)
 {
@@ -116,8 +91,8 @@ inline int ClampShotXOf(cShot& s, const ScrollAxis& ax)
     }
     s.m_dX2 = s.m_dX + s.m_nW - 1;
     s.UpdateHitRectX();
-    s.m_CellRect.m_nLeft = QuickDoubleToInt(s.m_dX) >> 5;
-    s.m_CellRect.m_nRight = QuickDoubleToInt(s.m_dX2) >> 5;
+    s.m_CellRect.m_nLeft = DoubleToInt(s.m_dX) >> 5;
+    s.m_CellRect.m_nRight = DoubleToInt(s.m_dX2) >> 5;
     return code;
 }
 
@@ -130,8 +105,8 @@ inline void ClampShotYOf(cShot& s, const ScrollAxis& ay)
     }
     s.m_dY2 = s.m_dY + h - 1;
     s.UpdateHitRectY();
-    s.m_CellRect.m_nTop = QuickTrunc(s.m_dY) >> 5;
-    s.m_CellRect.m_nBottom = QuickTrunc(s.m_dY2) >> 5;
+    s.m_CellRect.m_nTop = Trunc(s.m_dY) >> 5;
+    s.m_CellRect.m_nBottom = Trunc(s.m_dY2) >> 5;
 }
 
 } // namespace
