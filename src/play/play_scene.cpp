@@ -1,5 +1,8 @@
 #include "play/play_scene.h"
 
+#include <optional>
+
+
 #include "play/chara.h"
 #include "graphics/dd_blt.h"
 #include "graphics/dd_helpers.h"
@@ -606,9 +609,13 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
             item.Draw(pSurface, bHold);
         }
         {
-            cCharaBatch batch(w.m_Display.m_bPlainCharaDraw);
             auto it = w.m_CharaList.begin();
             bool bWalk = !bLayered || g_uCharaSetSerial != m_uLayerCharaSet;
+            // A layer with no characters queues nothing, and an empty batch begun and
+            // ended leaves the batches as they were: its batch is not set up at all.
+            std::optional<cCharaBatch> batch;
+            if (bWalk || !m_LayerCharas[static_cast<size_t>(i)].empty())
+                batch.emplace(w.m_Display.m_bPlainCharaDraw);
             if (!bWalk) {
                 for (const auto& cur : m_LayerCharas[static_cast<size_t>(i)]) {
                     const uint64_t uBefore = g_uCharaSetSerial;
