@@ -86,6 +86,9 @@ void GroupMembers(cStageWorld& w, int g, std::vector<cCharaBase*>& out)
     out.assign(group.begin(), group.end());
 }
 
+// Whether group g has no members: its list is then not copied.
+bool GroupEmpty(const cStageWorld& w, int g) { return CheckedAt(w.m_CharaGroups, g).empty(); }
+
 // The members of a list, in list order, whose rectangle of one kind may meet the x
 // edges of a box, skipping only those that cannot: the members are indexed along x
 // when first asked, and again (with the query, for the members after the last one
@@ -350,10 +353,9 @@ int AttackPass(cStageWorld& w)
             auto& shots = w.m_ShotGroups[static_cast<size_t>(s)];
             if (shots.empty()) continue;
             for (int g = 0; g < kObjectGroups; ++g) {
-                if (g == s) continue;
+                if (g == s || GroupEmpty(w, g)) continue;
                 std::vector<cCharaBase*>& members = scratch.m_A;
                 GroupMembers(w, g, members);
-                if (members.empty()) continue;
                 cMeetWalk walk(members, &cCharaBase::m_ShotRect, scratch);
                 for (auto it = shots.begin(); it != shots.end();) {
                     cShot* k = *it;
@@ -376,10 +378,11 @@ int AttackPass(cStageWorld& w)
 
     for (int i = 0; i < kObjectGroups; ++i) {
         for (int j = i + 1; j < kObjectGroups; ++j) {
+            // With either group empty there is no pair, and nothing is called.
+            if (GroupEmpty(w, i) || GroupEmpty(w, j)) continue;
             std::vector<cCharaBase*>& gi = scratch.m_A;
             std::vector<cCharaBase*>& gj = scratch.m_B;
             GroupMembers(w, i, gi);
-            if (gi.empty()) continue;
             GroupMembers(w, j, gj);
             cMeetWalk walk(gj, &cCharaBase::m_BodyRect, scratch);
             for (cCharaBase* m : gi) {
