@@ -475,10 +475,28 @@ void UpdateActivation(cStageWorld& w)
             i.m_bOnScreen = 0;
         }
     }
-    for (cShot& s : w.m_Shots) {
-        s.m_bAppear = 1;
-        s.m_bOnScreen = s.IsOnScreen(w.m_ScrollX, w.m_ScrollY) ? 1 : 0;
+    // The shots in list order, closing the gaps that removed ones left: activation runs
+    // before every other walk of a sub-step.
+    std::vector<cShot*>& order = w.m_ShotOrder;
+    constexpr size_t kAhead = 8;
+    size_t n = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) {
+            // The position and the activity flags; the place too while a gap is closed.
+            PrefetchShot(order[i + kAhead], 192);
+            if (n != i && order[i + kAhead]) __builtin_prefetch(&order[i + kAhead]->m_nOrderSlot);
+        }
+        cShot* p = order[i];
+        if (!p) continue;
+        if (n != i) {
+            p->m_nOrderSlot = n;
+            order[n] = p;
+        }
+        ++n;
+        p->m_bAppear = 1;
+        p->m_bOnScreen = p->IsOnScreen(w.m_ScrollX, w.m_ScrollY) ? 1 : 0;
     }
+    order.resize(n);
 }
 
 int ApplyFloorBlock(cStageWorld& w, cHero& hero)

@@ -633,29 +633,17 @@ void cShot::Draw(DDSURFACEDATA* pSurface, int bHold)
         DDBltFast(pSurface, x0, y0, 16, 16, pic, sx, sy, 1);
 }
 
-namespace {
-
-// Shots' nodes are handed out again in the order they were given back, not in list
-// order, so a walk over many shots would wait on memory at every node: the pass asks
-// for the next shot while it works on this one. What a sub-step reads lies in the
-// first 512 bytes of the object (the fields the passes read first, then the copy's
-// flags at the start of m_Def); fetching more than that measured slower.
-inline void PrefetchShot(const cShot& s)
-{
-    const char* p = reinterpret_cast<const char*>(&s);
-    for (int k = 0; k < 512; k += 64) __builtin_prefetch(p + k);
-}
-
-} // namespace
-
 void RunShotPass(cStageWorld& w, int u)
 {
     // Nothing a shot's sub-step does changes the map or the axes the block test reads.
     cBlockWorld blocks = BlocksOf(w);
     const cStageData& st = w.m_Stage;
-    for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();) {
-        cShot& s = *it;
-        if (auto next = std::next(it); next != w.m_Shots.end()) PrefetchShot(*next);
+    // By index: a shot fired meanwhile is walked at the end, as the list would.
+    std::vector<cShot*>& order = w.m_ShotOrder;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kShotPassAhead < order.size()) PrefetchShot(order[i + kShotPassAhead], 512);
+        if (!order[i]) continue;
+        cShot& s = *order[i];
         bool bGone = (s.m_bProjectile ? s.StepProjectile() : s.SwordStep()) != 0;
         if (!bGone) {
             s.ApplyGravity(w.m_Jump.m_dGravity);
@@ -667,7 +655,7 @@ void RunShotPass(cStageWorld& w, int u)
             else if (s.HitsBlock(blocks))
                 bGone = true;
         }
-        it = bGone ? RemoveShot(w, it) : std::next(it);
+        if (bGone) RemoveShot(w, s);
     }
 }
 
@@ -676,6 +664,9 @@ ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it)
     cShot& s = *it;
     if (s.m_pGroupList) s.m_pGroupList->erase(s.m_GroupPos);
     ++w.m_uShotListChanges;
+    std::vector<cShot*>& order = w.m_ShotOrder;
+    if (s.m_nOrderSlot < order.size() && order[s.m_nOrderSlot] == &s) order[s.m_nOrderSlot] = nullptr;
+    else std::replace(order.begin(), order.end(), &s, static_cast<cShot*>(nullptr));
     return w.m_Shots.erase(it);
 }
 
@@ -702,6 +693,8 @@ cShot& AddShot(cStageWorld& w, const cShot& temp)
     s.m_pTarget = temp.m_pTarget;
     s.m_pOwner = temp.m_pOwner;
     s.m_SelfPos = std::prev(w.m_Shots.end());
+    s.m_nOrderSlot = w.m_ShotOrder.size();
+    w.m_ShotOrder.push_back(&s);
     ShotRefList& group = CheckedAt(w.m_ShotGroups, s.m_nGroup);
     s.m_pGroupList = &group;
     s.m_GroupPos = group.insert(group.end(), &s);

@@ -154,6 +154,7 @@ public:
     ShotRefList* m_pGroupList = nullptr;
     ShotRefList::iterator m_GroupPos;
     ShotList::iterator m_SelfPos;   // its node in the world's m_Shots
+    size_t m_nOrderSlot = 0;        // its place in the world's m_ShotOrder
 
 private:
     friend void RunShotPass(cStageWorld& w, int u);
@@ -169,6 +170,16 @@ private:
     void RefreshScreenRect();
     void DesiredVelocity(const cObjBase& target, double& dx, double& dy);
 };
+
+// Asks for the first nBytes of a shot (the fields the passes read come first; a null
+// asks for nothing) while a walk works on the shots before it.
+inline void PrefetchShot(const cShot* pShot, int nBytes)
+{
+    if (!pShot) return;
+    const char* p = reinterpret_cast<const char*>(pShot);
+    for (int k = 0; k < nBytes; k += 64) __builtin_prefetch(p + k);
+}
+inline constexpr size_t kShotPassAhead = 4;
 
 // Sub-step u of every shot of the world in list order: its step, gravity and motion,
 // then on the first sub-step its area rule, else its block test; a shot that goes is

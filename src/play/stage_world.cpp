@@ -87,6 +87,7 @@ cStageWorld::~cStageWorld()
     ++g_uCharaSetSerial;
     // The hero's links to shots go before the shots do.
     for (cHero& h : m_Heroes) h.Unlink();
+    m_ShotOrder.clear();
     m_Shots.clear();
     m_Items.clear();
     m_Heroes.clear();

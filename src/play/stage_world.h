@@ -168,6 +168,11 @@ public:
     cNodePool m_ShotNodes;
     ShotList m_Shots{cPoolAllocator<cShot>(&m_ShotNodes)};
     uint32_t m_uShotListChanges = 0;     // bumped by every shot added or removed
+    // The shots in list order, a removed one leaving a null until activation closes
+    // the gap: the passes that walk every shot each sub-step walk this, so that they can
+    // ask for shots a few ahead (the nodes lie in memory in no useful order, and a list
+    // walk learns where the next node is only once this one has arrived).
+    std::vector<cShot*> m_ShotOrder;
     std::vector<ShotRefList> m_ShotGroups =
         std::vector<ShotRefList>(kObjectGroups, ShotRefList(cPoolAllocator<cShot*>(&m_ShotNodes)));
     std::list<cMessageObj> m_Messages;

@@ -429,7 +429,9 @@ TEST(StageDataNormalise, AreaSizesBeyondTheMapAndNonFiniteGravityAreBoundedAndRe
     for (const char* line : lines) {
         const size_t at = report.find(line);
         EXPECT_NE(std::string::npos, at) << line << report;
-        if (at != std::string::npos) EXPECT_EQ(std::string::npos, report.find(line, at + 1)) << line << report;
+        if (at != std::string::npos) {
+            EXPECT_EQ(std::string::npos, report.find(line, at + 1)) << line << report;
+        }
     }
     EXPECT_EQ(std::string::npos, report.find("item width")) << report;
     EXPECT_EQ(std::string::npos, report.find("hero item area width")) << report;
