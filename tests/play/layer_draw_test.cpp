@@ -17,20 +17,15 @@
 #include "play/stage_world.h"
 #include "records/derived_tables.h"
 #include "support/world/test_world.h"
+#include "support/world/test_world_session.h"
 
 namespace tv::test {
 namespace {
 
 // The play screen's session on the test world, drawing into the back buffer.
-class cDrawingSession : public cPlaySession {
+class cDrawingSession : public cTestWorldSession {
 public:
-    cDrawingSession(cTestWorld& t, cFlowPort& port) : m_T(t), m_Port(port) {}
-    const cStageData& Stage() override { return m_T.Stage(); }
-    const cCompatSwitches& Compat() override { return m_T.Compat(); }
-    cPlayProgress& Progress() override { return m_T.Progress(); }
-    cPlayAudio& Audio() override { return m_T.Audio(); }
-    std::vector<cPlayerInput>& Inputs() override { return m_T.Inputs(); }
-    void PrepareWorld(cStageWorld& w) override { w.SetFlowPort(&m_Port); }
+    using cTestWorldSession::cTestWorldSession;
     bool ReplayPlayback() override { return false; }
     bool FreeStageStart() override { return false; }
     cStageStart StartValues(int) override { return {}; }
@@ -48,9 +43,6 @@ public:
     void RequestClose() override {}
     bool FadeStep(bool) override { return true; }
     DDSURFACEDATA* BackBuffer() override { return &g_sdBackBuffer; }
-
-    cTestWorld& m_T;
-    cFlowPort& m_Port;
 };
 
 class LayerDrawTest : public cPlayDrawFixture, public ::testing::WithParamInterface<int> {

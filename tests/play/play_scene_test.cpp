@@ -19,19 +19,14 @@
 #include "kernel/scene.h"
 #include "sound_input/menu_cursor.h"
 #include "support/scripted_message_box.h"
+#include "support/world/test_world_session.h"
 
 namespace tv::test {
 namespace {
 
-class cScriptedSession : public cPlaySession {
+class cScriptedSession : public cTestWorldSession {
 public:
-    cScriptedSession(cTestWorld& t, cFlowPort& port) : m_T(t), m_Port(port) {}
-    const cStageData& Stage() override { return m_T.Stage(); }
-    const cCompatSwitches& Compat() override { return m_T.Compat(); }
-    cPlayProgress& Progress() override { return m_T.Progress(); }
-    cPlayAudio& Audio() override { return m_T.Audio(); }
-    std::vector<cPlayerInput>& Inputs() override { return m_T.Inputs(); }
-    void PrepareWorld(cStageWorld& w) override { w.SetFlowPort(&m_Port); }
+    using cTestWorldSession::cTestWorldSession;
     bool ReplayPlayback() override { return m_bPlayback; }
     bool FreeStageStart() override { return m_bFree; }
     bool FromEditor() override { return m_bEditor; }
@@ -91,8 +86,6 @@ public:
     bool FadeStep(bool) override { return true; }
     void CycleColours() override { ++m_nColourCycles; }
 
-    cTestWorld& m_T;
-    cFlowPort& m_Port;
     bool m_bPlayback = false, m_bFree = false, m_bEditor = false, m_bStoryContinue = false, m_bMap = false;
     uint32_t m_nClock = 1000, m_nRecordedSeed = 0;
     int m_nColourCycles = 0;
