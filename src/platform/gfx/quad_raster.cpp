@@ -336,6 +336,16 @@ inline void CopyRunOfRows32(uint32_t* dst, const uint32_t* src, size_t count)
 inline void CopyRows32(uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int n, int count, uint32_t mask)
 {
     if (!mask && ds == n && ss == n) return CopyRunOfRows32(dst, src, static_cast<size_t>(n) * count);
+    // The block-sized rows copied with their length known here, so each row is a few
+    // moves in place rather than a call into the library's copy.
+    if (!mask && n == 32) {
+        for (int r = 0; r < count; ++r, dst += ds, src += ss) std::memcpy(dst, src, 32 * 4);
+        return;
+    }
+    if (!mask && n == 16) {
+        for (int r = 0; r < count; ++r, dst += ds, src += ss) std::memcpy(dst, src, 16 * 4);
+        return;
+    }
     for (int r = 0; r < count; ++r, dst += ds, src += ss) {
         if (!mask) {
             std::memcpy(dst, src, static_cast<size_t>(n) * 4);
