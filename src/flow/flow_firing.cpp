@@ -110,7 +110,7 @@ void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int n
         s_bNoted = true;
         return;
     }
-    cStageWorld& w = chara.m_pWorld ? *chara.m_pWorld : WorldOf(chara);
+    cStageWorld& w = WorldOf(chara);
     const cCompatSwitches& sw = w.m_Compat;
     // Most firings (every character's always trigger each sub-step, the block hits)
     // find no flow they could start. Up to the first flow of the trigger that is not

@@ -218,13 +218,6 @@ void ReleaseStoppedSwitches(cCharaBase& chara)
     chara.m_bSwitchResetPending = 0;
 }
 
-// WorldOf with the character's own world looked at inline (the passes ask it at
-// every flow and command).
-inline cStageWorld& WorldOfChara(cCharaBase& chara)
-{
-    return chara.m_pWorld ? *chara.m_pWorld : WorldOf(chara);
-}
-
 // Counts a start's command walk as running on the state for its scope.
 class cStartWalk {
 public:
@@ -237,9 +230,8 @@ private:
 
 } // namespace
 
-cStageWorld& WorldOf(cCharaBase& chara)
+cStageWorld& CurrentWorldForFlows()
 {
-    if (chara.m_pWorld) return *chara.m_pWorld;
     if (cStageWorld* w = CurrentWorld()) return *w;
     throw std::logic_error("a character outside any stage world ran its flows");
 }
@@ -434,7 +426,7 @@ void BeginCommand(cCharaBase& chara, cFlowState& flow, cCommandState& s)
 
 int StepCommand(cCharaBase& chara, cFlowState& /*flow*/, cCommandState& s)
 {
-    WorldOfChara(chara).m_Cur.m_pCurCmd = &s;
+    WorldOf(chara).m_Cur.m_pCurCmd = &s;
     RunCommand(chara, s);
     s.m_nRemaining = WrapSub(s.m_nRemaining, 1);
     if (s.m_nRemaining > 0) return 0;
@@ -489,7 +481,7 @@ int StartFlow(cCharaBase& chara, cFlowState& fs)
 
 int StepFlow(cCharaBase& chara, cFlowState& fs)
 {
-    WorldOfChara(chara).m_Cur.m_pCurFlow = &fs;
+    WorldOf(chara).m_Cur.m_pCurFlow = &fs;
     fs.m_bBreak = 0;
     // The bound is read again after every command; the walk never passes the list end.
     for (int32_t i = 0; i <= fs.m_nCurCmd && static_cast<size_t>(i) < fs.m_Commands.size(); ++i) {
@@ -568,7 +560,7 @@ void UpdateFlowAnimeCues(cCharaBase& chara)
 
 int RunFlowPass(cCharaBase& chara, int bDying)
 {
-    cStageWorld& w = WorldOfChara(chara);
+    cStageWorld& w = WorldOf(chara);
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
     // Most characters' flows have no animation cues at all.

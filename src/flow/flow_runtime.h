@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "play/chara_base.h"
 #include "play/flow_port.h"
 
 namespace tv {
@@ -72,8 +73,15 @@ void RemoveFlow(cCharaBase& chara, int nIndex);
 // id 0: every flow, answering 0.
 int RemoveFlowsById(cCharaBase& chara, int nId);
 
-// The world of a character (its own, else the current one).
-cStageWorld& WorldOf(cCharaBase& chara);
+// The current world, for a character without one of its own (an error when no stage
+// runs).
+cStageWorld& CurrentWorldForFlows();
+// The world of a character (its own, else the current one). Asked at every flow and
+// command: its own world is looked at inline.
+inline cStageWorld& WorldOf(cCharaBase& chara)
+{
+    return chara.m_pWorld ? *chara.m_pWorld : CurrentWorldForFlows();
+}
 
 // A close has reached the play screen while a wait ran: the game thread is on its way
 // out, and commands that would show something or wait again do nothing.

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-
 #include "play/chara.h"
 #include "graphics/dd_blt.h"
 #include "graphics/dd_helpers.h"
