@@ -136,25 +136,6 @@ int ClampTo(int v, int lo, int hi)
 
 // Sample i of a walk from start in steps, kept at or below hi; hit sizes come from
 // data, so the walk is widened against overflow.
-// The sample coordinates of one test, on the stack: a giant's scale byte is signed, so
-// there are at most 129 of them (a larger count, from another body, goes to the heap).
-class cSamples {
-public:
-    explicit cSamples(int n)
-    {
-        if (n > kLocal) m_Heap.resize(static_cast<size_t>(n));
-        m_p = n > kLocal ? m_Heap.data() : m_Local;
-    }
-    int& operator[](int i) { return m_p[i]; }
-    const int* data() const { return m_p; }
-
-private:
-    static constexpr int kLocal = 130;
-    int m_Local[kLocal];
-    std::vector<int> m_Heap;
-    int* m_p;
-};
-
 int SampleAt(int start, int i, int step, int hi)
 {
     const int64_t v = static_cast<int64_t>(start) + static_cast<int64_t>(i) * step;
@@ -174,15 +155,19 @@ bool DeadlyFlier(const cObjBase& obj)
 
 } // namespace
 
-int cBlockWorld::PickAlongRow(int nRow, const int* samples, int nCount, int nCentre, int nGroup)
+template <typename Sample>
+int cBlockWorld::PickAlongRow(int nRow, int nCount, int nCentre, int nGroup, Sample sample)
 {
-    int best = CellIndex(samples[0] >> 5, nRow);
+    const int cy = ClampCellY(nRow);
+    const int first = sample(0);
+    int best = ClampedCellIndex(ClampCellX(first >> 5), cy);
     int bestAnswer = Answer(best, nGroup);
-    int bestDist = std::abs(samples[0] - nCentre);
+    int bestDist = std::abs(first - nCentre);
     for (int i = 1; i < nCount; ++i) {
-        const int cell = CellIndex(samples[i] >> 5, nRow);
+        const int x = sample(i);
+        const int cell = ClampedCellIndex(ClampCellX(x >> 5), cy);
         const int answer = Answer(cell, nGroup);
-        const int dist = std::abs(samples[i] - nCentre);
+        const int dist = std::abs(x - nCentre);
         if (answer > bestAnswer || (answer == bestAnswer && dist < bestDist)) {
             best = cell;
             bestAnswer = answer;
@@ -227,27 +212,9 @@ int cBlockWorld::FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1
         return best;
     }
     if (y1 == (y2 > maxY ? maxY : y2)) {
-        // PickAlongRow's choice, sample by sample: the strongest answer, the sample
-        // nearest the centre among equal ones, the first among equally near ones.
         const int step = obj.m_nBaseW - 1;
-        const int cy = ClampCellY(y1 >> 5);
-        const int centre = (x1 + x2) >> 1;
-        const int first = SampleAt(x1, 0, step, maxX);
-        int best = ClampedCellIndex(ClampCellX(first >> 5), cy);
-        int bestAnswer = Answer(best, obj.m_nGroup);
-        int bestDist = std::abs(first - centre);
-        for (int i = 1; i < n; ++i) {
-            const int sample = SampleAt(x1, i, step, maxX);
-            const int cell = ClampedCellIndex(ClampCellX(sample >> 5), cy);
-            const int answer = Answer(cell, obj.m_nGroup);
-            const int dist = std::abs(sample - centre);
-            if (answer > bestAnswer || (answer == bestAnswer && dist < bestDist)) {
-                best = cell;
-                bestAnswer = answer;
-                bestDist = dist;
-            }
-        }
-        return best;
+        return PickAlongRow(y1 >> 5, n, (x1 + x2) >> 1, obj.m_nGroup,
+                            [&](int i) { return SampleAt(x1, i, step, maxX); });
     }
     return 0;
 }
@@ -262,15 +229,11 @@ int cBlockWorld::FindBlockAlongBottom(cBlockBody& body)
     const int step = obj.m_nW / (count - 1);
     const int left = Trunc(obj.m_dX);
     const int right = Trunc(obj.m_dX2);
-    cSamples samples(count);
     // The hero is kept inside the map, so the first sample is clamped only as a guard.
-    samples[0] = ClampTo(left, 0, maxX);
-    for (int i = 1; i < count; ++i) {
-        samples[i] = (i == count - 1) ? ClampTo(right, INT32_MIN, maxX)
-                                                           : SampleAt(left, i, step, maxX);
-    }
-    return PickAlongRow(Trunc(obj.m_dY2) >> 5, samples.data(), count,
-                        WrapAdd(left, right) >> 1, obj.m_nGroup);
+    return PickAlongRow(Trunc(obj.m_dY2) >> 5, count, WrapAdd(left, right) >> 1, obj.m_nGroup, [&](int i) {
+        if (i == 0) return ClampTo(left, 0, maxX);
+        return i == count - 1 ? ClampTo(right, INT32_MIN, maxX) : SampleAt(left, i, step, maxX);
+    });
 }
 
 int cBlockWorld::StrongestCornerBlock(int cx1, int cy1, int cx2, int cy2, int nGroup)

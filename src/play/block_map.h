@@ -176,7 +176,11 @@ public:
 private:
     // FindBlockInSpan for the body's object and giant scale, already looked up.
     int FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1, int x2, int y2);
-    int PickAlongRow(int nRow, const int* samples, int nCount, int nCentre, int nGroup);
+    // The decisive cell along row nRow of the samples sample(0) .. sample(nCount - 1),
+    // each answered in turn: the strongest answer, the sample nearest nCentre among
+    // equal ones, the first among equally near ones.
+    template <typename Sample>
+    int PickAlongRow(int nRow, int nCount, int nCentre, int nGroup, Sample sample);
     bool MayLand(const cObjBase& obj) const;
 
     std::vector<BlockCell>& m_Map;
