@@ -6,9 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-dir=build; extra=()
+# Debug information is line tables only: a failure's stack still names files and lines,
+# and the build tree is a quarter of the size (a full one is over 2 GB, too much for a
+# small CI disk with the sanitizer builds after it).
+dir=build; extra=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 if [ "${1:-}" = "--asan" ]; then
-  dir=build-asan; extra=(-DTV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  dir=build-asan; extra=(-DTV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 fi
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
