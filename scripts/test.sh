@@ -8,10 +8,12 @@ bash scripts/install-deps.sh
 
 # Debug information is line tables only: a failure's stack still names files and lines,
 # and the build tree is a quarter of the size (a full one is over 2 GB, too much for a
-# small CI disk with the sanitizer builds after it).
+# small CI disk with the sanitizer builds after it). The sanitizer build keeps its
+# assertions and is optimised a little (-O1): unoptimised, its tree is twice the size
+# and its tests take three times as long, for the same checks.
 dir=build; extra=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 if [ "${1:-}" = "--asan" ]; then
-  dir=build-asan; extra=(-DTV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+  dir=build-asan; extra=(-DTV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
 fi
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
