@@ -247,6 +247,7 @@ TEST_F(DemoRun, HostileStageSettingsArePlayedInRangeWithOneReportLineEach)
              s.m_dBaseGravity = -1e300;
          },
          "Stage: a speed level of -1 is played with 1\n"},
+        {"level 0", [](cStageData& s) { s.m_nSpeedLevel = 0; }, "Stage: a speed level of 0 is played with 1\n"},
         {"NaN gravity", [](cStageData& s) { s.m_dBaseGravity = std::nan(""); },
          "Stage: a base gravity of nan is played with 0.4\n"},
         {"INT_MIN height", [](cStageData& s) { s.m_nHeroBlockH = INT32_MIN; },
