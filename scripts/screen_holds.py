@@ -15,7 +15,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare_bmp import read_bmp, write_bmp  # noqa: E402
+from compare_bmp import read_bmp, two_files, write_bmp  # noqa: E402
 
 
 def read_xwd(path):
@@ -77,20 +77,11 @@ def scaled_from(picture, frame):
 
 
 def main(argv):
-    args = list(argv[1:])
-    save = frame_path = None
-    if "--save" in args:
-        i = args.index("--save")
-        save = args[i + 1]
-        del args[i:i + 2]
-    if "--frame" in args:
-        i = args.index("--frame")
-        frame_path = args[i + 1]
-        del args[i:i + 2]
-    if len(args) != 2:
-        print(__doc__, file=sys.stderr)
+    parsed = two_files(argv, ("--save", "--frame"), __doc__)
+    if parsed is None:
         return 2
-    screen_path, picture_path = args
+    (screen_path, picture_path), options = parsed
+    save, frame_path = options["--save"], options["--frame"]
     try:
         screen = read_xwd(screen_path)
         picture = read_bmp(picture_path)
