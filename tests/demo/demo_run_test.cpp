@@ -334,8 +334,10 @@ TEST_F(DemoRun, TheStagesMusicLoopsForAsLongAsTheStageLasts)
         if (!play || !play->World()) return;
         if (stageFrame++ == 0) stageStart = device.Captured().size();
         attemptFrames = play->World()->m_nFrames;
-        // Real time for the decoder to keep ahead of a program clock that runs faster.
-        RealSleepMs(1);
+        // Real time for the decoder to keep ahead of a program clock that runs faster
+        // (its ring holds two seconds: a stall of a quarter of a second still leaves
+        // it time to catch up).
+        RealSleepMs(2);
     };
     ScriptedRun("WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n", demo::kDemoStageFiles[0], {}, {}, observer,
                 31 * kFps + 200);
