@@ -17,7 +17,7 @@ bool g_bCondsHold = true;
 // Records the triggers and answers the condition lists as the test says.
 class cRecordingReactions final : public cBlockReactions {
 public:
-    bool BlockConditionsHold(BlockCell&) override { return g_bCondsHold; }
+    bool BlockConditionsHold(const cBlockDef&, bool) override { return g_bCondsHold; }
     void FireTrigger(cObjBase&, int n) override { g_Fired.push_back(n); }
 };
 cRecordingReactions g_Reactions;
@@ -39,7 +39,7 @@ public:
         m_bAirborne = 0;
         PushOntoBlockTop(*this);
         ClampMoveY();
-        for (int t : {9, 13, 15}) FireBlockTrigger(*this, t);
+        for (int t : {9, 13, 15}) g_Reactions.FireTrigger(*this, t);
     }
     void HitCeiling() override
     {
@@ -47,7 +47,7 @@ public:
         m_bHitTop = 1;
         PushBelowBlock(*this);
         ClampMoveY();
-        for (int t : {9, 13, 14}) FireBlockTrigger(*this, t);
+        for (int t : {9, 13, 14}) g_Reactions.FireTrigger(*this, t);
     }
     void RefreshScreenRect() override { UpdateScreenRect(m_X, m_Y); }
     void OnHeroFallDelay() override { ++m_nFallCalls; }
@@ -74,14 +74,12 @@ protected:
         test::cLoggedGameRootFixture::SetUp();
         g_Fired.clear();
         g_bCondsHold = true;
-        ConnectBlockReactions(&g_Reactions);
         g_SystemData.m_bCompat677 = 0;
         g_SystemData.m_bCompat793 = 0;
         m_Stage = test::TinyStage(4, 4);
     }
     void TearDown() override
     {
-        ConnectBlockReactions(nullptr);
         g_SystemData.m_bCompat677 = 0;
         g_SystemData.m_bCompat793 = 0;
         test::cLoggedGameRootFixture::TearDown();
@@ -91,7 +89,7 @@ protected:
         SetUpScrollAxes(m_X, m_Y, m_Stage);
         m_X.m_dPos = 0;
         m_Y.m_dPos = 0;
-        ASSERT_TRUE(BuildBlockMap(m_Map, m_Stage, m_X, m_Y));
+        ASSERT_TRUE(m_Map.Build(m_Stage, m_X, m_Y));
     }
     // A 16 x 24 walker of the given kind.
     cTestBody Body(int kind)
@@ -101,11 +99,11 @@ protected:
         return b;
     }
     cBlockWorld World() { return cBlockWorld(m_Map, m_X, m_Y, 1, 8, g_SystemData); }
-    BlockCell* CellAt(int cx, int cy) { return &m_Map[static_cast<size_t>(cx + (cy << m_X.m_nShift))]; }
+    BlockCellRef CellAt(int cx, int cy) { return m_Map.Ref(cx + (cy << m_X.m_nShift)); }
 
     cStageData m_Stage;
     ScrollAxis m_X, m_Y;
-    std::vector<BlockCell> m_Map;
+    cBlockMap m_Map{g_Reactions};
 };
 
 TEST_F(BlockMapTest, LayoutBorderPitchAndPlacementCells)
@@ -118,18 +116,18 @@ TEST_F(BlockMapTest, LayoutBorderPitchAndPlacementCells)
     ASSERT_EQ(24u * 32u, m_Map.size());
     cBlockWorld w = World();
     EXPECT_EQ(11 + (12 << 5), w.CellIndexAtDot(352, 384));
-    EXPECT_EQ(1, m_Map[11 + (12 << 5)].m_Def.m_byHit);
+    EXPECT_EQ(1, m_Map.Def(11 + (12 << 5)).m_byHit);
     size_t placed = 0;
-    for (const BlockCell& c : m_Map) {
-        if (c.m_Def.m_byHit != 0) ++placed;
-        else EXPECT_EQ(0, c.m_Def.m_wGraphicIndex);
+    for (int i = 0; i < static_cast<int>(m_Map.size()); ++i) {
+        if (m_Map.Def(i).m_byHit != 0) ++placed;
+        else EXPECT_EQ(0, m_Map.Def(i).m_wGraphicIndex);
     }
     // The border band takes placements too; only the three outside the map are dropped.
     EXPECT_EQ(6u, placed);
-    EXPECT_EQ(1, m_Map[9 + (10 << 5)].m_Def.m_byHit);
-    EXPECT_EQ(2, m_Map[10 + (14 << 5)].m_Def.m_byHit);
-    EXPECT_EQ(1, m_Map[0].m_Def.m_byHit);
-    EXPECT_EQ(1, m_Map[23 + (23 << 5)].m_Def.m_byHit);
+    EXPECT_EQ(1, m_Map.Def(9 + (10 << 5)).m_byHit);
+    EXPECT_EQ(2, m_Map.Def(10 + (14 << 5)).m_byHit);
+    EXPECT_EQ(1, m_Map.Def(0).m_byHit);
+    EXPECT_EQ(1, m_Map.Def(23 + (23 << 5)).m_byHit);
     EXPECT_NE(std::string::npos,
               Report().find("3 block placements lie outside the map and were dropped (the first at -11, 0)\n"));
     // Cells beyond the map read the border band, never past the map or across rows.
@@ -152,26 +150,48 @@ TEST_F(BlockMapTest, AnswerOfACellPerGroup)
         {1, -1, false, false, 3, 1},   // no list: never asked
         {200, -1, false, true, 3, -56}, // a signed byte: weaker than passing
     };
+    Build();
     for (const auto& c : cases) {
-        BlockCell cell;
-        cell.m_Def = test::PlacedBlock(0, 0, c.answer, c.passGroup);
-        if (c.conds) cell.m_Def.m_vConds.resize(1);
+        cBlockDef block = test::PlacedBlock(0, 0, c.answer, c.passGroup);
+        if (c.conds) block.m_vConds.resize(1);
+        m_Map.SetCell(5, m_Map.CellOf(block));
         g_bCondsHold = c.holds;
-        EXPECT_EQ(c.want, cell.CheckConditions(c.group)) << int(c.answer) << " " << int(c.passGroup);
+        EXPECT_EQ(c.want, m_Map.Answer(5, c.group)) << int(c.answer) << " " << int(c.passGroup);
     }
 }
 
-TEST_F(BlockMapTest, WithoutReactionsConditionedBlocksPassAndTriggersGoNowhere)
+// A map asks the reactions it was made with and no others: those of another map, or
+// of whichever stage runs, hear nothing of it.
+TEST_F(BlockMapTest, EachMapAsksTheReactionsItWasMadeWith)
 {
-    ConnectBlockReactions(nullptr);
-    BlockCell cell;
-    cell.m_Def = test::PlacedBlock(0, 0, 1, -1);
-    cell.m_Def.m_vConds.resize(1);
-    EXPECT_EQ(BLOCK_PASS, cell.CheckConditions(3));
-    cell.m_Def.m_vConds.clear();
-    EXPECT_EQ(BLOCK_SOLID, cell.CheckConditions(3));
-    cTestBody b = Body(0);
-    FireBlockTrigger(b, TRIGGER_HIT_BLOCK);
+    struct cOwn final : cBlockReactions {
+        bool BlockConditionsHold(const cBlockDef&, bool bLatched) override
+        {
+            m_Latches.push_back(bLatched);
+            return false;
+        }
+        void FireTrigger(cObjBase&, int n) override { m_Fired.push_back(n); }
+        std::vector<bool> m_Latches;
+        std::vector<int> m_Fired;
+    } own;
+    cBlockMap other(own);
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};
+    m_Stage.m_Blocks[0].m_vConds.resize(1);
+    Build();
+    ASSERT_TRUE(other.Build(m_Stage, m_X, m_Y));
+    const int cell = 11 + (12 << 5);
+    EXPECT_EQ(BLOCK_PASS, other.Answer(cell, 3));   // its own reactions: the list fails
+    EXPECT_EQ(BLOCK_SOLID, m_Map.Answer(cell, 3));  // the fixture's: it holds, and latches
+    EXPECT_EQ(BLOCK_SOLID, m_Map.Answer(cell, 3));
+    EXPECT_TRUE(m_Map.Cell(cell).Latched());
+    EXPECT_FALSE(other.Cell(cell).Latched());
+    EXPECT_EQ(std::vector<bool>{false}, own.m_Latches);
+    // A wall met through the other map fires its triggers there only.
+    other.SetCell(cell, other.CellOf(test::PlacedBlock(0, 0, 1)));
+    cTestBody b = Body(1);
+    b.Put(340, 365);   // right edge 355, in the wall's column
+    EXPECT_EQ(0, cBlockWorld(other, m_X, m_Y, 1, 8, g_SystemData).BlockTestRight(b));
+    EXPECT_EQ((std::vector<int>{9, 10, 12}), own.m_Fired);
     EXPECT_TRUE(g_Fired.empty());
 }
 
@@ -357,7 +377,7 @@ TEST_F(BlockMapTest, GroundGraceBeforeFalling)
     hero.Put(356, 365);
     for (int i = 0; i < 7; ++i) w.BlockTestDown(hero);
     EXPECT_EQ(0, hero.m_bAirborne);
-    EXPECT_EQ(nullptr, hero.m_pFloorBlock);
+    EXPECT_FALSE(hero.m_pFloorBlock);
     w.BlockTestDown(hero);
     EXPECT_EQ(1, hero.m_bAirborne);
     EXPECT_EQ(1, hero.m_nFallCalls);
@@ -484,7 +504,7 @@ TEST_F(BlockMapTest, AMapTooLargeIsRefusedWithTheBox)
 {
     m_Stage = test::TinyStage(8192, 8192);
     SetUpScrollAxes(m_X, m_Y, m_Stage);
-    EXPECT_FALSE(BuildBlockMap(m_Map, m_Stage, m_X, m_Y));
+    EXPECT_FALSE(m_Map.Build(m_Stage, m_X, m_Y));
     EXPECT_TRUE(m_Map.empty());
     ASSERT_EQ(1u, m_pBoxes->Count());
     EXPECT_EQ("メモリ不足により、ステージの初期設定に失敗しました！", m_pBoxes->Boxes()[0].m_strText);
