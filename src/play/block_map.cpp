@@ -92,7 +92,7 @@ const BlockCell& cBlockMap::BadCell(int nIndex) const
 
 BlockCellRef cBlockMap::Ref(int nIndex)
 {
-    return BlockCellRef(this, &CheckedCell(nIndex) - m_Cells.data());
+    return BlockCellRef(this, static_cast<int>(&CheckedCell(nIndex) - m_Cells.data()));
 }
 
 bool cBlockMap::CellConditionsHold(BlockCell& cell)

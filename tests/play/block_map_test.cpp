@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <string>
+#include <type_traits>
+#include <utility>
+
 #include "play/obj_base.h"
 #include "play/play_geometry.h"
 #include "screens/system_data.h"
@@ -10,6 +15,23 @@
 
 namespace tv {
 namespace {
+
+// Nothing but the map changes a cell: it hands cells and definitions out read-only, a
+// cell has no member anyone else may set, and a map is never replaced whole (which
+// would leave its serial behind).
+template <class M>
+concept WritesThroughCell = requires(M& m, BlockCell c) { m.Cell(0) = c; };
+template <class C>
+concept SetsCellDefinition = requires(C& c) { c.m_uDef = 1u; };
+template <class C>
+concept SetsCellLatch = requires(C& c) { c.m_uLatch = 1u; };
+static_assert(std::is_same_v<decltype(std::declval<cBlockMap&>().Cell(0)), const BlockCell&>);
+static_assert(std::is_same_v<decltype(std::declval<cBlockMap&>().Def(0)), const cBlockDef&>);
+static_assert(std::is_same_v<decltype(std::declval<BlockCellRef&>().Def()), const cBlockDef&>);
+static_assert(!WritesThroughCell<cBlockMap>);
+static_assert(!SetsCellDefinition<BlockCell> && !SetsCellLatch<BlockCell>);
+static_assert(!std::is_copy_assignable_v<cBlockMap> && !std::is_move_assignable_v<cBlockMap>);
+static_assert(!std::is_copy_constructible_v<cBlockMap>);
 
 std::vector<int> g_Fired;
 bool g_bCondsHold = true;
@@ -509,6 +531,79 @@ TEST_F(BlockMapTest, AMapTooLargeIsRefusedWithTheBox)
     ASSERT_EQ(1u, m_pBoxes->Count());
     EXPECT_EQ("メモリ不足により、ステージの初期設定に失敗しました！", m_pBoxes->Boxes()[0].m_strText);
     EXPECT_TRUE(IsCloseRequested());
+}
+
+// The map's memory: four bytes a cell and each distinct block definition once, within
+// a budget in bytes beyond which the stage is refused with the out-of-memory box.
+TEST_F(BlockMapTest, CellsAreCompactAndTheBudgetRefusesAStageBeyondIt)
+{
+    EXPECT_EQ(4u, sizeof(BlockCell));
+    // Distinct definitions (their names differ) along the first row of a 100 x 100 stage.
+    auto distinct = [](cStageData& s, int n) {
+        for (int i = 0; i < n; ++i) {
+            s.m_Blocks.push_back(test::PlacedBlock(i, 0, 1));
+            s.m_Blocks.back().m_strName = "block " + std::to_string(i);
+        }
+    };
+    // The same definition everywhere in the first row.
+    auto same = [](cStageData& s, int n) {
+        for (int i = 0; i < n; ++i) s.m_Blocks.push_back(test::PlacedBlock(i, 0, 1));
+    };
+    const size_t cells = 120 * 128;   // (100 + 20) rows of the 128-cell pitch
+    struct sCase {
+        const char* what;
+        void (*place)(cStageData&, int);
+        int n;
+        size_t budget;
+        bool built;
+    } cases[] = {
+        {"one block", same, 1, kBlockMapBudget, true},
+        {"a row of the same block", same, 100, kBlockMapBudget, true},
+        {"a row of distinct blocks", distinct, 100, kBlockMapBudget, true},
+        {"the cells alone beyond the budget", same, 1, cells * 4 - 1, false},
+        {"the cells within, the distinct blocks beyond", distinct, 100, cells * 4 + 20 * sizeof(cBlockDef), false},
+    };
+    size_t oneBlock = 0;
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pBoxes->Clear();
+        ResetCloseRequestsForTest();
+        m_Stage = test::TinyStage(100, 100);
+        c.place(m_Stage, c.n);
+        SetUpScrollAxes(m_X, m_Y, m_Stage);
+        ASSERT_EQ(cells, static_cast<size_t>(m_Y.m_nCells) * static_cast<size_t>(m_X.m_nPitch));
+        EXPECT_EQ(c.built, m_Map.Build(m_Stage, m_X, m_Y, c.budget));
+        if (!c.built) {
+            EXPECT_TRUE(m_Map.empty());
+            ASSERT_EQ(1u, m_pBoxes->Count());
+            EXPECT_EQ("メモリ不足により、ステージの初期設定に失敗しました！", m_pBoxes->Boxes()[0].m_strText);
+            EXPECT_TRUE(IsCloseRequested());
+            continue;
+        }
+        EXPECT_EQ(cells, m_Map.size());
+        EXPECT_LE(m_Map.Bytes(), c.budget);
+        EXPECT_EQ(1, m_Map.Def(10 + 10 * 128).m_byHit);
+        EXPECT_EQ(c.n > 1 ? 1 : 0, m_Map.Def(20 + 10 * 128).m_byHit);
+        if (c.n == 1) oneBlock = m_Map.Bytes();
+        // A block placed again and again is one definition.
+        if (c.place == same) EXPECT_EQ(oneBlock, m_Map.Bytes());
+        if (c.place == distinct) EXPECT_GT(m_Map.Bytes(), oneBlock + 99 * sizeof(cBlockDef));
+        EXPECT_EQ(0u, m_pBoxes->Count());
+    }
+}
+
+// A small stage file whose width and height say 3,000 blocks: its map is a few tens of
+// megabytes, well within the budget, and plays.
+TEST_F(BlockMapTest, AThreeThousandBlockSquareStageFitsTheBudget)
+{
+    m_Stage = test::TinyStage(3000, 3000);
+    m_Stage.m_Blocks = {test::PlacedBlock(2999, 2999, 1), test::PlacedBlock(0, 0, 2)};
+    Build();
+    EXPECT_EQ(size_t(3020) * 4096, m_Map.size());
+    EXPECT_LT(m_Map.Bytes(), size_t(3020) * 4096 * 4 + 4096);
+    EXPECT_LT(m_Map.Bytes(), kBlockMapBudget / 8);
+    EXPECT_EQ(1, m_Map.Def(3009 + (3009 << 12)).m_byHit);
+    EXPECT_EQ(2, m_Map.Def(10 + (10 << 12)).m_byHit);
 }
 
 } // namespace
