@@ -592,6 +592,35 @@ TEST_F(BlockMapTest, CellsAreCompactAndTheBudgetRefusesAStageBeyondIt)
     }
 }
 
+// Blocks summoned over and over during play add to the map's list of definitions only
+// the first time each is seen, and a cell put back keeps the latch it had.
+TEST_F(BlockMapTest, SummonedBlocksJoinTheListOnceAndACellPutBackIsAsItWas)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};
+    m_Stage.m_Blocks[0].m_vConds.resize(1);
+    Build();
+    const int placed = 11 + (12 << 5);
+    ASSERT_EQ(BLOCK_SOLID, m_Map.Answer(placed, 3));   // its list holds: latched
+    const BlockCell saved = m_Map.Cell(placed);
+    ASSERT_TRUE(saved.Latched());
+    cBlockDef wall = test::PlacedBlock(0, 0, 2);
+    m_Map.SetCell(placed, m_Map.CellOf(wall));
+    const size_t bytes = m_Map.Bytes();
+    const uint64_t serial = m_Map.Serial();
+    for (int i = 0; i < 1000; ++i) m_Map.SetCell(i % 64, m_Map.CellOf(wall));
+    EXPECT_EQ(bytes, m_Map.Bytes());
+    EXPECT_EQ(serial + 1000, m_Map.Serial());
+    EXPECT_EQ(BLOCK_DEADLY, m_Map.Answer(placed, 3));
+    EXPECT_FALSE(m_Map.Cell(placed).Latched());
+    m_Map.SetCell(placed, saved);
+    EXPECT_TRUE(m_Map.Cell(placed).Latched());
+    EXPECT_EQ(1u, m_Map.Def(placed).m_vConds.size());
+    // Outside the map nothing changes, and the serial stays.
+    m_Map.SetCell(-1, m_Map.CellOf(wall));
+    m_Map.SetCell(static_cast<int>(m_Map.size()), m_Map.CellOf(wall));
+    EXPECT_EQ(serial + 1001, m_Map.Serial());
+}
+
 // A small stage file whose width and height say 3,000 blocks: its map is a few tens of
 // megabytes, well within the budget, and plays.
 TEST_F(BlockMapTest, AThreeThousandBlockSquareStageFitsTheBudget)
