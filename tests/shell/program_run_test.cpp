@@ -2,9 +2,8 @@
 // the status it ends with when it cannot run, and a run that can.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,85 +13,21 @@
 #include <vector>
 
 #include "support/game_folder.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace tv {
 namespace {
 
-struct sProgramRun {
-    int nCode = -1;        // the exit status; -1 when it did not exit by itself
-    std::string strErr;    // what it wrote to stderr
-    std::string strOut;    // what it wrote to stdout
-};
+using test::sProgramRun;
+using test::WaitProgram;
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Starts the program with args; env holds "NAME=value" to set and "NAME" to remove.
-// Its stdout and stderr go to files in scratch.
+// Starts this build's program with args; env holds "NAME=value" to set and "NAME" to
+// remove.
 pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const test::cTempDir& scratch)
 {
-    const std::string errPath = scratch / "stderr.txt";
-    const std::string outPath = scratch / "stdout.txt";
-    std::vector<std::string> argStore{TV_PROGRAM_PATH};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& change : env) replaced |= change.substr(0, change.find('=')) == name;
-        if (!replaced) envStore.push_back(entry);
-    }
-    for (const std::string& change : env)
-        if (change.find('=') != std::string::npos) envStore.push_back(change);
-    std::vector<char*> envp;
-    for (std::string& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    // Only system calls in the child: the test process has threads.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_RDWR);
-        if (fd < 0 || out < 0 || null < 0) _exit(126);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(fd, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for the program started by StartProgram (killing it after boundMs, as one that
-// did not exit by itself) and collects what it wrote.
-sProgramRun WaitProgram(pid_t pid, const test::cTempDir& scratch, int boundMs = 120000)
-{
-    sProgramRun run;
-    int status = 0;
-    pid_t ended = 0;
-    for (int waited = 0; pid > 0 && waited < boundMs && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++waited)
-        usleep(1000);
-    if (pid > 0 && ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    } else if (ended == pid && WIFEXITED(status)) {
-        run.nCode = WEXITSTATUS(status);
-    }
-    run.strErr = ReadWhole(scratch / "stderr.txt");
-    run.strOut = ReadWhole(scratch / "stdout.txt");
-    return run;
+    return test::StartProgram({TV_PROGRAM_PATH, args, env}, scratch);
 }
 
 sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
