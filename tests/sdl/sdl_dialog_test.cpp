@@ -222,35 +222,41 @@ TEST_F(SdlDialog, HeldEscapeAsksOnceAndItsRepeatsAreNoAnswer)
                 for (int i = 0; i < 5; ++i) escape(SDL_KEYDOWN, true);
                 escape(SDL_KEYUP, false);
             };
-            if (!until([&] { return g_uFramesPresented.load() >= 10; })) return;
-            escape(SDL_KEYDOWN, false);
-            if (c.beforeTheQuestion) repeatsAndUp();
-            if (!until([&] { return questionShown.load() > 0; })) return;
-            if (!c.beforeTheQuestion) {
-                const int keys = host.m_nKeys.load();
-                repeatsAndUp();
-                // Until the dialogs were given the six, and one frame more was shown
-                // (or the question closed).
-                until([&] { return host.m_nKeys.load() >= keys + 6; });
-                const int shown = host.m_nShown.load();
-                until([&] { return host.m_nShown.load() > shown || host.m_nClosed.load() > 0; });
-                openAfterRepeats = host.m_nOpened.load() - host.m_nClosed.load();
-                test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
-            } else {
-                test::PushClick(window.Handle(), noX, noY);
-                if (!until([&] { return host.m_nClosed.load() > 0; })) return;
-                const uint64_t frames = g_uFramesPresented.load();
-                until([&] { return g_uFramesPresented.load() >= frames + 20; });
-                opensAfterNo = host.m_nOpened.load();
-                // A new press asks again, and Enter answers Yes.
-                const int shown = questionShown.load();
-                test::PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-                if (!until([&] { return questionShown.load() > shown && host.m_nOpened.load() == 2; })) return;
-                test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
+            auto script = [&] {
+                if (!until([&] { return g_uFramesPresented.load() >= 10; })) return;
+                escape(SDL_KEYDOWN, false);
+                if (c.beforeTheQuestion) repeatsAndUp();
+                if (!until([&] { return questionShown.load() > 0; })) return;
+                if (!c.beforeTheQuestion) {
+                    const int keys = host.m_nKeys.load();
+                    repeatsAndUp();
+                    // Until the dialogs were given the six, and one frame more was shown
+                    // (or the question closed).
+                    until([&] { return host.m_nKeys.load() >= keys + 6; });
+                    const int shown = host.m_nShown.load();
+                    until([&] { return host.m_nShown.load() > shown || host.m_nClosed.load() > 0; });
+                    openAfterRepeats = host.m_nOpened.load() - host.m_nClosed.load();
+                    test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
+                } else {
+                    test::PushClick(window.Handle(), noX, noY);
+                    if (!until([&] { return host.m_nClosed.load() > 0; })) return;
+                    const uint64_t frames = g_uFramesPresented.load();
+                    until([&] { return g_uFramesPresented.load() >= frames + 20 || host.m_nOpened.load() > 1; });
+                    opensAfterNo = host.m_nOpened.load();
+                    // A new press asks again, and Enter answers Yes.
+                    const int shown = questionShown.load();
+                    test::PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+                    if (!until([&] { return questionShown.load() > shown && host.m_nOpened.load() == 2; })) return;
+                    test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
+                }
+            };
+            script();
+            // A run the answers did not end is closed without a question (again and
+            // again, should questions keep coming).
+            for (int i = 0; i < 15000 && !done; ++i) {
+                if (i >= 5000 && i % 100 == 0) RaiseCloseSignalForTest();
+                RealSleepMs(1);
             }
-            // A run the answers did not end is closed without a question.
-            for (int i = 0; i < 5000 && !done; ++i) RealSleepMs(1);
-            if (!done) RaiseCloseSignalForTest();
         });
         const int code = WinMain(run.m_Options, window, window.Presenter());
         done = true;
