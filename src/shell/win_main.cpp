@@ -41,7 +41,11 @@ bool TakeOverFromRunningCopy(cInstanceLock& lock, const std::string& lockPath,
     int answer = MesBox("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you "
                         "like to restart the game?",
                         "二重起動", MB_YESNO);
-    AppendReportLog("another copy runs on this game folder: %s", answer == IDYES ? "restart it" : "do not start");
+    // Whoever started this copy from a terminal, or reads the log later, learns why it
+    // stopped or what became of the running one.
+    const char* choice = answer == IDYES ? "restart it" : "do not start";
+    AppendReportLog("another copy runs on this game folder: %s", choice);
+    std::fprintf(stderr, "trelvane: another copy runs on the game folder %s: %s\n", root.c_str(), choice);
     if (answer != IDYES) return false;
     eAskCloseResult asked = AskRunningCopyToClose(lockPath, root);
     if (asked == eAskCloseResult::Asked || asked == eAskCloseResult::NoHolder) {

@@ -177,6 +177,10 @@ TEST_F(SdlSecondStart, QuestionIsDrawnInAWindowOfItsOwnAndAnsweredThere)
         EXPECT_GT(boxW.load(), 21 * cFakeFontEngine::FullWidth(kUiFontHeight));
         EXPECT_TRUE(m_pBoxes->Texts().empty());   // not left to the desktop's box
         const std::string report = run.m_Dir.ReadFile("Report_Game.txt");
+        // The question's answer is also on stderr and in the report log.
+        const std::string answered = std::string("another copy runs on the game folder ") + root + ": " +
+                                     (c.yes ? "restart it" : "do not start");
+        EXPECT_NE(std::string::npos, err.find(answered)) << err;
         if (c.yes) {
             EXPECT_EQ(0, WaitExit(first, 10000));   // closed by its own close path
             EXPECT_GE(g_uFramesPresented.load(), 20u);
