@@ -16,20 +16,24 @@
 #include <thread>
 #include <vector>
 
+#include "base/host_path.h"
 #include "base/instance_lock.h"
 #include "base/message_box.h"
 #include "base/thread_context.h"
 #include "hosts/headless/headless_presenter.h"
 #include "hosts/headless/headless_window.h"
+#include "kernel/log.h"
 #include "kernel/thread.h"
 #include "platform/audio/mixer.h"
 #include "read_back_host.h"
 #include "sdl_game_run.h"
 #include "shell/scene_fixture.h"
+#include "shell/services.h"
 #include "shell/ui_canvas.h"
 #include "shell/win_main.h"
 #include "support/fake_font_engine.h"
 #include "support/text_runs.h"
+#include "support/u8.h"
 
 namespace tv::test {
 
@@ -200,6 +204,62 @@ TEST_F(SdlSecondStart, QuestionIsDrawnInAWindowOfItsOwnAndAnsweredThere)
             waitpid(first, nullptr, 0);
         }
     }
+}
+
+
+// An error before the game window exists (a window that cannot be made, a running copy
+// that cannot be closed) is drawn the same way, answered by a click on its OK, and still
+// reaches stderr and the report log.
+TEST_F(SdlSecondStart, ErrorBeforeTheGameWindowIsDrawnInAWindowOfItsOwn)
+{
+    cSdlGameRun run("Direct3D=1\nWindowMode=1\nExit\n");
+    SetGameRoot(run.m_Dir.Path().string());
+    ResetLogsForTest();
+    ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    ConnectBoxes();
+    cSdlWindow window;
+    std::atomic<bool> seen{false};
+    std::atomic<int> okX{0}, okY{0}, boxW{0};
+    std::atomic<SDL_Window*> shown{nullptr};
+    cReadBackHost* hostRef = nullptr;
+    cReadBackHost host(window, [&](const std::vector<uint32_t>& pixels, int width) {
+        const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
+        const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
+        std::vector<int> xs;
+        int text = 0, ok = 0;
+        // プログラムの終了に失敗しました。 over OK.
+        if (!FindWordRuns(pixels, width, kUiText, {16 * full}, xs, text) ||
+            !FindWordRuns(pixels, width, kUiText, {2 * half}, xs, ok) || ok <= text)
+            return;
+        okX = xs[0];
+        okY = ok;
+        boxW = width;
+        shown = hostRef->ShownWindow();
+        seen = true;
+    });
+    hostRef = &host;
+    SetDialogHost(&host);
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        for (int i = 0; i < 20000 && !done && !seen; ++i) RealSleepMs(1);
+        if (seen) PushClick(shown, okX, okY);
+    });
+    testing::internal::CaptureStderr();
+    const int answer = ErrorBox("プログラムの終了に失敗しました。");
+    const std::string err = testing::internal::GetCapturedStderr();
+    done = true;
+    player.join();
+    SetDialogHost(nullptr);
+    DisconnectServices();
+    EXPECT_EQ(IDOK, answer);
+    EXPECT_TRUE(seen);
+    EXPECT_LT(boxW.load(), 640);
+    EXPECT_FALSE(window.Exists());
+    EXPECT_TRUE(m_pBoxes->Texts().empty());
+    const std::string utf8 = U8(u8"プログラムの終了に失敗しました。");
+    EXPECT_NE(std::string::npos, err.find(utf8)) << err;
+    EXPECT_NE(std::string::npos, run.m_Dir.ReadFile("Report_Game.txt").find(utf8));
+    ResetLogsForTest();
 }
 
 } // namespace
