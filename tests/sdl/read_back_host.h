@@ -18,8 +18,9 @@ namespace tv::test {
 
 class cReadBackHost final : public cDialogHost {
 public:
-    // seen: each picture read back, width pixels wide, on the UI thread.
-    using Seen = std::function<void(const std::vector<uint32_t>& pixels, int width)>;
+    // seen: each picture read back, width pixels wide, and the window it was read from,
+    // on the UI thread.
+    using Seen = std::function<void(const std::vector<uint32_t>& pixels, int width, SDL_Window* from)>;
     cReadBackHost(cSdlWindow& window, Seen seen) : m_Inner(window), m_fnSeen(std::move(seen)) {}
 
     bool ShowsWithoutGameWindow() const override { return m_Inner.ShowsWithoutGameWindow(); }
@@ -45,7 +46,7 @@ public:
         std::vector<uint32_t> seen(static_cast<size_t>(w) * static_cast<size_t>(h));
         if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, seen.data(), w * 4) != 0) return;
         for (uint32_t& p : seen) p |= 0xFF000000u;
-        m_fnSeen(seen, w);
+        m_fnSeen(seen, w, window);
     }
     void Poll(std::vector<sUiEvent>& out) override
     {
@@ -59,9 +60,6 @@ public:
     std::string ClipboardText() override { return m_Inner.ClipboardText(); }
     void SetClipboardText(const std::string& utf8) override { m_Inner.SetClipboardText(utf8); }
     void WarpMouse(int x, int y) override { m_Inner.WarpMouse(x, y); }
-
-    // The window the dialogs are shown in now (UI thread).
-    SDL_Window* ShownWindow() const { return m_Inner.ShownWindow(); }
 
     std::atomic<int> m_nOpened{0};
     std::atomic<int> m_nClosed{0};

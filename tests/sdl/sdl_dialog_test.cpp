@@ -111,7 +111,7 @@ TEST_F(SdlDialog, BoxesOfTheRunningGameAreDrawnInItsWindowAndAnsweredThere)
     std::atomic<bool> errorSeen{false};
     std::atomic<int> okX{0};
     std::atomic<int> okY{0};
-    test::cReadBackHost host(window, [&](const std::vector<uint32_t>& seen, int width) {
+    test::cReadBackHost host(window, [&](const std::vector<uint32_t>& seen, int width, SDL_Window*) {
         const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
         const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
         std::vector<int> xs;
@@ -194,7 +194,7 @@ TEST_F(SdlDialog, HeldEscapeAsksOnceAndItsRepeatsAreNoAnswer)
         cSdlWindow window;
         std::atomic<int> questionShown{0};
         std::atomic<int> noX{0}, noY{0};
-        test::cReadBackHost host(window, [&](const std::vector<uint32_t>& seen, int width) {
+        test::cReadBackHost host(window, [&](const std::vector<uint32_t>& seen, int width, SDL_Window*) {
             const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
             std::vector<int> xs;
             int y = 0;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,6 +98,30 @@ int WaitExit(pid_t pid, int boundMs)
     return -1;
 }
 
+// The player at the box: once it was seen, answers it (on a thread of its own).
+class cAnswerWhenSeen {
+public:
+    cAnswerWhenSeen(const std::atomic<bool>& seen, std::function<void()> answer)
+        : m_Thread([this, &seen, answer] {
+              for (int i = 0; i < 20000 && !m_bStop && !seen; ++i) RealSleepMs(1);
+              if (seen) answer();
+          })
+    {
+    }
+    ~cAnswerWhenSeen() { Stop(); }
+    cAnswerWhenSeen(const cAnswerWhenSeen&) = delete;
+    cAnswerWhenSeen& operator=(const cAnswerWhenSeen&) = delete;
+    void Stop()
+    {
+        m_bStop = true;
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::thread m_Thread;
+};
+
 class SdlSecondStart : public cShellFixture {
 protected:
     void SetUp() override
@@ -135,8 +160,7 @@ TEST_F(SdlSecondStart, QuestionIsDrawnInAWindowOfItsOwnAndAnsweredThere)
         std::atomic<bool> gameWindowThen{true};
         std::atomic<int> boxW{0}, boxH{0}, noX{0}, noY{0};
         std::atomic<SDL_Window*> shown{nullptr};
-        cReadBackHost* hostRef = nullptr;
-        cReadBackHost host(window, [&](const std::vector<uint32_t>& pixels, int width) {
+        cReadBackHost host(window, [&](const std::vector<uint32_t>& pixels, int width, SDL_Window* from) {
             // The question's lines in the program's font over はい and いいえ.
             const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
             const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
@@ -153,15 +177,11 @@ TEST_F(SdlSecondStart, QuestionIsDrawnInAWindowOfItsOwnAndAnsweredThere)
             boxW = width;
             boxH = static_cast<int>(pixels.size() / static_cast<size_t>(width));
             gameWindowThen = window.Exists();
-            shown = hostRef->ShownWindow();
+            shown = from;
             seen = true;
         });
-        hostRef = &host;
         SetDialogHost(&host);
-        std::atomic<bool> done{false};
-        std::thread player([&] {
-            for (int i = 0; i < 20000 && !done && !seen; ++i) RealSleepMs(1);
-            if (!seen) return;
+        cAnswerWhenSeen player(seen, [&] {
             if (c.yes) PushKey(shown, SDL_SCANCODE_RETURN, SDLK_RETURN);
             else PushClick(shown, noX, noY);
         });
@@ -169,8 +189,7 @@ TEST_F(SdlSecondStart, QuestionIsDrawnInAWindowOfItsOwnAndAnsweredThere)
         testing::internal::CaptureStderr();
         const int code = WinMain(run.m_Options, window, window.Presenter());
         const std::string err = testing::internal::GetCapturedStderr();
-        done = true;
-        player.join();
+        player.Stop();
         SetDialogHost(nullptr);
 
         EXPECT_EQ(0, code) << err;
@@ -221,8 +240,7 @@ TEST_F(SdlSecondStart, ErrorBeforeTheGameWindowIsDrawnInAWindowOfItsOwn)
     std::atomic<bool> seen{false};
     std::atomic<int> okX{0}, okY{0}, boxW{0};
     std::atomic<SDL_Window*> shown{nullptr};
-    cReadBackHost* hostRef = nullptr;
-    cReadBackHost host(window, [&](const std::vector<uint32_t>& pixels, int width) {
+    cReadBackHost host(window, [&](const std::vector<uint32_t>& pixels, int width, SDL_Window* from) {
         const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
         const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
         std::vector<int> xs;
@@ -234,21 +252,15 @@ TEST_F(SdlSecondStart, ErrorBeforeTheGameWindowIsDrawnInAWindowOfItsOwn)
         okX = xs[0];
         okY = ok;
         boxW = width;
-        shown = hostRef->ShownWindow();
+        shown = from;
         seen = true;
     });
-    hostRef = &host;
     SetDialogHost(&host);
-    std::atomic<bool> done{false};
-    std::thread player([&] {
-        for (int i = 0; i < 20000 && !done && !seen; ++i) RealSleepMs(1);
-        if (seen) PushClick(shown, okX, okY);
-    });
+    cAnswerWhenSeen player(seen, [&] { PushClick(shown, okX, okY); });
     testing::internal::CaptureStderr();
     const int answer = ErrorBox("プログラムの終了に失敗しました。");
     const std::string err = testing::internal::GetCapturedStderr();
-    done = true;
-    player.join();
+    player.Stop();
     SetDialogHost(nullptr);
     DisconnectServices();
     EXPECT_EQ(IDOK, answer);
