@@ -66,7 +66,7 @@ private:
     intptr_t OnActivateApp(uintptr_t wParam);
     intptr_t OnMove();
     intptr_t OnSize(uintptr_t wParam);
-    intptr_t OnKeyDown(uintptr_t wParam);
+    intptr_t OnKeyDown(uintptr_t wParam, intptr_t lParam);
     void SaveWindowPlacement();
     void MarkHandedOff();
     void CloseForGood();

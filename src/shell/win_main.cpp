@@ -41,6 +41,11 @@ bool TakeOverFromRunningCopy(cInstanceLock& lock, const std::string& lockPath,
     int answer = MesBox("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you "
                         "like to restart the game?",
                         "二重起動", MB_YESNO);
+    // Whoever started this copy from a terminal, or reads the log later, learns why it
+    // stopped or what became of the running one.
+    const char* choice = answer == IDYES ? "restart it" : "do not start";
+    AppendReportLog("another copy runs on this game folder: %s", choice);
+    std::fprintf(stderr, "trelvane: another copy runs on the game folder %s: %s\n", root.c_str(), choice);
     if (answer != IDYES) return false;
     eAskCloseResult asked = AskRunningCopyToClose(lockPath, root);
     if (asked == eAskCloseResult::Asked || asked == eAskCloseResult::NoHolder) {
@@ -193,11 +198,17 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     AppendReportLog("App : ver %s", kAppVersionText);
     g_bFromEditor = options.bFromEditor ? 1 : 0;
 
+    // The boxes from here on are the program's own, also those before the game window.
+    ConnectBoxes();
+    auto leaveEarly = [](int code) {
+        DisconnectServices();
+        return code;
+    };
     switch (held) {
     case cInstanceLock::eResult::Acquired: break;
     case cInstanceLock::eResult::HeldElsewhere: {
         bool failed = false;
-        if (!TakeOverFromRunningCopy(lock, lockPath, root, failed)) return failed ? kExitFailure : 0;
+        if (!TakeOverFromRunningCopy(lock, lockPath, root, failed)) return leaveEarly(failed ? kExitFailure : 0);
         break;
     }
     case cInstanceLock::eResult::Stopped:   // only a waiting acquire stops
@@ -210,7 +221,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
 
     if (!g_MainWindow.Create(&window)) {
         ErrorBox("ウインドウが生成出来ません！");
-        return kExitFailure;
+        return leaveEarly(kExitFailure);
     }
     g_MainWindow.CentreOnDesktop();
     if (g_bFromEditor) g_MainWindow.NotifyEditorStart();

@@ -239,7 +239,7 @@ intptr_t cMainWindow::WndProc(uint32_t message, uintptr_t wParam, intptr_t lPara
     case WM_PAINT: return 0;   // the platform shows the latest frame again by itself
     case WM_CLOSE: return OnClose();
     case WM_ACTIVATEAPP: return OnActivateApp(wParam);
-    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam, lParam);
     case WM_COMMAND:
     case WM_PALETTECHANGED:
     case WM_QUERYNEWPALETTE:
@@ -288,9 +288,11 @@ intptr_t cMainWindow::OnActivateApp(uintptr_t wParam)
     return 0;
 }
 
-intptr_t cMainWindow::OnKeyDown(uintptr_t wParam)
+intptr_t cMainWindow::OnKeyDown(uintptr_t wParam, intptr_t lParam)
 {
-    if (wParam == VK_ESCAPE) PostToUi(WM_CLOSE, 0, 0);
+    // Only a press asks: the repeats of an Escape still held after the quit question
+    // was answered would ask again and again.
+    if (wParam == VK_ESCAPE && (lParam & kKeyWasDown) == 0) PostToUi(WM_CLOSE, 0, 0);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +128,103 @@ TEST(ProgramRun, SixteenBitWindowedGameRunsUnderTheDummyVideoDriver)
     std::ostringstream report;
     report << in.rdbuf();
     EXPECT_NE(std::string::npos, report.str().find("window, 16 bit")) << report.str();
+}
+
+
+// The README's section that starts with heading (up to the next section).
+std::string ReadmeSection(const std::string& heading)
+{
+    const std::string readme = ReadWhole(TV_README_PATH);
+    const size_t at = readme.find("\n## " + heading + "\n");
+    if (at == std::string::npos) return {};
+    const size_t end = readme.find("\n## ", at + 1);
+    return readme.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+bool NamesWord(const std::string& text, const std::string& word)
+{
+    return std::regex_search(text, std::regex("(^|[^A-Za-z0-9+])" + std::regex_replace(word, std::regex("[+]"), "\\+") +
+                                              "($|[^A-Za-z0-9+])"));
+}
+
+// Whoever reads --help learns the keys the README teaches.
+TEST(ProgramRun, HelpNamesEveryKeyTheReadmeNames)
+{
+    test::cTempDir scratch;
+    const sProgramRun run = RunProgram({"--help"}, {}, scratch);
+    ASSERT_EQ(0, run.nCode);
+    const std::string playing = ReadmeSection("Playing");
+    ASSERT_FALSE(playing.empty());
+    for (const char* key : {"arrow keys", "Z X C V A S D F", "Space", "F1", "F2", "F3", "Escape", "Enter", "Tab",
+                            "Ctrl+C", "Ctrl+X", "Ctrl+V", "Shift", "Home", "End", "Page Up", "Page Down"}) {
+        if (!NamesWord(playing, key)) continue;   // a key the README does not name
+        EXPECT_TRUE(NamesWord(run.strOut, key)) << key << "\n" << run.strOut;
+    }
+}
+
+struct sStatusCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;                  // the exit status
+    const char* said;          // a text stderr holds (or null)
+    bool signalWhenSaid;       // a run that goes on: SIGINT once stderr holds it
+    bool firstCopyRuns;        // another copy plays the game folder meanwhile
+};
+
+// The exit statuses that "How errors reach you" lists are the program's, each for the
+// command lines it names.
+TEST(ProgramRun, ExitStatusesAreTheOnesTheReadmeLists)
+{
+    test::cTempDir scratch;
+    test::cTempDir firstScratch;
+    test::cTempDir game;
+    test::WriteGameFolder(game.Path());
+    test::cTempDir empty;
+    const std::string dir = game.Path().string();
+    const std::string missing = (scratch.Path() / "no such folder").string();
+    const sStatusCase cases[] = {
+        {"help", {"--help"}, 0, nullptr, false, false},
+        {"frames", {"--headless", "--frames", "5", "--game-dir", dir}, 0, nullptr, false, false},
+        {"stage not found", {"--headless", "--frames", "5", "--game-dir", dir, "data\\stg4\\nowhere.stg4"}, 0,
+         "nowhere", false, false},
+        {"headless until Ctrl+C", {"--headless", "--game-dir", dir}, 0, "until Ctrl+C", true, false},
+        {"second start, nobody to say Yes", {"--headless", "--frames", "5", "--game-dir", dir}, 0, nullptr, false, true},
+        {"no game data", {"--headless", "--game-dir", empty.Path().string()}, 1, "No game data", false, false},
+        {"folder that cannot be entered", {"--headless", "--game-dir", missing}, 1, "cannot enter", false, false},
+        {"unknown option", {"--bogus"}, 2, "unknown option --bogus", false, false},
+        {"option without its value", {"--frames"}, 2, "needs a value", false, false},
+        {"bad frame count", {"--frames", "x"}, 2, "--frames takes a count", false, false},
+        {"bad screenshot", {"--screenshot", "12"}, 2, "FRAME:FILE", false, false},
+        {"screenshot without a window", {"--headless", "--screenshot", "1:a.bmp"}, 2, "needs one", false, false},
+    };
+    const std::string howErrors = ReadmeSection("How errors reach you");
+    for (const sStatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(std::string::npos, howErrors.find("status " + std::to_string(c.code))) << howErrors;
+        pid_t first = -1;
+        if (c.firstCopyRuns) {
+            first = StartProgram({"--headless", "--game-dir", dir}, {}, firstScratch);
+            ASSERT_GT(first, 0);
+            for (int i = 0; i < 20000 && game.ReadFile("Report_Game.txt").find("StartUp") == std::string::npos; ++i)
+                usleep(1000);
+        }
+        const pid_t pid = StartProgram(c.args, {}, scratch);
+        ASSERT_GT(pid, 0);
+        if (c.signalWhenSaid) {
+            for (int i = 0; i < 20000 && ReadWhole(scratch / "stderr.txt").find(c.said) == std::string::npos; ++i)
+                usleep(1000);
+            kill(pid, SIGINT);
+        }
+        const sProgramRun run = WaitProgram(pid, scratch, 60000);
+        EXPECT_EQ(c.code, run.nCode) << run.strErr;
+        if (c.said) EXPECT_NE(std::string::npos, run.strErr.find(c.said)) << run.strErr;
+        if (first > 0) {
+            // It was left alone, and ends as asked.
+            EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG));
+            kill(first, SIGTERM);
+            EXPECT_EQ(0, WaitProgram(first, firstScratch, 10000).nCode);
+        }
+    }
 }
 
 } // namespace

@@ -175,8 +175,9 @@ void cSdlWindow::TranslateEvent(const SDL_Event& e, std::vector<sWindowEvent>& o
         // The window procedure reads only Esc; the input layer keeps its own key
         // table from the scan code in lParam.
         uintptr_t vk = e.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : 0;
-        out.push_back({e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk,
-                       static_cast<intptr_t>(e.key.keysym.scancode)});
+        intptr_t lParam = static_cast<intptr_t>(e.key.keysym.scancode);
+        if (e.type == SDL_KEYDOWN && e.key.repeat != 0) lParam |= kKeyWasDown;
+        out.push_back({e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, lParam});
         return;
     }
     if (e.type != SDL_WINDOWEVENT) return;
