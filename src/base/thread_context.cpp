@@ -31,6 +31,8 @@ Registry& GetRegistry()
 }
 
 std::atomic<uint32_t> s_uNextId{1};
+// The UI thread will never return into the handlers it is inside (AbandonUiServices).
+std::atomic<bool> s_bServicesAbandoned{false};
 
 std::atomic<std::thread::id>& UiThreadId()
 {
@@ -335,6 +337,8 @@ intptr_t SendToUi(uint32_t message, uintptr_t wParam, intptr_t lParam)
             if (rec->state.compare_exchange_strong(expected, kSendCancelled)) return 0;
             if (expected == kSendDone) return rec->result;
             if (expected == kSendCancelled) return 0;
+            // A handler the UI thread never returns into uses nothing any more.
+            if (s_bServicesAbandoned.load()) return 0;
         }
         me->m_Cond.wait_for(lock, std::chrono::milliseconds(20));
     }
@@ -397,6 +401,8 @@ void BeginUiClosing()
     }
 }
 
+void AbandonUiServices() { s_bServicesAbandoned.store(true); }
+
 bool IsUiClosing()
 {
     ThreadContext& ui = UiContext();
@@ -436,6 +442,7 @@ void ResetUiContextForTest()
     ui.m_uQuitCode.store(0);
     ui.m_bStop.store(false);
     ui.m_nHolds.store(0);
+    s_bServicesAbandoned.store(false);
     SetUiHandler(nullptr);
 }
 

@@ -172,6 +172,10 @@ intptr_t SendToUi(uint32_t message, uintptr_t wParam, intptr_t lParam);
 int ServeUiSends();
 // Fails every pending and every later send at once (shut-down).
 void BeginUiClosing();
+// The UI thread will never return into the handlers it is inside now (it ends the
+// process from below them: the display is lost): a sender whose send one of them
+// serves is let go at its stop, as the handler will use nothing of its frame again.
+void AbandonUiServices();
 bool IsUiClosing();
 // True while the UI thread is inside the handler of a worker's send (WM_CLOSE is
 // deferred then).

@@ -341,7 +341,7 @@ intptr_t cMainWindow::OnClose()
     return 0;
 }
 
-void cMainWindow::CloseForGood()
+void cMainWindow::StopWorkers()
 {
     // No worker may wait on the UI thread from here on: pending and later sends fail.
     BeginUiClosing();
@@ -354,7 +354,21 @@ void cMainWindow::CloseForGood()
     thGame.Exit();
     WriteErrorLog("thGame.Exit()");
     m_bHandedOff = false;
+}
+
+void cMainWindow::CloseForGood()
+{
+    StopWorkers();
     Destroy();
+}
+
+void cMainWindow::CloseWithoutDisplay()
+{
+    if (m_bDestroyed) return;
+    StopWorkers();
+    // The platform window cannot be destroyed without its display: it is only let go.
+    m_bDestroyed = true;
+    g_hWnd.store(nullptr);
 }
 
 } // namespace tv

@@ -287,6 +287,32 @@ TEST_F(ThreadContextTest, AStopDuringTheServiceOfASendWaitsForTheHandler)
     EXPECT_EQ(7, result.load());
 }
 
+// The UI thread ends the process from inside the handler of a send (the display was
+// lost while it served a dialog): it never returns into that handler, so the sender is
+// let go at its stop instead of waiting for an end that does not come.
+TEST_F(ThreadContextTest, ASenderWhoseServiceIsAbandonedGoesAtItsStop)
+{
+    std::shared_ptr<ThreadContext> workerCtx;
+    std::atomic<bool> sendReturned{false};
+    SetUiHandler([&](uint32_t, uintptr_t, intptr_t) -> intptr_t {
+        AbandonUiServices();
+        workerCtx->RequestStop();
+        const bool went = Eventually([&] { return sendReturned.load(); });
+        EXPECT_TRUE(went);
+        return 7;
+    });
+    std::atomic<intptr_t> result{-1};
+    std::thread worker([&] {
+        workerCtx = CurrentContextPtr();
+        result = SendToUi(WMU_NAMEENTRY, 0, 0);
+        sendReturned = true;
+    });
+    ASSERT_TRUE(Eventually([] { return PendingUiSendCount() == 1; }));
+    EXPECT_EQ(1, ServeUiSends());
+    worker.join();
+    EXPECT_EQ(0, result.load());
+}
+
 TEST_F(ThreadContextTest, ClosingFailsPendingAndNewSends)
 {
     SetUiHandler([](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 1; });
