@@ -10,6 +10,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/clock.h"
+#include "base/thread_context.h"
+
 namespace tv {
 namespace {
 
@@ -25,6 +28,12 @@ int OnDisplayLost(Display* display)
     std::string what = "the connection to the X server";
     if (name && *name) what += std::string(" ") + name;
     what += " was broken";
+    if (!IsUiThread()) {
+        // Only the UI thread may run the program's end (it stops the others), and it
+        // meets the loss itself at its next event poll; this thread, which must not
+        // return into the X library either, waits for the end of the process.
+        for (;;) RealSleepMs(1000);
+    }
     DisplayLostHandler handler;
     {
         std::lock_guard<std::mutex> lock(s_Mutex);

@@ -12,10 +12,11 @@
 
 namespace tv {
 
-// What to do when the display is lost, on the thread that met it (the UI thread, the
-// only one that calls SDL): stop everything and end the process. `what` says what
-// happened. Should it return, the process ends at once with status 1 after a line
-// on stderr; a second loss while it runs ends the process at once too.
+// What to do when the display is lost, on the UI thread (the only one of the program
+// that calls SDL; another thread that meets the loss waits for the end): stop
+// everything and end the process. `what` says what happened. Should it return, the
+// process ends at once with status 1 after a line on stderr; a second loss while it
+// runs ends the process at once too.
 using DisplayLostHandler = std::function<void(const std::string& what)>;
 void SetDisplayLostHandler(DisplayLostHandler handler);
 
