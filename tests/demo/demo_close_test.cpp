@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_game.h"
@@ -67,7 +68,8 @@ protected:
 
 // A message window of many different characters: drawing it takes the frame that
 // shows it long enough for a close asked for after the frame before to land in it.
-// waits: 1 the game waits for the button, 0 it goes on (the message goes after 60 frames).
+// bWaits 1: the game waits for the button; 0: it goes on (the message goes after 60
+// frames). The characters are kanji (Shift-JIS lead bytes 0x89 to 0x9E).
 cFlowCommand SlowMessage(int bWaits)
 {
     cFlowCommand message = Command(19, {});
@@ -75,7 +77,7 @@ cFlowCommand SlowMessage(int bWaits)
     message.m_vParams[7] = 10;
     message.m_vParams[8] = bWaits;
     message.m_vParams[14] = 1;
-    for (int line = 0; line < 24; ++line) {
+    for (int line = 0; line < 22; ++line) {
         for (int k = 0; k < 24; ++k) {
             message.m_strText += static_cast<char>(0x89 + line);
             message.m_strText += static_cast<char>(0x40 + k * 2);
