@@ -15,6 +15,7 @@
 #include "base/dialog_host.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_dialog_host.h"
+#include "hosts/sdl/sdl_display_loss.h"
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_message_box.h"
 #include "hosts/sdl/sdl_window.h"
@@ -130,6 +131,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "trelvane: no sound (%s)\n", audioError.c_str());
         }
         tv::SdlInputInit();
+        // The display's end under the run: the program's own close, the sound device
+        // after it, then the end of the process (nothing of SDL is returned to).
+        tv::SetDisplayLostHandler([&audio](const std::string& what) {
+            tv::EndRunForLostDisplay(what);
+            audio.Close();
+            tv::HardExit(tv::kExitFailure);
+        });
         {
             tv::cSdlWindow window;
             tv::SetMessageBoxBackend(std::make_shared<tv::cSdlMessageBoxBackend>(

@@ -10,7 +10,8 @@ PACKAGES=(
   libvorbis-dev  # libvorbisfile for music, libvorbisenc for the demo game's tool
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  xvfb xauth  # the screenshots on a virtual X display (scripts/screenshots.sh)
+  libx11-dev  # the SDL host watches the X display connection (its loss)
+  xvfb xauth  # the screenshots and the display-loss runs on a virtual X display
   clang libclang-rt-dev  # the libFuzzer programs of the fuzz targets (scripts/fuzz-build.sh)
 )
 

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/dialog_host.h"
 #include "base/host_path.h"
+#include "base/message_box.h"
 #include "base/instance_lock.h"
 #include "base/presenter.h"
 #include "base/thread_context.h"
@@ -159,6 +161,32 @@ void InstallCloseSignals()
 }
 
 void RaiseCloseSignalForTest() { RaiseCloseSignal(); }
+
+void EndRunForLostDisplay(const std::string& what)
+{
+    static std::atomic<bool> s_bEnding{false};
+    if (s_bEnding.exchange(true)) return;
+    std::fprintf(stderr, "trelvane: the display was lost (%s); the game is closed\n", what.c_str());
+    std::fflush(stderr);
+    AppendReportLogErr("Close : the display was lost (%s)", what.c_str());
+    NoteRunFailed();
+    // Nothing may be shown any more: a box or dialog goes to stderr with its default.
+    SetWindowMessageBox(nullptr);
+    SetMessageBoxBackend(nullptr);
+    SetDialogHost(nullptr);
+    // This thread never returns into what it was serving (a dialog for the game
+    // thread, say): that thread can be stopped although its request never ends.
+    AbandonUiServices();
+    g_MainWindow.CloseWithoutDisplay();
+    JoinAllThreadsForShutdown();
+    // A thread that did not stop may still use what the shut-down would release.
+    if (MustHardExit()) {
+        AppendReportLog("Close : a thread did not stop; the program ends at once");
+        return;
+    }
+    ShutDown();
+    AppendReportLog("Close : shut down after the display's loss");
+}
 
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter)
 {

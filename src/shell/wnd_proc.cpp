@@ -333,6 +333,7 @@ intptr_t cMainWindow::OnClose()
         // The nested frame loop ends first; the game thread then finds the quit flag
         // and closes again, and that close stops everything.
         WriteErrorLog("WM_CLOSE thPause.m_hThread");
+        AppendReportLog("Close : the stage's wait ends first");
         play->m_bQuit = true;
         thPause.PostQuit();
         MarkHandedOff();
@@ -342,7 +343,7 @@ intptr_t cMainWindow::OnClose()
     return 0;
 }
 
-void cMainWindow::CloseForGood()
+void cMainWindow::StopWorkers()
 {
     // No worker may wait on the UI thread from here on: pending and later sends fail.
     BeginUiClosing();
@@ -355,7 +356,21 @@ void cMainWindow::CloseForGood()
     thGame.Exit();
     WriteErrorLog("thGame.Exit()");
     m_bHandedOff = false;
+}
+
+void cMainWindow::CloseForGood()
+{
+    StopWorkers();
     Destroy();
+}
+
+void cMainWindow::CloseWithoutDisplay()
+{
+    if (m_bDestroyed) return;
+    StopWorkers();
+    // The platform window cannot be destroyed without its display: it is only let go.
+    m_bDestroyed = true;
+    g_hWnd.store(nullptr);
 }
 
 } // namespace tv

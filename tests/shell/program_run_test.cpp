@@ -108,7 +108,7 @@ TEST(ProgramRun, TerminationSignalEndsAStartUpErrorBox)
             usleep(1000);
         usleep(300 * 1000);
         kill(pid, signal);
-        const sProgramRun run = WaitProgram(pid, scratch, 1000);
+        const sProgramRun run = test::WaitProgram(pid, scratch, 1000);
         EXPECT_EQ(1, run.nCode) << run.strErr;
         EXPECT_NE(std::string::npos, run.strErr.find("AnimeSet.dat")) << run.strErr;
     }
@@ -134,7 +134,7 @@ TEST(ProgramRun, SixteenBitWindowedGameRunsUnderTheDummyVideoDriver)
 // The README's section that starts with heading (up to the next section).
 std::string ReadmeSection(const std::string& heading)
 {
-    const std::string readme = ReadWhole(TV_README_PATH);
+    const std::string readme = test::ReadWholeFile(TV_README_PATH);
     const size_t at = readme.find("\n## " + heading + "\n");
     if (at == std::string::npos) return {};
     const size_t end = readme.find("\n## ", at + 1);
@@ -203,6 +203,9 @@ TEST(ProgramRun, ExitStatusesAreTheOnesTheReadmeLists)
         EXPECT_NE(std::string::npos, howErrors.find("status " + std::to_string(c.code))) << howErrors;
         pid_t first = -1;
         if (c.firstCopyRuns) {
+            // The earlier cases' log says "StartUp" already: only the first copy's own
+            // line shows that it holds the game folder.
+            std::filesystem::remove(game.Path() / "Report_Game.txt");
             first = StartProgram({"--headless", "--game-dir", dir}, {}, firstScratch);
             ASSERT_GT(first, 0);
             for (int i = 0; i < 20000 && game.ReadFile("Report_Game.txt").find("StartUp") == std::string::npos; ++i)
@@ -211,7 +214,7 @@ TEST(ProgramRun, ExitStatusesAreTheOnesTheReadmeLists)
         const pid_t pid = StartProgram(c.args, {}, scratch);
         ASSERT_GT(pid, 0);
         if (c.signalWhenSaid) {
-            for (int i = 0; i < 20000 && ReadWhole(scratch / "stderr.txt").find(c.said) == std::string::npos; ++i)
+            for (int i = 0; i < 20000 && test::ReadWholeFile(scratch / "stderr.txt").find(c.said) == std::string::npos; ++i)
                 usleep(1000);
             kill(pid, SIGINT);
         }

@@ -10,17 +10,14 @@
 #include <sstream>
 
 namespace tv::test {
-namespace {
 
-std::string ReadWhole(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-} // namespace
 
 pid_t StartProgram(const sProgramStart& start, const cTempDir& scratch)
 {
@@ -75,11 +72,14 @@ sProgramRun WaitProgram(pid_t pid, const cTempDir& scratch, int boundMs)
     if (pid > 0 && ended == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
+        run.bKilled = true;
     } else if (ended == pid && WIFEXITED(status)) {
         run.nCode = WEXITSTATUS(status);
+    } else if (ended == pid && WIFSIGNALED(status)) {
+        run.nSignal = WTERMSIG(status);
     }
-    run.strErr = ReadWhole(scratch / "stderr.txt");
-    run.strOut = ReadWhole(scratch / "stdout.txt");
+    run.strErr = ReadWholeFile(scratch / "stderr.txt");
+    run.strOut = ReadWholeFile(scratch / "stdout.txt");
     return run;
 }
 

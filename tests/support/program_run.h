@@ -12,6 +12,8 @@ namespace tv::test {
 
 struct sProgramRun {
     int nCode = -1;        // the exit status; -1 when it did not exit by itself
+    int nSignal = 0;       // the signal that ended it, 0 when none did
+    bool bKilled = false;  // it did not end within the bound and was killed
     std::string strErr;    // what it wrote to stderr
     std::string strOut;    // what it wrote to stdout
 };
@@ -30,5 +32,7 @@ pid_t StartProgram(const sProgramStart& start, const cTempDir& scratch);
 // not exit by itself) and collects what it wrote.
 sProgramRun WaitProgram(pid_t pid, const cTempDir& scratch, int boundMs = 120000);
 sProgramRun RunProgram(const sProgramStart& start, const cTempDir& scratch);
+
+std::string ReadWholeFile(const std::string& path);
 
 } // namespace tv::test
