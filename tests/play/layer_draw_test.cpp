@@ -22,29 +22,6 @@
 namespace tv::test {
 namespace {
 
-// The play screen's session on the test world, drawing into the back buffer.
-class cDrawingSession : public cTestWorldSession {
-public:
-    using cTestWorldSession::cTestWorldSession;
-    bool ReplayPlayback() override { return false; }
-    bool FreeStageStart() override { return false; }
-    cStageStart StartValues(int) override { return {}; }
-    uint32_t AttemptSeed() override { return 7; }
-    void SaveRetryPoint() override {}
-    void RestoreRetryPoint(int) override {}
-    int TakeLife() override { return 1; }
-    bool StoryContinueMenu() override { return false; }
-    bool RetryAllowed() override { return true; }
-    bool MapAllowed() override { return false; }
-    void BeginStageOver(cStageWorld&) override {}
-    int Tally(cStageWorld&) override { return 0; }
-    int PauseKeyDown() override { return 0; }
-    void RequestScene(int32_t) override {}
-    void RequestClose() override {}
-    bool FadeStep(bool) override { return true; }
-    DDSURFACEDATA* BackBuffer() override { return &g_sdBackBuffer; }
-};
-
 class LayerDrawTest : public cPlayDrawFixture, public ::testing::WithParamInterface<int> {
 protected:
     static constexpr uint32_t kCharaColour = 0x40C040u;

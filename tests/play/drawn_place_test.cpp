@@ -1,0 +1,456 @@
+// Everything the play screen draws stands where its position less the scroll puts it,
+// in the order the frame is built, and nowhere else, while the view scrolls on both
+// axes: by auto-scroll, and by the hero moving. One row per kind of drawn thing; each
+// frame is compared with a picture worked out from the positions of what the world
+// holds, on both back ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "graphics/slots.h"
+#include "play/chara.h"
+#include "play/hero.h"
+#include "play/item.h"
+#include "play/play_draw_fixture.h"
+#include "play/play_scene.h"
+#include "play/shot.h"
+#include "play/shot_fire.h"
+#include "play/stage_graphics.h"
+#include "play/stage_world.h"
+#include "records/common_palette.h"
+#include "records/derived_tables.h"
+#include "records/flow.h"
+#include "support/world/test_world.h"
+#include "support/world/test_world_session.h"
+
+namespace tv::test {
+namespace {
+
+// Palette colours of the pictures: every kind has its own.
+constexpr int kEmpty = 16;          // the stage without background layers
+constexpr int kBlockColour = 30;    // + the block's graphic row
+constexpr int kItemColour = 60;     // + the item's graphic row
+constexpr int kCharaColour = 100;   // + 2 x the graphic row: the cell's left half, + 1 its right half
+constexpr int kShotColour = 150;    // + the shot's graphic row
+constexpr int kIconColour = 190;    // the small item pictures (held items)
+
+constexpr int kStageW = 60, kStageH = 40;
+constexpr int kFloorRow = 14;
+constexpr int kBackBlockGraphic = 1, kFrontBlockGraphic = 2;
+constexpr int kHeroGraphic = 9;
+
+uint32_t Rgb(int i)
+{
+    const DDPALENTRY& e = g_PalTable[i];
+    return static_cast<uint32_t>(e.peRed) << 16 | static_cast<uint32_t>(e.peGreen) << 8 | e.peBlue;
+}
+
+// The picture a frame must show, painted in the frame's order from what the world
+// holds. A sprite's edge is loose by one dot (the rounding of a position with a
+// fraction differs by rule), and what only the pixels' presence is checked for marks
+// its box loose.
+class cExpectedFrame {
+public:
+    explicit cExpectedFrame(uint32_t background) : m_Px(640 * 480, background), m_Loose(640 * 480, 0) {}
+
+    void Fill(int x, int y, int w, int h, uint32_t colour)
+    {
+        for (int yy = std::max(y, 0); yy < std::min(y + h, 480); ++yy)
+            for (int xx = std::max(x, 0); xx < std::min(x + w, 640); ++xx) {
+                m_Px[static_cast<size_t>(yy * 640 + xx)] = colour;
+                m_Loose[static_cast<size_t>(yy * 640 + xx)] = 0;
+            }
+    }
+    void Loosen(int x, int y, int w, int h)
+    {
+        for (int yy = std::max(y, 0); yy < std::min(y + h, 480); ++yy)
+            for (int xx = std::max(x, 0); xx < std::min(x + w, 640); ++xx) m_Loose[static_cast<size_t>(yy * 640 + xx)] = 1;
+    }
+    // Two halves side by side (one colour: the same twice), the edge loose.
+    void Sprite(int x, int y, int w, int h, uint32_t left, uint32_t right)
+    {
+        Fill(x, y, w / 2, h, left);
+        Fill(x + w / 2, y, w - w / 2, h, right);
+        Loosen(x - 1, y - 1, w + 2, 2);
+        Loosen(x - 1, y + h - 1, w + 2, 2);
+        Loosen(x - 1, y - 1, 2, h + 2);
+        Loosen(x + w - 1, y - 1, 2, h + 2);
+        Loosen(x + w / 2 - 1, y, 2, h);
+    }
+
+    // Pixels that differ, and the first of them.
+    int Compare(const std::vector<uint32_t>& shown, int& first) const
+    {
+        int wrong = 0;
+        first = -1;
+        for (size_t i = 0; i < m_Px.size(); ++i) {
+            if (m_Loose[i] || (shown[i] & 0xFFFFFFu) == m_Px[i]) continue;
+            if (first < 0) first = static_cast<int>(i);
+            ++wrong;
+        }
+        return wrong;
+    }
+    uint32_t At(int i) const { return m_Px[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<uint32_t> m_Px;
+    std::vector<uint8_t> m_Loose;
+};
+
+// How the view is moved.
+enum eDriver { kAutoScroll, kHeroMoves };
+
+class DrawnPlaceTest;
+
+struct KindRow {
+    const char* name;
+    // Placements in the stage, before it is built.
+    std::function<void(DrawnPlaceTest&)> place;
+    // What play adds once it runs (shots fired, items summoned); may be empty.
+    std::function<void(DrawnPlaceTest&)> spawn;
+    // The colour that must be seen in most frames (for a character: either half of its
+    // cell).
+    int nColour;
+    int nFrames = 48;
+};
+
+void PrintTo(const KindRow& row, std::ostream* os) { *os << row.name; }
+
+class DrawnPlaceTest : public cPlayDrawFixture,
+                       public ::testing::WithParamInterface<std::tuple<int, eDriver, KindRow>> {
+public:
+    static int Backend() { return std::get<0>(GetParam()); }
+    static eDriver Driver() { return std::get<1>(GetParam()); }
+    static const KindRow& Row() { return std::get<2>(GetParam()); }
+
+    void SetUp() override
+    {
+        cPlayDrawFixture::SetUp();
+        ASSERT_TRUE(Start(Backend(), 32));
+        // Character sheets: row g is graphic g, each 32-dot cell one colour on its left
+        // half and another on its right; the mirrored sheet the other way round.
+        for (int s : {4, 22}) MakeSheet(s, false);
+        for (int s : {5, 23}) MakeSheet(s, true);
+        // Blocks and items: row n is graphic n.
+        for (int s : {2, 3}) {
+            MakeSlot(s, 64, 480, 0);
+            for (int n = 0; n < 15; ++n) DDFillRectPal(&g_SurfaceSlots[s], 0, 32 * n, 64, 32, kBlockColour + n);
+        }
+        for (int s : {40, 41}) {
+            MakeSlot(s, 128, 480, 0);
+            for (int n = 0; n < 15; ++n) DDFillRectPal(&g_SurfaceSlots[s], 0, 32 * n, 128, 32, kItemColour + n);
+        }
+        MakeSlot(42, 64, 240, kIconColour);
+        MakeSlot(43, 64, 480, 0);
+        // Shots: the 16-dot row of graphic g.
+        for (int s : {20, 21, 38, 39}) {
+            MakeSlot(s, 64, 480, 0);
+            for (int g = 0; g < 30; ++g) DDFillRectPal(&g_SurfaceSlots[s], 0, 16 * g, 64, 16, kShotColour + g);
+        }
+        MakeSlot(68, 640, 480, 0);
+        MakeSlot(70, 256, 256, 0);
+        SelectSurfaceSet();
+
+        cStageData& st = m_T.Stage();
+        st.m_nStageW = kStageW;
+        st.m_nStageH = kStageH;
+        st.m_nBoundX = kStageW * 32;
+        st.m_nBoundY = kStageH * 32;
+        st.m_bShowStartCaption = st.m_bShowStartMark = st.m_bShowClear = 0;
+        for (int x = 0; x < kStageW; ++x) m_T.PlaceBlock(x, kFloorRow, BLOCK_SOLID).m_wGraphicIndex = kBackBlockGraphic;
+        // A block behind the objects and one in front of them, on the row most things
+        // pass.
+        m_T.PlaceBlock(18, 8, BLOCK_PASS).m_wGraphicIndex = kBackBlockGraphic;
+        cBlockDef& front = m_T.PlaceBlock(20, 8, BLOCK_PASS);
+        front.m_wGraphicIndex = kFrontBlockGraphic;
+        front.m_byFront = 1;
+        cCharaDef h = cTestWorld::CharaDef();
+        h.m_byKind = 0;
+        h.m_wGraphicIndex = kHeroGraphic;
+        h.m_wX = 14;
+        h.m_wY = 10;
+        h.m_nHeldItem = -1;
+        h.m_byFlying = 1;
+        h.m_byGroup = 0;
+        if (Driver() == kHeroMoves) {
+            // Down and to the right, a little over two dots a frame on each axis.
+            h.m_vFlows = {Flow(TRIGGER_ALWAYS, {Move(11, 30)})};
+        } else {
+            st.m_bAutoScrollX = st.m_bAutoScrollY = 1;
+            st.m_nAutoScrollX = 25;
+            st.m_nAutoScrollY = 20;
+        }
+        st.m_Charas.push_back(h);
+        m_T.Progress().SetLives(5);
+        if (m_T.Database().m_CharaEffectList.empty()) m_T.Database().m_CharaEffectList.emplace_back();
+        BuildDerivedTables();
+    }
+    void TearDown() override
+    {
+        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
+        cPlayDrawFixture::TearDown();
+    }
+
+    // ---- what the rows place ----
+    cCharaDef& PlaceChara(int bx, int by, int graphic)
+    {
+        cCharaDef d = cTestWorld::CharaDef();
+        d.m_byKind = 1;
+        d.m_wX = static_cast<int16_t>(bx);
+        d.m_wY = static_cast<int16_t>(by);
+        d.m_nHeldItem = -1;
+        d.m_wGraphicIndex = static_cast<int16_t>(graphic);
+        d.m_byGroup = 1;
+        m_T.Stage().m_Charas.push_back(d);
+        return m_T.Stage().m_Charas.back();
+    }
+    cItemDef& PlaceItem(int bx, int by, int graphic)
+    {
+        cItemDef d;
+        d.m_wX = static_cast<int16_t>(bx);
+        d.m_wY = static_cast<int16_t>(by);
+        d.m_wGraphicIndex = static_cast<int16_t>(graphic);
+        m_T.Stage().m_Items.push_back(d);
+        return m_T.Stage().m_Items.back();
+    }
+    cChara& FirstChara() { return m_Scene.World()->m_CharaList.front(); }
+    cStageWorld& World() { return *m_Scene.World(); }
+
+    static cFlowCommand Move(int nDirection, int nSpeed)
+    {
+        cFlowCommand c;
+        c.m_byType = 2;
+        c.m_vParams.resize(18, 0);
+        c.m_wTime = 1;
+        c.m_pMove.Make();
+        c.m_pMove->m_byDirMode = 0;
+        c.m_pMove->m_byDirection = static_cast<uint8_t>(nDirection);
+        c.m_pMove->m_wSpeed = static_cast<int16_t>(nSpeed);
+        return c;
+    }
+    static cFlow Flow(int nTrigger, std::vector<cFlowCommand> commands)
+    {
+        cFlow f;
+        f.m_byTrigger = static_cast<uint8_t>(nTrigger);
+        f.m_vCommands = std::move(commands);
+        return f;
+    }
+
+    // ---- the picture as it must be ----
+    cExpectedFrame Expected()
+    {
+        cStageWorld& w = World();
+        const double sx = w.m_ScrollX.m_dPos, sy = w.m_ScrollY.m_dPos;
+        cExpectedFrame e(Rgb(kEmpty));
+        Blocks(e, 0);
+        auto box = [&](const cObjBase& o, int& x, int& y) {
+            x = static_cast<int>(std::floor(o.m_dX - o.m_nDispOffX - sx));
+            y = static_cast<int>(std::floor(o.m_dY - o.m_nDispOffY - sy));
+        };
+        auto chara = [&](const cCharaBase& c) {
+            int x = 0, y = 0;
+            box(c, x, y);
+            const int row = c.m_Def.m_wGraphicIndex % 15;
+            uint32_t left = Rgb(kCharaColour + 2 * row), right = Rgb(kCharaColour + 2 * row + 1);
+            if (c.m_nDir != 0) std::swap(left, right);
+            e.Sprite(x, y, c.m_nDispW, c.m_nDispH, left, right);
+        };
+        if (cHero* h = w.FirstHero()) chara(*h);
+        for (const cItem& i : w.m_Items) {
+            if (!i.m_bOnScreen || i.m_bHeld) continue;
+            int x = 0, y = 0;
+            box(i, x, y);
+            const uint32_t c = Rgb(kItemColour + i.m_Def.m_wGraphicIndex % 15);
+            e.Sprite(x, y, i.m_nDispW, i.m_nDispH, c, c);
+        }
+        for (const cChara& c : w.m_CharaList) {
+            if (!c.m_bOnScreen || c.m_bDead) continue;
+            chara(c);
+            // The held item's icon blinks: shown for the last third of every 96 frames
+            // (the count after this frame's drawing, 0 once it has wrapped).
+            const int t = c.m_nItemIconTimer;
+            if (c.m_HeldItem.m_bHeld && (t >= 64 || t == 0)) {
+                int x = 0, y = 0;
+                box(c, x, y);
+                const uint32_t icon = Rgb(kIconColour);
+                e.Sprite(x + c.m_nDispW / 2 - c.m_HeldItem.m_nDispW / 4, y - c.m_HeldItem.m_nDispH / 2, 16, 16, icon, icon);
+            }
+        }
+        for (const cShot& s : w.m_Shots) {
+            if (!s.m_bOnScreen || !s.m_bProjectile) continue;
+            int x = 0, y = 0;
+            box(s, x, y);
+            const uint32_t c = Rgb(kShotColour + s.m_nGraphic % 30);
+            e.Sprite(x, y, s.m_nDispW, s.m_nDispH, c, c);
+        }
+        Blocks(e, 1);
+        return e;
+    }
+    void Blocks(cExpectedFrame& e, int nLayer)
+    {
+        cStageWorld& w = World();
+        const int sx = static_cast<int>(w.m_ScrollX.m_dPos), sy = static_cast<int>(w.m_ScrollY.m_dPos);
+        const int pitch = w.m_ScrollX.m_nPitch;
+        for (size_t i = 0; i < w.m_BlockMap.size(); ++i) {
+            const cBlockDef& d = w.m_BlockMap[i].m_Def;
+            if (d.m_wGraphicIndex == 0 || d.m_byFront != nLayer) continue;
+            const int cx = static_cast<int>(i) % pitch, cy = static_cast<int>(i) / pitch;
+            e.Fill(cx * 32 - sx, cy * 32 - sy, 32, 32, Rgb(kBlockColour + d.m_wGraphicIndex % 15));
+        }
+    }
+
+    void EnterPlay()
+    {
+        m_Scene.Update();
+        m_Scene.Update();
+        ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+    }
+
+    static void WriteFrame(const std::vector<uint32_t>& frame, const std::string& name)
+    {
+        gfx::cBmpImage img;
+        img.m_nWidth = 640;
+        img.m_nHeight = 480;
+        img.m_nBitCount = 24;
+        img.m_vPixels = frame;
+        const std::vector<uint8_t> bytes = gfx::EncodeBmp(img);
+        if (FILE* f = std::fopen((::testing::TempDir() + name + ".bmp").c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+
+private:
+    void MakeSheet(int slot, bool bMirrored)
+    {
+        MakeSlot(slot, 640, 480, 0);
+        for (int row = 0; row < 15; ++row) {
+            for (int cell = 0; cell < 20; ++cell) {
+                const int left = kCharaColour + 2 * row + (bMirrored ? 1 : 0);
+                const int right = kCharaColour + 2 * row + (bMirrored ? 0 : 1);
+                DDFillRectPal(&g_SurfaceSlots[slot], 32 * cell, 32 * row, 16, 32, left);
+                DDFillRectPal(&g_SurfaceSlots[slot], 32 * cell + 16, 32 * row, 16, 32, right);
+            }
+        }
+    }
+
+public:
+    cTestWorld m_T;
+    cDrawingSession m_Session{m_T};
+    cPlayScene m_Scene{m_Session};
+};
+
+TEST_P(DrawnPlaceTest, DrawnWhereItStandsLessTheScroll)
+{
+    if (Row().place) Row().place(*this);
+    EnterPlay();
+    if (Row().spawn) Row().spawn(*this);
+    const double sx0 = World().m_ScrollX.m_dPos, sy0 = World().m_ScrollY.m_dPos;
+    int nSeen = 0;
+    const int nFrames = Row().nFrames;
+    for (int f = 0; f < nFrames; ++f) {
+        m_Scene.Update();
+        ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+        const std::vector<uint32_t> shown = Frame();
+        const cExpectedFrame e = Expected();
+        int first = -1;
+        const int wrong = e.Compare(shown, first);
+        // A frame that differs is written to the test's temporary folder to be looked at.
+        if (wrong != 0) WriteFrame(shown, std::string("drawn_place_") + Row().name);
+        ASSERT_EQ(wrong, 0) << "frame " << f << ", scroll " << World().m_ScrollX.m_dPos << ", "
+                            << World().m_ScrollY.m_dPos << ": first at (" << first % 640 << ", " << first / 640
+                            << ") shows " << std::hex << (shown[static_cast<size_t>(std::max(first, 0))] & 0xFFFFFFu)
+                            << " for " << e.At(std::max(first, 0));
+        const int n = Row().nColour;
+        const bool bHalves = n >= kCharaColour && n < kShotColour;
+        const uint32_t c = Rgb(n), other = Rgb(bHalves ? n + 1 : n);
+        nSeen += std::any_of(shown.begin(), shown.end(), [&](uint32_t p) {
+            return (p & 0xFFFFFFu) == c || (p & 0xFFFFFFu) == other;
+        });
+    }
+    EXPECT_GT(nSeen, nFrames / 4) << "the kind was drawn in too few frames";
+    EXPECT_GT(World().m_ScrollX.m_dPos - sx0, 64);
+    EXPECT_GT(World().m_ScrollY.m_dPos - sy0, 64);
+    EXPECT_FALSE(IsCloseRequested());
+}
+
+const KindRow kKinds[] = {
+    {"Hero", nullptr, nullptr, kCharaColour + 2 * kHeroGraphic},
+    {"BlocksBehindAndInFront", nullptr, nullptr, kBlockColour + kFrontBlockGraphic},
+    {"WalkingCharacter", [](DrawnPlaceTest& t) { t.PlaceChara(17, kFloorRow - 1, 1); }, nullptr, kCharaColour + 2},
+    {"MirroredCharacter", [](DrawnPlaceTest& t) { t.PlaceChara(17, kFloorRow - 1, 1).m_byDirection = 1; }, nullptr,
+     kCharaColour + 2},
+    {"FlyingCharacter", [](DrawnPlaceTest& t) { t.PlaceChara(19, 8, 2).m_byFlying = 1; }, nullptr, kCharaColour + 4},
+    {"SolidCharacter", [](DrawnPlaceTest& t) { t.PlaceChara(17, kFloorRow - 1, 3).m_byBlockChara = 1; }, nullptr,
+     kCharaColour + 6},
+    {"GiantCharacter", [](DrawnPlaceTest& t) { t.PlaceChara(18, kFloorRow - 1, 4).m_byGiant = 2; }, nullptr,
+     kCharaColour + 8},
+    {"CharacterFollowingTheScroll",
+     [](DrawnPlaceTest& t) {
+         cCharaDef& d = t.PlaceChara(19, 6, 5);
+         d.m_byFlying = 1;
+         d.m_byScrollSync = 1;
+     },
+     nullptr, kCharaColour + 10},
+    {"HeldItem",
+     [](DrawnPlaceTest& t) {
+         t.PlaceItem(0, 0, 3);
+         t.PlaceChara(17, kFloorRow - 1, 1).m_nHeldItem = 0;
+     },
+     nullptr, kIconColour, 100},
+    {"StillItems",
+     [](DrawnPlaceTest& t) {
+         t.PlaceItem(18, 8, 3);   // over the block behind
+         t.PlaceItem(20, 8, 4);   // under the block in front
+         t.PlaceItem(16, 12, 5);
+     },
+     nullptr, kItemColour + 5},
+    {"GiantItem", [](DrawnPlaceTest& t) { t.PlaceItem(17, 11, 6).m_byGiant = 2; }, nullptr, kItemColour + 6},
+    {"SummonedItem",
+     [](DrawnPlaceTest& t) {
+         cItemDef d;
+         d.m_wGraphicIndex = 7;
+         t.m_T.Stage().m_PaletteItems = {d, d};
+         t.PlaceChara(17, kFloorRow - 1, 1);
+     },
+     [](DrawnPlaceTest& t) {
+         cEdShot part;
+         part.m_byCount = 1;
+         part.m_byFormation = 2;
+         part.m_bySummonPalette = 1;
+         part.m_wSummonIndex = 1;
+         part.m_wOffsetY = -64;
+         SummonItemAction(t.World(), t.FirstChara(), part);
+         ASSERT_FALSE(t.World().m_Items.empty()) << "no item summoned";
+     },
+     kItemColour + 7},
+    {"StraightShot", [](DrawnPlaceTest& t) { t.PlaceChara(19, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) {
+         cEdShot part;
+         part.m_byGroup = 1;
+         part.m_byCount = 1;
+         part.m_byFormation = 2;
+         part.m_wGraphic = 3;
+         part.m_wSpeed = 20;
+         FireShotAction(t.World(), t.FirstChara(), part);
+         ASSERT_FALSE(t.World().m_Shots.empty()) << "no shot fired";
+     },
+     kShotColour + 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DrawnPlaceTest,
+                         ::testing::Combine(::testing::Values(1, 0), ::testing::Values(kAutoScroll, kHeroMoves),
+                                            ::testing::ValuesIn(kKinds)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Render" : "Blit") +
+                                    (std::get<1>(info.param) == kAutoScroll ? "AutoScroll" : "HeroMoves") +
+                                    std::get<2>(info.param).name;
+                         });
+
+} // namespace
+} // namespace tv::test
