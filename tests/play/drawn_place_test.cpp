@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/slots.h"
+#include "play/chara_fixture.h"
 #include "play/chara.h"
 #include "play/hero.h"
 #include "play/item.h"
@@ -219,6 +220,22 @@ public:
         return m_T.Stage().m_Items.back();
     }
     cChara& FirstChara() { return m_Scene.World()->m_CharaList.front(); }
+    // A shot of the first character's, straight ahead by its facing at the speed
+    // (tenths of a dot per frame), with the graphic and the part's further settings.
+    cShot& Fire(int nGraphic, int nSpeed, const std::function<void(cEdShot&)>& more = nullptr)
+    {
+        cEdShot part;
+        part.m_byGroup = 1;
+        part.m_byCount = 1;
+        part.m_byFormation = 2;
+        part.m_wGraphic = static_cast<uint16_t>(nGraphic);
+        part.m_wSpeed = static_cast<int16_t>(nSpeed);
+        if (more) more(part);
+        const size_t n = World().m_Shots.size();
+        FireShotAction(World(), FirstChara(), part);
+        EXPECT_GT(World().m_Shots.size(), n) << "no shot fired";
+        return World().m_Shots.back();
+    }
     cStageWorld& World() { return *m_Scene.World(); }
 
     static cFlowCommand Move(int nDirection, int nSpeed)
@@ -260,33 +277,40 @@ public:
             if (c.m_nDir != 0) std::swap(left, right);
             e.Sprite(x, y, c.m_nDispW, c.m_nDispH, left, right);
         };
-        if (cHero* h = w.FirstHero()) chara(*h);
-        for (const cItem& i : w.m_Items) {
-            if (!i.m_bOnScreen || i.m_bHeld) continue;
-            int x = 0, y = 0;
-            box(i, x, y);
-            const uint32_t c = Rgb(kItemColour + i.m_Def.m_wGraphicIndex % 15);
-            e.Sprite(x, y, i.m_nDispW, i.m_nDispH, c, c);
-        }
-        for (const cChara& c : w.m_CharaList) {
-            if (!c.m_bOnScreen || c.m_bDead) continue;
-            chara(c);
-            // The held item's icon blinks: shown for the last third of every 96 frames
-            // (the count after this frame's drawing, 0 once it has wrapped).
-            const int t = c.m_nItemIconTimer;
-            if (c.m_HeldItem.m_bHeld && (t >= 64 || t == 0)) {
+        // Group after group on a layered stage (the hero, the items, the characters,
+        // then the shots of each), else all of them in one.
+        const bool bLayered = w.m_Stage.m_bLayers != 0;
+        for (int z = 0; z < (bLayered ? 8 : 1); ++z) {
+            auto ofLayer = [&](int nZ) { return !bLayered || (nZ & 7) == z; };
+            if (cHero* h = w.FirstHero(); h && ofLayer(h->m_Def.m_byZ)) chara(*h);
+            for (const cItem& i : w.m_Items) {
+                if (!i.m_bOnScreen || i.m_bHeld || !ofLayer(i.m_Def.m_byZ)) continue;
                 int x = 0, y = 0;
-                box(c, x, y);
-                const uint32_t icon = Rgb(kIconColour);
-                e.Sprite(x + c.m_nDispW / 2 - c.m_HeldItem.m_nDispW / 4, y - c.m_HeldItem.m_nDispH / 2, 16, 16, icon, icon);
+                box(i, x, y);
+                const uint32_t c = Rgb(kItemColour + i.m_Def.m_wGraphicIndex % 15);
+                e.Sprite(x, y, i.m_nDispW, i.m_nDispH, c, c);
             }
-        }
-        for (const cShot& s : w.m_Shots) {
-            if (!s.m_bOnScreen || !s.m_bProjectile) continue;
-            int x = 0, y = 0;
-            box(s, x, y);
-            const uint32_t c = Rgb(kShotColour + s.m_nGraphic % 30);
-            e.Sprite(x, y, s.m_nDispW, s.m_nDispH, c, c);
+            for (const cChara& c : w.m_CharaList) {
+                if (!c.m_bOnScreen || c.m_bDead || !ofLayer(c.m_Def.m_byZ)) continue;
+                chara(c);
+                // The held item's icon blinks: shown for the last third of every 96
+                // frames (the count after this frame's drawing, 0 once it has wrapped).
+                const int t = c.m_nItemIconTimer;
+                if (c.m_HeldItem.m_bHeld && (t >= 64 || t == 0)) {
+                    int x = 0, y = 0;
+                    box(c, x, y);
+                    const uint32_t icon = Rgb(kIconColour);
+                    e.Sprite(x + c.m_nDispW / 2 - c.m_HeldItem.m_nDispW / 4, y - c.m_HeldItem.m_nDispH / 2, 16, 16,
+                             icon, icon);
+                }
+            }
+            for (const cShot& s : w.m_Shots) {
+                if (!s.m_bOnScreen || !s.m_bProjectile || !ofLayer(s.m_Def.m_byZ)) continue;
+                int x = 0, y = 0;
+                box(s, x, y);
+                const uint32_t c = Rgb(kShotColour + s.m_nGraphic % 30);
+                e.Sprite(x, y, s.m_nDispW, s.m_nDispH, c, c);
+            }
         }
         Blocks(e, 1);
         return e;
@@ -429,18 +453,16 @@ const KindRow kKinds[] = {
          ASSERT_FALSE(t.World().m_Items.empty()) << "no item summoned";
      },
      kItemColour + 7},
-    {"StraightShot", [](DrawnPlaceTest& t) { t.PlaceChara(19, kFloorRow - 1, 1); },
+    // Fired to the right across the hero's way: on a layered stage (new stages are)
+    // the shot's group 0 is drawn under the hero, on an unlayered one over it.
+    {"StraightShot", [](DrawnPlaceTest& t) { t.PlaceChara(16, kFloorRow - 1, 1).m_byDirection = 1; },
+     [](DrawnPlaceTest& t) { t.Fire(3, 20); }, kShotColour + 3},
+    {"StraightShotUnlayered",
      [](DrawnPlaceTest& t) {
-         cEdShot part;
-         part.m_byGroup = 1;
-         part.m_byCount = 1;
-         part.m_byFormation = 2;
-         part.m_wGraphic = 3;
-         part.m_wSpeed = 20;
-         FireShotAction(t.World(), t.FirstChara(), part);
-         ASSERT_FALSE(t.World().m_Shots.empty()) << "no shot fired";
+         t.m_T.Stage().m_bLayers = 0;
+         t.PlaceChara(16, kFloorRow - 1, 1).m_byDirection = 1;
      },
-     kShotColour + 3},
+     [](DrawnPlaceTest& t) { t.Fire(3, 20); }, kShotColour + 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawnPlaceTest,
@@ -450,6 +472,152 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DrawnPlaceTest,
                              return std::string(std::get<0>(info.param) ? "Render" : "Blit") +
                                     (std::get<1>(info.param) == kAutoScroll ? "AutoScroll" : "HeroMoves") +
                                     std::get<2>(info.param).name;
+                         });
+
+} // namespace
+} // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+// What the play screen draws over the stage (the start captions, the replay word, the
+// pause menu) covers what stands under it: the hero, an item and a character placed
+// where it is drawn show nowhere inside it.
+struct CoverRow {
+    const char* name;
+    // The stage's settings and the session's, before the first frame.
+    std::function<void(cStageData&, cDrawingSession&)> set;
+    // Frames after the first (which builds the stage and fades in).
+    int nFrames;
+    int nState;
+    // The box drawn over the stage.
+    int x, y, w, h;
+};
+
+void PrintTo(const CoverRow& row, std::ostream* os) { *os << row.name; }
+
+constexpr int kWordColour = 220, kWindowColour = 221;
+
+class CoverTest : public cPlayDrawFixture, public ::testing::WithParamInterface<std::tuple<int, CoverRow>> {
+protected:
+    void SetUp() override
+    {
+        cPlayDrawFixture::SetUp();
+        ASSERT_TRUE(Start(std::get<0>(GetParam()), 32));
+        for (int s : {4, 22, 5, 23}) MakeSlot(s, 640, 480, kCharaColour);
+        for (int s : {40, 41}) MakeSlot(s, 128, 480, kItemColour);
+        MakeSlot(43, 64, 480, 0);
+        MakeSlot(51, 320, 192, kWordColour);   // every word and digit drawn whole
+        MakeSlot(45, 640, 480, kWindowColour);   // the window's body is cut from it whole
+        MakeSlot(49, 128, 192, 0);
+        MakeSlot(68, 640, 480, 0);
+        MakeSlot(70, 256, 256, 0);
+        SelectSurfaceSet();
+        CreateMessageFont();
+        cStageData& st = m_T.Stage();
+        st.m_bShowStartCaption = st.m_bShowStartMark = st.m_bShowClear = 0;
+        for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 14, BLOCK_SOLID).m_wGraphicIndex = 0;
+        cCharaDef h = cTestWorld::CharaDef();
+        h.m_byKind = 0;
+        h.m_wX = 9;
+        h.m_wY = 7;
+        h.m_nHeldItem = -1;
+        h.m_byFlying = 1;
+        h.m_byGroup = 0;
+        st.m_Charas.push_back(h);
+        // Beside the hero (under the captions) and below it (under the pause menu).
+        for (const auto& [bx, by] : {std::pair{8, 7}, std::pair{9, 9}}) {
+            cItemDef item;
+            item.m_wX = static_cast<int16_t>(bx);
+            item.m_wY = static_cast<int16_t>(by);
+            item.m_wGraphicIndex = 1;
+            st.m_Items.push_back(item);
+        }
+        for (const auto& [bx, by] : {std::pair{10, 7}, std::pair{10, 9}}) {
+            cCharaDef c = cTestWorld::CharaDef();
+            c.m_wX = static_cast<int16_t>(bx);
+            c.m_wY = static_cast<int16_t>(by);
+            c.m_nHeldItem = -1;
+            c.m_byFlying = 1;
+            st.m_Charas.push_back(c);
+        }
+        m_Session.m_Texts.m_PauseMenu = {"QUIT....", "GO ON...", "RETRY...", "MAP....."};
+        m_T.Progress().SetLives(5);
+        if (m_T.Database().m_CharaEffectList.empty()) m_T.Database().m_CharaEffectList.emplace_back();
+        BuildDerivedTables();
+    }
+    void TearDown() override
+    {
+        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
+        cPlayDrawFixture::TearDown();
+    }
+
+    cRecordingFlowPort m_Port;
+    cTestWorld m_T;
+    cDrawingSession m_Session{m_T, m_Port};
+    cPlayScene m_Scene{m_Session};
+};
+
+TEST_P(CoverTest, NothingOfPlayShowsThroughWhatIsDrawnOverIt)
+{
+    const CoverRow& row = std::get<1>(GetParam());
+    row.set(m_T.Stage(), m_Session);
+    m_Scene.Update();
+    for (int i = 0; i < row.nFrames; ++i) m_Scene.Update();
+    ASSERT_EQ(m_Scene.m_nState, row.nState);
+    const std::vector<uint32_t> f = Frame();
+    // Without the cover the stage shows all three there.
+    int nPlay = 0, nCover = 0;
+    const uint32_t item = Rgb(kItemColour), chara = Rgb(kCharaColour);
+    for (int y = row.y; y < row.y + row.h; ++y) {
+        for (int x = row.x; x < row.x + row.w; ++x) {
+            const uint32_t p = f[static_cast<size_t>(y * 640 + x)] & 0xFFFFFFu;
+            nPlay += p == item || p == chara;
+            nCover += p == Rgb(kWordColour) || p == Rgb(kWindowColour);
+        }
+    }
+    if (nPlay != 0) DrawnPlaceTest::WriteFrame(f, std::string("cover_") + row.name);
+    EXPECT_EQ(nPlay, 0) << "the stage shows through (the frame is in the test's temporary folder)";
+    EXPECT_GT(nCover, row.w * row.h / 2);
+    EXPECT_FALSE(IsCloseRequested());
+}
+
+TEST_P(CoverTest, TheStageUnderneathHoldsAHeroAnItemAndACharacter)
+{
+    // The same stage in play, nothing over it: the box shows the three.
+    m_Scene.Update();
+    m_Scene.Update();
+    ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
+    const CoverRow& row = std::get<1>(GetParam());
+    const std::vector<uint32_t> f = Frame();
+    int nItem = 0, nChara = 0;
+    for (int y = row.y; y < row.y + row.h; ++y) {
+        for (int x = row.x; x < row.x + row.w; ++x) {
+            const uint32_t p = f[static_cast<size_t>(y * 640 + x)] & 0xFFFFFFu;
+            nItem += p == Rgb(kItemColour);
+            nChara += p == Rgb(kCharaColour);
+        }
+    }
+    EXPECT_GT(nItem, 0);
+    EXPECT_GT(nChara, 0);
+}
+
+const CoverRow kCovers[] = {
+    {"StageCaption", [](cStageData& st, cDrawingSession&) { st.m_bShowStartCaption = 1; }, 1,
+     PLAYSTATE_START_BANNER, 256, 224, 160, 32},
+    {"StartMark", [](cStageData& st, cDrawingSession&) { st.m_bShowStartMark = 1; }, 1, PLAYSTATE_START_BANNER,
+     280, 224, 80, 32},
+    {"ReplayWord", [](cStageData&, cDrawingSession& s) { s.m_bPlayback = true; }, 1, PLAYSTATE_START_BANNER, 256,
+     224, 128, 32},
+    {"PauseMenu",
+     [](cStageData&, cDrawingSession& s) { s.m_bPauseKey = 1; },
+     3, PLAYSTATE_PAUSE, 248, 272, 144, 48},   // three entries: no way back to the map
+};
+
+INSTANTIATE_TEST_SUITE_P(Covers, CoverTest, ::testing::Combine(::testing::Values(1, 0), ::testing::ValuesIn(kCovers)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Render" : "Blit") +
+                                    std::get<1>(info.param).name;
                          });
 
 } // namespace

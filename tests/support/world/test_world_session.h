@@ -33,7 +33,7 @@ protected:
 
 // The play screen's session of the drawing tests: it draws into the back buffer, and
 // answers the rest as a free stage that is neither recorded nor played back would
-// (playback and the pause key as the test sets them).
+// (playback, the pause key and the screen's texts as the test sets them).
 class cDrawingSession : public cTestWorldSession {
 public:
     using cTestWorldSession::cTestWorldSession;
@@ -59,7 +59,9 @@ public:
     void RequestClose() override {}
     bool FadeStep(bool) override { return true; }
     DDSURFACEDATA* BackBuffer() override { return &g_sdBackBuffer; }
+    cPlayTexts Texts() override { return m_Texts; }
 
+    cPlayTexts m_Texts;
     bool m_bPlayback = false;
     int m_bPauseKey = 0;   // answered once, then cleared
 };
