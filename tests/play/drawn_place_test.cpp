@@ -14,11 +14,13 @@
 
 #include "graphics/slots.h"
 #include "play/chara_fixture.h"
+#include "play/attack_pass.h"
 #include "play/chara.h"
 #include "play/hero.h"
 #include "play/item.h"
 #include "play/play_draw_fixture.h"
 #include "play/play_scene.h"
+#include "play/play_step.h"
 #include "play/shot.h"
 #include "play/shot_fire.h"
 #include "play/stage_graphics.h"
@@ -39,6 +41,9 @@ constexpr int kItemColour = 60;     // + the item's graphic row
 constexpr int kCharaColour = 100;   // + 2 x the graphic row: the cell's left half, + 1 its right half
 constexpr int kShotColour = 150;    // + the shot's graphic row
 constexpr int kIconColour = 190;    // the small item pictures (held items)
+constexpr int kSwordColour = 195;   // the sword pictures (either facing)
+constexpr int kEffectColour = 196;  // the effect animation's cells
+constexpr int kMarkColour = 197;    // the mark sheets
 
 constexpr int kStageW = 60, kStageH = 40;
 constexpr int kFloorRow = 14;
@@ -133,6 +138,9 @@ public:
     {
         cPlayDrawFixture::SetUp();
         ASSERT_TRUE(Start(Backend(), 32));
+        // The shots fly, strike and are taken out as in the program.
+        m_SavedPasses = PlayPasses();
+        ConnectShotPasses(PlayPasses());
         // Character sheets: row g is graphic g, each 32-dot cell one colour on its left
         // half and another on its right; the mirrored sheet the other way round.
         for (int s : {4, 22}) MakeSheet(s, false);
@@ -147,7 +155,10 @@ public:
             for (int n = 0; n < 15; ++n) DDFillRectPal(&g_SurfaceSlots[s], 0, 32 * n, 128, 32, kItemColour + n);
         }
         MakeSlot(42, 64, 240, kIconColour);
-        MakeSlot(43, 64, 480, 0);
+        for (int sl : {43, 44}) {
+            MakeSlot(sl, 64, 480, 0);
+            DDFillRectPal(&g_SurfaceSlots[sl], 0, 32, 32, 32, kMarkColour);   // mark 1
+        }
         // Shots: the 16-dot row of graphic g.
         for (int s : {20, 21, 38, 39}) {
             MakeSlot(s, 64, 480, 0);
@@ -189,11 +200,32 @@ public:
         st.m_Charas.push_back(h);
         m_T.Progress().SetLives(5);
         if (m_T.Database().m_CharaEffectList.empty()) m_T.Database().m_CharaEffectList.emplace_back();
+        // Sword type 0: one 24 x 8 frame of 3 seconds, its pictures of one colour; effect
+        // 1: one 32 x 24 cell shown for 10 seconds. Play loads their pictures itself.
+        cSwordDef sword;
+        sword.m_strFileL = sword.m_strFileR =
+            WritePicture("Sword.bmp", Picture(64, 64, [](int, int) { return Rgb(kSwordColour); }));
+        cSwordFrame frame;
+        frame.m_nWidth = 24;
+        frame.m_nHeight = 8;
+        frame.m_nTime = 30;
+        sword.m_Frames = {frame};
+        m_T.Database().m_SwordList = {sword};
+        cEffectDef effect;
+        effect.m_strFile = WritePicture("Effect.bmp", Picture(64, 24, [](int, int) { return Rgb(kEffectColour); }));
+        effect.m_nCellW = 32;
+        effect.m_nCellH = 24;
+        cEffectFrame cell;
+        cell.m_nTime = 100;
+        effect.m_Frames = {cell};
+        m_T.Database().m_EffectList.resize(1);
+        m_T.Database().m_EffectList.push_back(effect);
         BuildDerivedTables();
     }
     void TearDown() override
     {
         g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
+        PlayPasses() = m_SavedPasses;
         cPlayDrawFixture::TearDown();
     }
 
@@ -276,6 +308,7 @@ public:
             uint32_t left = Rgb(kCharaColour + 2 * row), right = Rgb(kCharaColour + 2 * row + 1);
             if (c.m_nDir != 0) std::swap(left, right);
             e.Sprite(x, y, c.m_nDispW, c.m_nDispH, left, right);
+            if (c.m_Def.m_byMarkShow == 1) e.Sprite(x, y, c.m_nDispW, c.m_nDispH, Rgb(kMarkColour), Rgb(kMarkColour));
         };
         // Group after group on a layered stage (the hero, the items, the characters,
         // then the shots of each), else all of them in one.
@@ -289,6 +322,7 @@ public:
                 box(i, x, y);
                 const uint32_t c = Rgb(kItemColour + i.m_Def.m_wGraphicIndex % 15);
                 e.Sprite(x, y, i.m_nDispW, i.m_nDispH, c, c);
+                if (i.m_Def.m_byMarkShow == 1) e.Sprite(x, y, i.m_nDispW, i.m_nDispH, Rgb(kMarkColour), Rgb(kMarkColour));
             }
             for (const cChara& c : w.m_CharaList) {
                 if (!c.m_bOnScreen || c.m_bDead || !ofLayer(c.m_Def.m_byZ)) continue;
@@ -305,14 +339,19 @@ public:
                 }
             }
             for (const cShot& s : w.m_Shots) {
-                if (!s.m_bOnScreen || !s.m_bProjectile || !ofLayer(s.m_Def.m_byZ)) continue;
+                if (!s.m_bOnScreen || !ofLayer(s.m_Def.m_byZ)) continue;
                 int x = 0, y = 0;
                 box(s, x, y);
-                const uint32_t c = Rgb(kShotColour + s.m_nGraphic % 30);
+                const uint32_t c = Rgb(s.m_bProjectile ? kShotColour + s.m_nGraphic % 30 : kSwordColour);
                 e.Sprite(x, y, s.m_nDispW, s.m_nDispH, c, c);
             }
         }
         Blocks(e, 1);
+        // Then the effect animations, on the stage where they were started.
+        for (const cEffectObj& fx : w.m_Effects) {
+            const int x = static_cast<int>(std::floor(fx.m_dX - sx)), y = static_cast<int>(std::floor(fx.m_dY - sy));
+            e.Sprite(x, y, fx.m_nW, fx.m_nH, Rgb(kEffectColour), Rgb(kEffectColour));
+        }
         return e;
     }
     void Blocks(cExpectedFrame& e, int nLayer)
@@ -364,6 +403,7 @@ private:
     }
 
 public:
+    cPlayPasses m_SavedPasses;
     cTestWorld m_T;
     cDrawingSession m_Session{m_T};
     cPlayScene m_Scene{m_Session};
@@ -431,16 +471,16 @@ const KindRow kKinds[] = {
      [](DrawnPlaceTest& t) {
          t.PlaceItem(18, 8, 3);   // over the block behind
          t.PlaceItem(20, 8, 4);   // under the block in front
-         t.PlaceItem(16, 12, 5);
+         t.PlaceItem(11, 12, 5);
      },
      nullptr, kItemColour + 5},
-    {"GiantItem", [](DrawnPlaceTest& t) { t.PlaceItem(17, 11, 6).m_byGiant = 2; }, nullptr, kItemColour + 6},
+    {"GiantItem", [](DrawnPlaceTest& t) { t.PlaceItem(10, 11, 6).m_byGiant = 2; }, nullptr, kItemColour + 6},
     {"SummonedItem",
      [](DrawnPlaceTest& t) {
          cItemDef d;
          d.m_wGraphicIndex = 7;
          t.m_T.Stage().m_PaletteItems = {d, d};
-         t.PlaceChara(17, kFloorRow - 1, 1);
+         t.PlaceChara(11, kFloorRow - 1, 1);
      },
      [](DrawnPlaceTest& t) {
          cEdShot part;
@@ -463,6 +503,85 @@ const KindRow kKinds[] = {
          t.PlaceChara(16, kFloorRow - 1, 1).m_byDirection = 1;
      },
      [](DrawnPlaceTest& t) { t.Fire(3, 20); }, kShotColour + 3},
+    {"GiantShot", [](DrawnPlaceTest& t) { t.PlaceChara(19, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) { t.Fire(4, 10, [](cEdShot& p) { p.m_bySize = 2; }); }, kShotColour + 4},
+    {"ShotFollowingTheScroll", [](DrawnPlaceTest& t) { t.PlaceChara(19, 6, 1).m_byFlying = 1; },
+     [](DrawnPlaceTest& t) { t.Fire(5, 10, [](cEdShot& p) { p.m_byMoveWithScroll = 1; }); }, kShotColour + 5},
+    // Aimed at the hero, the nearest character or a target (slot 0: the hero, as every
+    // character starts); steered after them; a wave; a fall. Each from a character
+    // below the hero's way.
+    {"ShotAimedAtTheHero", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) { t.Fire(6, 15, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_AIM_HERO; }); },
+     kShotColour + 6},
+    {"ShotAimedAtTheNearest", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) { t.Fire(7, 15, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_AIM_NEAREST; }); },
+     kShotColour + 7},
+    {"ShotAimedAtATarget", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) {
+         t.Fire(8, 15, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_AIM_TARGET; });
+     },
+     kShotColour + 8},
+    {"ShotSteeredAfterTheHero", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) { t.Fire(9, 15, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_STEER_HERO; }); },
+     kShotColour + 9},
+    {"ShotSteeredAfterTheNearest", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) { t.Fire(10, 15, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_STEER_NEAREST; }); },
+     kShotColour + 10},
+    {"ShotSteeredAfterATarget", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) {
+         t.Fire(11, 15, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_STEER_TARGET; });
+     },
+     kShotColour + 11},
+    {"ShotSteeredAfterTheNearestAnew", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) { t.Fire(12, 15, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_STEER_NEAREST_ANEW; }); },
+     kShotColour + 12},
+    {"ShotOnAWave", [](DrawnPlaceTest& t) { t.PlaceChara(19, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) {
+         t.Fire(13, 10, [](cEdShot& p) {
+             p.m_byPattern = SHOTMOTION_WAVE;
+             p.m_wPatternParam[0] = 2;
+             p.m_wPatternParam[1] = 20;
+         });
+     },
+     kShotColour + 13},
+    {"ShotFalling", [](DrawnPlaceTest& t) { t.PlaceChara(19, 4, 1).m_byFlying = 1; },
+     [](DrawnPlaceTest& t) { t.Fire(14, 10, [](cEdShot& p) { p.m_byPattern = SHOTMOTION_FALL; }); }, kShotColour + 14},
+    // A lightning formation: rows of shots from the screen's edge towards the hero.
+    {"LightningFormation", [](DrawnPlaceTest& t) { t.PlaceChara(19, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) {
+         t.Fire(15, 10, [](cEdShot& p) {
+             p.m_byFormation = 3;
+             p.m_byAimAt = 1;
+             p.m_wFormationParam[1] = 3;
+             p.m_wFormationParam[2] = 2;
+         });
+     },
+     kShotColour + 15},
+    {"Sword", [](DrawnPlaceTest& t) { t.PlaceChara(17, kFloorRow - 1, 1).m_byDirection = 1; },
+     [](DrawnPlaceTest& t) {
+         cEdShot part;
+         part.m_byGroup = 1;
+         SpawnSword(t.World(), t.FirstChara(), part);
+     },
+     kSwordColour},
+    {"MarksOnACharacterAndAnItem",
+     [](DrawnPlaceTest& t) {
+         cCharaDef& c = t.PlaceChara(17, kFloorRow - 1, 1);
+         c.m_byMarkShow = 1;
+         c.m_wMarkNo = 1;
+         cItemDef& i = t.PlaceItem(10, 11, 3);
+         i.m_byMarkShow = 1;
+         i.m_wMark = 1;
+     },
+     nullptr, kMarkColour},
+    {"EffectAnimation", nullptr,
+     [](DrawnPlaceTest& t) {
+         cStageWorld& w = t.World();
+         // Where the effect command starts one: at stage dots beside the hero.
+         const cHero& h = *w.FirstHero();
+         w.m_Effects.emplace_back(1, h.m_dX + 60, h.m_dY - 40, 32, 24, 0);
+     },
+     kEffectColour},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawnPlaceTest,
