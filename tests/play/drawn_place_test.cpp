@@ -16,6 +16,7 @@
 #include "play/chara_fixture.h"
 #include "play/attack_pass.h"
 #include "play/chara.h"
+#include "play/display_objects.h"
 #include "play/hero.h"
 #include "play/item.h"
 #include "play/play_draw_fixture.h"
@@ -44,6 +45,8 @@ constexpr int kIconColour = 190;    // the small item pictures (held items)
 constexpr int kSwordColour = 195;   // the sword pictures (either facing)
 constexpr int kEffectColour = 196;  // the effect animation's cells
 constexpr int kMarkColour = 197;    // the mark sheets
+constexpr int kWindowColour = 198;  // the message windows' picture
+constexpr int kFrameColour = 240, kTextColour = 241;   // the message font's frame and text
 
 constexpr int kStageW = 60, kStageH = 40;
 constexpr int kFloorRow = 14;
@@ -164,9 +167,11 @@ public:
             MakeSlot(s, 64, 480, 0);
             for (int g = 0; g < 30; ++g) DDFillRectPal(&g_SurfaceSlots[s], 0, 16 * g, 64, 16, kShotColour + g);
         }
+        MakeSlot(45, 640, 480, kWindowColour);   // a window's body is cut from it whole
         MakeSlot(68, 640, 480, 0);
         MakeSlot(70, 256, 256, 0);
         SelectSurfaceSet();
+        CreateMessageFont();
 
         cStageData& st = m_T.Stage();
         st.m_nStageW = kStageW;
@@ -290,6 +295,25 @@ public:
         return f;
     }
 
+    // A message window as the message command shows one: text, placed by the mode,
+    // without the opening.
+    void ShowMessage(int nPosMode, int nCellX, int nCellY, int nCharaId, int bFixed)
+    {
+        cStageWorld& w = World();
+        cMessageParams p;
+        p.strText = "AB CD";
+        p.nPosMode = nPosMode;
+        p.nCellX = nCellX;
+        p.nCellY = nCellY;
+        p.nCharaId = nCharaId;
+        p.bFixed = bFixed;
+        p.bWindow = 1;
+        p.bNoOpening = 1;
+        w.m_Messages.emplace_back();
+        ASSERT_TRUE(w.m_Messages.back().Init(p, w));
+        w.m_Messages.back().m_nObjectId = w.NewObjectId();
+    }
+
     // ---- the picture as it must be ----
     cExpectedFrame Expected()
     {
@@ -352,6 +376,31 @@ public:
             const int x = static_cast<int>(std::floor(fx.m_dX - sx)), y = static_cast<int>(std::floor(fx.m_dY - sy));
             e.Sprite(x, y, fx.m_nW, fx.m_nH, Rgb(kEffectColour), Rgb(kEffectColour));
         }
+        // Then the message windows: text over their window, by their place; only their
+        // box is known here (a dot loose on each side), which shows nothing but the
+        // window, its frame and its text.
+        m_Windows.clear();
+        for (const cMessageObj& m : w.m_Messages) {
+            int x = 0, y = 0;
+            if (m.m_nPosMode == 8) {
+                x = (m.m_nCellX + w.m_ScrollX.m_nBorder) * 32 + m.m_nOffX - static_cast<int>(sx);
+                y = (m.m_nCellY + w.m_ScrollY.m_nBorder) * 32 + m.m_nOffY - static_cast<int>(sy);
+            } else if (m.m_nPosMode == 0) {
+                x = 320 - m.m_nWidth / 2 + m.m_nOffX;
+                y = 240 - m.m_nHeight / 2 + m.m_nOffY;
+            } else {
+                const cCharaBase* c = nullptr;
+                for (const cChara& k : w.m_CharaList)
+                    if (k.m_nId == m.m_nCharaId) c = &k;
+                if (!c) continue;
+                x = static_cast<int>(std::floor(c->m_dX - c->m_nDispOffX - sx)) + c->m_nDispW / 2 - m.m_nWidth / 2;
+                y = static_cast<int>(std::floor(c->m_dY - c->m_nDispOffY - sy)) - m.m_nHeight;
+            }
+            const int band = m.FrameBand();
+            const int bx = x - band - 1, by = y - band - 1, bw = m.SurfaceWidth() + 2, bh = m.SurfaceHeight() + 2;
+            e.Loosen(bx, by, bw, bh);
+            m_Windows.push_back({bx + 2, by + 2, bw - 4, bh - 4});
+        }
         return e;
     }
     void Blocks(cExpectedFrame& e, int nLayer)
@@ -403,6 +452,10 @@ private:
     }
 
 public:
+    struct Box {
+        int x, y, w, h;
+    };
+    std::vector<Box> m_Windows;   // the message windows' boxes in the last expected frame
     cPlayPasses m_SavedPasses;
     cTestWorld m_T;
     cDrawingSession m_Session{m_T};
@@ -430,6 +483,17 @@ TEST_P(DrawnPlaceTest, DrawnWhereItStandsLessTheScroll)
                             << World().m_ScrollY.m_dPos << ": first at (" << first % 640 << ", " << first / 640
                             << ") shows " << std::hex << (shown[static_cast<size_t>(std::max(first, 0))] & 0xFFFFFFu)
                             << " for " << e.At(std::max(first, 0));
+        for (const Box& b : m_Windows) {
+            int nText = 0, nOther = 0;
+            for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, 480); ++y)
+                for (int x = std::max(b.x, 0); x < std::min(b.x + b.w, 640); ++x) {
+                    const uint32_t p = shown[static_cast<size_t>(y * 640 + x)] & 0xFFFFFFu;
+                    nText += p == Rgb(kTextColour);
+                    nOther += p != Rgb(kTextColour) && p != Rgb(kWindowColour) && p != Rgb(kFrameColour);
+                }
+            ASSERT_GT(nText, 0) << "frame " << f << ": no text in the window at (" << b.x << ", " << b.y << ")";
+            ASSERT_EQ(nOther, 0) << "frame " << f << ": the stage shows in the window at (" << b.x << ", " << b.y << ")";
+        }
         const int n = Row().nColour;
         const bool bHalves = n >= kCharaColour && n < kShotColour;
         const uint32_t c = Rgb(n), other = Rgb(bHalves ? n + 1 : n);
@@ -582,6 +646,12 @@ const KindRow kKinds[] = {
          w.m_Effects.emplace_back(1, h.m_dX + 60, h.m_dY - 40, 32, 24, 0);
      },
      kEffectColour},
+    // Message windows: on a cell of the stage, over a character, fixed on the screen.
+    {"MessageWindowOnTheStage", nullptr, [](DrawnPlaceTest& t) { t.ShowMessage(8, 18, 6, 0, 0); }, kTextColour},
+    {"MessageWindowOverACharacter", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
+     [](DrawnPlaceTest& t) { t.ShowMessage(1, 0, 0, t.FirstChara().m_nId, 0); }, kTextColour},
+    {"MessageWindowFixedOnTheScreen", nullptr, [](DrawnPlaceTest& t) { t.ShowMessage(0, 0, 0, 0, 1); },
+     kTextColour},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawnPlaceTest,
@@ -615,7 +685,7 @@ struct CoverRow {
 
 void PrintTo(const CoverRow& row, std::ostream* os) { *os << row.name; }
 
-constexpr int kWordColour = 220, kWindowColour = 221;
+constexpr int kWordColour = 220;
 
 class CoverTest : public cPlayDrawFixture, public ::testing::WithParamInterface<std::tuple<int, CoverRow>> {
 protected:
