@@ -47,6 +47,9 @@ constexpr int kEffectColour = 196;  // the effect animation's cells
 constexpr int kMarkColour = 197;    // the mark sheets
 constexpr int kWindowColour = 198;  // the message windows' picture
 constexpr int kFrameColour = 240, kTextColour = 241;   // the message font's frame and text
+constexpr int kAccessoryColour = 199;   // the gauges' and the status icons' picture
+constexpr int kStatusColour = 200;      // the status bar's picture
+constexpr int kLayerColour = 201;       // + the quarter (0-3) of the background picture
 
 constexpr int kStageW = 60, kStageH = 40;
 constexpr int kFloorRow = 14;
@@ -168,6 +171,12 @@ public:
             for (int g = 0; g < 30; ++g) DDFillRectPal(&g_SurfaceSlots[s], 0, 16 * g, 64, 16, kShotColour + g);
         }
         MakeSlot(45, 640, 480, kWindowColour);   // a window's body is cut from it whole
+        MakeSlot(46, 640, 20, kStatusColour);
+        MakeSlot(49, 128, 192, kAccessoryColour);
+        // The first background layer's picture: 64 x 64 in four quarters of their own.
+        MakeSlot(55, 64, 64, 0);
+        for (int q = 0; q < 4; ++q)
+            DDFillRectPal(&g_SurfaceSlots[55], 32 * (q % 2), 32 * (q / 2), 32, 32, kLayerColour + q);
         MakeSlot(68, 640, 480, 0);
         MakeSlot(70, 256, 256, 0);
         SelectSurfaceSet();
@@ -320,10 +329,12 @@ public:
         cStageWorld& w = World();
         const double sx = w.m_ScrollX.m_dPos, sy = w.m_ScrollY.m_dPos;
         cExpectedFrame e(Rgb(kEmpty));
+        Background(e);
         Blocks(e, 0);
+        // Whole dots toward zero, as play's arithmetic takes them.
         auto box = [&](const cObjBase& o, int& x, int& y) {
-            x = static_cast<int>(std::floor(o.m_dX - o.m_nDispOffX - sx));
-            y = static_cast<int>(std::floor(o.m_dY - o.m_nDispOffY - sy));
+            x = static_cast<int>(std::trunc(o.m_dX - o.m_nDispOffX - sx));
+            y = static_cast<int>(std::trunc(o.m_dY - o.m_nDispOffY - sy));
         };
         auto chara = [&](const cCharaBase& c) {
             int x = 0, y = 0;
@@ -333,6 +344,11 @@ public:
             if (c.m_nDir != 0) std::swap(left, right);
             e.Sprite(x, y, c.m_nDispW, c.m_nDispH, left, right);
             if (c.m_Def.m_byMarkShow == 1) e.Sprite(x, y, c.m_nDispW, c.m_nDispH, Rgb(kMarkColour), Rgb(kMarkColour));
+            // The HP gauge of a change: 50 x 2 dots above the middle of the character
+            // while the change is shown (its last frame may or may not have been drawn).
+            const int gx = x + c.m_nDispW / 2 - 25, gy = y + 4 - 7;
+            if (c.m_HpDelta.m_nFrames > 0) e.Sprite(gx, gy, 50, 2, Rgb(kAccessoryColour), Rgb(kAccessoryColour));
+            else if (c.m_HpDelta.m_nFrames == 0 && c.m_nHp < c.m_Def.m_nMaxHp) e.Loosen(gx - 1, gy - 1, 52, 4);
         };
         // Group after group on a layered stage (the hero, the items, the characters,
         // then the shots of each), else all of them in one.
@@ -373,7 +389,7 @@ public:
         Blocks(e, 1);
         // Then the effect animations, on the stage where they were started.
         for (const cEffectObj& fx : w.m_Effects) {
-            const int x = static_cast<int>(std::floor(fx.m_dX - sx)), y = static_cast<int>(std::floor(fx.m_dY - sy));
+            const int x = static_cast<int>(std::trunc(fx.m_dX - sx)), y = static_cast<int>(std::trunc(fx.m_dY - sy));
             e.Sprite(x, y, fx.m_nW, fx.m_nH, Rgb(kEffectColour), Rgb(kEffectColour));
         }
         // Then the message windows: text over their window, by their place; only their
@@ -393,15 +409,46 @@ public:
                 for (const cChara& k : w.m_CharaList)
                     if (k.m_nId == m.m_nCharaId) c = &k;
                 if (!c) continue;
-                x = static_cast<int>(std::floor(c->m_dX - c->m_nDispOffX - sx)) + c->m_nDispW / 2 - m.m_nWidth / 2;
-                y = static_cast<int>(std::floor(c->m_dY - c->m_nDispOffY - sy)) - m.m_nHeight;
+                x = static_cast<int>(std::trunc(c->m_dX - c->m_nDispOffX - sx)) + c->m_nDispW / 2 - m.m_nWidth / 2;
+                y = static_cast<int>(std::trunc(c->m_dY - c->m_nDispOffY - sy)) - m.m_nHeight;
             }
             const int band = m.FrameBand();
             const int bx = x - band - 1, by = y - band - 1, bw = m.SurfaceWidth() + 2, bh = m.SurfaceHeight() + 2;
             e.Loosen(bx, by, bw, bh);
-            m_Windows.push_back({bx + 2, by + 2, bw - 4, bh - 4});
+            m_Windows.push_back({bx + 2, by + 2, bw - 4, bh - 4, kWindowColour});
+        }
+        // Then the status bar across the top of the screen, where the scroll leaves it.
+        if (w.m_bShowStatus && std::any_of(w.m_Display.m_Hud.begin(), w.m_Display.m_Hud.end(),
+                                           [](const cHudEntry& h) { return h.m_bShow != 0; })) {
+            e.Loosen(0, 0, 640, 20);
+            m_Windows.push_back({0, 0, 640, 20, kStatusColour});
         }
         return e;
+    }
+    // The first background layer when it is shown behind the stage: its colour, or its
+    // picture tiled
+    // from the view's place in the stage (less the border) times the layer's factors,
+    // the quarters' edges loose by a dot.
+    void Background(cExpectedFrame& e)
+    {
+        cStageWorld& w = World();
+        if (w.m_Screen.m_Backgrounds.empty()) return;
+        const cStageBackground& layer = w.m_Screen.m_Backgrounds[0];
+        if (!layer.m_bShown || layer.m_nLayer != 0) return;
+        if (layer.m_bFillColor) {
+            e.Fill(0, 0, 640, 480, Rgb(layer.m_nFillColor));
+            return;
+        }
+        const int ox = static_cast<int>(std::floor((w.m_ScrollX.m_dPos - w.m_ScrollX.m_nBorder * 32) * layer.m_dScrollX));
+        const int oy = static_cast<int>(std::floor((w.m_ScrollY.m_dPos - w.m_ScrollY.m_nBorder * 32) * layer.m_dScrollY));
+        for (int y = 0; y < 480; ++y) {
+            const int v = ((y + oy) % 64 + 64) % 64;
+            for (int x = 0; x < 640; ++x) {
+                const int u = ((x + ox) % 64 + 64) % 64;
+                e.Fill(x, y, 1, 1, Rgb(kLayerColour + (u >= 32 ? 1 : 0) + (v >= 32 ? 2 : 0)));
+                if (u % 32 == 0 || u % 32 == 31 || v % 32 == 0 || v % 32 == 31) e.Loosen(x, y, 1, 1);
+            }
+        }
     }
     void Blocks(cExpectedFrame& e, int nLayer)
     {
@@ -454,8 +501,10 @@ private:
 public:
     struct Box {
         int x, y, w, h;
+        int nBody;   // the colour of the box's picture
     };
-    std::vector<Box> m_Windows;   // the message windows' boxes in the last expected frame
+    // The message windows' and the status bar's boxes in the last expected frame.
+    std::vector<Box> m_Windows;
     cPlayPasses m_SavedPasses;
     cTestWorld m_T;
     cDrawingSession m_Session{m_T};
@@ -483,16 +532,19 @@ TEST_P(DrawnPlaceTest, DrawnWhereItStandsLessTheScroll)
                             << World().m_ScrollY.m_dPos << ": first at (" << first % 640 << ", " << first / 640
                             << ") shows " << std::hex << (shown[static_cast<size_t>(std::max(first, 0))] & 0xFFFFFFu)
                             << " for " << e.At(std::max(first, 0));
+        // Over the boxes drawn over everything: their picture, their frame, their text
+        // and icons, nothing of the stage.
         for (const Box& b : m_Windows) {
             int nText = 0, nOther = 0;
             for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, 480); ++y)
                 for (int x = std::max(b.x, 0); x < std::min(b.x + b.w, 640); ++x) {
                     const uint32_t p = shown[static_cast<size_t>(y * 640 + x)] & 0xFFFFFFu;
-                    nText += p == Rgb(kTextColour);
-                    nOther += p != Rgb(kTextColour) && p != Rgb(kWindowColour) && p != Rgb(kFrameColour);
+                    const bool bText = p == Rgb(kTextColour) || p == Rgb(kAccessoryColour);
+                    nText += bText;
+                    nOther += !bText && p != Rgb(b.nBody) && p != Rgb(kFrameColour);
                 }
-            ASSERT_GT(nText, 0) << "frame " << f << ": no text in the window at (" << b.x << ", " << b.y << ")";
-            ASSERT_EQ(nOther, 0) << "frame " << f << ": the stage shows in the window at (" << b.x << ", " << b.y << ")";
+            ASSERT_GT(nText, 0) << "frame " << f << ": nothing in the box at (" << b.x << ", " << b.y << ")";
+            ASSERT_EQ(nOther, 0) << "frame " << f << ": the stage shows in the box at (" << b.x << ", " << b.y << ")";
         }
         const int n = Row().nColour;
         const bool bHalves = n >= kCharaColour && n < kShotColour;
@@ -652,6 +704,33 @@ const KindRow kKinds[] = {
      [](DrawnPlaceTest& t) { t.ShowMessage(1, 0, 0, t.FirstChara().m_nId, 0); }, kTextColour},
     {"MessageWindowFixedOnTheScreen", nullptr, [](DrawnPlaceTest& t) { t.ShowMessage(0, 0, 0, 0, 1); },
      kTextColour},
+    // A flying character that hurts the hero it touches: the hero's HP gauge over it.
+    {"HpGauge",
+     [](DrawnPlaceTest& t) {
+         cCharaDef& c = t.PlaceChara(14, 10, 1);
+         c.m_byFlying = 1;
+         c.m_nPower = 1;
+     },
+     nullptr, kAccessoryColour},
+    // The status bar with the score and the hero's HP gauge, as the system data asks.
+    {"StatusBar", nullptr,
+     [](DrawnPlaceTest& t) {
+         std::vector<cHudEntry>& hud = t.World().m_Display.m_Hud;
+         hud.assign(kHudEntries, cHudEntry{});
+         hud[0].m_bShow = hud[0].m_bIcon = 1;
+         hud[0].m_nCells = 4;
+         hud[2].m_bShow = hud[2].m_bIcon = 1;
+     },
+     kStatusColour},
+    // A background layer behind the stage, scrolled at half the view's speed.
+    {"BackgroundLayer",
+     [](DrawnPlaceTest& t) {
+         cStageBackground layer;
+         layer.m_strFile = "back.bmp";
+         layer.m_dScrollX = layer.m_dScrollY = 0.5;
+         t.m_T.Stage().m_Backgrounds = {layer};
+     },
+     nullptr, kLayerColour},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawnPlaceTest,
