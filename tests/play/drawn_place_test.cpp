@@ -50,6 +50,7 @@ constexpr int kFrameColour = 240, kTextColour = 241;   // the message font's fra
 constexpr int kAccessoryColour = 199;   // the gauges' and the status icons' picture
 constexpr int kStatusColour = 200;      // the status bar's picture
 constexpr int kLayerColour = 201;       // + the quarter (0-3) of the background picture
+constexpr int kPictureColour = 205;     // the shown picture
 
 constexpr int kStageW = 60, kStageH = 40;
 constexpr int kFloorRow = 14;
@@ -234,6 +235,10 @@ public:
         effect.m_Frames = {cell};
         m_T.Database().m_EffectList.resize(1);
         m_T.Database().m_EffectList.push_back(effect);
+        // Picture 1: 48 x 48 of one colour.
+        cPictureDef picture;
+        picture.m_strFile = WritePicture("Picture.bmp", Picture(48, 48, [](int, int) { return Rgb(kPictureColour); }));
+        m_T.Database().m_PictureList = {cPictureDef{}, picture};
         BuildDerivedTables();
     }
     void TearDown() override
@@ -296,6 +301,18 @@ public:
         c.m_pMove->m_wSpeed = static_cast<int16_t>(nSpeed);
         return c;
     }
+    // The hero shows picture 1 as the stage starts, by the picture command: at a stage
+    // cell (kind 4) or in the screen's middle held there (kind 0), behind the blocks
+    // (layer 0) or in front of them (1), until the stage ends.
+    void ShowPictureAtStart(int nKind, int nCellX, int nCellY, int nLayer)
+    {
+        cFlowCommand c;
+        c.m_byType = 32;
+        c.m_vParams = {1, nKind, nCellX, nCellY, 0, 0, nLayer, 100, 0, 0, 0, nKind == 0 ? 1 : 0, 0, 0, 0};
+        c.m_vParams.resize(18, 0);
+        c.m_byParallel = 1;   // what a stage-start flow runs at once
+        m_T.Stage().m_Charas[0].m_vFlows.push_back(Flow(TRIGGER_BEFORE_START, {c}));
+    }
     static cFlow Flow(int nTrigger, std::vector<cFlowCommand> commands)
     {
         cFlow f;
@@ -330,6 +347,7 @@ public:
         const double sx = w.m_ScrollX.m_dPos, sy = w.m_ScrollY.m_dPos;
         cExpectedFrame e(Rgb(kEmpty));
         Background(e);
+        Pictures(e, 0);
         Blocks(e, 0);
         // Whole dots toward zero, as play's arithmetic takes them.
         auto box = [&](const cObjBase& o, int& x, int& y) {
@@ -387,6 +405,7 @@ public:
             }
         }
         Blocks(e, 1);
+        Pictures(e, 1);
         // Then the effect animations, on the stage where they were started.
         for (const cEffectObj& fx : w.m_Effects) {
             const int x = static_cast<int>(std::trunc(fx.m_dX - sx)), y = static_cast<int>(std::trunc(fx.m_dY - sy));
@@ -448,6 +467,21 @@ public:
                 e.Fill(x, y, 1, 1, Rgb(kLayerColour + (u >= 32 ? 1 : 0) + (v >= 32 ? 2 : 0)));
                 if (u % 32 == 0 || u % 32 == 31 || v % 32 == 0 || v % 32 == 31) e.Loosen(x, y, 1, 1);
             }
+        }
+    }
+    // The shown pictures of a layer: at their stage cell, or in the screen's middle.
+    void Pictures(cExpectedFrame& e, int nLayer)
+    {
+        cStageWorld& w = World();
+        const int sx = static_cast<int>(w.m_ScrollX.m_dPos), sy = static_cast<int>(w.m_ScrollY.m_dPos);
+        for (const cPictureObj& p : w.m_Pictures) {
+            if (p.m_nLayer != nLayer) continue;
+            int x = 320 - p.m_nW / 2, y = 240 - p.m_nH / 2;
+            if (p.m_nPosKind == 4) {
+                x = (p.m_nX + w.m_ScrollX.m_nBorder) * 32 - sx;
+                y = (p.m_nY + w.m_ScrollY.m_nBorder) * 32 - sy;
+            }
+            e.Sprite(x, y, p.m_nW, p.m_nH, Rgb(kPictureColour), Rgb(kPictureColour));
         }
     }
     void Blocks(cExpectedFrame& e, int nLayer)
@@ -704,6 +738,13 @@ const KindRow kKinds[] = {
      [](DrawnPlaceTest& t) { t.ShowMessage(1, 0, 0, t.FirstChara().m_nId, 0); }, kTextColour},
     {"MessageWindowFixedOnTheScreen", nullptr, [](DrawnPlaceTest& t) { t.ShowMessage(0, 0, 0, 0, 1); },
      kTextColour},
+    // Pictures shown by the picture command: behind the blocks on a stage cell over the
+    // block behind, in front of them over the block in front, held in the screen's middle.
+    {"PictureBehindTheBlocks", [](DrawnPlaceTest& t) { t.ShowPictureAtStart(4, 17, 7, 0); }, nullptr,
+     kPictureColour},
+    {"PictureInFrontOfTheBlocks", [](DrawnPlaceTest& t) { t.ShowPictureAtStart(4, 19, 7, 1); }, nullptr,
+     kPictureColour},
+    {"PictureFixedOnTheScreen", [](DrawnPlaceTest& t) { t.ShowPictureAtStart(0, 0, 0, 1); }, nullptr, kPictureColour},
     // A flying character that hurts the hero it touches: the hero's HP gauge over it.
     {"HpGauge",
      [](DrawnPlaceTest& t) {
