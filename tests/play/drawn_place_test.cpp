@@ -27,7 +27,6 @@
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
 #include "records/common_palette.h"
-#include "records/derived_tables.h"
 #include "records/flow.h"
 #include "support/world/test_world.h"
 #include "support/world/test_world_session.h"
@@ -213,8 +212,6 @@ public:
             st.m_nAutoScrollY = 20;
         }
         st.m_Charas.push_back(h);
-        m_T.Progress().SetLives(5);
-        if (m_T.Database().m_CharaEffectList.empty()) m_T.Database().m_CharaEffectList.emplace_back();
         // Sword type 0: one 24 x 8 frame of 3 seconds, its pictures of one colour; effect
         // 1: one 32 x 24 cell shown for 10 seconds. Play loads their pictures itself.
         cSwordDef sword;
@@ -239,7 +236,7 @@ public:
         cPictureDef picture;
         picture.m_strFile = WritePicture("Picture.bmp", Picture(48, 48, [](int, int) { return Rgb(kPictureColour); }));
         m_T.Database().m_PictureList = {cPictureDef{}, picture};
-        BuildDerivedTables();
+        ReadyForPlayScreen(m_T, 5);
     }
     void TearDown() override
     {
@@ -851,14 +848,7 @@ protected:
             st.m_Charas.push_back(c);
         }
         m_Session.m_Texts.m_PauseMenu = {"QUIT....", "GO ON...", "RETRY...", "MAP....."};
-        m_T.Progress().SetLives(5);
-        if (m_T.Database().m_CharaEffectList.empty()) m_T.Database().m_CharaEffectList.emplace_back();
-        BuildDerivedTables();
-    }
-    void TearDown() override
-    {
-        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
-        cPlayDrawFixture::TearDown();
+        ReadyForPlayScreen(m_T, 5);
     }
 
     cRecordingFlowPort m_Port;

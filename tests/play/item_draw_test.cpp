@@ -23,11 +23,6 @@ protected:
         SelectSurfaceSet();
         m_T.Build();
     }
-    void TearDown() override
-    {
-        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
-        cPlayDrawFixture::TearDown();
-    }
     cItem At(int x, int y, int giant, int hidden)
     {
         cItemDef d;

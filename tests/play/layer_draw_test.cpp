@@ -15,7 +15,6 @@
 #include "play/shot_fire.h"
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
-#include "records/derived_tables.h"
 #include "support/world/test_world.h"
 #include "support/world/test_world_session.h"
 
@@ -53,14 +52,7 @@ protected:
         h.m_byZ = 0;
         st.m_Charas.push_back(h);
         for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 10, BLOCK_SOLID);
-        m_T.Progress().SetLives(5);
-        if (m_T.Database().m_CharaEffectList.empty()) m_T.Database().m_CharaEffectList.emplace_back();
-        BuildDerivedTables();
-    }
-    void TearDown() override
-    {
-        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
-        cPlayDrawFixture::TearDown();
+        ReadyForPlayScreen(m_T, 5);
     }
     // A placed character of layer z standing on the floor at column bx.
     void PlaceChara(int bx, int z)

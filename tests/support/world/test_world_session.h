@@ -8,6 +8,7 @@
 #include "graphics/slots.h"
 #include "play/play_scene.h"
 #include "play/stage_world.h"
+#include "records/derived_tables.h"
 #include "support/world/test_world.h"
 
 namespace tv::test {
@@ -65,5 +66,14 @@ public:
     bool m_bPlayback = false;
     int m_bPauseKey = 0;   // answered once, then cleared
 };
+
+// What the program has ready when a play screen starts: lives for its attempts, the
+// display-effect list's first entry and the tables derived from the database.
+inline void ReadyForPlayScreen(cTestWorld& t, int nLives)
+{
+    t.Progress().SetLives(nLives);
+    if (t.Database().m_CharaEffectList.empty()) t.Database().m_CharaEffectList.emplace_back();
+    BuildDerivedTables();
+}
 
 } // namespace tv::test
