@@ -129,6 +129,7 @@ struct KindRow {
     // cell).
     int nColour;
     int nFrames = 48;
+    int nShades = 1;   // colours from nColour on that count too (cycling colours)
 };
 
 void PrintTo(const KindRow& row, std::ostream* os) { *os << row.name; }
@@ -402,6 +403,7 @@ public:
             }
         }
         Blocks(e, 1);
+        ConditionAreas(e);
         Pictures(e, 1);
         // Then the effect animations, on the stage where they were started.
         for (const cEffectObj& fx : w.m_Effects) {
@@ -463,6 +465,28 @@ public:
                 const int u = ((x + ox) % 64 + 64) % 64;
                 e.Fill(x, y, 1, 1, Rgb(kLayerColour + (u >= 32 ? 1 : 0) + (v >= 32 ? 2 : 0)));
                 if (u % 32 == 0 || u % 32 == 31 || v % 32 == 0 || v % 32 == 31) e.Loosen(x, y, 1, 1);
+            }
+        }
+    }
+    // The distance areas shown of the characters' flows (shape 0: a line on either
+    // side of the character, across the screen): their columns two dots loose, drawn
+    // in one of the four cycling colours of the area's colour group 0.
+    void ConditionAreas(cExpectedFrame& e)
+    {
+        cStageWorld& w = World();
+        m_AreaColumns.clear();
+        for (cChara& c : w.m_CharaList) {
+            if (c.m_bDead || !c.m_bOnScreen) continue;
+            for (const cFlow& flow : c.Flows()) {
+                for (const cCond& cond : flow.m_vConds) {
+                    if (cond.m_byKind != 7 || cond.m_byLeftKind != 1) continue;
+                    const int d = cond.m_nValue * 16 + cond.m_wRightIndex;
+                    const int x = static_cast<int>(std::trunc(c.m_dX - c.m_nDispOffX - w.m_ScrollX.m_dPos));
+                    for (int col : {x - d, x + c.m_nDispW + d}) {
+                        e.Loosen(col - 2, 0, 5, 480);
+                        m_AreaColumns.push_back(col);
+                    }
+                }
             }
         }
     }
@@ -536,6 +560,7 @@ public:
     };
     // The message windows' and the status bar's boxes in the last expected frame.
     std::vector<Box> m_Windows;
+    std::vector<int> m_AreaColumns;   // the columns of the distance areas' lines
     cPlayPasses m_SavedPasses;
     cTestWorld m_T;
     cDrawingSession m_Session{m_T};
@@ -577,11 +602,22 @@ TEST_P(DrawnPlaceTest, DrawnWhereItStandsLessTheScroll)
             ASSERT_GT(nText, 0) << "frame " << f << ": nothing in the box at (" << b.x << ", " << b.y << ")";
             ASSERT_EQ(nOther, 0) << "frame " << f << ": the stage shows in the box at (" << b.x << ", " << b.y << ")";
         }
+        for (int col : m_AreaColumns) {
+            if (col < 0 || col >= 640) continue;
+            int nLine = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = std::max(col - 2, 0); x <= std::min(col + 2, 639); ++x) {
+                    const uint32_t p = shown[static_cast<size_t>(y * 640 + x)] & 0xFFFFFFu;
+                    nLine += p == Rgb(208) || p == Rgb(209) || p == Rgb(210) || p == Rgb(211);
+                }
+            ASSERT_GE(nLine, 400) << "frame " << f << ": no line of the area at x " << col;
+        }
         const int n = Row().nColour;
         const bool bHalves = n >= kCharaColour && n < kShotColour;
-        const uint32_t c = Rgb(n), other = Rgb(bHalves ? n + 1 : n);
+        std::vector<uint32_t> seen;
+        for (int k = 0; k < std::max(Row().nShades, bHalves ? 2 : 1); ++k) seen.push_back(Rgb(n + k));
         nSeen += std::any_of(shown.begin(), shown.end(), [&](uint32_t p) {
-            return (p & 0xFFFFFFu) == c || (p & 0xFFFFFFu) == other;
+            return std::find(seen.begin(), seen.end(), p & 0xFFFFFFu) != seen.end();
         });
     }
     EXPECT_GT(nSeen, nFrames / 4) << "the kind was drawn in too few frames";
@@ -735,6 +771,18 @@ const KindRow kKinds[] = {
      [](DrawnPlaceTest& t) { t.ShowMessage(1, 0, 0, t.FirstChara().m_nId, 0); }, kTextColour},
     {"MessageWindowFixedOnTheScreen", nullptr, [](DrawnPlaceTest& t) { t.ShowMessage(0, 0, 0, 0, 1); },
      kTextColour},
+    // The distance area of a character's flow, shown: a line 64 dots beyond either side.
+    {"ConditionArea",
+     [](DrawnPlaceTest& t) {
+         cCond near;
+         near.m_byKind = 7;
+         near.m_byLeftKind = 1;
+         near.m_nValue = 4;
+         cFlow flow = DrawnPlaceTest::Flow(TRIGGER_ALWAYS, {DrawnPlaceTest::Move(2, 0)});
+         flow.m_vConds = {near};
+         t.PlaceChara(17, kFloorRow - 1, 1).m_vFlows = {flow};
+     },
+     nullptr, 208, 48, 4},
     // Pictures shown by the picture command: behind the blocks on a stage cell over the
     // block behind, in front of them over the block in front, held in the screen's middle.
     {"PictureBehindTheBlocks", [](DrawnPlaceTest& t) { t.ShowPictureAtStart(4, 17, 7, 0); }, nullptr,
