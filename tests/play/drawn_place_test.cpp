@@ -178,6 +178,9 @@ public:
         MakeSlot(55, 64, 64, 0);
         for (int q = 0; q < 4; ++q)
             DDFillRectPal(&g_SurfaceSlots[55], 32 * (q % 2), 32 * (q / 2), 32, 32, kLayerColour + q);
+        // The second layer's: the top-left and bottom-right quarters, the others clear.
+        MakeSlot(56, 64, 64, 0);
+        for (int q : {0, 3}) DDFillRectPal(&g_SurfaceSlots[56], 32 * (q % 2), 32 * (q / 2), 32, 32, kLayerColour + q);
         MakeSlot(68, 640, 480, 0);
         MakeSlot(70, 256, 256, 0);
         SelectSurfaceSet();
@@ -344,7 +347,7 @@ public:
         cStageWorld& w = World();
         const double sx = w.m_ScrollX.m_dPos, sy = w.m_ScrollY.m_dPos;
         cExpectedFrame e(Rgb(kEmpty));
-        Background(e);
+        Backgrounds(e, 0);
         Pictures(e, 0);
         Blocks(e, 0);
         // Whole dots toward zero, as play's arithmetic takes them.
@@ -403,6 +406,7 @@ public:
             }
         }
         Blocks(e, 1);
+        Backgrounds(e, 1);
         ConditionAreas(e);
         Pictures(e, 1);
         // Then the effect animations, on the stage where they were started.
@@ -443,28 +447,36 @@ public:
         }
         return e;
     }
-    // The first background layer when it is shown behind the stage: its colour, or its
-    // picture tiled
-    // from the view's place in the stage (less the border) times the layer's factors,
-    // the quarters' edges loose by a dot.
-    void Background(cExpectedFrame& e)
+    // The background layers of a key (0 behind the stage, 1 in front of the objects):
+    // a colour, or the layer's picture tiled from the view's place in the stage (less
+    // the border) times the layer's factors, the quarters' edges loose by a dot. The
+    // second layer's picture has two clear quarters.
+    void Backgrounds(cExpectedFrame& e, int nKey)
     {
         cStageWorld& w = World();
-        if (w.m_Screen.m_Backgrounds.empty()) return;
-        const cStageBackground& layer = w.m_Screen.m_Backgrounds[0];
-        if (!layer.m_bShown || layer.m_nLayer != 0) return;
-        if (layer.m_bFillColor) {
-            e.Fill(0, 0, 640, 480, Rgb(layer.m_nFillColor));
-            return;
-        }
-        const int ox = static_cast<int>(std::floor((w.m_ScrollX.m_dPos - w.m_ScrollX.m_nBorder * 32) * layer.m_dScrollX));
-        const int oy = static_cast<int>(std::floor((w.m_ScrollY.m_dPos - w.m_ScrollY.m_nBorder * 32) * layer.m_dScrollY));
-        for (int y = 0; y < 480; ++y) {
-            const int v = ((y + oy) % 64 + 64) % 64;
-            for (int x = 0; x < 640; ++x) {
-                const int u = ((x + ox) % 64 + 64) % 64;
-                e.Fill(x, y, 1, 1, Rgb(kLayerColour + (u >= 32 ? 1 : 0) + (v >= 32 ? 2 : 0)));
-                if (u % 32 == 0 || u % 32 == 31 || v % 32 == 0 || v % 32 == 31) e.Loosen(x, y, 1, 1);
+        const std::vector<cStageBackground>& layers = w.m_Screen.m_Backgrounds;
+        for (size_t i = 0; i < layers.size() && i < 2; ++i) {
+            const cStageBackground& layer = layers[i];
+            if (!layer.m_bShown || layer.m_nLayer != nKey) continue;
+            if (layer.m_bFillColor) {
+                e.Fill(0, 0, 640, 480, Rgb(layer.m_nFillColor));
+                continue;
+            }
+            const int ox = static_cast<int>(std::floor((w.m_ScrollX.m_dPos - w.m_ScrollX.m_nBorder * 32) * layer.m_dScrollX));
+            const int oy = static_cast<int>(std::floor((w.m_ScrollY.m_dPos - w.m_ScrollY.m_nBorder * 32) * layer.m_dScrollY));
+            for (int y = 0; y < 480; ++y) {
+                const int v = ((y + oy) % 64 + 64) % 64;
+                for (int x = 0; x < 640; ++x) {
+                    const int u = ((x + ox) % 64 + 64) % 64;
+                    const int q = (u >= 32 ? 1 : 0) + (v >= 32 ? 2 : 0);
+                    const bool bEdge = u % 32 == 0 || u % 32 == 31 || v % 32 == 0 || v % 32 == 31;
+                    if (i == 1 && (q == 1 || q == 2)) {
+                        if (bEdge) e.Loosen(x, y, 1, 1);
+                        continue;
+                    }
+                    e.Fill(x, y, 1, 1, Rgb(kLayerColour + q));
+                    if (bEdge) e.Loosen(x, y, 1, 1);
+                }
             }
         }
     }
@@ -817,6 +829,18 @@ const KindRow kKinds[] = {
          t.m_T.Stage().m_Backgrounds = {layer};
      },
      nullptr, kLayerColour},
+    // A background layer in front of the objects, scrolled faster than the view; the
+    // one behind hidden.
+    {"BackgroundLayerInFront",
+     [](DrawnPlaceTest& t) {
+         cStageBackground back, front;
+         back.m_bShown = 0;
+         front.m_strFile = "front.bmp";
+         front.m_nLayer = 1;
+         front.m_dScrollX = front.m_dScrollY = 1.5;
+         t.m_T.Stage().m_Backgrounds = {back, front};
+     },
+     nullptr, kLayerColour + 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawnPlaceTest,
