@@ -53,8 +53,11 @@ void cItem::PlaceAtCell(cStageWorld& w, int cx, int cy)
     ClampY(2, w.m_ScrollY);
 }
 
-void cItem::Draw(DDSURFACEDATA* pSurface, int bHold)
+void cItem::Draw(DDSURFACEDATA* pSurface, int bHold, const ScrollAxis& x, const ScrollAxis& y)
 {
+    // Where the item stands in the view now: nothing else keeps a standing item's
+    // rectangle up to date while the view scrolls.
+    UpdateScreenRect(x, y);
     if (m_Def.m_byHidden) return;
     const int nFrame = bHold ? m_Anim.GetFrame() : m_Anim.Step();
     if (!pSurface) return;
@@ -64,21 +67,21 @@ void cItem::Draw(DDSURFACEDATA* pSurface, int bHold)
     const int nScale = static_cast<int8_t>(m_Def.m_byGiant);
     const int nSrcScale = src.bCellSizeSet && src.byCellUnits > 0 ? src.byCellUnits : 1;
     const bool bScaled = src.bCellSizeSet ? nScale != nSrcScale : nScale > 1;
-    const int x = m_ScreenRect.m_nLeft, y = m_ScreenRect.m_nTop;
+    const int left = m_ScreenRect.m_nLeft, top = m_ScreenRect.m_nTop;
     if (pic) {
         if (bScaled)
-            DDBlt(pSurface, x, y, m_nDispW, m_nDispH, pic, src.nSrcX, src.nSrcY, m_nBaseDispW * nSrcScale,
+            DDBlt(pSurface, left, top, m_nDispW, m_nDispH, pic, src.nSrcX, src.nSrcY, m_nBaseDispW * nSrcScale,
                   m_nBaseDispH * nSrcScale, 1);
         else
-            DDBltFast(pSurface, x, y, m_nDispW, m_nDispH, pic, src.nSrcX, src.nSrcY, 1);
+            DDBltFast(pSurface, left, top, m_nDispW, m_nDispH, pic, src.nSrcX, src.nSrcY, 1);
     }
     if (m_Def.m_byMarkShow == 1 && m_Def.m_wMark >= 0) {
         const int n = m_Def.m_wMark;
         const int sx = n / 15 * 32, sy = n % 15 * 32;
         if (nScale > 1) {
-            if (g_lpSDMark) DDBlt(pSurface, x, y, m_nDispW, m_nDispH, g_lpSDMark, sx, sy, 32, 32, 1);
+            if (g_lpSDMark) DDBlt(pSurface, left, top, m_nDispW, m_nDispH, g_lpSDMark, sx, sy, 32, 32, 1);
         } else {
-            DDBltFast(pSurface, x, y, 32, 32, &g_SurfaceSlots[43], sx, sy, 1);
+            DDBltFast(pSurface, left, top, 32, 32, &g_SurfaceSlots[43], sx, sy, 1);
         }
     }
 }

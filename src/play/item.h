@@ -24,9 +24,10 @@ public:
     // half dot.
     void PlaceAtCell(cStageWorld& w, int cx, int cy);
     // The item picture (scaled when giant or when its bitmap's cell scale differs) and
-    // its mark at the screen rectangle; the animation advances unless the play screen
-    // is held. A hidden item draws nothing and keeps its animation.
-    void Draw(DDSURFACEDATA* pSurface, int bHold);
+    // its mark at the screen rectangle, which it takes from its position and the view
+    // first; the animation advances unless the play screen is held. A hidden item
+    // draws nothing and keeps its animation.
+    void Draw(DDSURFACEDATA* pSurface, int bHold, const ScrollAxis& x, const ScrollAxis& y);
 
     void AdjustYForGiant(int nNew, int nOld, int bFoot, const ScrollAxis& y) override;
 

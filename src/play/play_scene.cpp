@@ -605,7 +605,7 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
         for (cItem& item : w.m_Items) {
             if (!item.m_bOnScreen || item.m_bHeld) continue;
             if (bLayered && (item.m_Def.m_byZ & 7) != i) continue;
-            item.Draw(pSurface, bHold);
+            item.Draw(pSurface, bHold, w.m_ScrollX, w.m_ScrollY);
         }
         {
             auto it = w.m_CharaList.begin();

@@ -177,11 +177,6 @@ protected:
         SelectSurfaceSet();
         m_T.Build();
     }
-    void TearDown() override
-    {
-        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
-        cPlayDrawFixture::TearDown();
-    }
 
     // A character at screen (x, y) with display effect `effect` (an entry of the list).
     cChara& At(int x, int y, int effect, int giant = 1)

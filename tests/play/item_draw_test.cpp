@@ -23,11 +23,6 @@ protected:
         SelectSurfaceSet();
         m_T.Build();
     }
-    void TearDown() override
-    {
-        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
-        cPlayDrawFixture::TearDown();
-    }
     cItem At(int x, int y, int giant, int hidden)
     {
         cItemDef d;
@@ -37,12 +32,13 @@ protected:
         SetUpItem(item, m_T.World(), 0, d);
         item.m_Def.m_byGiant = static_cast<uint8_t>(giant);
         item.m_nDispW = item.m_nDispH = 32 * giant;
-        item.m_ScreenRect.m_nLeft = x;
-        item.m_ScreenRect.m_nTop = y;
-        item.m_ScreenRect.m_nRight = x + 32 * giant - 1;
-        item.m_ScreenRect.m_nBottom = y + 32 * giant - 1;
+        // Standing where the view shows it at (x, y).
+        const cStageWorld& w = m_T.World();
+        item.m_dX = x + w.m_ScrollX.m_dPos + item.m_nDispOffX;
+        item.m_dY = y + w.m_ScrollY.m_dPos + item.m_nDispOffY;
         return item;
     }
+    void Draw(cItem& item, int bHold) { item.Draw(&g_sdBackBuffer, bHold, m_T.World().m_ScrollX, m_T.World().m_ScrollY); }
     static uint32_t Px(const std::vector<uint32_t>& f, int x, int y) { return f[static_cast<size_t>(y * 640 + x)]; }
 
     cTestWorld m_T;
@@ -54,13 +50,13 @@ TEST_P(ItemDrawTest, PlainScaledAndHidden)
     cItem plain = At(100, 100, 1, 0);
     cItem giant = At(200, 100, 2, 0);
     cItem hidden = At(300, 100, 1, 1);
-    plain.Draw(&g_sdBackBuffer, 0);
-    giant.Draw(&g_sdBackBuffer, 0);
+    Draw(plain, 0);
+    Draw(giant, 0);
     const int nTick = hidden.m_Anim.Tick();
-    hidden.Draw(&g_sdBackBuffer, 0);
+    Draw(hidden, 0);
     EXPECT_EQ(nTick, hidden.m_Anim.Tick());
     EXPECT_EQ(1, plain.m_Anim.Tick());
-    plain.Draw(&g_sdBackBuffer, 1);   // held: the same frame, no tick
+    Draw(plain, 1);   // held: the same frame, no tick
     EXPECT_EQ(1, plain.m_Anim.Tick());
     EXPECT_FALSE(IsCloseRequested());
 

@@ -15,35 +15,11 @@
 #include "play/shot_fire.h"
 #include "play/stage_graphics.h"
 #include "play/stage_world.h"
-#include "records/derived_tables.h"
 #include "support/world/test_world.h"
 #include "support/world/test_world_session.h"
 
 namespace tv::test {
 namespace {
-
-// The play screen's session on the test world, drawing into the back buffer.
-class cDrawingSession : public cTestWorldSession {
-public:
-    using cTestWorldSession::cTestWorldSession;
-    bool ReplayPlayback() override { return false; }
-    bool FreeStageStart() override { return false; }
-    cStageStart StartValues(int) override { return {}; }
-    uint32_t AttemptSeed() override { return 7; }
-    void SaveRetryPoint() override {}
-    void RestoreRetryPoint(int) override {}
-    int TakeLife() override { return 1; }
-    bool StoryContinueMenu() override { return false; }
-    bool RetryAllowed() override { return true; }
-    bool MapAllowed() override { return false; }
-    void BeginStageOver(cStageWorld&) override {}
-    int Tally(cStageWorld&) override { return 0; }
-    int PauseKeyDown() override { return 0; }
-    void RequestScene(int32_t) override {}
-    void RequestClose() override {}
-    bool FadeStep(bool) override { return true; }
-    DDSURFACEDATA* BackBuffer() override { return &g_sdBackBuffer; }
-};
 
 class LayerDrawTest : public cPlayDrawFixture, public ::testing::WithParamInterface<int> {
 protected:
@@ -76,14 +52,7 @@ protected:
         h.m_byZ = 0;
         st.m_Charas.push_back(h);
         for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 10, BLOCK_SOLID);
-        m_T.Progress().SetLives(5);
-        if (m_T.Database().m_CharaEffectList.empty()) m_T.Database().m_CharaEffectList.emplace_back();
-        BuildDerivedTables();
-    }
-    void TearDown() override
-    {
-        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
-        cPlayDrawFixture::TearDown();
+        ReadyForPlayScreen(m_T, 5);
     }
     // A placed character of layer z standing on the floor at column bx.
     void PlaceChara(int bx, int z)

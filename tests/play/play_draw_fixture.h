@@ -46,6 +46,8 @@ protected:
         g_FontList.clear();
         gfx::SetFontEngine(nullptr);
         for (DDSURFACEDATA& sd : g_SurfaceSlots) DDReleaseSurface(&sd);
+        // The chosen surface set pointed into the slots just released.
+        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
         DDRelease();
         g_DDDeviceCaps = gfx::cDeviceCaps{};
         for (DDPALENTRY& e : g_PalTable) e = DDPALENTRY{};

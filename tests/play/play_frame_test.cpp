@@ -54,7 +54,6 @@ protected:
     {
         ClearMessageSurfaces();
         ReleaseStageBitmaps();
-        g_lpSDMark = g_lpSDWork = g_lpSDWorkLarge = nullptr;
         cPlayDrawFixture::TearDown();
     }
 
