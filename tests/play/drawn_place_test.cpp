@@ -523,7 +523,7 @@ public:
         const int sx = static_cast<int>(w.m_ScrollX.m_dPos), sy = static_cast<int>(w.m_ScrollY.m_dPos);
         const int pitch = w.m_ScrollX.m_nPitch;
         for (size_t i = 0; i < w.m_BlockMap.size(); ++i) {
-            const cBlockDef& d = w.m_BlockMap[i].m_Def;
+            const cBlockDef& d = w.m_BlockMap.Def(static_cast<int>(i));
             if (d.m_wGraphicIndex == 0 || d.m_byFront != nLayer) continue;
             const int cx = static_cast<int>(i) % pitch, cy = static_cast<int>(i) / pitch;
             e.Fill(cx * 32 - sx, cy * 32 - sy, 32, 32, Rgb(kBlockColour + d.m_wGraphicIndex % 15));
