@@ -38,7 +38,8 @@ public:
     {
         m_Fired.push_back({&chara, nCode, pOther, nFlowId});
         if (m_OnTrigger) {
-            ++g_uFlowStartSerial;   // as a flow started by the trigger may move anything
+            // As a flow started by the trigger may move anything.
+            if (cWorldChanges* c = chara.Changes()) c->NoteFlowStart();
             m_OnTrigger(chara, nCode);
         }
     }
