@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/command_table.h"
+#include "flow/flow_firing.h"
 #include "flow/flow_test_util.h"
 #include "play/attack_pass.h"
 #include "play/fake_frame_host.h"
@@ -35,6 +36,15 @@ TEST(CommandTableColumn, SaysWhichCommandsMayChangeOthers)
         EXPECT_EQ(runs, FlowCommandTable[t].m_Fn != nullptr);
         EXPECT_EQ(runs, FlowCommandTable[t].m_bChangesOthers);
     }
+}
+
+// The reference dispatch (a test hook, which is noted as changing others whatever it
+// runs): the table's entry of the command.
+void RunNotingEveryCommand(cCharaBase& chara, cCommandState& state)
+{
+    const int t = CharaCommandType(*state.m_pCmd);
+    if (t < 0) return;
+    if (CharaCommandFn fn = CharaCommandTable[static_cast<size_t>(t)]) fn(chara, state);
 }
 
 class SolidStageCommands : public cWorldTest {
@@ -73,6 +83,15 @@ protected:
         t.Stage().m_Charas.push_back(c);
     }
 
+    // Enough solids standing at blocks 13-19 that the pass looks them up by column
+    // rather than trying all of them.
+    static void AddSolids(cTestWorld& t)
+    {
+        for (int bx = 13; bx < 20; ++bx) Place(t, 1, bx, 10, {}, true);
+        Place(t, 1, 19, 9, {}, true);
+        Place(t, 1, 19, 8, {}, true);
+    }
+
     // The frames' state hashes of the stage: a floor, the hero, two solid characters
     // walking to and fro, a character running the command every frame from before the
     // solids in the list and walkers standing and falling onto the solids after it.
@@ -88,6 +107,7 @@ protected:
         Place(t, 1, 6, 7, {});
         Place(t, 1, 9, 5, {});
         Place(t, 1, 12, 10, {Flow(TRIGGER_ALWAYS, {command, Cmd(1, 1)})});
+        AddSolids(t);
         t.Stage().SetSpeedLevel(2);
         cStageWorld& w = t.Build();
         BuildStage(w, cStageStart{});
@@ -104,6 +124,39 @@ protected:
         return hashes;
     }
 
+    // The frames of a walker beside a solid character that another character's command
+    // (resizing its first target) makes five times as big between their passes, so
+    // that it reaches over the walker: the solid first in the list, then the character
+    // running the command, then the walker, whose columns the solid reached only now.
+    std::vector<uint64_t> PlayResize()
+    {
+        cTestWorld t;
+        for (int x = 0; x < 20; ++x) t.PlaceBlock(x, 11, BLOCK_SOLID);
+        Place(t, 0, 1, 10, {});
+        Place(t, 1, 8, 10, {}, true);
+        const cFlowCommand resize = Command(23, {1, 5, 5});   // first target: scale 5
+        Place(t, 1, 3, 10, {Flow(TRIGGER_ALWAYS, {Cmd(1, 3), resize, Cmd(1, 100)})});
+        Place(t, 1, 6, 10, {});
+        AddSolids(t);
+        t.Stage().SetSpeedLevel(1);   // one sub-step: each frame shows what its one pass found
+        cStageWorld& w = t.Build();
+        BuildStage(w, cStageStart{});
+        auto it = w.m_CharaList.begin();
+        cChara& solid = *it++;
+        cChara& runner = *it++;
+        cChara& walker = *it;
+        SetTargetSlot(runner, 0, &solid, 1);
+        std::vector<uint64_t> frames;
+        cFakeHost host;
+        for (int f = 0; f < 30; ++f) {
+            EXPECT_EQ(PLAYFRAME_DRAWN, RunPlayFrame(w, host));
+            frames.push_back(WorldStateHash(w));
+        }
+        EXPECT_EQ(5, solid.GiantScale());
+        frames.push_back(static_cast<uint64_t>(walker.m_dY * 1000));
+        return frames;
+    }
+
     static cFlowCommand Command(int nType, std::vector<int32_t> params, int nTenths = 0)
     {
         cFlowCommand c = Cmd(nType, nTenths);
@@ -117,12 +170,6 @@ protected:
 
 TEST_F(SolidStageCommands, EachCommandPlaysAsIfEveryCommandChangedOthers)
 {
-    // The reference dispatch notes every command before it runs the table's entry.
-    const auto everyCommandNoted = [](cCharaBase& chara, cCommandState& state) {
-        const int t = CharaCommandType(*state.m_pCmd);
-        if (t < 0) return;
-        if (CharaCommandFn fn = CharaCommandTable[static_cast<size_t>(t)]) fn(chara, state);
-    };
     for (size_t t = 2; t < CharaCommandTable.size(); ++t) {
         if (!CharaCommandTable[t].m_Fn) continue;
         // The screen's and the sound's commands (31-36) reach no character, and this
@@ -136,12 +183,22 @@ TEST_F(SolidStageCommands, EachCommandPlaysAsIfEveryCommandChangedOthers)
             const cFlowCommand command = Command(static_cast<int>(t), params, 1);
             SetCommandHookForTest(nullptr);
             const std::vector<uint64_t> asTheTableSays = Play(command);
-            SetCommandHookForTest(everyCommandNoted);
+            SetCommandHookForTest(RunNotingEveryCommand);
             const std::vector<uint64_t> everyOneNoted = Play(command);
             SetCommandHookForTest(nullptr);
             EXPECT_EQ(everyOneNoted, asTheTableSays) << "params " << params.size();
         }
     }
+}
+
+TEST_F(SolidStageCommands, ASolidResizedByAnotherCharactersCommandIsMetWhereItIsNow)
+{
+    SetCommandHookForTest(nullptr);
+    const std::vector<uint64_t> asTheTableSays = PlayResize();
+    SetCommandHookForTest(RunNotingEveryCommand);
+    const std::vector<uint64_t> everyOneNoted = PlayResize();
+    SetCommandHookForTest(nullptr);
+    EXPECT_EQ(everyOneNoted, asTheTableSays);
 }
 
 } // namespace
