@@ -140,8 +140,8 @@ private:
     static constexpr size_t kShortList = 8;
     const std::vector<cCharaBase*>& m_Members;
     HitRect cCharaBase::*m_Rect;
-    const cWorldChanges& m_Changes;
     cPassScratch& m_S;
+    const cWorldChanges& m_Changes;
     const double* m_pLeft = nullptr;
     const double* m_pRight = nullptr;
     bool m_bIndexed = false, m_bQueried = false;

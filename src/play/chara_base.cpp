@@ -16,12 +16,6 @@ cCharaBase::cCharaBase(eCharaClass eClass) : m_eClass(eClass)
 // No object may keep a link to a character that goes.
 cCharaBase::~cCharaBase() { Unlink(); }
 
-cWorldChanges* cCharaBase::Changes() const
-{
-    cStageWorld* w = World();
-    return w ? &w->m_Changes : nullptr;
-}
-
 void cCharaBase::CopyState(const cCharaBase& other)
 {
     if (&other == this) return;
@@ -34,7 +28,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bCreditParent = other.m_bCreditParent;
     m_nCreditFlowId = other.m_nCreditFlowId;
     m_Def = other.m_Def;
-    if (cWorldChanges* c = Changes()) c->NoteCharaSet();
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();
     m_nFlowSerial = other.m_nFlowSerial;
     CopyFlowStates(other.m_FlowStates);
     m_SwitchRunning = other.m_SwitchRunning;
@@ -81,7 +75,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bHiddenNow = other.m_bHiddenNow;
     m_BodyRect = other.m_BodyRect;
     m_ShotRect = other.m_ShotRect;
-    if (cWorldChanges* c = Changes()) c->NoteHitRect();
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     m_nAnimeSet = other.m_nAnimeSet;
     m_bMirrored = other.m_bMirrored;
     m_nObjectId = other.m_nObjectId;
@@ -124,7 +118,7 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     m_CharaVars.assign(9, 0);
     if (pDef) {
         m_Def = *pDef;
-        if (cWorldChanges* c = Changes()) c->NoteCharaSet();
+        if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();
         m_nHp = m_Def.m_nMaxHp;
         m_nSp = m_Def.m_nMaxSp;
     }

@@ -31,7 +31,6 @@ class cItem;
 class cPlayerInput;
 class cShot;
 class cStageWorld;
-class cWorldChanges;
 // The current world (null when no stage runs); stage_world.h has the rest of it.
 cStageWorld* CurrentWorld();
 struct cCompatSwitches;
@@ -222,9 +221,6 @@ public:
 
     // The stage world the character belongs to (the current one while it has none).
     cStageWorld* World() const { return m_pWorld ? m_pWorld : CurrentWorld(); }
-    // Its world's changes (null without a world): the character's own writes of its
-    // id, definition and hit rectangles note themselves there.
-    cWorldChanges* Changes() const;
 
     eCharaClass Class() const { return m_eClass; }
     bool IsHeroClass() const { return m_eClass == eCharaClass::Hero; }

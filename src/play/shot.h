@@ -60,6 +60,23 @@ class cShot;
 using ShotList = std::list<cShot, cPoolAllocator<cShot>>;
 using ShotRefList = std::list<cShot*, cPoolAllocator<cShot*>>;
 
+// Where the shot set listed a shot, so that its removal takes it out of the list, the
+// order and its group at once instead of searching them. A shot's own: a copy of the
+// shot is listed nowhere, and assigning one shot to another keeps the target's places.
+class cShotPlaces {
+public:
+    cShotPlaces() = default;
+    cShotPlaces(const cShotPlaces&) {}
+    cShotPlaces& operator=(const cShotPlaces&) { return *this; }
+
+private:
+    friend class cShotSet;
+    ShotRefList* m_pGroupList = nullptr;
+    ShotRefList::iterator m_GroupPos;
+    ShotList::iterator m_SelfPos;
+    size_t m_nOrderSlot = 0;
+};
+
 // Final, so that the shot pass's calls of its own updates are direct.
 class cShot final : public cObjBase {
 public:
@@ -156,13 +173,8 @@ public:
     int32_t m_nTriggerParam = 0;      // flow id passed with them
 
 private:
-    // Where the shot set listed it, so that its removal takes it out of the list, the
-    // order and its group at once instead of searching them.
     friend class cShotSet;
-    ShotRefList* m_pGroupList = nullptr;
-    ShotRefList::iterator m_GroupPos;
-    ShotList::iterator m_SelfPos;
-    size_t m_nOrderSlot = 0;
+    cShotPlaces m_Places;
 
     friend void RunShotPass(cStageWorld& w, int u);
     int TestBlocks(cBlockWorld& blocks);

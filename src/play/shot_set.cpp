@@ -21,21 +21,24 @@ cShot& cShotSet::Add(const cShot& temp)
     s.m_pTarget = temp.m_pTarget;
     s.m_pOwner = temp.m_pOwner;
     s.m_bDiscard = 0;
-    s.m_SelfPos = std::prev(m_List.end());
-    s.m_nOrderSlot = m_Order.size();
+    cShotPlaces& places = s.m_Places;
+    places.m_SelfPos = std::prev(m_List.end());
+    places.m_nOrderSlot = m_Order.size();
     m_Order.push_back(&s);
     ShotRefList& group = CheckedAt(m_Groups, s.m_nGroup);
-    s.m_pGroupList = &group;
-    s.m_GroupPos = group.insert(group.end(), &s);
+    places.m_pGroupList = &group;
+    places.m_GroupPos = group.insert(group.end(), &s);
     return s;
 }
 
 cShotSet::iterator cShotSet::Remove(iterator it)
 {
     cShot& s = *it;
-    if (s.m_pGroupList) s.m_pGroupList->erase(s.m_GroupPos);
+    const cShotPlaces& places = s.m_Places;
+    if (places.m_pGroupList) places.m_pGroupList->erase(places.m_GroupPos);
     ++m_uChanges;
-    if (s.m_nOrderSlot < m_Order.size() && m_Order[s.m_nOrderSlot] == &s) m_Order[s.m_nOrderSlot] = nullptr;
+    if (places.m_nOrderSlot < m_Order.size() && m_Order[places.m_nOrderSlot] == &s)
+        m_Order[places.m_nOrderSlot] = nullptr;
     else std::replace(m_Order.begin(), m_Order.end(), &s, static_cast<cShot*>(nullptr));
     return m_List.erase(it);
 }

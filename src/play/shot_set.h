@@ -45,7 +45,7 @@ public:
     cShot& Add(const cShot& temp);
     // Takes the shot out of all three; the next one in the list.
     iterator Remove(iterator it);
-    void Remove(cShot& s) { Remove(s.m_SelfPos); }
+    void Remove(cShot& s) { Remove(s.m_Places.m_SelfPos); }
     // Marks the shot to be taken out by RemoveDiscarded (while a walk of a group runs).
     void Discard(cShot& s);
     // Takes out every shot Discard marked (nothing to do when none was).
@@ -77,12 +77,12 @@ public:
             if (i + kAhead < m_Order.size()) {
                 // The position and the activity flags; the place too while a gap is closed.
                 PrefetchShot(m_Order[i + kAhead], kShotActivityBytes);
-                if (n != i && m_Order[i + kAhead]) __builtin_prefetch(&m_Order[i + kAhead]->m_nOrderSlot);
+                if (n != i && m_Order[i + kAhead]) __builtin_prefetch(&m_Order[i + kAhead]->m_Places.m_nOrderSlot);
             }
             cShot* p = m_Order[i];
             if (!p) continue;
             if (n != i) {
-                p->m_nOrderSlot = n;
+                p->m_Places.m_nOrderSlot = n;
                 m_Order[n] = p;
             }
             ++n;

@@ -39,7 +39,7 @@ public:
         m_Fired.push_back({&chara, nCode, pOther, nFlowId});
         if (m_OnTrigger) {
             // As a flow started by the trigger may move anything.
-            if (cWorldChanges* c = chara.Changes()) c->NoteFlowStart();
+            if (cStageWorld* w = chara.World()) w->m_Changes.NoteFlowStart();
             m_OnTrigger(chara, nCode);
         }
     }

@@ -1,5 +1,6 @@
 // The shot set: whatever is added, removed, discarded or cleared, the list, the walks
 // in order and the group lists hold the same shots in the same order.
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,13 @@ TEST(ShotSetTest, ListOrderAndGroupsStayInStep)
              set.Discard(set.front());
              set.RemoveDiscarded();
              set.RemoveDiscarded();
+         },
+         {2, 3, 4, 5, 6, 7}},
+        {"one shot given another's values keeps its own places",
+         [](cShotSet& set) {
+             const cShot five = *std::next(set.begin(), 4);   // group 0, as the first
+             set.front() = five;
+             set.Remove(set.front());
          },
          {2, 3, 4, 5, 6, 7}},
         {"cleared", [](cShotSet& set) { set.Clear(); }, {7}},
