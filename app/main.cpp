@@ -15,6 +15,7 @@
 #include "base/dialog_host.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_dialog_host.h"
+#include "hosts/sdl/sdl_display_loss.h"
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_message_box.h"
 #include "hosts/sdl/sdl_window.h"
@@ -31,8 +32,9 @@ void PrintUsage(std::FILE* out, bool full)
                  "usage: trelvane [--game-dir DIR] [--headless] [--from-editor] [--frames N]\n"
                  "                [--screenshot FRAME:FILE]... [stage-file]\n"
                  "  --game-dir DIR          the game folder (default: the working directory)\n"
-                 "  --headless              run without a window\n"
-                 "  --from-editor           started for test play\n"
+                 "  --headless              run without a window: nothing is shown and no key is\n"
+                 "                          read, so it plays until --frames N or Ctrl+C ends it\n"
+                 "  --from-editor           started for test play (no quit question)\n"
                  "  --frames N              close by itself after N frames\n"
                  "  --screenshot FRAME:FILE write the window's picture of frame FRAME (1 = the\n"
                  "                          first) to FILE as a BMP; repeatable; needs a window\n"
@@ -42,13 +44,31 @@ void PrintUsage(std::FILE* out, bool full)
                  "\n"
                  "keys (the game's key configuration, user_data\\KeyConfig.dat, may change them):\n"
                  "  arrow keys              move\n"
-                 "  Z                       confirm; jump\n"
-                 "  X                       cancel; shoot\n"
+                 "  Z X C V A S D F         buttons 1-8: Z confirms and jumps, X cancels and shoots\n"
+                 "  Space                   pause\n"
+                 "  F1, F2                  save a replay of this or the previous attempt\n"
+                 "  F3                      at a stage's result, enter it into the ranking (when\n"
+                 "                          the options say results are entered by hand)\n"
                  "  Escape                  close the game (in a window, outside the title, it asks)\n"
+                 "in dialogs and boxes:\n"
+                 "  Tab, arrow keys         move between the buttons and fields\n"
+                 "  Enter, a click          press the default (or the clicked) button\n"
+                 "  Escape                  answer No (or OK) in a box\n"
+                 "  Shift, Home, End        select in an edit box (with the arrows, or drag)\n"
+                 "  Ctrl+C, Ctrl+X, Ctrl+V  copy, cut and paste through the desktop's clipboard\n"
+                 "  Page Up, Page Down      scroll a long file list (or the wheel)\n"
                  "\n"
                  "files, in the game folder:\n"
                  "  user_data\\              saves, options, replays, rankings, window place, keys\n"
-                 "  Report_Game.txt         the report log of the last run\n"
+                 "  Report_Game.txt         the report log of the last run (UTF-8)\n"
+                 "\n"
+                 "exit status:\n"
+                 "  0                       a normal end (also a second start answered No,\n"
+                 "                          a stage not found, --help)\n"
+                 "  1                       an error ended it (said in a box, on stderr and in\n"
+                 "                          Report_Game.txt), or no display, or a game folder\n"
+                 "                          that cannot be entered or written\n"
+                 "  2                       an unknown option or a bad value\n"
                  "\n"
                  "from the source folder:\n"
                  "  bash scripts/run.sh [game-folder]   build and play (default: the demo game)\n"
@@ -81,6 +101,9 @@ int main(int argc, char** argv)
         const std::filesystem::path absolute = std::filesystem::absolute(shot.strFile, ec);
         if (!ec) shot.strFile = absolute.string();
     }
+    if (options.bHeadless && options.nFrames == 0)
+        std::fprintf(stderr, "trelvane: headless: nothing is shown and no key is read; it plays until Ctrl+C "
+                             "(--frames N ends it after N frames)\n");
     tv::InstallCloseSignals();
 
     // The mixer exists in every run, so sound requests work the same with or without
@@ -108,6 +131,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "trelvane: no sound (%s)\n", audioError.c_str());
         }
         tv::SdlInputInit();
+        // The display's end under the run: the program's own close, the sound device
+        // after it, then the end of the process (nothing of SDL is returned to).
+        tv::SetDisplayLostHandler([&audio](const std::string& what) {
+            tv::EndRunForLostDisplay(what);
+            audio.Close();
+            tv::HardExit(tv::kExitFailure);
+        });
         {
             tv::cSdlWindow window;
             tv::SetMessageBoxBackend(std::make_shared<tv::cSdlMessageBoxBackend>(

@@ -45,21 +45,30 @@ def write_bmp(path, width, height, rows):
         f.write(header + info + body)
 
 
-def main(argv):
+def two_files(argv, options, usage):
+    """The two file arguments of a command line and the values of its options (None
+    where not given); None, with the usage said, when there are not two files."""
     args = list(argv[1:])
-    tolerance, diff_path = 0, None
-    if "--tolerance" in args:
-        i = args.index("--tolerance")
-        tolerance = int(args[i + 1])
-        del args[i:i + 2]
-    if "--diff" in args:
-        i = args.index("--diff")
-        diff_path = args[i + 1]
-        del args[i:i + 2]
+    values = {}
+    for name in options:
+        values[name] = None
+        if name in args:
+            i = args.index(name)
+            values[name] = args[i + 1] if i + 1 < len(args) else None
+            del args[i:i + 2]
     if len(args) != 2:
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
+        return None
+    return args, values
+
+
+def main(argv):
+    parsed = two_files(argv, ("--tolerance", "--diff"), __doc__)
+    if parsed is None:
         return 2
-    taken_path, stored_path = args
+    (taken_path, stored_path), options = parsed
+    tolerance = int(options["--tolerance"] or 0)
+    diff_path = options["--diff"]
     try:
         tw, th, taken = read_bmp(taken_path)
         sw, sh, stored = read_bmp(stored_path)

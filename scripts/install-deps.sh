@@ -6,11 +6,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev  # libX11: full screen where no window manager runs
   libvorbis-dev  # libvorbisfile for music, libvorbisenc for the demo game's tool
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  xvfb xauth  # the screenshots on a virtual X display (scripts/screenshots.sh)
+  libx11-dev  # the SDL host watches the X display connection (its loss)
+  xvfb xauth  # the screenshots and the display-loss runs on a virtual X display
   clang libclang-rt-dev  # the libFuzzer programs of the fuzz targets (scripts/fuzz-build.sh)
 )
 

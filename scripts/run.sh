@@ -11,7 +11,7 @@ for arg in "$@"; do
 done
 # Without a display the game would run where nobody sees it: say so before building.
 if [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it on a desktop, or pass --headless to run without one" >&2
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it on a desktop, or pass --headless --frames N to play N frames without one" >&2
   exit 1
 fi
 bash scripts/install-deps.sh

@@ -5,7 +5,9 @@
 # tests/demo/golden/. Every picture is taken under both back ends (System.ini Direct3D=1
 # and Direct3D=0): at 32 bits in a window, where they draw the same pixels and so are
 # compared with the same stored picture, and at 16 bits in full screen, where each has
-# its own. Fails naming the picture taken and a picture of the differences.
+# its own. Full screen on a screen larger than the frame, with no window manager, must
+# show the whole title on the X screen itself. Fails naming the picture taken and a
+# picture of the differences.
 #   scripts/screenshots.sh [--update] [--skip-missing] [build-dir]   (default build/)
 # --update writes the pictures taken over the stored ones (after an intended change);
 # the picture of the first back end is stored, the other is still compared with it.
@@ -106,9 +108,58 @@ for backend in "${backends[@]}"; do
     fi
   done
 done
+# Full screen on an X screen larger than the frame, with no window manager to carry
+# the full screen out: the window must really cover what the picture is drawn for.
+# What the X server shows (Xvfb's own frame buffer, copied while the program shows the
+# title) must hold the whole picture the program drew, and that picture must be the
+# stored title, scaled.
+full_screen() {
+  local label=$1 frame=90 fb="$work/fb-$1" name="title-$1-full"
+  mkdir -p "$fb"
+  # The copy is made once the screenshot is written and the title stands still.
+  (
+    for _ in $(seq 1 1200); do
+      if [ -s "$work/$name.bmp" ]; then
+        sleep 0.5
+        cp "$fb/Xvfb_screen0" "$work/$name.xwd"
+        exit 0
+      fi
+      sleep 0.05
+    done
+  ) &
+  local copier=$!
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+    timeout 120 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -fbdir $fb -nolisten tcp" \
+    "$program" --game-dir "$work/game" --frames "$((frame + 120))" \
+    --screenshot "$frame:$work/$name.bmp" >"$work/$name.log" 2>&1 || {
+    echo "screenshots: the run for $name failed:" >&2
+    cat "$work/$name.log" >&2
+    exit 1
+  }
+  wait "$copier" || true
+  if [ ! -s "$work/$name.xwd" ]; then
+    echo "screenshots: the X screen of $name was not copied" >&2
+    failed=1
+  elif ! python3 "$root/scripts/screen_holds.py" "$work/$name.xwd" "$work/$name.bmp" \
+    --frame "$golden/title.bmp" --save "$work/$name.screen.bmp"; then
+    echo "screenshots: full screen on a 1024x768 screen does not show the whole title under the $label" \
+      "back end; the screen is $work/$name.screen.bmp" >&2
+    failed=1
+  fi
+}
+if [ "$update" = 0 ]; then
+  for backend in render blit; do
+    direct3d=1
+    [ "$backend" = blit ] && direct3d=0
+    set_ini "Direct3D=$direct3d" WindowMode=0 Bpp=32
+    full_screen "$backend"
+  done
+fi
+
 if [ "$failed" = 1 ]; then
   echo "screenshots: FAILED (pictures in $work; if the change is intended: bash scripts/screenshots.sh --update)" >&2
   exit 1
 fi
 rm -rf "$work"
-echo "screenshots: the title and the first stage match the stored pictures under both back ends, at 32 and 16 bits"
+echo "screenshots: the title and the first stage match the stored pictures under both back ends, at 32 and 16 bits;" \
+  "full screen on a larger screen shows the whole title"

@@ -5,8 +5,9 @@
 // draw themselves (shell/ui_*); the host only carries pixels and events.
 //
 // Everything here runs on the UI thread while a dialog is up. The SDL host
-// (platform/sdl) shows the frames in the game window; the headless host
-// (platform/headless) takes its events from a script and keeps the frames it was shown.
+// (hosts/sdl) shows the frames in the game window, or, while there is none, the part
+// the dialogs cover in a small window of its own; the headless host (hosts/headless)
+// takes its events from a script and keeps the frames it was shown.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ class cDialogHost {
 public:
     virtual ~cDialogHost() = default;
 
+    // Whether dialogs can be shown while the game window does not exist (before it is
+    // made, or once it is gone): then in a window of the host's own, the size of the
+    // part of the frame the dialogs cover.
+    virtual bool ShowsWithoutGameWindow() const { return false; }
+
     // A dialog opens: the window is made visible when it is not yet (the drawing-mode
     // dialog runs before the game shows it), and the keyboard goes to the dialogs
     // instead of the game's key table.
@@ -58,8 +64,9 @@ public:
     // The frame the dialogs are drawn over: the last frame shown, 640 x 480 ARGB; black
     // before the first one.
     virtual void Backdrop(std::vector<uint32_t>& argb) = 0;
-    // Shows a composed 640 x 480 ARGB frame now.
-    virtual void Show(const std::vector<uint32_t>& argb) = 0;
+    // Shows a composed 640 x 480 ARGB frame now; dialogs: the part of it the open
+    // dialogs cover.
+    virtual void Show(const std::vector<uint32_t>& argb, const sWindowRect& dialogs) = 0;
 
     // The events since the last call.
     virtual void Poll(std::vector<sUiEvent>& out) = 0;

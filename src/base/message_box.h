@@ -24,7 +24,7 @@ constexpr int IDNO = 7;
 // this display, or one that cannot show the text).
 constexpr int kBoxNotShown = -1;
 
-// The desktop's own box, for the time before the game window exists.
+// The desktop's own box, for the boxes the program cannot draw itself.
 class cMessageBoxBackend {
 public:
     virtual ~cMessageBoxBackend() = default;
@@ -36,9 +36,10 @@ public:
 // Installs the backend (nullptr: none).
 void SetMessageBoxBackend(std::shared_ptr<cMessageBoxBackend> backend);
 
-// The box drawn in the game window with the program's own font (the dialog layer): the
-// first way tried, so every box looks like the game's own once its window exists. It
-// answers nullopt when it cannot show the box (no window yet, no display for dialogs).
+// The box drawn with the program's own font (the dialog layer), in the game window or,
+// before it exists, in a small window of its own: the first way tried, so every box
+// looks like the game's own. It answers nullopt when it cannot show the box (no display
+// for dialogs).
 // Empty: none.
 using WindowMessageBox =
     std::function<std::optional<int>(const std::string& sjisText, const std::string& sjisCaption, int type)>;

@@ -31,6 +31,8 @@ Registry& GetRegistry()
 }
 
 std::atomic<uint32_t> s_uNextId{1};
+// The UI thread will never return into the handlers it is inside (AbandonUiServices).
+std::atomic<bool> s_bServicesAbandoned{false};
 
 std::atomic<std::thread::id>& UiThreadId()
 {
@@ -328,11 +330,15 @@ intptr_t SendToUi(uint32_t message, uintptr_t wParam, intptr_t lParam)
         if (state == kSendDone) return rec->result;
         if (state == kSendCancelled) return 0;
         if (me->m_bStop.load()) {
+            // A send not yet taken is withdrawn. One being served is waited for: the
+            // handler may be using what the message points at, which lives in the
+            // sender's frame.
             int expected = kSendPending;
-            if (!rec->state.compare_exchange_strong(expected, kSendCancelled) &&
-                expected == kSendDone)
-                return rec->result;
-            return 0;
+            if (rec->state.compare_exchange_strong(expected, kSendCancelled)) return 0;
+            if (expected == kSendDone) return rec->result;
+            if (expected == kSendCancelled) return 0;
+            // A handler the UI thread never returns into uses nothing any more.
+            if (s_bServicesAbandoned.load()) return 0;
         }
         me->m_Cond.wait_for(lock, std::chrono::milliseconds(20));
     }
@@ -395,6 +401,8 @@ void BeginUiClosing()
     }
 }
 
+void AbandonUiServices() { s_bServicesAbandoned.store(true); }
+
 bool IsUiClosing()
 {
     ThreadContext& ui = UiContext();
@@ -434,6 +442,7 @@ void ResetUiContextForTest()
     ui.m_uQuitCode.store(0);
     ui.m_bStop.store(false);
     ui.m_nHolds.store(0);
+    s_bServicesAbandoned.store(false);
     SetUiHandler(nullptr);
 }
 

@@ -37,6 +37,10 @@ constexpr uint32_t WM_PALETTECHANGED = 0x0311;
 constexpr uint32_t WM_USER = 0x0400;
 constexpr uint32_t WM_APP = 0x8000;
 
+// Bit of a WM_KEYDOWN's lParam: the key was already down (the keyboard's auto-repeat
+// of a held key), as the desktop marks it.
+constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;
+
 // Private messages of the main window: requests of the worker threads
 // that the UI thread serves.
 constexpr uint32_t WMU_NAMEENTRY = 0x401;   // the ranking name-entry dialog

@@ -99,10 +99,11 @@ bool CheckItemConds(cStageWorld& world, cItem& item)
     return Latching(world, d.m_vConds, d.m_byCondMode, d.m_byCondLatch, item.m_bActive, world.FirstHero());
 }
 
-bool CheckBlockConds(cStageWorld& world, BlockCell& cell)
+bool CheckBlockConds(cStageWorld& world, const cBlockDef& def, bool bLatched)
 {
-    const cBlockDef& d = cell.m_Def;
-    return Latching(world, d.m_vConds, d.m_byCondMode, d.m_byCondLatch, cell.m_byLatch, world.FirstHero());
+    // The block map keeps the latch and sets it from the answer.
+    bool latched = bLatched;
+    return Latching(world, def.m_vConds, def.m_byCondMode, def.m_byCondLatch, latched, world.FirstHero());
 }
 
 bool CheckVariableCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)

@@ -15,7 +15,7 @@ class cCond;
 class cFlowState;
 class cItem;
 class cStageWorld;
-struct BlockCell;
+class cBlockDef;
 
 inline constexpr int kCondKinds = 8;
 
@@ -40,7 +40,8 @@ bool CheckCond(cStageWorld& world, const cCond& cond, cCharaBase* chara);
 bool CheckFlowConds(cFlowState& flow, cCharaBase& chara);
 bool CheckCharaConds(cChara& chara);
 bool CheckItemConds(cStageWorld& world, cItem& item);
-bool CheckBlockConds(cStageWorld& world, BlockCell& cell);
+// A block's list with the cell's latch: whether it holds (the block map latches the cell).
+bool CheckBlockConds(cStageWorld& world, const cBlockDef& def, bool bLatched);
 
 bool CheckVariableCond(cStageWorld& world, const cCond& cond, cCharaBase* chara);
 bool CheckStatusCond2(cStageWorld& world, const cCond& cond, cCharaBase* chara);

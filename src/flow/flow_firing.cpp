@@ -175,10 +175,10 @@ bool cFlowRuntime::CheckItemConds(cItem& item)
     return w && tv::CheckItemConds(*w, item);
 }
 
-bool cFlowRuntime::CheckBlockConds(BlockCell& cell)
+bool cFlowRuntime::CheckBlockConds(const cBlockDef& def, bool bLatched)
 {
     cStageWorld* w = CurrentWorld();
-    return w && tv::CheckBlockConds(*w, cell);
+    return w && tv::CheckBlockConds(*w, def, bLatched);
 }
 
 bool cFlowRuntime::CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key)

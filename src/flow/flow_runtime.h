@@ -97,7 +97,7 @@ public:
     bool CheckCondList(const std::vector<cCond>& conds, int nMode, cCharaBase* pChara) override;
     bool CheckCharaConds(cChara& chara) override;
     bool CheckItemConds(cItem& item) override;
-    bool CheckBlockConds(BlockCell& cell) override;
+    bool CheckBlockConds(const cBlockDef& def, bool bLatched) override;
     bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) override;
     void ApplyItemArrange(cHero& hero, cFlowCommand& command) override;
     int RunItemCommand(cHero& hero, cFlowCommand& command) override;

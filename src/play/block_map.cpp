@@ -1,11 +1,12 @@
 #include "play/block_map.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #include "play/obj_base.h"
 #include "play/scroll.h"
+#include "records/record_stream.h"
 #include "records/stage_data.h"
 #include "kernel/checked_access.h"
 #include "kernel/int32.h"
@@ -16,93 +17,148 @@ namespace tv {
 
 namespace {
 
-std::atomic<cBlockReactions*> s_pBlockReactions{nullptr};
+// A stage of the largest accepted size still fits; beyond this the map is refused.
+constexpr size_t kMaxBlockCells = size_t(1) << 26;
 
-class cUnconnectedBlockReactions final : public cBlockReactions {
-public:
-    bool BlockConditionsHold(BlockCell&) override
-    {
-        LogUnconnectedOnce(m_bNoted, "block reactions (block condition lists do not hold)");
-        return false;
-    }
-    void FireTrigger(cObjBase&, int) override
-    {
-        LogUnconnectedOnce(m_bNoted, "block reactions (block triggers go nowhere)");
-    }
-
-private:
-    std::atomic<bool> m_bNoted{false};
+// The element size that a bad cell index reports: a cell's size when each cell held a
+// whole definition, which is what the report-log line has always said.
+struct sWholeDefCell {
+    cBlockDef m_Def;
+    uint8_t m_byLatch;
 };
+
+// The stored bytes of a definition without its cell position: two placements of the
+// same block are one definition.
+std::string DefKey(const cBlockDef& def)
+{
+    cBlockDef copy = def;
+    cRecordWriter writer;
+    copy.SaveBody(writer);
+    SaveSwitchesAndConds(writer, copy.m_vInheritFlags, copy.m_vConds);
+    const std::vector<uint8_t>& bytes = writer.Bytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What a listed definition takes beside its cells: itself, what it holds and its key.
+size_t DefBytes(const cBlockDef& def, const std::string& key)
+{
+    constexpr size_t kListEntry = 64;   // the deque's and the hash table's share
+    return sizeof(cBlockDef) + def.m_vConds.capacity() * sizeof(cCond) + def.m_vInheritFlags.capacity() +
+           def.m_strName.capacity() + key.capacity() + kListEntry;
+}
 
 } // namespace
 
-void ConnectBlockReactions(cBlockReactions* pReactions)
+int BlockCellRef::Answer(int nGroup) const
 {
-    s_pBlockReactions = pReactions;
+    return m_pMap->Answer(m_nIndex, nGroup);
 }
 
-cBlockReactions* ConnectedBlockReactions()
+const cBlockDef& BlockCellRef::Def() const
 {
-    return s_pBlockReactions.load();
+    return m_pMap->Def(m_nIndex);
 }
 
-cBlockReactions& BlockReactions()
+cBlockMap::cBlockMap(cBlockReactions& reactions) : m_Reactions(reactions) {}
+
+void cBlockMap::Clear()
 {
-    static cUnconnectedBlockReactions s_Unconnected;
-    cBlockReactions* p = s_pBlockReactions.load();
-    return p ? *p : s_Unconnected;
+    ++m_uSerial;
+    std::vector<BlockCell>().swap(m_Cells);
+    m_Defs.clear();
+    std::vector<sAnswer>().swap(m_Answers);
+    m_DefIndex.clear();
+    m_nDefBytes = 0;
 }
 
-bool BlockCell::ConditionsHold() { return BlockReactions().BlockConditionsHold(*this); }
-
-void FireBlockTrigger(cObjBase& obj, int nTrigger)
+uint32_t cBlockMap::Intern(const cBlockDef& def)
 {
-    BlockReactions().FireTrigger(obj, nTrigger);
+    std::string key = DefKey(def);
+    if (auto it = m_DefIndex.find(key); it != m_DefIndex.end()) return it->second;
+    const uint32_t index = static_cast<uint32_t>(m_Defs.size());
+    m_nDefBytes += DefBytes(def, key);
+    m_Defs.push_back(def);
+    m_Answers.push_back({!def.m_vConds.empty(), static_cast<int>(def.m_byPassGroup), static_cast<int8_t>(def.m_byHit)});
+    m_DefIndex.emplace(std::move(key), index);
+    return index;
 }
 
-// A stage of the largest accepted size still fits; beyond this the map is refused.
-static constexpr size_t kMaxBlockCells = size_t(1) << 26;
-
-bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const ScrollAxis& x,
-                   const ScrollAxis& y)
+const BlockCell& cBlockMap::BadCell(int nIndex) const
 {
-    ++g_uBlockMapSerial;
-    map.clear();
+    ReportBadVectorIndex(nIndex, m_Cells.size(), sizeof(sWholeDefCell));
+    if (!m_Cells.empty()) return m_Cells[0];
+    throw std::out_of_range("invalid vector<T> subscript");
+}
+
+BlockCellRef cBlockMap::Ref(int nIndex)
+{
+    return BlockCellRef(this, static_cast<int>(&CheckedCell(nIndex) - m_Cells.data()));
+}
+
+bool cBlockMap::CellConditionsHold(BlockCell& cell)
+{
+    const cBlockDef& def = DefOf(cell);
+    if (!m_Reactions.BlockConditionsHold(def, cell.Latched())) return false;
+    // The latch is no change of the block: answers kept for cells without conditions
+    // stay right, so the serial stays.
+    if (!def.m_vConds.empty()) cell.m_uLatch = 1;
+    return true;
+}
+
+BlockCell cBlockMap::CellOf(const cBlockDef& def)
+{
+    BlockCell cell;
+    cell.m_uDef = Intern(def);
+    return cell;
+}
+
+void cBlockMap::SetCell(int nIndex, BlockCell cell)
+{
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_Cells.size() || cell.m_uDef >= m_Defs.size()) return;
+    m_Cells[static_cast<size_t>(nIndex)] = cell;
+    ++m_uSerial;
+}
+
+bool cBlockMap::Build(const cStageData& stage, const ScrollAxis& x, const ScrollAxis& y, size_t nBudget)
+{
+    Clear();
     const size_t rows = y.m_nCells > 0 ? static_cast<size_t>(y.m_nCells) : 0;
     const size_t pitch = x.m_nPitch > 0 ? static_cast<size_t>(x.m_nPitch) : 0;
-    BlockCell empty;
-    empty.m_Def.m_wGraphicIndex = 0;
-    empty.m_Def.m_byHit = 0;
-    empty.m_Def.m_byNoSummon = 0;
+    cBlockDef empty;
+    empty.m_wGraphicIndex = 0;
+    empty.m_byHit = 0;
+    empty.m_byNoSummon = 0;
     // The stage's own width and height are outside input. One beyond the largest the
     // axes accept gets the box as well, never a map cut down to that size.
     const bool bTooLarge = stage.m_nStageW > kMaxStageBlocks || stage.m_nStageH > kMaxStageBlocks;
-    try {
-        if (bTooLarge || rows * pitch > kMaxBlockCells) throw std::bad_alloc();
-        map.assign(rows * pitch, empty);
-    } catch (const std::bad_alloc&) {
-        map.clear();
-        map.shrink_to_fit();
-        ErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
-        RequestClose(true);
-        return false;
-    }
     // Placements in the border band around the stage are kept (a stage may put blocks
     // there); only those outside the whole map are dropped, with one report line.
     int dropped = 0;
     int firstX = 0, firstY = 0;
-    for (const cBlockDef& block : stage.m_Blocks) {
-        const int column = x.m_nBorder + block.m_wX;
-        const int row = y.m_nBorder + block.m_wY;
-        if (column < 0 || column >= x.m_nCells || row < 0 || row >= y.m_nCells) {
-            if (dropped++ == 0) {
-                firstX = block.m_wX;
-                firstY = block.m_wY;
+    try {
+        if (bTooLarge || rows * pitch > kMaxBlockCells || rows * pitch * sizeof(BlockCell) > nBudget)
+            throw std::bad_alloc();
+        Intern(empty);   // definition 0, every cell's until a placement takes it
+        m_Cells.assign(rows * pitch, BlockCell());
+        for (const cBlockDef& block : stage.m_Blocks) {
+            const int column = x.m_nBorder + block.m_wX;
+            const int row = y.m_nBorder + block.m_wY;
+            if (column < 0 || column >= x.m_nCells || row < 0 || row >= y.m_nCells) {
+                if (dropped++ == 0) {
+                    firstX = block.m_wX;
+                    firstY = block.m_wY;
+                }
+                continue;
             }
-            continue;
+            const size_t index = static_cast<size_t>(column) + (static_cast<size_t>(row) << x.m_nShift);
+            m_Cells[index].m_uDef = Intern(block);
+            if (Bytes() > nBudget) throw std::bad_alloc();
         }
-        const size_t index = static_cast<size_t>(column) + (static_cast<size_t>(row) << x.m_nShift);
-        map[index].m_Def = block;
+    } catch (const std::bad_alloc&) {
+        Clear();
+        ErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
+        RequestClose(true);
+        return false;
     }
     if (dropped > 0)
         AppendReportLog("%d block placements lie outside the map and were dropped (the first at %d, %d)", dropped,
@@ -120,7 +176,7 @@ void PushBelowBlock(cObjBase& obj)
     obj.m_dY += 32 - (Trunc(obj.m_dY) & 31);
 }
 
-cBlockWorld::cBlockWorld(std::vector<BlockCell>& map, const ScrollAxis& x, const ScrollAxis& y,
+cBlockWorld::cBlockWorld(cBlockMap& map, const ScrollAxis& x, const ScrollAxis& y,
                          int nSubSteps, int nFallDelay, const cCompatSwitches& compat)
     : m_Map(map), m_X(x), m_Y(y), m_nSubSteps(nSubSteps), m_nFallDelay(nFallDelay), m_Compat(compat)
 {
@@ -275,9 +331,9 @@ int cBlockWorld::BlockTestLeft(cBlockBody& body)
     obj.m_dX += 32 - (Trunc(obj.m_dX) & 31);
     body.ClampMoveX();
     body.m_nWallSide = 0;
-    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK);
-    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_SIDE);
-    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_LEFT);
+    m_Map.Reactions().FireTrigger(obj, TRIGGER_HIT_BLOCK);
+    m_Map.Reactions().FireTrigger(obj, TRIGGER_HIT_BLOCK_SIDE);
+    m_Map.Reactions().FireTrigger(obj, TRIGGER_HIT_BLOCK_LEFT);
     return 0;
 }
 
@@ -296,9 +352,9 @@ int cBlockWorld::BlockTestRight(cBlockBody& body)
     obj.m_dX -= (Trunc(obj.m_dX2) & 31) + 1;
     body.ClampMoveX();
     body.m_nWallSide = 1;
-    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK);
-    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_SIDE);
-    FireBlockTrigger(obj, TRIGGER_HIT_BLOCK_RIGHT);
+    m_Map.Reactions().FireTrigger(obj, TRIGGER_HIT_BLOCK);
+    m_Map.Reactions().FireTrigger(obj, TRIGGER_HIT_BLOCK_SIDE);
+    m_Map.Reactions().FireTrigger(obj, TRIGGER_HIT_BLOCK_RIGHT);
     return 0;
 }
 
@@ -348,8 +404,8 @@ int cBlockWorld::BlockTestDown(cBlockBody& body)
     if (Gated(obj)) return 0;
     const int cell = FindBlockInSpan(obj, body.GiantScale(),
                                      Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
-    body.m_pFloorBlock = &Cell(cell);
-    const int a = body.m_pFloorBlock->CheckConditions(obj.m_nGroup);
+    body.m_pFloorBlock = m_Map.Ref(cell);
+    const int a = body.m_pFloorBlock.Answer(obj.m_nGroup);
     if (a == BLOCK_PASS) {
         body.m_pFloorBlock = nullptr;
         body.m_nNoGroundSteps += 1;
@@ -368,7 +424,7 @@ int cBlockWorld::BlockTestDown(cBlockBody& body)
     if (a == BLOCK_SOLID) {
         if (DeadlyFlier(obj)) return 2;
         if (MayLand(obj)) {
-            if (obj.m_nKind == 0) body.m_pFloorBlock = &Cell(FindBlockAlongBottom(body));
+            if (obj.m_nKind == 0) body.m_pFloorBlock = m_Map.Ref(FindBlockAlongBottom(body));
             body.m_pFloorCell = body.m_pFloorBlock;
             body.LandOnBlock();
         }
@@ -408,11 +464,11 @@ int cBlockWorld::BlockTestBothY(cBlockBody& body)
         if (DeadlyFlier(obj)) return 2;
         if (!MayLand(obj)) return 0;   // the ceiling is not tested either
         if (obj.m_nKind == 0) cell = FindBlockAlongBottom(body);
-        body.m_pFloorBlock = body.m_pFloorCell = &Cell(cell);
+        body.m_pFloorBlock = body.m_pFloorCell = m_Map.Ref(cell);
         body.LandOnBlock();
     } else if (a == BLOCK_DEADLY) {
         if (obj.m_nKind == 0) cell = FindBlockAlongBottom(body);
-        body.m_pFloorBlock = body.m_pFloorCell = &Cell(cell);
+        body.m_pFloorBlock = body.m_pFloorCell = m_Map.Ref(cell);
         if (obj.m_nKind != 1) return 2;
         if (DeadlyFlier(obj)) return 2;
         if (!MayLand(obj)) return 0;

@@ -1,15 +1,18 @@
 #pragma once
 // The live block map: one cell per 32 x 32-dot block of the stage and of the 10-block
-// border band around it, each a copy of the block placed there, and the collision
+// border band around it, each naming the block placed there, and the collision
 // questions put to it: what a cell answers to a group, the samplers that pick the
 // decisive cell along a side, the side tests with their push-out, the view-edge tests
 // and the occupancy test.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/checked_access.h"
 #include "play/scroll.h"
-#include "play/world_ref.h"
 #include "records/block_def.h"
 #include "records/compat_switches.h"
 
@@ -31,54 +34,153 @@ inline constexpr int TRIGGER_HIT_BLOCK_UPDOWN = 13;
 inline constexpr int TRIGGER_HIT_BLOCK_TOP = 14;
 inline constexpr int TRIGGER_HIT_BLOCK_BOTTOM = 15;
 
-struct BlockCell {
-    cBlockDef m_Def;
-    uint8_t m_byLatch = 0;   // the condition list held once and stays held
+class cBlockMap;
 
-    // 0 pass, 1 solid, 2 deadly (compared as signed bytes) for an object of group g.
-    int CheckConditions(int nGroup)
-    {
-        if (!m_Def.m_vConds.empty() && !ConditionsHold()) return BLOCK_PASS;
-        if (static_cast<int>(m_Def.m_byPassGroup) == nGroup) return BLOCK_PASS;
-        return static_cast<int8_t>(m_Def.m_byHit);
-    }
+// One cell of the map: which of the map's block definitions lies there, and the latch
+// of that block's condition list (once it held, it stays held). Only the map makes and
+// changes cells; anyone may copy one and read it.
+class BlockCell {
+public:
+    BlockCell() = default;
+    bool Latched() const { return m_uLatch != 0; }
 
 private:
-    bool ConditionsHold();
+    friend class cBlockMap;
+    uint32_t m_uDef : 31 = 0;
+    uint32_t m_uLatch : 1 = 0;
+};
+static_assert(sizeof(BlockCell) == 4, "a cell is four bytes: the map of the largest stage stays small");
+
+// Names one cell of one map, where a body stands: it asks that cell, or is none.
+// Made by the map.
+class BlockCellRef {
+public:
+    BlockCellRef() = default;
+    BlockCellRef(std::nullptr_t) {}
+    explicit operator bool() const { return m_pMap != nullptr; }
+    bool operator==(const BlockCellRef&) const = default;
+    // The cell's answer to a group (as cBlockMap::Answer) and its definition.
+    int Answer(int nGroup) const;
+    const cBlockDef& Def() const;
+    int Index() const { return m_nIndex; }
+
+private:
+    friend class cBlockMap;
+    BlockCellRef(cBlockMap* pMap, int nIndex) : m_pMap(pMap), m_nIndex(nIndex) {}
+    cBlockMap* m_pMap = nullptr;
+    int m_nIndex = -1;
 };
 
-// Bumped by every write to a block map's cells (building a map, a summoned, cleared or
-// switched block): an answer worked out from cells without conditions holds while it
-// stays the same.
-inline uint64_t g_uBlockMapSerial = 1;
-
-// The block map of the current stage world (an empty stand-in without one).
-std::vector<BlockCell>& CurrentBlockMap();
-inline constexpr cWorldRef<std::vector<BlockCell>, CurrentBlockMap> g_BlockMap{};
-
-// What the block tests ask of the game around the map: whether a block's condition
-// list holds (evaluated for the hero with the cell's latch), and the triggers they
-// fire on the object they test. The current stage world connects its own while it is
-// current (cCurrentWorldScope); tests connect a recorder. While nothing is connected
-// the first use logs once, no condition list holds and triggers go nowhere.
+// What the map asks of the game around it: whether a block's condition list holds
+// (evaluated for the hero; bLatched: the cell's latch), and the triggers the block
+// tests fire on the object they test. Given to the map when it is made.
 class cBlockReactions {
 public:
     virtual ~cBlockReactions() = default;
-    virtual bool BlockConditionsHold(BlockCell& cell) = 0;
+    virtual bool BlockConditionsHold(const cBlockDef& def, bool bLatched) = 0;
     virtual void FireTrigger(cObjBase& obj, int nTrigger) = 0;
 };
-void ConnectBlockReactions(cBlockReactions* pReactions);
-cBlockReactions* ConnectedBlockReactions();
-// The connected reactions, or the logging stand-in.
-cBlockReactions& BlockReactions();
-void FireBlockTrigger(cObjBase& obj, int nTrigger);
 
-// Empties the map and sizes it for the stage ((height + 20) rows of the X axis's
-// pitch), then copies each placement into its cell. Placements outside the stage are
-// skipped. False, after the out-of-memory box and a close request, when it can't be
-// sized: a width or height beyond the largest stage, a map too large for memory.
-bool BuildBlockMap(std::vector<BlockCell>& map, const cStageData& stage, const ScrollAxis& x,
-                   const ScrollAxis& y);
+// The most a stage's map may take, cells and block definitions together. The largest
+// map the geometry accepts (2^26 cells) takes a quarter of it in cells.
+inline constexpr size_t kBlockMapBudget = size_t(512) << 20;
+
+// The live block map: one cell per block of the stage and its border band, each an
+// index into the map's own list of the distinct block definitions placed or summoned,
+// plus the cell's latch. Cells change only through SetCell, which bumps the map's
+// serial: an answer worked out from cells without conditions holds while the serial
+// stays the same.
+class cBlockMap {
+public:
+    explicit cBlockMap(cBlockReactions& reactions);
+    cBlockMap(const cBlockMap&) = delete;
+    cBlockMap& operator=(const cBlockMap&) = delete;
+
+    // Empties the map and sizes it for the stage ((height + 20) rows of the X axis's
+    // pitch), then puts each placement into its cell. Placements outside the map are
+    // skipped. False, after the out-of-memory box and a close request, when it can't
+    // be sized: a width or height beyond the largest stage, more cells than the
+    // largest stage has, cells and definitions beyond nBudget bytes, or too little
+    // memory. The map is empty then.
+    bool Build(const cStageData& stage, const ScrollAxis& x, const ScrollAxis& y,
+               size_t nBudget = kBlockMapBudget);
+
+    size_t size() const { return m_Cells.size(); }
+    bool empty() const { return m_Cells.empty(); }
+    // Cells and definitions, in bytes (what the budget counts).
+    size_t Bytes() const { return m_Cells.size() * sizeof(BlockCell) + m_nDefBytes; }
+    uint64_t Serial() const { return m_uSerial; }
+    cBlockReactions& Reactions() { return m_Reactions; }
+
+    // Read-only access. An index outside the map is reported as checked access does
+    // and reads cell 0.
+    const BlockCell& Cell(int nIndex) const { return CheckedCell(nIndex); }
+    const cBlockDef& Def(int nIndex) const { return DefOf(CheckedCell(nIndex)); }
+    const cBlockDef& DefOf(const BlockCell& cell) const { return m_Defs[cell.m_uDef]; }
+    // The cell for a body to stand on (an index outside the map is reported once and
+    // names cell 0).
+    BlockCellRef Ref(int nIndex);
+
+    // The answer of a cell to an object of group g: 0 pass, 1 solid, 2 deadly
+    // (compared as signed bytes). A block with conditions passes while they do not
+    // hold. Asked for every corner of every shot and body each sub-step: kept inline.
+    int Answer(int nIndex, int nGroup)
+    {
+        BlockCell& cell = CheckedCell(nIndex);
+        const sAnswer& a = m_Answers[cell.m_uDef];
+        if (a.bConds && !CellConditionsHold(cell)) return BLOCK_PASS;
+        if (a.nPassGroup == nGroup) return BLOCK_PASS;
+        return a.nHit;
+    }
+    // Whether the block's condition list holds (asked also of a block without one);
+    // latches the cell when a list held.
+    bool ConditionsHold(int nIndex) { return CellConditionsHold(CheckedCell(nIndex)); }
+    // A cell of the map without conditions: asking it changes nothing and its answer
+    // follows from its definition alone.
+    bool IsPlainCell(int nIndex) const
+    {
+        return nIndex >= 0 && static_cast<size_t>(nIndex) < m_Cells.size() &&
+               !m_Answers[m_Cells[static_cast<size_t>(nIndex)].m_uDef].bConds;
+    }
+
+    // A cell holding def, not latched, to put with SetCell (the definition joins the
+    // map's list unless an equal one is there).
+    BlockCell CellOf(const cBlockDef& def);
+    // The one way to change a cell: it becomes cell (one CellOf made, or one read
+    // from this map) and the serial moves on. An index outside the map changes nothing.
+    void SetCell(int nIndex, BlockCell cell);
+
+private:
+    // What an answer needs of a definition, kept beside it.
+    struct sAnswer {
+        bool bConds = false;
+        int nPassGroup = -1;
+        int nHit = 0;
+    };
+    const BlockCell& CheckedCell(int nIndex) const
+    {
+        if (nIndex >= 0 && static_cast<size_t>(nIndex) < m_Cells.size()) return m_Cells[static_cast<size_t>(nIndex)];
+        return BadCell(nIndex);
+    }
+    BlockCell& CheckedCell(int nIndex)
+    {
+        return const_cast<BlockCell&>(static_cast<const cBlockMap&>(*this).CheckedCell(nIndex));
+    }
+    const BlockCell& BadCell(int nIndex) const;
+    // The condition list's answer; the one place a latch is set.
+    bool CellConditionsHold(BlockCell& cell);
+    // The index of def in the list, added when new.
+    uint32_t Intern(const cBlockDef& def);
+    void Clear();
+
+    cBlockReactions& m_Reactions;
+    std::vector<BlockCell> m_Cells;
+    std::deque<cBlockDef> m_Defs;        // a definition never moves once listed
+    std::vector<sAnswer> m_Answers;      // one per definition
+    std::unordered_map<std::string, uint32_t> m_DefIndex;   // by the definition's stored bytes
+    size_t m_nDefBytes = 0;
+    uint64_t m_uSerial = 1;
+};
 
 // Vertical push-outs shared with the characters' landing and ceiling handling.
 // The foot onto the top of the block it entered / the head below the block above.
@@ -104,8 +206,8 @@ public:
 
     int m_bHitLeft = 0, m_bHitRight = 0, m_bHitTop = 0, m_bHitBottom = 0;
     int m_nWallSide = -1;                  // 0 left, 1 right, -1 none
-    BlockCell* m_pFloorBlock = nullptr;    // standing block
-    BlockCell* m_pFloorCell = nullptr;
+    BlockCellRef m_pFloorBlock;            // standing block
+    BlockCellRef m_pFloorCell;
     int m_nNoGroundSteps = 0;
     int m_bAirborne = 0;
     int m_bRiding = 0;
@@ -118,7 +220,7 @@ protected:
 class cBlockWorld {
 public:
     // compat: the behaviour switches of the game being played (kept by reference).
-    cBlockWorld(std::vector<BlockCell>& map, const ScrollAxis& x, const ScrollAxis& y,
+    cBlockWorld(cBlockMap& map, const ScrollAxis& x, const ScrollAxis& y,
                 int nSubSteps, int nFallDelay, const cCompatSwitches& compat);
 
     // Cell coordinates are kept inside the map, so a question beyond it reads the
@@ -144,15 +246,11 @@ public:
         return cx + (cy << m_X.m_nShift);
     }
     int CellIndexAtDot(int x, int y) const { return CellIndex(x >> 5, y >> 5); }
-    BlockCell& Cell(int nIndex) { return CheckedAt(m_Map, nIndex); }
-    int Answer(int nIndex, int nGroup) { return Cell(nIndex).CheckConditions(nGroup); }
-    // A cell of the map without conditions: asking it changes nothing and its answer
-    // follows from its definition alone.
-    bool IsPlainCell(int nIndex) const
-    {
-        return nIndex >= 0 && static_cast<size_t>(nIndex) < m_Map.size() &&
-               m_Map[static_cast<size_t>(nIndex)].m_Def.m_vConds.empty();
-    }
+    int Answer(int nIndex, int nGroup) { return m_Map.Answer(nIndex, nGroup); }
+    bool IsPlainCell(int nIndex) const { return m_Map.IsPlainCell(nIndex); }
+    // Moves on with every change of a cell (cBlockMap::Serial).
+    uint64_t Serial() const { return m_Map.Serial(); }
+    cBlockMap& Map() { return m_Map; }
 
     int FindBlockInSpan(cBlockBody& body, int x1, int y1, int x2, int y2);
     int FindBlockAlongBottom(cBlockBody& body);
@@ -183,7 +281,7 @@ private:
     int PickAlongRow(int nRow, int nCount, int nCentre, int nGroup, Sample sample);
     bool MayLand(const cObjBase& obj) const;
 
-    std::vector<BlockCell>& m_Map;
+    cBlockMap& m_Map;
     const ScrollAxis& m_X;
     const ScrollAxis& m_Y;
     int m_nSubSteps;

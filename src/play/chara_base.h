@@ -265,7 +265,7 @@ public:
     int32_t m_bJumpRising = 0, m_bJumping = 0;
     int32_t m_bJumpBlocked = 0;
     // m_nNoGroundSteps, m_pFloorBlock, m_pFloorCell: cBlockBody.
-    BlockCell* m_pPrevFloorCell = nullptr;
+    BlockCellRef m_pPrevFloorCell;
     int32_t m_nGraceSteps = 0;
     int32_t m_bHoldScreenX = 0, m_bHoldScreenY = 0, m_nHeldScreenX = 0, m_nHeldScreenY = 0;
     int32_t m_bDead = 0;

@@ -64,7 +64,7 @@ bool cUnconnectedFlowPort::CheckItemConds(cItem&)
     return false;
 }
 
-bool cUnconnectedFlowPort::CheckBlockConds(BlockCell&)
+bool cUnconnectedFlowPort::CheckBlockConds(const cBlockDef&, bool)
 {
     Note("CheckBlockConds");
     return false;

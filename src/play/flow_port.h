@@ -19,7 +19,7 @@ class cHero;
 class cItem;
 class cKeyCond;
 class cPlayerInput;
-struct BlockCell;
+class cBlockDef;
 
 class cFlowPort {
 public:
@@ -46,7 +46,8 @@ public:
     // The latching appearance and block conditions.
     virtual bool CheckCharaConds(cChara& chara) = 0;
     virtual bool CheckItemConds(cItem& item) = 0;
-    virtual bool CheckBlockConds(BlockCell& cell) = 0;
+    // A block's list answers for the hero; bLatched: the cell's latch (the map sets it).
+    virtual bool CheckBlockConds(const cBlockDef& def, bool bLatched) = 0;
     // A key condition against the keys as held now (the hero's key-adjusted jump).
     virtual bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) = 0;
 
@@ -73,7 +74,7 @@ public:
     bool CheckCondList(const std::vector<cCond>& conds, int nMode, cCharaBase* pChara) override;
     bool CheckCharaConds(cChara& chara) override;
     bool CheckItemConds(cItem& item) override;
-    bool CheckBlockConds(BlockCell& cell) override;
+    bool CheckBlockConds(const cBlockDef& def, bool bLatched) override;
     bool CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& key) override;
     void ApplyItemArrange(cHero& hero, cFlowCommand& command) override;
     int RunItemCommand(cHero& hero, cFlowCommand& command) override;

@@ -116,7 +116,8 @@ void DrawBlocks(cStageWorld& w, DDSURFACEDATA* pSurface, int nLayer)
     const int cx0 = sx / 32, cy0 = sy / 32, ox = sx % 32, oy = sy % 32;
     const int rFirst = std::max(0, -cy0), rEnd = std::min(16, rows - cy0);
     const int cFirst = std::max(0, -cx0), cEnd = std::min(21, cols - cx0);
-    const size_t mapSize = w.m_BlockMap.size();
+    cBlockMap& map = w.m_BlockMap;
+    const size_t mapSize = map.size();
     DDBeginBatch(1);
     for (int r = rFirst; r < rEnd; ++r) {
         const size_t rowBase = static_cast<size_t>(cy0 + r) * static_cast<size_t>(pitch);
@@ -124,15 +125,14 @@ void DrawBlocks(cStageWorld& w, DDSURFACEDATA* pSurface, int nLayer)
         // The cells of this row that the map holds: cx0 + c < mapSize - rowBase.
         const int64_t inMap = static_cast<int64_t>(mapSize - rowBase) - cx0;
         const int rowEnd = static_cast<int>(std::min<int64_t>(cEnd, inMap));
-        BlockCell* row = w.m_BlockMap.data() + rowBase;
         const int y = r * 32 - oy;
         for (int c = cFirst; c < rowEnd; ++c) {
-            BlockCell& cell = row[cx0 + c];
-            const cBlockDef& def = cell.m_Def;
+            const int index = static_cast<int>(rowBase) + cx0 + c;
+            const cBlockDef& def = map.Def(index);
             // In this order: the conditions are evaluated (and may draw random numbers)
             // only for a block of this layer.
             if (def.m_wGraphicIndex == 0 || def.m_byFront != nLayer) continue;
-            if (!w.BlockConditionsHold(cell) || def.m_byHidden) continue;
+            if (!map.ConditionsHold(index) || def.m_byHidden) continue;
             const int x = c * 32 - ox;
             GRAPHICSOURCE src;
             GetGraphicSource(&src, 0, def.m_byGraphicKind, def.m_wGraphicIndex, def.m_wGraphicFrame, nullptr, 0);

@@ -482,10 +482,10 @@ int ApplyFloorBlock(cStageWorld& w, cHero& hero)
 {
     if (hero.m_bFlying) return 0;
     int r = 0;
-    BlockCell* cell = hero.m_pFloorBlock;
-    if (cell && hero.m_nFloorEffectSteps == 0 && cell->CheckConditions(hero.m_nGroup) == 1) {
-        const int nKind = static_cast<int8_t>(cell->m_Def.m_byFloorEffect);
-        const int32_t nValue = cell->m_Def.m_nFloorValue;
+    const BlockCellRef cell = hero.m_pFloorBlock;
+    if (cell && hero.m_nFloorEffectSteps == 0 && cell.Answer(hero.m_nGroup) == 1) {
+        const int nKind = static_cast<int8_t>(cell.Def().m_byFloorEffect);
+        const int32_t nValue = cell.Def().m_nFloorValue;
         switch (nKind) {
         case 1: {
             w.Audio().PlaySystemSound(kSoundFloorJump);
@@ -494,7 +494,7 @@ int ApplyFloorBlock(cStageWorld& w, cHero& hero)
             hero.m_bJumping = 1;
             hero.m_bJumpReady = 0;
             hero.m_nJumpHold = TimeToApex(w.m_Jump, hero.m_dVY);
-            if (cell->m_Def.m_byItemSource != 0) r = ApplyFloorBlockItem(w, hero);
+            if (cell.Def().m_byItemSource != 0) r = ApplyFloorBlockItem(w, hero);
             break;
         }
         case 2:
@@ -541,10 +541,9 @@ int ApplyFloorBlockItem(cStageWorld& w, cHero& hero)
 {
     if (hero.m_bFlying) return 0;
     bool bGiven = false;
-    BlockCell* cell = hero.m_pFloorBlock;
-    if (cell && hero.m_nFloorItemWait == 0 && cell->CheckConditions(hero.m_nGroup) == 1 &&
-        cell->m_Def.m_byItemSource != 0) {
-        if (const cItemDef* def = GetItemDef(cell->m_Def.m_byItemSource, cell->m_Def.m_wItemIndex)) {
+    const BlockCellRef cell = hero.m_pFloorBlock;
+    if (cell && hero.m_nFloorItemWait == 0 && cell.Answer(hero.m_nGroup) == 1 && cell.Def().m_byItemSource != 0) {
+        if (const cItemDef* def = GetItemDef(cell.Def().m_byItemSource, cell.Def().m_wItemIndex)) {
             cItem item;
             SetUpItem(item, w, -1, *def);
             item.m_bAppear = 1;

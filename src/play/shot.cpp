@@ -564,8 +564,8 @@ int cShot::TestBlocks(cBlockWorld& blocks)
     // its conditions hold), so each cell is asked once.
     const IntRect& c = m_CellRect;
     // A cell without conditions answers by its definition and the group alone, and only
-    // a write to the map (which bumps the serial) changes a definition.
-    const uint64_t uSerial = g_uBlockMapSerial;
+    // a change of a cell (which moves the map's serial on) changes a definition.
+    const uint64_t uSerial = blocks.Serial();
     const int l = blocks.ClampCellX(c.m_nLeft), r = blocks.ClampCellX(c.m_nRight);
     const int t = blocks.ClampCellY(c.m_nTop), b = blocks.ClampCellY(c.m_nBottom);
     // A clamped coordinate is negative only on an axis without cells, so l and r (t and

@@ -101,7 +101,7 @@ public:
     int HitsBlock(cBlockWorld& blocks)
     {
         if (m_Def.m_byThroughBlocks == 1) return 0;
-        if (m_nW <= 32 && m_uPassSerial == g_uBlockMapSerial && m_CellRect == m_PassCells &&
+        if (m_nW <= 32 && m_uPassSerial == blocks.Serial() && m_CellRect == m_PassCells &&
             m_nGroup == m_nPassGroup)
             return 0;
         return TestBlocks(blocks);

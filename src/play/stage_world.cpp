@@ -31,22 +31,12 @@ T& EmptyStandIn()
     return s_Empty;
 }
 
-// The block reactions of whichever world is current: its flow runtime answers the
-// condition lists, and characters take the triggers (other objects have none).
-class cCurrentWorldBlockReactions final : public cBlockReactions {
+// Stands in for the block map while no stage runs: it has no cells, so nothing asks.
+class cNoBlockReactions final : public cBlockReactions {
 public:
-    bool BlockConditionsHold(BlockCell& cell) override
-    {
-        cStageWorld* w = CurrentWorld();
-        return w && w->BlockConditionsHold(cell);
-    }
-    void FireTrigger(cObjBase& obj, int nTrigger) override
-    {
-        if (auto* c = dynamic_cast<cCharaBase*>(&obj)) c->FireTrigger(nTrigger);
-    }
+    bool BlockConditionsHold(const cBlockDef&, bool) override { return false; }
+    void FireTrigger(cObjBase&, int) override {}
 };
-
-cCurrentWorldBlockReactions s_WorldBlockReactions;
 
 } // namespace
 
@@ -60,7 +50,7 @@ cStageWorld::cStageWorld(const cStageData& stage, const cCompatSwitches& compat)
     m_dSubSteps = stage.m_dSubSteps > 0 ? stage.m_dSubSteps : 1.0;
     m_Jump = PlayJumpPhysics(stage, m_Compat);
     SetUpScrollAxes(m_ScrollX, m_ScrollY, stage);
-    m_bBlockMapFailed = BuildBlockMap(m_BlockMap, stage, m_ScrollX, m_ScrollY) ? 0 : 1;
+    m_bBlockMapFailed = m_BlockMap.Build(stage, m_ScrollX, m_ScrollY) ? 0 : 1;
     m_AttackSteps.assign(static_cast<size_t>(m_nSubSteps), 1);
     m_Screen.m_Backgrounds = stage.m_Backgrounds;
 }
@@ -89,6 +79,16 @@ cStageWorld::~cStageWorld()
     m_Items.clear();
     m_Heroes.clear();
     if (g_pCurrentWorld == this) g_pCurrentWorld = nullptr;
+}
+
+bool cStageWorld::BlockConditionsHold(const cBlockDef& def, bool bLatched)
+{
+    return Flows().CheckBlockConds(def, bLatched);
+}
+
+void cStageWorld::FireTrigger(cObjBase& obj, int nTrigger)
+{
+    if (auto* c = dynamic_cast<cCharaBase*>(&obj)) c->FireTrigger(nTrigger);
 }
 
 cFlowPort& cStageWorld::FallbackFlows()
@@ -264,15 +264,11 @@ cStageWorld* CurrentWorld()
 cCurrentWorldScope::cCurrentWorldScope(cStageWorld& world) : m_pPrevious(g_pCurrentWorld)
 {
     g_pCurrentWorld = &world;
-    ConnectBlockReactions(&s_WorldBlockReactions);
 }
 
 cCurrentWorldScope::~cCurrentWorldScope()
 {
     g_pCurrentWorld = m_pPrevious;
-    if (!m_pPrevious) {
-        ConnectBlockReactions(nullptr);
-    }
 }
 
 std::list<cChara>& CurrentCharaList()
@@ -289,11 +285,13 @@ std::list<cHero>& CurrentHeroes()
     return EmptyStandIn<std::list<cHero>>();
 }
 
-std::vector<BlockCell>& CurrentBlockMap()
+cBlockMap& CurrentBlockMap()
 {
     if (g_pCurrentWorld) return g_pCurrentWorld->m_BlockMap;
     NoteNoWorld("g_BlockMap");
-    return EmptyStandIn<std::vector<BlockCell>>();
+    static cNoBlockReactions s_NoReactions;
+    static cBlockMap s_Empty(s_NoReactions);
+    return s_Empty;
 }
 
 } // namespace tv

@@ -63,7 +63,9 @@ struct cFrameBudget {
     int32_t m_bNoted = 0;      // its report-log line was written
 };
 
-class cStageWorld {
+// The world gives its own block map the reactions: its flows answer the condition
+// lists, and characters take the triggers (other objects have none).
+class cStageWorld : private cBlockReactions {
 public:
     // Geometry, sub-steps and the block map from the stage; the switches are copied.
     // The stage must outlive the world. No objects yet: stage building or the test
@@ -136,9 +138,6 @@ public:
     // box (edges included); fliers that ignore blocks are never blocked.
     int IsPlaceOccupied(cCharaBase& chara);
 
-    // Block conditions and triggers of this world (the block map's hooks).
-    bool BlockConditionsHold(BlockCell& cell) { return Flows().CheckBlockConds(cell); }
-
     // ---- what the stage gives ----
     const cStageData& m_Stage;
     cCompatSwitches m_Compat;            // the play-side behaviour switches
@@ -153,7 +152,7 @@ public:
 
     // ---- geometry ----
     ScrollAxis m_ScrollX, m_ScrollY;
-    std::vector<BlockCell> m_BlockMap;
+    cBlockMap m_BlockMap{*this};
     std::vector<int32_t> m_ReplacedCells;   // cells switched by summoned blocks
     // The stage's map could not be sized (its box was shown and the program asked to
     // close): stage building stops at once and leaves the world empty.
@@ -212,6 +211,8 @@ public:
     int32_t m_bItemDepthNoted = 0;       // the nesting limit of item takes was reported
 
 private:
+    bool BlockConditionsHold(const cBlockDef& def, bool bLatched) override;
+    void FireTrigger(cObjBase& obj, int nTrigger) override;
     // The connected port, or the logging stand-in, while the world has none of its own.
     cFlowPort& FallbackFlows();
 
@@ -245,8 +246,7 @@ private:
 
 // The current world (null when no stage runs).
 cStageWorld* CurrentWorld();
-// Makes a world current for its scope (and the block map's hooks point at it), and
-// puts the previous one back when it ends.
+// Makes a world current for its scope, and puts the previous one back when it ends.
 class cCurrentWorldScope {
 public:
     explicit cCurrentWorldScope(cStageWorld& world);
@@ -260,11 +260,12 @@ private:
 
 std::list<cChara>& CurrentCharaList();
 std::list<cHero>& CurrentHeroes();
+cBlockMap& CurrentBlockMap();
 
-// The placed characters and the heroes of the current world (element 0 is the hero:
-// CheckedListAt(*g_Heroes, 0), or CurrentWorld()->FirstHero()). g_BlockMap is in
-// play/block_map.h.
+// The placed characters, the heroes and the block map of the current world (element 0
+// is the hero: CheckedListAt(*g_Heroes, 0), or CurrentWorld()->FirstHero()).
 inline constexpr cWorldRef<std::list<cChara>, CurrentCharaList> g_CharaList{};
 inline constexpr cWorldRef<std::list<cHero>, CurrentHeroes> g_Heroes{};
+inline constexpr cWorldRef<cBlockMap, CurrentBlockMap> g_BlockMap{};
 
 } // namespace tv

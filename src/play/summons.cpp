@@ -109,11 +109,11 @@ void SummonItem(cStageWorld& w, double x, double y, const cEdShot& part, const c
 
 int CellOccupied(cStageWorld& w, int nIndex, int cx, int cy, const cEdShot& part)
 {
-    BlockCell& cell = CheckedAt(w.m_BlockMap, nIndex);
+    cBlockMap& map = w.m_BlockMap;
     const double x1 = cx * 32.0, y1 = cy * 32.0;
     const double x2 = cx * 32.0 + 32 - 0.1, y2 = cy * 32.0 + 32 - 0.1;
     auto meets = [&](cCharaBase& o) {
-        if (cell.CheckConditions(o.m_nGroup) != BLOCK_SOLID && cell.CheckConditions(o.m_nGroup) != BLOCK_DEADLY)
+        if (map.Answer(nIndex, o.m_nGroup) != BLOCK_SOLID && map.Answer(nIndex, o.m_nGroup) != BLOCK_DEADLY)
             return false;
         if (!w.m_Compat.m_bCompat837 && o.FliesThroughBlocks()) return false;
         return Overlaps(o, x1, y1, x2, y2);
@@ -141,46 +141,36 @@ void SummonBlock(cStageWorld& w, double x, double y, const cEdShot& part, const 
     const int cy = DoubleToInt(y + 16.5) >> 5;
     if (cx < 0 || cx >= ax.m_nCells || cy < 0 || cy >= ay.m_nCells) return;
     const int64_t index = cx + (static_cast<int64_t>(cy) << ax.m_nShift);
-    if (index < 0 || index >= static_cast<int64_t>(w.m_BlockMap.size())) return;
+    cBlockMap& map = w.m_BlockMap;
+    if (index < 0 || index >= static_cast<int64_t>(map.size())) return;
     const int i = static_cast<int>(index);
-    BlockCell& cell = w.m_BlockMap[static_cast<size_t>(i)];
-    const bool bLive = cell.m_Def.m_wGraphicIndex != 0 && w.BlockConditionsHold(cell);
-    if (w.m_Compat.m_bCompat637 ? cell.m_Def.m_byNoSummon != 0 : (bLive && cell.m_Def.m_byNoSummon != 0)) return;
+    const cBlockDef& here = map.Def(i);
+    const bool bLive = here.m_wGraphicIndex != 0 && map.ConditionsHold(i);
+    if (w.m_Compat.m_bCompat637 ? here.m_byNoSummon != 0 : (bLive && here.m_byNoSummon != 0)) return;
     const cBlockDef& empty = CheckedAt(g_CommonPalette.m_vBlocks, 0);
-    // Before and after the writes, so that nothing asked in between keeps an old answer.
-    ++g_uBlockMapSerial;
-    struct cBumpAfter {
-        ~cBumpAfter() { ++g_uBlockMapSerial; }
-    } bumpAfter;
     // Places the block; false when it was taken back.
     auto place = [&]() {
         if (!part.m_byNoBlockOnHero && !part.m_byNoBlockOnChara) {
-            cell.m_Def = def;
-            cell.m_byLatch = 0;
+            map.SetCell(i, map.CellOf(def));
             CellOccupied(w, i, cx, cy, part);
             return true;
         }
-        const BlockCell saved = cell;
-        cell.m_Def = def;
-        cell.m_byLatch = 0;
+        const BlockCell saved = map.Cell(i);
+        map.SetCell(i, map.CellOf(def));
         if (CellOccupied(w, i, cx, cy, part) == 1) {
-            w.m_BlockMap[static_cast<size_t>(i)] = saved;
+            map.SetCell(i, saved);
             return false;
         }
         return true;
     };
     switch (part.m_byBlockMode) {
     case 0: place(); break;
-    case 1:
-        cell.m_Def = empty;
-        cell.m_byLatch = 0;
-        break;
+    case 1: map.SetCell(i, map.CellOf(empty)); break;
     case 2: {
         auto& done = w.m_ReplacedCells;
         if (std::find(done.begin(), done.end(), i) != done.end()) break;
         if (bLive) {
-            cell.m_Def = empty;
-            cell.m_byLatch = 0;
+            map.SetCell(i, map.CellOf(empty));
             done.push_back(i);
         } else if (place()) {
             done.push_back(i);

@@ -288,14 +288,15 @@ void FillPaletteToTwo(List& list)
 
 // The editor offers speed levels 1 .. 19. A level above that from a file would run
 // its own number of sub-steps a frame, millions for a hostile value, so it is played
-// as 19; a negative one would run negative sub-steps, so it is played as 1 (the stage
-// keeps its stored level either way).
+// as 19; a level of 0 would run no sub-step (nothing ever moves, and gravity and the
+// speed limit divide by zero) and a negative one negative sub-steps, so both are
+// played as 1 (the stage keeps its stored level either way).
 constexpr int32_t kMinSpeedLevel = 1;
 constexpr int32_t kMaxSpeedLevel = 19;
 
 int32_t PlayedSpeedLevel(int32_t level)
 {
-    if (level < 0) return kMinSpeedLevel;
+    if (level < kMinSpeedLevel) return kMinSpeedLevel;
     return std::min(level, kMaxSpeedLevel);
 }
 

@@ -183,8 +183,8 @@ int cDialog::DoModal(int flags)
         s_pCanvas.reset();
     } else {
         std::vector<uint32_t> frame;
-        s_vOpen.back()->Compose(frame);
-        host->Show(frame);
+        const sWindowRect covered = s_vOpen.back()->Compose(frame);
+        host->Show(frame, covered);
     }
     m_bHasWindow = false;
     m_bRunning = false;
@@ -192,12 +192,19 @@ int cDialog::DoModal(int flags)
     return m_nResult;
 }
 
-void cDialog::Compose(std::vector<uint32_t>& frame)
+sWindowRect cDialog::Compose(std::vector<uint32_t>& frame)
 {
     cUiCanvas& canvas = *s_pCanvas;
     canvas.Load(s_vBackdrop);
-    for (cDialog* dialog : s_vOpen) dialog->m_Panel.Draw(canvas);
+    sWindowRect covered = s_vOpen.front()->m_Panel.WindowRect();
+    for (cDialog* dialog : s_vOpen) {
+        dialog->m_Panel.Draw(canvas);
+        const sWindowRect r = dialog->m_Panel.WindowRect();
+        covered = {std::min(covered.nLeft, r.nLeft), std::min(covered.nTop, r.nTop),
+                   std::max(covered.nRight, r.nRight), std::max(covered.nBottom, r.nBottom)};
+    }
     canvas.Store(frame);
+    return covered;
 }
 
 void cDialog::RunLoop()
@@ -215,8 +222,8 @@ void cDialog::RunLoop()
     sWindowRect caret;
     while (!m_bEnded) {
         if (dirty) {
-            Compose(frame);
-            host->Show(frame);
+            const sWindowRect covered = Compose(frame);
+            host->Show(frame, covered);
             const sWindowRect now = m_Panel.CaretRect(*s_pCanvas);
             const bool want = now.Width() > 0;
             if (want != textInput || (want && (now.nLeft != caret.nLeft || now.nTop != caret.nTop))) {
@@ -237,6 +244,10 @@ void cDialog::RunLoop()
                 WndProc(WM_CLOSE, 0, 0);
             } else if (e.eKind == eUiEventKind::Window) {
                 if (g_hWnd.load()) g_MainWindow.Dispatch(e.window.uMessage, e.window.wParam, e.window.lParam);
+            } else if (e.eKind == eUiEventKind::KeyDown && e.bRepeat && !m_Panel.IsKeyDown(e.nKey)) {
+                // The repeat of a key held since before the dialog opened (the Escape
+                // that asked the quit question): it is no answer.
+                continue;
             } else {
                 m_Panel.HandleEvent(e);
                 if (e.eKind == eUiEventKind::KeyDown) WndProc(WM_KEYDOWN, static_cast<uintptr_t>(e.nKey), 0);

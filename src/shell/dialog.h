@@ -77,7 +77,8 @@ protected:
 
 private:
     void RunLoop();
-    void Compose(std::vector<uint32_t>& frame);
+    // The frame of the open dialogs; answers the part of it they cover.
+    sWindowRect Compose(std::vector<uint32_t>& frame);
 
     cUiPanel m_Panel;
     bool m_bUpdating = false;

@@ -27,6 +27,10 @@ public:
     void Init();
     // The window is gone: WM_DESTROY runs, the UI loop ends at its quit.
     void Destroy();
+    // The display is gone: the close's stop of the music and of every worker thread,
+    // in the close's order, without a question, without saving the placement and
+    // without touching the platform window (nothing of it can be reached any more).
+    void CloseWithoutDisplay();
 
     // The window procedure (UI thread).
     intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -66,9 +70,10 @@ private:
     intptr_t OnActivateApp(uintptr_t wParam);
     intptr_t OnMove();
     intptr_t OnSize(uintptr_t wParam);
-    intptr_t OnKeyDown(uintptr_t wParam);
+    intptr_t OnKeyDown(uintptr_t wParam, intptr_t lParam);
     void SaveWindowPlacement();
     void MarkHandedOff();
+    void StopWorkers();
     void CloseForGood();
 
     cPlatformWindow* m_pPlatform = nullptr;

@@ -6,6 +6,8 @@
 
 #include "base/dialog_host.h"
 #include "base/message_box.h"
+#include "base/presenter.h"
+#include "base/sjis.h"
 #include "base/window_messages.h"
 #include "kernel/ui_call.h"
 #include "shell/main_window.h"
@@ -16,6 +18,12 @@ namespace {
 constexpr int kLineHeight = 14;
 constexpr int kButtonW = 72;
 constexpr int kButtonH = 22;
+constexpr int kTextLeft = 16;   // and the margin on the right
+constexpr int kTextTop = 12;
+constexpr int kTextGap = 12;    // between the text and the buttons
+constexpr int kBottomGap = 10;
+// The widest row: the widest box (600 dots, within the game window) less the margins.
+constexpr int kMaxTextW = 600 - 2 * kTextLeft;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -41,21 +49,52 @@ cMessageDialog::cMessageDialog(cWindow* parent, std::string sjisText, std::strin
     SetGeometry(0, 0, 100, 100, 640, 480, 0);
 }
 
+// The text's rows as the box shows them: each line broken where it would pass the
+// widest box, and cut with an ellipsis where the rows would pass the tallest one.
+std::vector<std::string> cMessageDialog::Rows(cUiCanvas& measure, int maxRows) const
+{
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(m_strText)) {
+        if (line.empty()) rows.emplace_back();
+        for (std::string_view row : measure.WrapRows(line, kMaxTextW)) rows.emplace_back(row);
+    }
+    if (static_cast<int>(rows.size()) > maxRows) {
+        rows.resize(static_cast<size_t>(std::max(maxRows, 1)));
+        std::string& last = rows.back();
+        const std::string ellipsis = "…";
+        while (!last.empty() && measure.TextWidth(last + ellipsis) > kMaxTextW) {
+            // The last character off, found from the row's start (a trail byte can
+            // have a lead byte's value).
+            size_t cut = 0;
+            for (size_t at = 0; at < last.size(); at += SjisCharLength(last, at)) cut = at;
+            last.resize(cut);
+        }
+        last += ellipsis;
+    }
+    return rows;
+}
+
 void cMessageDialog::BuildTemplate(cUiPanel& panel)
 {
     SetCaption(m_strCaption);
-    const std::vector<std::string> lines = Lines(m_strText);
+    // The box grows with its text up to the game window, its frame and caption
+    // included; the rows it cannot hold end in an ellipsis.
+    const sFrameMetrics frame = Metrics();
+    const int maxClientH = kPresentHeight - frame.nCaption - 2 * frame.nDlgFrameY;
+    const int maxRows = (maxClientH - kTextTop - kTextGap - kButtonH - kBottomGap) / kLineHeight;
     cUiCanvas measure;
+    const std::vector<std::string> rows = Rows(measure, maxRows);
     int width = 2 * kButtonW + 24;
-    for (const std::string& line : lines) width = std::max(width, measure.TextWidth(line) + 32);
-    width = std::min(width, 600);
-    int y = 12;
+    for (const std::string& row : rows) width = std::max(width, measure.TextWidth(row) + 2 * kTextLeft);
+    width = std::min(width, kMaxTextW + 2 * kTextLeft);
+    int y = kTextTop;
     int id = 100;
-    for (const std::string& line : lines) {
-        panel.Add(std::make_unique<cWidget>(eWidgetKind::Label, id++, sWindowRect{16, y, width - 8, y + kLineHeight}, line));
+    for (const std::string& row : rows) {
+        panel.Add(std::make_unique<cWidget>(eWidgetKind::Label, id++,
+                                            sWindowRect{kTextLeft, y, width - kTextLeft, y + kLineHeight}, row));
         y += kLineHeight;
     }
-    y += 12;
+    y += kTextGap;
     const bool yesNo = m_nType == MB_YESNO;
     const int buttons = yesNo ? 2 : 1;
     int x = (width - buttons * kButtonW - (buttons - 1) * 8) / 2;
@@ -72,7 +111,7 @@ void cMessageDialog::BuildTemplate(cUiPanel& panel)
     } else {
         button(IDOK, "OK", true);
     }
-    SetClientSize(width, y + kButtonH + 10);
+    SetClientSize(width, y + kButtonH + kBottomGap);
 }
 
 void cMessageDialog::OnInit(uintptr_t wParam, intptr_t lParam)
@@ -120,8 +159,11 @@ std::optional<int> ShowBoxInWindow(const std::string& sjisText, const std::strin
     const intptr_t answer = CallOnUi(
         [sjisText, sjisCaption, kind]() -> intptr_t {
             cPlatformWindow* window = g_MainWindow.Platform();
-            if (!GetDialogHost() || !window || !window->Exists() || g_MainWindow.IsDestroyed())
-                return kBoxNotShown;
+            cDialogHost* host = GetDialogHost();
+            const bool gameWindow = window && window->Exists() && !g_MainWindow.IsDestroyed();
+            // Before the game window (the second start's question, the errors of the
+            // first steps) the host shows the box in a window of its own, if it can.
+            if (!host || (!gameWindow && !host->ShowsWithoutGameWindow())) return kBoxNotShown;
             return RunMessageDialog(sjisText, sjisCaption, kind, g_SystemIni.nEnglish != 0);
         },
         DefaultBoxAnswer(type));

@@ -5,6 +5,7 @@
 // (or OK).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/dialog.h"
 
@@ -21,6 +22,8 @@ protected:
     void BuildTemplate(cUiPanel& panel) override;
 
 private:
+    std::vector<std::string> Rows(cUiCanvas& measure, int maxRows) const;
+
     std::string m_strText;
     std::string m_strCaption;
     int m_nType;
@@ -30,9 +33,9 @@ private:
 // IDOK, IDYES or IDNO (MB_OK or MB_YESNO in type).
 int RunMessageDialog(const std::string& sjisText, const std::string& sjisCaption, int type, bool english);
 
-// The box service's window box: the box drawn in the game window by the dialog layer,
-// on the UI thread, while the window exists and a dialog host is installed; OK and
-// Yes/No boxes. nullopt when it cannot be shown there.
+// The box service's window box: the box drawn by the dialog layer on the UI thread, in
+// the game window while it exists, else in a small window of the dialog host's own
+// where the host has one; OK and Yes/No boxes. nullopt when it cannot be shown so.
 std::optional<int> ShowBoxInWindow(const std::string& sjisText, const std::string& sjisCaption, int type);
 
 } // namespace tv

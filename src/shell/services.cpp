@@ -139,9 +139,11 @@ void InstallReplayFileServices()
     UiServices().pFiles = &s_ReplayFiles;
 }
 
+void ConnectBoxes() { SetWindowMessageBox(ShowBoxInWindow); }
+
 void ConnectUiServices()
 {
-    SetWindowMessageBox(ShowBoxInWindow);
+    ConnectBoxes();
     InstallSoundService();
     InstallReplayFileServices();
     UiServices().pDisplay = &s_Display;

@@ -15,6 +15,10 @@ void ConnectServices();
 // data are loaded, the music once the music manager is set up (or is not: the music
 // requests reach it either way, and it answers them once the options turn it on).
 void ConnectUiServices();
+// The boxes the program draws itself (in the game window, before it in a small window
+// of their own): a run's first connection, made before the second start's question;
+// ConnectUiServices makes it as well.
+void ConnectBoxes();
 void ConnectDataServices();
 void ConnectMusic();
 // The frame loop's services, once the devices and input are up (start-up's last step).

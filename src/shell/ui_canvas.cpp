@@ -88,19 +88,29 @@ int cUiCanvas::TextWidth(std::string_view sjis)
     return w;
 }
 
-void cUiCanvas::TextWrapped(const sWindowRect& r, std::string_view sjis, uint32_t colour)
+std::vector<std::string_view> cUiCanvas::WrapRows(std::string_view sjis, int width)
 {
-    int y = r.nTop;
+    std::vector<std::string_view> rows;
     size_t start = 0;
-    while (start < sjis.size() && y < r.nBottom) {
+    while (start < sjis.size()) {
         size_t end = start;
         while (end < sjis.size()) {
             const size_t next = end + SjisCharLength(sjis, end);
-            if (end > start && TextWidth(sjis.substr(start, next - start)) > r.Width()) break;
+            if (end > start && TextWidth(sjis.substr(start, next - start)) > width) break;
             end = next;
         }
-        Text(r.nLeft, y, sjis.substr(start, end - start), colour, {r.nLeft, y, r.nRight, std::min(r.nBottom, y + LineHeight())});
+        rows.push_back(sjis.substr(start, end - start));
         start = end;
+    }
+    return rows;
+}
+
+void cUiCanvas::TextWrapped(const sWindowRect& r, std::string_view sjis, uint32_t colour)
+{
+    int y = r.nTop;
+    for (std::string_view row : WrapRows(sjis, r.Width())) {
+        if (y >= r.nBottom) break;
+        Text(r.nLeft, y, row, colour, {r.nLeft, y, r.nRight, std::min(r.nBottom, y + LineHeight())});
         y += LineHeight();
     }
 }

@@ -50,6 +50,9 @@ public:
     void Text(int x, int y, std::string_view sjis, uint32_t colour, const sWindowRect& clip);
     // Text in r, broken between characters where a line would pass r's right edge.
     void TextWrapped(const sWindowRect& r, std::string_view sjis, uint32_t colour);
+    // The rows TextWrapped draws for a width: the text broken before the first
+    // character that would pass it (every row holds one character at least).
+    std::vector<std::string_view> WrapRows(std::string_view sjis, int width);
     int TextWidth(std::string_view sjis);
     int LineHeight() const { return kUiFontHeight; }
 

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/dialog_host.h"
 #include "base/host_path.h"
+#include "base/message_box.h"
 #include "base/instance_lock.h"
 #include "base/presenter.h"
 #include "base/thread_context.h"
@@ -41,6 +43,11 @@ bool TakeOverFromRunningCopy(cInstanceLock& lock, const std::string& lockPath,
     int answer = MesBox("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you "
                         "like to restart the game?",
                         "二重起動", MB_YESNO);
+    // Whoever started this copy from a terminal, or reads the log later, learns why it
+    // stopped or what became of the running one.
+    const char* choice = answer == IDYES ? "restart it" : "do not start";
+    AppendReportLog("another copy runs on this game folder: %s", choice);
+    std::fprintf(stderr, "trelvane: another copy runs on the game folder %s: %s\n", root.c_str(), choice);
     if (answer != IDYES) return false;
     eAskCloseResult asked = AskRunningCopyToClose(lockPath, root);
     if (asked == eAskCloseResult::Asked || asked == eAskCloseResult::NoHolder) {
@@ -155,6 +162,32 @@ void InstallCloseSignals()
 
 void RaiseCloseSignalForTest() { RaiseCloseSignal(); }
 
+void EndRunForLostDisplay(const std::string& what)
+{
+    static std::atomic<bool> s_bEnding{false};
+    if (s_bEnding.exchange(true)) return;
+    std::fprintf(stderr, "trelvane: the display was lost (%s); the game is closed\n", what.c_str());
+    std::fflush(stderr);
+    AppendReportLogErr("Close : the display was lost (%s)", what.c_str());
+    NoteRunFailed();
+    // Nothing may be shown any more: a box or dialog goes to stderr with its default.
+    SetWindowMessageBox(nullptr);
+    SetMessageBoxBackend(nullptr);
+    SetDialogHost(nullptr);
+    // This thread never returns into what it was serving (a dialog for the game
+    // thread, say): that thread can be stopped although its request never ends.
+    AbandonUiServices();
+    g_MainWindow.CloseWithoutDisplay();
+    JoinAllThreadsForShutdown();
+    // A thread that did not stop may still use what the shut-down would release.
+    if (MustHardExit()) {
+        AppendReportLog("Close : a thread did not stop; the program ends at once");
+        return;
+    }
+    ShutDown();
+    AppendReportLog("Close : shut down after the display's loss");
+}
+
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter)
 {
     if (!options.strGameDir.empty()) {
@@ -193,11 +226,17 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     AppendReportLog("App : ver %s", kAppVersionText);
     g_bFromEditor = options.bFromEditor ? 1 : 0;
 
+    // The boxes from here on are the program's own, also those before the game window.
+    ConnectBoxes();
+    auto leaveEarly = [](int code) {
+        DisconnectServices();
+        return code;
+    };
     switch (held) {
     case cInstanceLock::eResult::Acquired: break;
     case cInstanceLock::eResult::HeldElsewhere: {
         bool failed = false;
-        if (!TakeOverFromRunningCopy(lock, lockPath, root, failed)) return failed ? kExitFailure : 0;
+        if (!TakeOverFromRunningCopy(lock, lockPath, root, failed)) return leaveEarly(failed ? kExitFailure : 0);
         break;
     }
     case cInstanceLock::eResult::Stopped:   // only a waiting acquire stops
@@ -210,7 +249,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
 
     if (!g_MainWindow.Create(&window)) {
         ErrorBox("ウインドウが生成出来ません！");
-        return kExitFailure;
+        return leaveEarly(kExitFailure);
     }
     g_MainWindow.CentreOnDesktop();
     if (g_bFromEditor) g_MainWindow.NotifyEditorStart();

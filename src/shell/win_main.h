@@ -39,6 +39,15 @@ constexpr int kExitFailure = 1;
 // presenter are the platform's (SDL or headless).
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter);
 
+// The display went away under the run (its server ended): a close that cannot ask and
+// cannot reach the window. Says so on stderr and in the report log, marks the run as
+// failed, stops the music and the worker threads in the close's order and shuts down
+// as a normal close does (the save and the logs left as it leaves them, the window's
+// placement as it was). The caller then ends the process with kExitFailure at once:
+// the platform layer that met the loss cannot be returned to. UI thread; a second
+// call does nothing.
+void EndRunForLostDisplay(const std::string& what);
+
 // SIGTERM and SIGINT become a close of the main window (no question asked).
 void InstallCloseSignals();
 // Tests: as if one of those signals had arrived.

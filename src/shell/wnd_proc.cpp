@@ -239,7 +239,7 @@ intptr_t cMainWindow::WndProc(uint32_t message, uintptr_t wParam, intptr_t lPara
     case WM_PAINT: return 0;   // the platform shows the latest frame again by itself
     case WM_CLOSE: return OnClose();
     case WM_ACTIVATEAPP: return OnActivateApp(wParam);
-    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam, lParam);
     case WM_COMMAND:
     case WM_PALETTECHANGED:
     case WM_QUERYNEWPALETTE:
@@ -288,9 +288,11 @@ intptr_t cMainWindow::OnActivateApp(uintptr_t wParam)
     return 0;
 }
 
-intptr_t cMainWindow::OnKeyDown(uintptr_t wParam)
+intptr_t cMainWindow::OnKeyDown(uintptr_t wParam, intptr_t lParam)
 {
-    if (wParam == VK_ESCAPE) PostToUi(WM_CLOSE, 0, 0);
+    // Only a press asks: the repeats of an Escape still held after the quit question
+    // was answered would ask again and again.
+    if (wParam == VK_ESCAPE && (lParam & kKeyWasDown) == 0) PostToUi(WM_CLOSE, 0, 0);
     return 0;
 }
 
@@ -331,6 +333,7 @@ intptr_t cMainWindow::OnClose()
         // The nested frame loop ends first; the game thread then finds the quit flag
         // and closes again, and that close stops everything.
         WriteErrorLog("WM_CLOSE thPause.m_hThread");
+        AppendReportLog("Close : the stage's wait ends first");
         play->m_bQuit = true;
         thPause.PostQuit();
         MarkHandedOff();
@@ -340,7 +343,7 @@ intptr_t cMainWindow::OnClose()
     return 0;
 }
 
-void cMainWindow::CloseForGood()
+void cMainWindow::StopWorkers()
 {
     // No worker may wait on the UI thread from here on: pending and later sends fail.
     BeginUiClosing();
@@ -353,7 +356,21 @@ void cMainWindow::CloseForGood()
     thGame.Exit();
     WriteErrorLog("thGame.Exit()");
     m_bHandedOff = false;
+}
+
+void cMainWindow::CloseForGood()
+{
+    StopWorkers();
     Destroy();
+}
+
+void cMainWindow::CloseWithoutDisplay()
+{
+    if (m_bDestroyed) return;
+    StopWorkers();
+    // The platform window cannot be destroyed without its display: it is only let go.
+    m_bDestroyed = true;
+    g_hWnd.store(nullptr);
 }
 
 } // namespace tv

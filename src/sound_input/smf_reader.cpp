@@ -39,63 +39,88 @@ int ShortDataSize(uint8_t status)
     return 0;
 }
 
+// Reads one event at pos, none of its bytes at or past limit; time and running are the
+// track's absolute time and running status, carried on. False when the event runs
+// past limit or cannot be read; then pos, time and running are left where they were.
+// A meta or system-exclusive event leaves the running status of the channel messages
+// as it was.
+bool ReadEvent(const std::vector<uint8_t>& file, size_t& pos, size_t limit, uint64_t& time, uint8_t& running,
+               sSmfEvent& ev)
+{
+    const uint8_t* base = file.data();
+    const uint8_t* stop = base + limit;
+    size_t at = pos;
+    uint32_t delta = 0;
+    size_t used = ReadVlq(base + at, stop, delta);
+    if (used == 0) return false;
+    at += used;
+    if (at >= limit) return false;
+    uint8_t status = base[at];
+    uint8_t nextRunning = running;
+    if (status & 0x80) {
+        ++at;
+        if (status < 0xF0) nextRunning = status;
+    } else {
+        status = running;
+    }
+    ev = sSmfEvent{time + delta, 0, 0, status, 0};
+    if (int n = ShortDataSize(status)) {
+        if (limit - at < static_cast<size_t>(n)) return false;
+        ev.dwData = static_cast<uint32_t>(at);
+        ev.dwLength = static_cast<uint32_t>(n);
+        at += static_cast<size_t>(n);
+    } else if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
+        if (status == 0xFF) {
+            if (at >= limit) return false;
+            ev.byType = base[at++];
+        }
+        uint32_t count = 0;
+        used = ReadVlq(base + at, stop, count);
+        if (used == 0) return false;
+        at += used;
+        if (limit - at < count) return false;
+        ev.dwData = static_cast<uint32_t>(at);
+        ev.dwLength = count;
+        at += count;
+    } else {
+        return false;   // no status yet, or a status that has no place in a file
+    }
+    pos = at;
+    time = ev.qwTime;
+    running = nextRunning;
+    return true;
+}
+
+bool IsEndOfTrack(const sSmfEvent& ev) { return ev.byStatus == 0xFF && ev.byType == 0x2F; }
+
 // Reads one track from pos up to its end (the byte after its last). The track ends at
 // its end-of-track event or, without one, at its last event; false when an event runs
-// past the end or cannot be read. A meta or system-exclusive event leaves the running
-// status of the channel messages as it was. On success pos is just after the last
-// event read and endMarker says whether that was the end-of-track event.
+// past the end or cannot be read. One event may: an end-of-track event (FF 2F 00) that
+// begins inside the track or right at its end and runs on past it, inside the file.
+// Such a track was written with a length that leaves out its end marker, and the
+// marker still says when the track ends. On success pos is just after the last event
+// read and endMarker says whether that was the end-of-track event.
 bool ReadTrack(const std::vector<uint8_t>& file, size_t& pos, size_t end, std::vector<sSmfEvent>& events,
                uint64_t& endTime, bool& endMarker)
 {
     endMarker = false;
-    const uint8_t* base = file.data();
-    const uint8_t* stop = base + end;
     uint64_t time = 0;
     uint8_t running = 0;
-    while (pos < end) {
-        uint32_t delta = 0;
-        size_t used = ReadVlq(base + pos, stop, delta);
-        if (used == 0) return false;
-        pos += used;
-        time += delta;
-        if (pos >= end) return false;
-        uint8_t status = base[pos];
-        if (status & 0x80) {
-            ++pos;
-            if (status < 0xF0) running = status;
-        } else {
-            status = running;
+    for (;;) {
+        sSmfEvent ev{};
+        if (pos < end && ReadEvent(file, pos, end, time, running, ev)) {
+            if (IsEndOfTrack(ev)) break;
+            events.push_back(ev);
+            endTime = time;
+            continue;
         }
-        sSmfEvent ev{time, 0, 0, status, 0};
-        if (int n = ShortDataSize(status)) {
-            if (end - pos < static_cast<size_t>(n)) return false;
-            ev.dwData = static_cast<uint32_t>(pos);
-            ev.dwLength = static_cast<uint32_t>(n);
-            pos += static_cast<size_t>(n);
-        } else if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
-            if (status == 0xFF) {
-                if (pos >= end) return false;
-                ev.byType = base[pos++];
-            }
-            uint32_t count = 0;
-            used = ReadVlq(base + pos, stop, count);
-            if (used == 0) return false;
-            pos += used;
-            if (end - pos < count) return false;
-            ev.dwData = static_cast<uint32_t>(pos);
-            ev.dwLength = count;
-            pos += count;
-            if (status == 0xFF && ev.byType == 0x2F) {   // end of track: not kept
-                endTime = time;
-                endMarker = true;
-                return true;
-            }
-        } else {
-            return false;   // no status yet, or a status that has no place in a file
-        }
-        events.push_back(ev);
-        endTime = time;
+        const size_t at = pos;
+        if (ReadEvent(file, pos, file.size(), time, running, ev) && IsEndOfTrack(ev) && ev.dwLength == 0) break;
+        pos = at;
+        return at == end;   // at its end the track ended there; before it an event was cut
     }
+    endTime = time;   // end of track: not kept
+    endMarker = true;
     return true;
 }
 
@@ -203,8 +228,9 @@ bool cSmfData::BuildImage(const std::vector<uint8_t>& file)
             AppendReportLogErr("Midi %s Init トラック%zuがない", name, t + 1);
             return false;
         }
-        // A track ends at its declared length. A length beyond the file is believed
-        // only as far as an end-of-track event: without one the file was cut short.
+        // A track ends at its declared length, or after an end marker read on past it.
+        // A length beyond the file is believed only as far as an end-of-track event:
+        // without one the file was cut short.
         const size_t declared = Be32(file.data() + pos + 4);
         pos += 8;
         const bool inFile = declared <= file.size() - pos;
@@ -215,7 +241,7 @@ bool cSmfData::BuildImage(const std::vector<uint8_t>& file)
             AppendReportLogErr("Midi %s Init トラック%zuが壊れている", name, t + 1);
             return false;
         }
-        if (inFile) pos = end;
+        if (inFile) pos = std::max(pos, end);   // the next track follows its end marker
         if (endTime > lastEnd) lastEnd = endTime;
     }
 

@@ -257,6 +257,62 @@ TEST_F(ThreadContextTest, CancelledSendReturnsZeroAndTheRequesterPollEnds)
     EXPECT_EQ(0, calls.load());
 }
 
+// The UI has begun to serve a send whose message points into the sender's frame when
+// the sender is asked to stop: the sender waits for the handler's end (and gets its
+// answer), so the handler never works on a frame that is gone.
+TEST_F(ThreadContextTest, AStopDuringTheServiceOfASendWaitsForTheHandler)
+{
+    std::shared_ptr<ThreadContext> workerCtx;
+    std::atomic<bool> handlerEnded{false};
+    std::atomic<bool> endedBeforeTheSendReturned{false};
+    std::atomic<intptr_t> result{-1};
+    SetUiHandler([&](uint32_t, uintptr_t, intptr_t lParam) -> intptr_t {
+        auto* box = reinterpret_cast<int*>(lParam);
+        workerCtx->RequestStop();
+        RealSleepMs(60);   // well past the sender's own wake-ups
+        *box += 1;
+        handlerEnded = true;
+        return 7;
+    });
+    std::thread worker([&] {
+        workerCtx = CurrentContextPtr();
+        int box = 41;
+        result = SendToUi(WMU_PLAYSOUND, 0, reinterpret_cast<intptr_t>(&box));
+        endedBeforeTheSendReturned = handlerEnded.load() && box == 42;
+    });
+    ASSERT_TRUE(Eventually([] { return PendingUiSendCount() == 1; }));
+    EXPECT_EQ(1, ServeUiSends());
+    worker.join();
+    EXPECT_TRUE(endedBeforeTheSendReturned);
+    EXPECT_EQ(7, result.load());
+}
+
+// The UI thread ends the process from inside the handler of a send (the display was
+// lost while it served a dialog): it never returns into that handler, so the sender is
+// let go at its stop instead of waiting for an end that does not come.
+TEST_F(ThreadContextTest, ASenderWhoseServiceIsAbandonedGoesAtItsStop)
+{
+    std::shared_ptr<ThreadContext> workerCtx;
+    std::atomic<bool> sendReturned{false};
+    SetUiHandler([&](uint32_t, uintptr_t, intptr_t) -> intptr_t {
+        AbandonUiServices();
+        workerCtx->RequestStop();
+        const bool went = Eventually([&] { return sendReturned.load(); });
+        EXPECT_TRUE(went);
+        return 7;
+    });
+    std::atomic<intptr_t> result{-1};
+    std::thread worker([&] {
+        workerCtx = CurrentContextPtr();
+        result = SendToUi(WMU_NAMEENTRY, 0, 0);
+        sendReturned = true;
+    });
+    ASSERT_TRUE(Eventually([] { return PendingUiSendCount() == 1; }));
+    EXPECT_EQ(1, ServeUiSends());
+    worker.join();
+    EXPECT_EQ(0, result.load());
+}
+
 TEST_F(ThreadContextTest, ClosingFailsPendingAndNewSends)
 {
     SetUiHandler([](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 1; });

@@ -247,6 +247,7 @@ TEST_F(DemoRun, HostileStageSettingsArePlayedInRangeWithOneReportLineEach)
              s.m_dBaseGravity = -1e300;
          },
          "Stage: a speed level of -1 is played with 1\n"},
+        {"level 0", [](cStageData& s) { s.m_nSpeedLevel = 0; }, "Stage: a speed level of 0 is played with 1\n"},
         {"NaN gravity", [](cStageData& s) { s.m_dBaseGravity = std::nan(""); },
          "Stage: a base gravity of nan is played with 0.4\n"},
         {"INT_MIN height", [](cStageData& s) { s.m_nHeroBlockH = INT32_MIN; },
@@ -305,6 +306,54 @@ TEST_F(DemoRun, TheTitlesMidiMusicReachesTheMixer)
     EXPECT_EQ(cBgmManager::kStateMidi, g_BgmManager.States()[0]);
     EXPECT_GE(heard, static_cast<uint64_t>(kMixRate) * kMixChannels)
         << "of " << device.Captured().size() << " samples";
+}
+
+// The first stage's music, the demo's Ogg piece of six seconds, plays on for as long
+// as the stage lasts: every second from 20 to 30 seconds into the stage the mixer's
+// output carries it. The sound effects are turned down to nothing, so what is heard
+// is the music. The device renders the mixer on each frame as it is shown, up to the
+// program clock's now, so the sound keeps step with the frames; the hero stands, and
+// the stage is the same attempt throughout (a retry would ask for the piece again).
+TEST_F(DemoRun, TheStagesMusicLoopsForAsLongAsTheStageLasts)
+{
+    {
+        SetGameRoot(m_Dir.Path().string());
+        std::filesystem::create_directories(m_Dir.Path() / "user_data");
+        cOptionData quiet;
+        quiet.m_nSeVolume = 0;
+        ASSERT_TRUE(quiet.SaveToFile(g_DataPaths[DATAPATH_OPTION]));
+    }
+    constexpr int kFps = 60;
+    cHeadlessAudioDevice device(*m_pMixer, true);
+    int stageFrame = 0;                // frames shown since the play screen's world was built
+    size_t stageStart = 0;             // the sample at which that was
+    int attemptFrames = 0;             // the world's own count of frames, at the end
+    auto observer = [&](int, const std::vector<uint32_t>&) {
+        device.Pump();
+        auto* play = dynamic_cast<cPlayScene*>(g_pPlayScene.load());
+        if (!play || !play->World()) return;
+        if (stageFrame++ == 0) stageStart = device.Captured().size();
+        attemptFrames = play->World()->m_nFrames;
+        // Real time for the decoder to keep ahead of a program clock that runs faster
+        // (its ring holds two seconds: a stall of a quarter of a second still leaves
+        // it time to catch up).
+        RealSleepMs(2);
+    };
+    ScriptedRun("WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n", demo::kDemoStageFiles[0], {}, {}, observer,
+                31 * kFps + 200);
+    ASSERT_GT(stageFrame, 30 * kFps);
+    EXPECT_GE(attemptFrames, 29 * kFps) << "the stage started again";
+    const std::vector<int16_t>& samples = device.Captured();
+    const size_t second = static_cast<size_t>(kMixRate) * kMixChannels;
+    ASSERT_GE(samples.size(), stageStart + 30 * second);
+    for (int s = 20; s < 30; ++s) {
+        SCOPED_TRACE(s);
+        const size_t from = stageStart + static_cast<size_t>(s) * second;
+        double sum = 0;
+        for (size_t i = from; i < from + second; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+        const double rmsDb = 20 * std::log10(std::max(std::sqrt(sum / static_cast<double>(second)), 1e-3) / 32768.0);
+        EXPECT_GT(rmsDb, -40.0) << "the second's level, dBFS";
+    }
 }
 
 // Music turned off in Option.dat, then on in the options: back on the title, the

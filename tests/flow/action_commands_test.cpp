@@ -168,7 +168,7 @@ TEST_F(ActionCommandTest, SummonedBlockLandsInTheCellInFrontOncePerStart)
     auto summonedColumns = [&] {
         std::vector<int> cols;
         for (int bx = 0; bx < 20; ++bx)
-            if (m_T.Cell(bx, 9).m_Def.m_wGraphicIndex == 77) cols.push_back(bx);
+            if (m_T.Cell(bx, 9).m_wGraphicIndex == 77) cols.push_back(bx);
         return cols;
     };
     Start(3);

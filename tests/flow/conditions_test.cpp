@@ -84,17 +84,23 @@ TEST_F(ConditionsTest, LatchingUsers)
     EXPECT_TRUE(CheckFlowConds(c.m_FlowStates[0], c));    // latched
     EXPECT_FALSE(CheckFlowConds(c.m_FlowStates[1], c));   // held once, but no latch byte
 
-    BlockCell cell;
-    cell.m_Def.m_vConds = {StageVarIs(0, 1)};
-    cell.m_Def.m_byCondLatch = 1;
-    EXPECT_FALSE(CheckBlockConds(W(), cell));
+    // A block's list, in a cell of the world's map: the map keeps the latch.
+    cBlockDef block;
+    block.m_vConds = {StageVarIs(0, 1)};
+    block.m_byCondLatch = 1;
+    cBlockMap& map = W().m_BlockMap;
+    map.SetCell(0, map.CellOf(block));
+    EXPECT_FALSE(CheckBlockConds(W(), block, false));
+    EXPECT_FALSE(map.ConditionsHold(0));
+    EXPECT_FALSE(map.Cell(0).Latched());
     W().m_StageVars[0] = 1;
-    EXPECT_TRUE(CheckBlockConds(W(), cell));
-    EXPECT_EQ(1, cell.m_byLatch);
+    EXPECT_TRUE(map.ConditionsHold(0));
+    EXPECT_TRUE(map.Cell(0).Latched());
     W().m_StageVars[0] = 0;
-    EXPECT_TRUE(CheckBlockConds(W(), cell));
-    // The block map asks through the world.
-    EXPECT_TRUE(BlockReactions().BlockConditionsHold(cell));
+    EXPECT_FALSE(CheckBlockConds(W(), block, false));
+    EXPECT_TRUE(CheckBlockConds(W(), block, true));
+    // The block map asks through its world.
+    EXPECT_TRUE(map.ConditionsHold(0));
 }
 
 TEST_F(ConditionsTest, StatusTwoAndThree)

@@ -468,14 +468,14 @@ TEST_F(SummonTest, SwitchOnceBlocksAndTheReplacedList)
     part.m_byBlockMode = 2;
     const double x = (8 + 10) * 32, y = (5 + 10) * 32;
     SummonBlock(w, x, y, part, wall);
-    EXPECT_EQ(0, m_T.Cell(8, 5).m_Def.m_wGraphicIndex);   // the live block was switched off
+    EXPECT_EQ(0, m_T.Cell(8, 5).m_wGraphicIndex);   // the live block was switched off
     ASSERT_EQ(1u, w.m_ReplacedCells.size());
     SummonBlock(w, x, y, part, wall);
-    EXPECT_EQ(0, m_T.Cell(8, 5).m_Def.m_wGraphicIndex);   // once only
+    EXPECT_EQ(0, m_T.Cell(8, 5).m_wGraphicIndex);   // once only
     // The summon action empties the list first, so a retried attempt plays as recorded.
     w.m_ReplacedCells.push_back(12345);
     SummonBlock(w, x + 64, y, part, wall);
-    EXPECT_EQ(7, m_T.Cell(10, 5).m_Def.m_wGraphicIndex);   // an empty cell gets the block
+    EXPECT_EQ(7, m_T.Cell(10, 5).m_wGraphicIndex);   // an empty cell gets the block
     EXPECT_EQ(3u, w.m_ReplacedCells.size());
 }
 
@@ -509,7 +509,7 @@ TEST_F(SummonTest, BlockCellsOutsideTheMapChangeNothing)
         SummonBlock(fresh, c.x, c.y, part, wall);
         std::vector<size_t> changed;
         for (size_t i = 0; i < fresh.m_BlockMap.size(); ++i)
-            if (fresh.m_BlockMap[i].m_Def.m_wGraphicIndex != 0) changed.push_back(i);
+            if (fresh.m_BlockMap.Def(static_cast<int>(i)).m_wGraphicIndex != 0) changed.push_back(i);
         std::vector<size_t> expected;
         if (c.cx >= 0) expected.push_back(static_cast<size_t>(c.cx + (c.cy << nShift)));
         EXPECT_EQ(changed, expected) << c.x << ", " << c.y;
@@ -527,12 +527,12 @@ TEST_F(SummonTest, RefusedBlockOverTheHeroAndItsGrace)
     const int cx = DoubleToInt(hero.m_dX + 4) >> 5, cy = DoubleToInt(hero.m_dY + 4) >> 5;
     SummonBlock(w, cx * 32, cy * 32, part, wall);
     const int index = cx + (cy << w.m_ScrollX.m_nShift);
-    EXPECT_EQ(0, w.m_BlockMap[static_cast<size_t>(index)].m_Def.m_wGraphicIndex);
+    EXPECT_EQ(0, w.m_BlockMap.Def(index).m_wGraphicIndex);
     EXPECT_EQ(2, hero.m_nGraceSteps);
     part.m_byNoBlockOnHero = 0;
     hero.m_nGraceSteps = 0;
     SummonBlock(w, cx * 32, cy * 32, part, wall);
-    EXPECT_EQ(7, w.m_BlockMap[static_cast<size_t>(index)].m_Def.m_wGraphicIndex);
+    EXPECT_EQ(7, w.m_BlockMap.Def(index).m_wGraphicIndex);
     EXPECT_EQ(2, hero.m_nGraceSteps);
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <string>
+#include <type_traits>
+#include <utility>
+
 #include "play/obj_base.h"
 #include "play/play_geometry.h"
 #include "screens/system_data.h"
@@ -11,13 +16,30 @@
 namespace tv {
 namespace {
 
+// Nothing but the map changes a cell: it hands cells and definitions out read-only, a
+// cell has no member anyone else may set, and a map is never replaced whole (which
+// would leave its serial behind).
+template <class M>
+concept WritesThroughCell = requires(M& m, BlockCell c) { m.Cell(0) = c; };
+template <class C>
+concept SetsCellDefinition = requires(C& c) { c.m_uDef = 1u; };
+template <class C>
+concept SetsCellLatch = requires(C& c) { c.m_uLatch = 1u; };
+static_assert(std::is_same_v<decltype(std::declval<cBlockMap&>().Cell(0)), const BlockCell&>);
+static_assert(std::is_same_v<decltype(std::declval<cBlockMap&>().Def(0)), const cBlockDef&>);
+static_assert(std::is_same_v<decltype(std::declval<BlockCellRef&>().Def()), const cBlockDef&>);
+static_assert(!WritesThroughCell<cBlockMap>);
+static_assert(!SetsCellDefinition<BlockCell> && !SetsCellLatch<BlockCell>);
+static_assert(!std::is_copy_assignable_v<cBlockMap> && !std::is_move_assignable_v<cBlockMap>);
+static_assert(!std::is_copy_constructible_v<cBlockMap>);
+
 std::vector<int> g_Fired;
 bool g_bCondsHold = true;
 
 // Records the triggers and answers the condition lists as the test says.
 class cRecordingReactions final : public cBlockReactions {
 public:
-    bool BlockConditionsHold(BlockCell&) override { return g_bCondsHold; }
+    bool BlockConditionsHold(const cBlockDef&, bool) override { return g_bCondsHold; }
     void FireTrigger(cObjBase&, int n) override { g_Fired.push_back(n); }
 };
 cRecordingReactions g_Reactions;
@@ -39,7 +61,7 @@ public:
         m_bAirborne = 0;
         PushOntoBlockTop(*this);
         ClampMoveY();
-        for (int t : {9, 13, 15}) FireBlockTrigger(*this, t);
+        for (int t : {9, 13, 15}) g_Reactions.FireTrigger(*this, t);
     }
     void HitCeiling() override
     {
@@ -47,7 +69,7 @@ public:
         m_bHitTop = 1;
         PushBelowBlock(*this);
         ClampMoveY();
-        for (int t : {9, 13, 14}) FireBlockTrigger(*this, t);
+        for (int t : {9, 13, 14}) g_Reactions.FireTrigger(*this, t);
     }
     void RefreshScreenRect() override { UpdateScreenRect(m_X, m_Y); }
     void OnHeroFallDelay() override { ++m_nFallCalls; }
@@ -74,14 +96,12 @@ protected:
         test::cLoggedGameRootFixture::SetUp();
         g_Fired.clear();
         g_bCondsHold = true;
-        ConnectBlockReactions(&g_Reactions);
         g_SystemData.m_bCompat677 = 0;
         g_SystemData.m_bCompat793 = 0;
         m_Stage = test::TinyStage(4, 4);
     }
     void TearDown() override
     {
-        ConnectBlockReactions(nullptr);
         g_SystemData.m_bCompat677 = 0;
         g_SystemData.m_bCompat793 = 0;
         test::cLoggedGameRootFixture::TearDown();
@@ -91,7 +111,7 @@ protected:
         SetUpScrollAxes(m_X, m_Y, m_Stage);
         m_X.m_dPos = 0;
         m_Y.m_dPos = 0;
-        ASSERT_TRUE(BuildBlockMap(m_Map, m_Stage, m_X, m_Y));
+        ASSERT_TRUE(m_Map.Build(m_Stage, m_X, m_Y));
     }
     // A 16 x 24 walker of the given kind.
     cTestBody Body(int kind)
@@ -101,11 +121,11 @@ protected:
         return b;
     }
     cBlockWorld World() { return cBlockWorld(m_Map, m_X, m_Y, 1, 8, g_SystemData); }
-    BlockCell* CellAt(int cx, int cy) { return &m_Map[static_cast<size_t>(cx + (cy << m_X.m_nShift))]; }
+    BlockCellRef CellAt(int cx, int cy) { return m_Map.Ref(cx + (cy << m_X.m_nShift)); }
 
     cStageData m_Stage;
     ScrollAxis m_X, m_Y;
-    std::vector<BlockCell> m_Map;
+    cBlockMap m_Map{g_Reactions};
 };
 
 TEST_F(BlockMapTest, LayoutBorderPitchAndPlacementCells)
@@ -118,18 +138,18 @@ TEST_F(BlockMapTest, LayoutBorderPitchAndPlacementCells)
     ASSERT_EQ(24u * 32u, m_Map.size());
     cBlockWorld w = World();
     EXPECT_EQ(11 + (12 << 5), w.CellIndexAtDot(352, 384));
-    EXPECT_EQ(1, m_Map[11 + (12 << 5)].m_Def.m_byHit);
+    EXPECT_EQ(1, m_Map.Def(11 + (12 << 5)).m_byHit);
     size_t placed = 0;
-    for (const BlockCell& c : m_Map) {
-        if (c.m_Def.m_byHit != 0) ++placed;
-        else EXPECT_EQ(0, c.m_Def.m_wGraphicIndex);
+    for (int i = 0; i < static_cast<int>(m_Map.size()); ++i) {
+        if (m_Map.Def(i).m_byHit != 0) ++placed;
+        else EXPECT_EQ(0, m_Map.Def(i).m_wGraphicIndex);
     }
     // The border band takes placements too; only the three outside the map are dropped.
     EXPECT_EQ(6u, placed);
-    EXPECT_EQ(1, m_Map[9 + (10 << 5)].m_Def.m_byHit);
-    EXPECT_EQ(2, m_Map[10 + (14 << 5)].m_Def.m_byHit);
-    EXPECT_EQ(1, m_Map[0].m_Def.m_byHit);
-    EXPECT_EQ(1, m_Map[23 + (23 << 5)].m_Def.m_byHit);
+    EXPECT_EQ(1, m_Map.Def(9 + (10 << 5)).m_byHit);
+    EXPECT_EQ(2, m_Map.Def(10 + (14 << 5)).m_byHit);
+    EXPECT_EQ(1, m_Map.Def(0).m_byHit);
+    EXPECT_EQ(1, m_Map.Def(23 + (23 << 5)).m_byHit);
     EXPECT_NE(std::string::npos,
               Report().find("3 block placements lie outside the map and were dropped (the first at -11, 0)\n"));
     // Cells beyond the map read the border band, never past the map or across rows.
@@ -152,26 +172,48 @@ TEST_F(BlockMapTest, AnswerOfACellPerGroup)
         {1, -1, false, false, 3, 1},   // no list: never asked
         {200, -1, false, true, 3, -56}, // a signed byte: weaker than passing
     };
+    Build();
     for (const auto& c : cases) {
-        BlockCell cell;
-        cell.m_Def = test::PlacedBlock(0, 0, c.answer, c.passGroup);
-        if (c.conds) cell.m_Def.m_vConds.resize(1);
+        cBlockDef block = test::PlacedBlock(0, 0, c.answer, c.passGroup);
+        if (c.conds) block.m_vConds.resize(1);
+        m_Map.SetCell(5, m_Map.CellOf(block));
         g_bCondsHold = c.holds;
-        EXPECT_EQ(c.want, cell.CheckConditions(c.group)) << int(c.answer) << " " << int(c.passGroup);
+        EXPECT_EQ(c.want, m_Map.Answer(5, c.group)) << int(c.answer) << " " << int(c.passGroup);
     }
 }
 
-TEST_F(BlockMapTest, WithoutReactionsConditionedBlocksPassAndTriggersGoNowhere)
+// A map asks the reactions it was made with and no others: those of another map, or
+// of whichever stage runs, hear nothing of it.
+TEST_F(BlockMapTest, EachMapAsksTheReactionsItWasMadeWith)
 {
-    ConnectBlockReactions(nullptr);
-    BlockCell cell;
-    cell.m_Def = test::PlacedBlock(0, 0, 1, -1);
-    cell.m_Def.m_vConds.resize(1);
-    EXPECT_EQ(BLOCK_PASS, cell.CheckConditions(3));
-    cell.m_Def.m_vConds.clear();
-    EXPECT_EQ(BLOCK_SOLID, cell.CheckConditions(3));
-    cTestBody b = Body(0);
-    FireBlockTrigger(b, TRIGGER_HIT_BLOCK);
+    struct cOwn final : cBlockReactions {
+        bool BlockConditionsHold(const cBlockDef&, bool bLatched) override
+        {
+            m_Latches.push_back(bLatched);
+            return false;
+        }
+        void FireTrigger(cObjBase&, int n) override { m_Fired.push_back(n); }
+        std::vector<bool> m_Latches;
+        std::vector<int> m_Fired;
+    } own;
+    cBlockMap other(own);
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};
+    m_Stage.m_Blocks[0].m_vConds.resize(1);
+    Build();
+    ASSERT_TRUE(other.Build(m_Stage, m_X, m_Y));
+    const int cell = 11 + (12 << 5);
+    EXPECT_EQ(BLOCK_PASS, other.Answer(cell, 3));   // its own reactions: the list fails
+    EXPECT_EQ(BLOCK_SOLID, m_Map.Answer(cell, 3));  // the fixture's: it holds, and latches
+    EXPECT_EQ(BLOCK_SOLID, m_Map.Answer(cell, 3));
+    EXPECT_TRUE(m_Map.Cell(cell).Latched());
+    EXPECT_FALSE(other.Cell(cell).Latched());
+    EXPECT_EQ(std::vector<bool>{false}, own.m_Latches);
+    // A wall met through the other map fires its triggers there only.
+    other.SetCell(cell, other.CellOf(test::PlacedBlock(0, 0, 1)));
+    cTestBody b = Body(1);
+    b.Put(340, 365);   // right edge 355, in the wall's column
+    EXPECT_EQ(0, cBlockWorld(other, m_X, m_Y, 1, 8, g_SystemData).BlockTestRight(b));
+    EXPECT_EQ((std::vector<int>{9, 10, 12}), own.m_Fired);
     EXPECT_TRUE(g_Fired.empty());
 }
 
@@ -357,7 +399,7 @@ TEST_F(BlockMapTest, GroundGraceBeforeFalling)
     hero.Put(356, 365);
     for (int i = 0; i < 7; ++i) w.BlockTestDown(hero);
     EXPECT_EQ(0, hero.m_bAirborne);
-    EXPECT_EQ(nullptr, hero.m_pFloorBlock);
+    EXPECT_FALSE(hero.m_pFloorBlock);
     w.BlockTestDown(hero);
     EXPECT_EQ(1, hero.m_bAirborne);
     EXPECT_EQ(1, hero.m_nFallCalls);
@@ -484,11 +526,113 @@ TEST_F(BlockMapTest, AMapTooLargeIsRefusedWithTheBox)
 {
     m_Stage = test::TinyStage(8192, 8192);
     SetUpScrollAxes(m_X, m_Y, m_Stage);
-    EXPECT_FALSE(BuildBlockMap(m_Map, m_Stage, m_X, m_Y));
+    EXPECT_FALSE(m_Map.Build(m_Stage, m_X, m_Y));
     EXPECT_TRUE(m_Map.empty());
     ASSERT_EQ(1u, m_pBoxes->Count());
     EXPECT_EQ("メモリ不足により、ステージの初期設定に失敗しました！", m_pBoxes->Boxes()[0].m_strText);
     EXPECT_TRUE(IsCloseRequested());
+}
+
+// The map's memory: four bytes a cell and each distinct block definition once, within
+// a budget in bytes beyond which the stage is refused with the out-of-memory box.
+TEST_F(BlockMapTest, CellsAreCompactAndTheBudgetRefusesAStageBeyondIt)
+{
+    EXPECT_EQ(4u, sizeof(BlockCell));
+    // Distinct definitions (their names differ) along the first row of a 100 x 100 stage.
+    auto distinct = [](cStageData& s, int n) {
+        for (int i = 0; i < n; ++i) {
+            s.m_Blocks.push_back(test::PlacedBlock(i, 0, 1));
+            s.m_Blocks.back().m_strName = "block " + std::to_string(i);
+        }
+    };
+    // The same definition everywhere in the first row.
+    auto same = [](cStageData& s, int n) {
+        for (int i = 0; i < n; ++i) s.m_Blocks.push_back(test::PlacedBlock(i, 0, 1));
+    };
+    const size_t cells = 120 * 128;   // (100 + 20) rows of the 128-cell pitch
+    struct sCase {
+        const char* what;
+        void (*place)(cStageData&, int);
+        int n;
+        size_t budget;
+        bool built;
+    } cases[] = {
+        {"one block", same, 1, kBlockMapBudget, true},
+        {"a row of the same block", same, 100, kBlockMapBudget, true},
+        {"a row of distinct blocks", distinct, 100, kBlockMapBudget, true},
+        {"the cells alone beyond the budget", same, 1, cells * 4 - 1, false},
+        {"the cells within, the distinct blocks beyond", distinct, 100, cells * 4 + 20 * sizeof(cBlockDef), false},
+    };
+    size_t oneBlock = 0;
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pBoxes->Clear();
+        ResetCloseRequestsForTest();
+        m_Stage = test::TinyStage(100, 100);
+        c.place(m_Stage, c.n);
+        SetUpScrollAxes(m_X, m_Y, m_Stage);
+        ASSERT_EQ(cells, static_cast<size_t>(m_Y.m_nCells) * static_cast<size_t>(m_X.m_nPitch));
+        EXPECT_EQ(c.built, m_Map.Build(m_Stage, m_X, m_Y, c.budget));
+        if (!c.built) {
+            EXPECT_TRUE(m_Map.empty());
+            ASSERT_EQ(1u, m_pBoxes->Count());
+            EXPECT_EQ("メモリ不足により、ステージの初期設定に失敗しました！", m_pBoxes->Boxes()[0].m_strText);
+            EXPECT_TRUE(IsCloseRequested());
+            continue;
+        }
+        EXPECT_EQ(cells, m_Map.size());
+        EXPECT_LE(m_Map.Bytes(), c.budget);
+        EXPECT_EQ(1, m_Map.Def(10 + 10 * 128).m_byHit);
+        EXPECT_EQ(c.n > 1 ? 1 : 0, m_Map.Def(20 + 10 * 128).m_byHit);
+        if (c.n == 1) oneBlock = m_Map.Bytes();
+        // A block placed again and again is one definition.
+        if (c.place == same) EXPECT_EQ(oneBlock, m_Map.Bytes());
+        if (c.place == distinct) EXPECT_GT(m_Map.Bytes(), oneBlock + 99 * sizeof(cBlockDef));
+        EXPECT_EQ(0u, m_pBoxes->Count());
+    }
+}
+
+// Blocks summoned over and over during play add to the map's list of definitions only
+// the first time each is seen, and a cell put back keeps the latch it had.
+TEST_F(BlockMapTest, SummonedBlocksJoinTheListOnceAndACellPutBackIsAsItWas)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1)};
+    m_Stage.m_Blocks[0].m_vConds.resize(1);
+    Build();
+    const int placed = 11 + (12 << 5);
+    ASSERT_EQ(BLOCK_SOLID, m_Map.Answer(placed, 3));   // its list holds: latched
+    const BlockCell saved = m_Map.Cell(placed);
+    ASSERT_TRUE(saved.Latched());
+    cBlockDef wall = test::PlacedBlock(0, 0, 2);
+    m_Map.SetCell(placed, m_Map.CellOf(wall));
+    const size_t bytes = m_Map.Bytes();
+    const uint64_t serial = m_Map.Serial();
+    for (int i = 0; i < 1000; ++i) m_Map.SetCell(i % 64, m_Map.CellOf(wall));
+    EXPECT_EQ(bytes, m_Map.Bytes());
+    EXPECT_EQ(serial + 1000, m_Map.Serial());
+    EXPECT_EQ(BLOCK_DEADLY, m_Map.Answer(placed, 3));
+    EXPECT_FALSE(m_Map.Cell(placed).Latched());
+    m_Map.SetCell(placed, saved);
+    EXPECT_TRUE(m_Map.Cell(placed).Latched());
+    EXPECT_EQ(1u, m_Map.Def(placed).m_vConds.size());
+    // Outside the map nothing changes, and the serial stays.
+    m_Map.SetCell(-1, m_Map.CellOf(wall));
+    m_Map.SetCell(static_cast<int>(m_Map.size()), m_Map.CellOf(wall));
+    EXPECT_EQ(serial + 1001, m_Map.Serial());
+}
+
+// A small stage file whose width and height say 3,000 blocks: its map is a few tens of
+// megabytes, well within the budget, and plays.
+TEST_F(BlockMapTest, AThreeThousandBlockSquareStageFitsTheBudget)
+{
+    m_Stage = test::TinyStage(3000, 3000);
+    m_Stage.m_Blocks = {test::PlacedBlock(2999, 2999, 1), test::PlacedBlock(0, 0, 2)};
+    Build();
+    EXPECT_EQ(size_t(3020) * 4096, m_Map.size());
+    EXPECT_LT(m_Map.Bytes(), size_t(3020) * 4096 * 4 + 4096);
+    EXPECT_LT(m_Map.Bytes(), kBlockMapBudget / 8);
+    EXPECT_EQ(1, m_Map.Def(3009 + (3009 << 12)).m_byHit);
+    EXPECT_EQ(2, m_Map.Def(10 + (10 << 12)).m_byHit);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ public:
     bool CheckCondList(const std::vector<cCond>&, int, cCharaBase*) override { return true; }
     bool CheckCharaConds(cChara&) override { return true; }
     bool CheckItemConds(cItem&) override { return true; }
-    bool CheckBlockConds(BlockCell&) override { return true; }
+    bool CheckBlockConds(const cBlockDef&, bool) override { return true; }
     bool CheckKeyCondNow(const cPlayerInput&, const cKeyCond&) override { return m_bKeyHeld; }
     void ApplyItemArrange(cHero&, cFlowCommand& command) override { m_Arranged.push_back(command.m_byType); }
     int RunItemCommand(cHero& hero, cFlowCommand& command) override

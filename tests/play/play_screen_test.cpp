@@ -23,7 +23,7 @@ namespace {
 // Block conditions always hold and are counted.
 class cBlocksHold : public cRecordingFlowPort {
 public:
-    bool CheckBlockConds(BlockCell&) override
+    bool CheckBlockConds(const cBlockDef&, bool) override
     {
         ++m_nAsked;
         return true;

@@ -174,11 +174,11 @@ TEST_F(PlayStepTest, StoppedTimerAndPlayTimeCap)
 TEST_F(PlayStepTest, TheSpeedLevelGivesTheSubStepsOfAFrame)
 {
     // Levels 11 to 19 run level - 10 sub-steps, the others their own number; a level
-    // of 0 runs none: nothing moves (the hero stands in the air) and the frame is drawn.
+    // of 0, which would run none (nothing would ever move), runs one as level 1 does.
     struct Case {
         int nLevel, nSubSteps;
     };
-    for (const Case& k : {Case{0, 0}, Case{1, 1}, Case{4, 4}, Case{10, 10}, Case{13, 3}, Case{19, 9}}) {
+    for (const Case& k : {Case{0, 1}, Case{1, 1}, Case{4, 4}, Case{10, 10}, Case{13, 3}, Case{19, 9}}) {
         SCOPED_TRACE(k.nLevel);
         m_T.Stage().m_Charas.clear();
         m_T.Stage().SetSpeedLevel(k.nLevel);
@@ -189,12 +189,7 @@ TEST_F(PlayStepTest, TheSpeedLevelGivesTheSubStepsOfAFrame)
         EXPECT_EQ(std::count(m_Host.m_Trace.begin(), m_Host.m_Trace.end(), "hero"), 3 * k.nSubSteps);
         EXPECT_EQ(m_Host.m_nDraws, 3);
         EXPECT_EQ(w.m_nSubStepTotal, 3 * k.nSubSteps);
-        if (k.nSubSteps == 0) {
-            EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"draw", "draw", "draw"}));
-            EXPECT_EQ(w.FirstHero()->m_dY, y);
-        } else {
-            EXPECT_GT(w.FirstHero()->m_dY, y);
-        }
+        EXPECT_GT(w.FirstHero()->m_dY, y) << "the hero falls";
     }
 }
 

@@ -542,7 +542,7 @@ TEST_F(StagePlayTest, AShotStandingInACellGoesWhenACommandPutsABlockThere)
         const IntRect& c = s.m_CellRect;
         for (int cy = c.m_nTop; cy <= c.m_nBottom; ++cy)
             for (int cx = c.m_nLeft; cx <= c.m_nRight; ++cx)
-                if (m_T.Cell(cx - nBorderX, cy - nBorderY).m_Def.m_byHit != 0) return true;
+                if (m_T.Cell(cx - nBorderX, cy - nBorderY).m_byHit != 0) return true;
         return false;
     };
     ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
@@ -562,8 +562,61 @@ TEST_F(StagePlayTest, AShotStandingInACellGoesWhenACommandPutsABlockThere)
     bool bBlock = false;
     for (int cy = cells.m_nTop; cy <= cells.m_nBottom; ++cy)
         for (int cx = cells.m_nLeft; cx <= cells.m_nRight; ++cx)
-            bBlock = bBlock || m_T.Cell(cx - nBorderX, cy - nBorderY).m_Def.m_byHit == BLOCK_SOLID;
+            bBlock = bBlock || m_T.Cell(cx - nBorderX, cy - nBorderY).m_byHit == BLOCK_SOLID;
     EXPECT_TRUE(bBlock);
+}
+
+// A cell changed through the map between two frames (one sub-step each) is seen by a
+// shot that has stood in it for a while, in the next sub-step: the answer the shot
+// kept from the plain cell it stood in is not used again.
+TEST_F(StagePlayTest, AShotStandingInACellSeesTheCellChangedThroughTheMap)
+{
+    struct sCase {
+        const char* what;
+        uint8_t byHit;
+        int8_t nPassGroup;
+        bool bConds;      // a condition list that holds (stage variable 0 is 0)
+        bool bGone;
+    } cases[] = {
+        {"solid", BLOCK_SOLID, -1, false, true},
+        {"deadly", BLOCK_DEADLY, -1, false, true},
+        {"solid with a list that holds", BLOCK_SOLID, -1, true, true},
+        {"solid, letting the shot's group through", BLOCK_SOLID, 1, false, false},
+        {"passing", BLOCK_PASS, -1, false, false},
+    };
+    Floor();
+    PlaceHero(2, kFloorRow - 1);
+    cFlowCommand fire = Command(11, {});
+    fire.m_pShot.Make();
+    fire.m_pShot->m_byCount = 1;
+    fire.m_pShot->m_wSpeed = 0;
+    fire.m_pShot->m_byGroup = 1;
+    fire.m_pShot->m_wOffsetX = -96;
+    Place(12, 5, 1, {Flow(TRIGGER_ALWAYS, {fire, Wait(6000)})}).m_byFlying = 1;
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cStageWorld& w = Start();
+        ASSERT_EQ(w.m_nSubSteps, 1);
+        ASSERT_EQ(Play(w, 5), PLAYFRAME_DRAWN);
+        ASSERT_EQ(w.m_Shots.size(), 1u);
+        const cShot& shot = w.m_Shots.front();
+        const IntRect cells = shot.m_CellRect;
+        cBlockDef block;
+        block.m_wGraphicIndex = 1;
+        block.m_byHit = c.byHit;
+        block.m_byPassGroup = c.nPassGroup;
+        if (c.bConds) {
+            block.m_vConds.resize(1);
+            block.m_vConds[0].m_byKind = 2;   // stage variable 0 == 0
+        }
+        cBlockWorld blocks(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, 8, w.m_Compat);
+        for (int cy = cells.m_nTop; cy <= cells.m_nBottom; ++cy)
+            for (int cx = cells.m_nLeft; cx <= cells.m_nRight; ++cx)
+                w.m_BlockMap.SetCell(blocks.CellIndex(cx, cy), w.m_BlockMap.CellOf(block));
+        ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
+        EXPECT_EQ(w.m_Shots.empty(), c.bGone);
+        if (!w.m_Shots.empty()) EXPECT_EQ(w.m_Shots.front().m_CellRect, cells);
+    }
 }
 
 } // namespace

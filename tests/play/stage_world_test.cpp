@@ -22,10 +22,10 @@ TEST_F(StageWorldTest, GlobalNamesReferIntoTheCurrentWorldAndObjectsKeepTheirPla
     EXPECT_EQ(&h, &CheckedListAt(*g_Heroes, 0));
     EXPECT_EQ(&w.AddHero(), &h);                    // one hero per world
     EXPECT_EQ(2u, g_CharaList.size());
-    EXPECT_EQ(&w.m_BlockMap, &static_cast<std::vector<BlockCell>&>(g_BlockMap));
+    EXPECT_EQ(&w.m_BlockMap, &static_cast<cBlockMap&>(g_BlockMap));
     EXPECT_EQ(&a, &g_CharaList->front());
-    EXPECT_EQ(BLOCK_SOLID, m_T.Cell(2, 14).m_Def.m_byHit);
-    EXPECT_EQ(0, m_T.Cell(3, 14).m_Def.m_wGraphicIndex);
+    EXPECT_EQ(BLOCK_SOLID, m_T.Cell(2, 14).m_byHit);
+    EXPECT_EQ(0, m_T.Cell(3, 14).m_wGraphicIndex);
     // Ids count per world and are never reused after an erase.
     EXPECT_LT(h.m_nObjectId, a.m_nObjectId);
     int32_t idA = a.m_nObjectId, idB = b.m_nObjectId;

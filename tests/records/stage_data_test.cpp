@@ -367,7 +367,7 @@ TEST(StageDataNormalise, SpeedLevelsOutsideTheEditorsRangePlayAsItsNearestAndAre
     SetGameRoot(root.Path().string());
     ResetLogsForTest();
     ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
-    for (auto [level, steps] : {std::pair{19, 9}, {6410, 9}, {INT32_MAX, 9}, {-1, 1}, {INT32_MIN, 1}}) {
+    for (auto [level, steps] : {std::pair{19, 9}, {6410, 9}, {INT32_MAX, 9}, {0, 1}, {-1, 1}, {INT32_MIN, 1}}) {
         SCOPED_TRACE(level);
         cStageData stage;
         stage.m_nSpeedLevel = level;
@@ -381,6 +381,7 @@ TEST(StageDataNormalise, SpeedLevelsOutsideTheEditorsRangePlayAsItsNearestAndAre
     EXPECT_EQ(std::string::npos, report.find("speed level of 19 ")) << report;
     EXPECT_NE(std::string::npos, report.find("Stage: a speed level of 6410 is played with 19\n")) << report;
     EXPECT_NE(std::string::npos, report.find("Stage: a speed level of 2147483647 is played with 19\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("Stage: a speed level of 0 is played with 1\n")) << report;
     EXPECT_NE(std::string::npos, report.find("Stage: a speed level of -1 is played with 1\n")) << report;
     EXPECT_NE(std::string::npos, report.find("Stage: a speed level of -2147483648 is played with 1\n")) << report;
     ResetLogsForTest();

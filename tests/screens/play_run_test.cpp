@@ -93,6 +93,44 @@ public:
     std::vector<int> m_Sounds;
 };
 
+// A stage stored with speed level 0, which no editor writes (it would run no sub-step
+// and divide by zero), plays as level 1: the hero falls as on a stage of level 1, and
+// the report says so once.
+TEST_F(PlayRun, ASpeedLevelOfZeroPlaysAsLevelOneAndIsReportedOnce)
+{
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    const std::string line = "Stage: a speed level of 0 is played with 1\n";
+    std::vector<double> fall[2];
+    for (int level : {1, 0}) {
+        SCOPED_TRACE(level);
+        cStageData stage = FloorStage(false);
+        stage.m_nSpeedLevel = level;
+        ASSERT_TRUE(stage.SaveToFile("data/stg4/run.stg4"));
+        const size_t from = Report().size();
+        InvalidatePathCache();
+        ASSERT_TRUE(LoadStageForFreePlay("data\\stg4\\run.stg4", false));
+        EnterPlay();
+        for (int f = 0; f < 30 && Hero(); ++f) {
+            fall[level].push_back(Hero()->m_dY);
+            Frame();
+        }
+        const std::string report = Report().substr(from);
+        const size_t at = report.find(line);
+        if (level == 0) {
+            ASSERT_NE(std::string::npos, at) << report;
+            EXPECT_EQ(std::string::npos, report.find(line, at + 1)) << report;
+        } else {
+            EXPECT_EQ(std::string::npos, report.find("speed level")) << report;
+        }
+        g_SceneManager.m_nCurrent = SCENE_TITLE;
+        Frames(4);
+    }
+    ASSERT_EQ(30u, fall[1].size());
+    EXPECT_GT(fall[1].back(), fall[1].front() + 10) << "the hero falls";
+    EXPECT_EQ(fall[1], fall[0]);
+}
+
 TEST(StageScore, TotalsAndExtraLivesByScore)
 {
     struct Case { int32_t nOld, nGained, nLives, nStep, bExtend; int32_t nLivesAfter; int nGiven; };

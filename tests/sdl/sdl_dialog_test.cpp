@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "../support/temp_dir.h"
@@ -18,6 +19,7 @@
 #include "shell/start_up.h"
 #include "shell/win_main.h"
 #include "shell/wnd_proc_services.h"
+#include "read_back_host.h"
 #include "sdl_game_run.h"
 #include "support/fake_font_engine.h"
 #include "support/game_folder.h"
@@ -97,72 +99,6 @@ TEST_F(SdlDialog, NameEntryOpensFromTheWindowServiceAndIsDrivenByKeys)
     EXPECT_FALSE(window.Exists());
 }
 
-// The SDL dialog host, reading back on the UI thread what the window shows after each
-// dialog frame, and noting where the box's words are.
-class cReadBackHost final : public cDialogHost {
-public:
-    explicit cReadBackHost(cSdlWindow& window) : m_Window(window), m_Inner(window) {}
-    void BeginModal() override { m_Inner.BeginModal(); }
-    void EndModal() override { m_Inner.EndModal(); }
-    void Backdrop(std::vector<uint32_t>& argb) override { m_Inner.Backdrop(argb); }
-    void Show(const std::vector<uint32_t>& argb) override
-    {
-        m_Inner.Show(argb);
-        SDL_Renderer* r = SDL_GetRenderer(m_Window.Handle());
-        int w = 0, h = 0;
-        if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0 || w != 640 || h != 480) return;
-        std::vector<uint32_t> seen(640u * 480u);
-        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, seen.data(), 640 * 4) != 0) return;
-        for (uint32_t& p : seen) p |= 0xFF000000u;
-        const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
-        const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
-        std::vector<int> xs;
-        int y = 0;
-        // データを作りますか？ over はい and いいえ; 読み込みに失敗しました！ over OK.
-        if (test::FindWordRuns(seen, 640, kUiText, {10 * full}, xs, y) &&
-            test::FindWordRuns(seen, 640, kUiText, {2 * full, 3 * full}, xs, y)) {
-            m_bQuestionSeen = true;
-        } else if (test::FindWordRuns(seen, 640, kUiText, {12 * full}, xs, y) &&
-                   test::FindWordRuns(seen, 640, kUiText, {2 * half}, xs, y)) {
-            m_nOkX = xs[0];
-            m_nOkY = y;
-            m_bErrorSeen = true;
-        }
-    }
-    void Poll(std::vector<sUiEvent>& out) override { m_Inner.Poll(out); }
-    void Wait(uint32_t ms) override { m_Inner.Wait(ms); }
-    void SetTextInput(bool on, const sWindowRect& caret) override { m_Inner.SetTextInput(on, caret); }
-    std::string ClipboardText() override { return m_Inner.ClipboardText(); }
-    void SetClipboardText(const std::string& utf8) override { m_Inner.SetClipboardText(utf8); }
-    void WarpMouse(int x, int y) override { m_Inner.WarpMouse(x, y); }
-
-    std::atomic<bool> m_bQuestionSeen{false};
-    std::atomic<bool> m_bErrorSeen{false};
-    std::atomic<int> m_nOkX{0};
-    std::atomic<int> m_nOkY{0};
-
-private:
-    cSdlWindow& m_Window;
-    cSdlDialogHost m_Inner;
-};
-
-void PushClick(SDL_Window* w, int x, int y)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(w);
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
-
 // The running program on the SDL host, where the desktop could show its own box: a
 // question and an error that the game asks for are drawn in the game window with the
 // program's font instead, and the player answers them there, the question with the
@@ -171,17 +107,37 @@ TEST_F(SdlDialog, BoxesOfTheRunningGameAreDrawnInItsWindowAndAnsweredThere)
 {
     test::cSdlGameRun run("Direct3D=1\nWindowMode=1\nExit\n");
     cSdlWindow window;
-    cReadBackHost host(window);
+    std::atomic<bool> questionSeen{false};
+    std::atomic<bool> errorSeen{false};
+    std::atomic<int> okX{0};
+    std::atomic<int> okY{0};
+    test::cReadBackHost host(window, [&](const std::vector<uint32_t>& seen, int width, SDL_Window*) {
+        const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
+        const int half = cFakeFontEngine::HalfWidth(kUiFontHeight);
+        std::vector<int> xs;
+        int y = 0;
+        // データを作りますか？ over はい and いいえ; 読み込みに失敗しました！ over OK.
+        if (width != 640) return;
+        if (test::FindWordRuns(seen, width, kUiText, {10 * full}, xs, y) &&
+            test::FindWordRuns(seen, width, kUiText, {2 * full, 3 * full}, xs, y)) {
+            questionSeen = true;
+        } else if (test::FindWordRuns(seen, width, kUiText, {12 * full}, xs, y) &&
+                   test::FindWordRuns(seen, width, kUiText, {2 * half}, xs, y)) {
+            okX = xs[0];
+            okY = y;
+            errorSeen = true;
+        }
+    });
     SetDialogHost(&host);
     std::atomic<bool> done{false};
     std::atomic<int> question{-1};
     std::atomic<int> error{-1};
     std::thread player([&] {
-        for (int i = 0; i < 10000 && !done && !host.m_bQuestionSeen; ++i) RealSleepMs(1);
+        for (int i = 0; i < 10000 && !done && !questionSeen; ++i) RealSleepMs(1);
         test::PushKey(window.Handle(), SDL_SCANCODE_RIGHT, SDLK_RIGHT);   // to いいえ
         test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
-        for (int i = 0; i < 10000 && !done && !host.m_bErrorSeen; ++i) RealSleepMs(1);
-        PushClick(window.Handle(), host.m_nOkX, host.m_nOkY);
+        for (int i = 0; i < 10000 && !done && !errorSeen; ++i) RealSleepMs(1);
+        test::PushClick(window.Handle(), okX, okY);
     });
     std::thread game([&] {
         for (int i = 0; i < 10000 && !done && g_uFramesPresented.load() < 10; ++i) RealSleepMs(1);
@@ -197,8 +153,8 @@ TEST_F(SdlDialog, BoxesOfTheRunningGameAreDrawnInItsWindowAndAnsweredThere)
     player.join();
     SetDialogHost(nullptr);
     EXPECT_EQ(0, code);
-    EXPECT_TRUE(host.m_bQuestionSeen);
-    EXPECT_TRUE(host.m_bErrorSeen);
+    EXPECT_TRUE(questionSeen);
+    EXPECT_TRUE(errorSeen);
     EXPECT_EQ(IDNO, question.load());
     EXPECT_EQ(IDOK, error.load());
     EXPECT_TRUE(m_pBoxes->Texts().empty());   // the desktop's box was not used
@@ -206,6 +162,117 @@ TEST_F(SdlDialog, BoxesOfTheRunningGameAreDrawnInItsWindowAndAnsweredThere)
     const std::string utf8 = test::U8(u8"読み込みに失敗しました！");
     EXPECT_NE(std::string::npos, err.find(utf8)) << err;
     EXPECT_NE(std::string::npos, run.m_Dir.ReadFile("Report_Game.txt").find(utf8));
+}
+
+// A play screen that only waits: the quit question is asked outside the title.
+class cWaitingPlay final : public cPlaySceneBase {
+public:
+    cWaitingPlay() { m_StateTable = {[](cScene*) {}}; }
+    void Update() override { RunStates(); }
+};
+
+struct sHeldEscapeCase {
+    const char* name;
+    bool beforeTheQuestion;   // the repeats come before the question opens (they reach
+                              // the game window), else while it is up
+};
+
+// Escape held during play in a window: the keyboard's repeats of it, whether they reach
+// the game window or the question, neither answer the question nor ask it again; Enter,
+// pressed while it is up, answers Yes.
+TEST_F(SdlDialog, HeldEscapeAsksOnceAndItsRepeatsAreNoAnswer)
+{
+    for (const sHeldEscapeCase& c : {sHeldEscapeCase{"repeats while the question is up", false},
+                                     sHeldEscapeCase{"repeats before it opens, then No by a click", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        test::cSdlGameRun run("Direct3D=1\nWindowMode=1\nExit\n");
+        SetSceneFactory(SCENE_TITLE, [] { return new cWaitingPlay; });
+        SetSceneFactory(SCENE_PLAY, [] { return new cWaitingPlay; });
+        g_SceneManager.m_nCurrent = SCENE_PLAY;
+        cSdlWindow window;
+        std::atomic<int> questionShown{0};
+        std::atomic<int> noX{0}, noY{0};
+        test::cReadBackHost host(window, [&](const std::vector<uint32_t>& seen, int width, SDL_Window*) {
+            const int full = cFakeFontEngine::FullWidth(kUiFontHeight);
+            std::vector<int> xs;
+            int y = 0;
+            // 終了しますか？ over はい and いいえ.
+            if (test::FindWordRuns(seen, width, kUiText, {7 * full}, xs, y) &&
+                test::FindWordRuns(seen, width, kUiText, {2 * full, 3 * full}, xs, y)) {
+                noX = xs[1];
+                noY = y;
+                ++questionShown;
+            }
+        });
+        SetDialogHost(&host);
+        std::atomic<bool> done{false};
+        std::atomic<int> openAfterRepeats{-1};
+        std::atomic<int> opensAfterNo{-1};
+        std::thread player([&] {
+            auto until = [&](const std::function<bool()>& what) {
+                for (int i = 0; i < 10000 && !done && !what(); ++i) RealSleepMs(1);
+                return what();
+            };
+            auto escape = [&](uint32_t type, bool repeat) {
+                test::PushKeyEvent(window.Handle(), type, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, repeat);
+            };
+            auto repeatsAndUp = [&] {
+                for (int i = 0; i < 5; ++i) escape(SDL_KEYDOWN, true);
+                escape(SDL_KEYUP, false);
+            };
+            auto script = [&] {
+                if (!until([&] { return g_uFramesPresented.load() >= 10; })) return;
+                escape(SDL_KEYDOWN, false);
+                if (c.beforeTheQuestion) repeatsAndUp();
+                if (!until([&] { return questionShown.load() > 0; })) return;
+                if (!c.beforeTheQuestion) {
+                    const int keys = host.m_nKeys.load();
+                    repeatsAndUp();
+                    // Until the dialogs were given the six, and one frame more was shown
+                    // (or the question closed).
+                    until([&] { return host.m_nKeys.load() >= keys + 6; });
+                    const int shown = host.m_nShown.load();
+                    until([&] { return host.m_nShown.load() > shown || host.m_nClosed.load() > 0; });
+                    openAfterRepeats = host.m_nOpened.load() - host.m_nClosed.load();
+                    test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
+                } else {
+                    test::PushClick(window.Handle(), noX, noY);
+                    if (!until([&] { return host.m_nClosed.load() > 0; })) return;
+                    const uint64_t frames = g_uFramesPresented.load();
+                    until([&] { return g_uFramesPresented.load() >= frames + 20 || host.m_nOpened.load() > 1; });
+                    opensAfterNo = host.m_nOpened.load();
+                    // A new press asks again, and Enter answers Yes.
+                    const int shown = questionShown.load();
+                    test::PushKey(window.Handle(), SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+                    if (!until([&] { return questionShown.load() > shown && host.m_nOpened.load() == 2; })) return;
+                    test::PushKey(window.Handle(), SDL_SCANCODE_RETURN, SDLK_RETURN);
+                }
+            };
+            script();
+            // A run the answers did not end is closed without a question (again and
+            // again, should questions keep coming).
+            for (int i = 0; i < 15000 && !done; ++i) {
+                if (i >= 5000 && i % 100 == 0) RaiseCloseSignalForTest();
+                RealSleepMs(1);
+            }
+        });
+        const int code = WinMain(run.m_Options, window, window.Presenter());
+        done = true;
+        player.join();
+        SetDialogHost(nullptr);
+        EXPECT_EQ(0, code);
+        if (!c.beforeTheQuestion) {
+            EXPECT_EQ(1, openAfterRepeats.load());   // opened once, still open
+            EXPECT_EQ(1, host.m_nOpened.load());
+        } else {
+            EXPECT_EQ(1, opensAfterNo.load());   // the repeats did not ask again
+            EXPECT_EQ(2, host.m_nOpened.load());
+        }
+        EXPECT_EQ(host.m_nOpened.load(), host.m_nClosed.load());
+        EXPECT_FALSE(window.Exists());   // Yes ended the program
+    }
 }
 
 TEST_F(SdlDialog, EventsTranslateToDialogEvents)
@@ -236,7 +303,7 @@ TEST_F(SdlDialog, EventsTranslateToDialogEvents)
     // The frame shown while a dialog is up, and the game's own frame after it.
     std::vector<uint32_t> frame(640 * 480, 0xFF123456u);
     host.BeginModal();
-    host.Show(frame);
+    host.Show(frame, {0, 0, 640, 480});
     std::vector<uint32_t> backdrop;
     host.Backdrop(backdrop);
     EXPECT_EQ(640u * 480u, backdrop.size());

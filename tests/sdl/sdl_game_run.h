@@ -19,17 +19,43 @@
 
 namespace tv::test {
 
-// A key pressed and let go on the window, as the keyboard's events bring it.
-inline void PushKey(SDL_Window* w, SDL_Scancode code, SDL_Keycode sym)
+// One key event on the window, as the keyboard brings it (repeat: the keyboard's
+// auto-repeat of a held key).
+inline void PushKeyEvent(SDL_Window* w, uint32_t type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false)
 {
     SDL_Event e;
     SDL_zero(e);
-    e.type = SDL_KEYDOWN;
+    e.type = type;
     e.key.windowID = SDL_GetWindowID(w);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = code;
     SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
+}
+
+// A key pressed and let go on the window.
+inline void PushKey(SDL_Window* w, SDL_Scancode code, SDL_Keycode sym)
+{
+    PushKeyEvent(w, SDL_KEYDOWN, code, sym);
+    PushKeyEvent(w, SDL_KEYUP, code, sym);
+}
+
+// A click of the left button at (x, y) of the window.
+inline void PushClick(SDL_Window* w, int x, int y)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(w);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
     SDL_PushEvent(&e);
 }
 

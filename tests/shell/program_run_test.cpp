@@ -2,97 +2,33 @@
 // the status it ends with when it cannot run, and a run that can.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/game_folder.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace tv {
 namespace {
 
-struct sProgramRun {
-    int nCode = -1;        // the exit status; -1 when it did not exit by itself
-    std::string strErr;    // what it wrote to stderr
-    std::string strOut;    // what it wrote to stdout
-};
+using test::sProgramRun;
+using test::WaitProgram;
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Starts the program with args; env holds "NAME=value" to set and "NAME" to remove.
-// Its stdout and stderr go to files in scratch.
+// Starts this build's program with args; env holds "NAME=value" to set and "NAME" to
+// remove.
 pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
                    const test::cTempDir& scratch)
 {
-    const std::string errPath = scratch / "stderr.txt";
-    const std::string outPath = scratch / "stdout.txt";
-    std::vector<std::string> argStore{TV_PROGRAM_PATH};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& change : env) replaced |= change.substr(0, change.find('=')) == name;
-        if (!replaced) envStore.push_back(entry);
-    }
-    for (const std::string& change : env)
-        if (change.find('=') != std::string::npos) envStore.push_back(change);
-    std::vector<char*> envp;
-    for (std::string& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    // Only system calls in the child: the test process has threads.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_RDWR);
-        if (fd < 0 || out < 0 || null < 0) _exit(126);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(fd, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for the program started by StartProgram (killing it after boundMs, as one that
-// did not exit by itself) and collects what it wrote.
-sProgramRun WaitProgram(pid_t pid, const test::cTempDir& scratch, int boundMs = 120000)
-{
-    sProgramRun run;
-    int status = 0;
-    pid_t ended = 0;
-    for (int waited = 0; pid > 0 && waited < boundMs && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++waited)
-        usleep(1000);
-    if (pid > 0 && ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    } else if (ended == pid && WIFEXITED(status)) {
-        run.nCode = WEXITSTATUS(status);
-    }
-    run.strErr = ReadWhole(scratch / "stderr.txt");
-    run.strOut = ReadWhole(scratch / "stdout.txt");
-    return run;
+    return test::StartProgram({TV_PROGRAM_PATH, args, env}, scratch);
 }
 
 sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -172,7 +108,7 @@ TEST(ProgramRun, TerminationSignalEndsAStartUpErrorBox)
             usleep(1000);
         usleep(300 * 1000);
         kill(pid, signal);
-        const sProgramRun run = WaitProgram(pid, scratch, 1000);
+        const sProgramRun run = test::WaitProgram(pid, scratch, 1000);
         EXPECT_EQ(1, run.nCode) << run.strErr;
         EXPECT_NE(std::string::npos, run.strErr.find("AnimeSet.dat")) << run.strErr;
     }
@@ -192,6 +128,106 @@ TEST(ProgramRun, SixteenBitWindowedGameRunsUnderTheDummyVideoDriver)
     std::ostringstream report;
     report << in.rdbuf();
     EXPECT_NE(std::string::npos, report.str().find("window, 16 bit")) << report.str();
+}
+
+
+// The README's section that starts with heading (up to the next section).
+std::string ReadmeSection(const std::string& heading)
+{
+    const std::string readme = test::ReadWholeFile(TV_README_PATH);
+    const size_t at = readme.find("\n## " + heading + "\n");
+    if (at == std::string::npos) return {};
+    const size_t end = readme.find("\n## ", at + 1);
+    return readme.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+bool NamesWord(const std::string& text, const std::string& word)
+{
+    return std::regex_search(text, std::regex("(^|[^A-Za-z0-9+])" + std::regex_replace(word, std::regex("[+]"), "\\+") +
+                                              "($|[^A-Za-z0-9+])"));
+}
+
+// Whoever reads --help learns the keys the README teaches.
+TEST(ProgramRun, HelpNamesEveryKeyTheReadmeNames)
+{
+    test::cTempDir scratch;
+    const sProgramRun run = RunProgram({"--help"}, {}, scratch);
+    ASSERT_EQ(0, run.nCode);
+    const std::string playing = ReadmeSection("Playing");
+    ASSERT_FALSE(playing.empty());
+    for (const char* key : {"arrow keys", "Z X C V A S D F", "Space", "F1", "F2", "F3", "Escape", "Enter", "Tab",
+                            "Ctrl+C", "Ctrl+X", "Ctrl+V", "Shift", "Home", "End", "Page Up", "Page Down"}) {
+        if (!NamesWord(playing, key)) continue;   // a key the README does not name
+        EXPECT_TRUE(NamesWord(run.strOut, key)) << key << "\n" << run.strOut;
+    }
+}
+
+struct sStatusCase {
+    const char* name;
+    std::vector<std::string> args;
+    int code;                  // the exit status
+    const char* said;          // a text stderr holds (or null)
+    bool signalWhenSaid;       // a run that goes on: SIGINT once stderr holds it
+    bool firstCopyRuns;        // another copy plays the game folder meanwhile
+};
+
+// The exit statuses that "How errors reach you" lists are the program's, each for the
+// command lines it names.
+TEST(ProgramRun, ExitStatusesAreTheOnesTheReadmeLists)
+{
+    test::cTempDir scratch;
+    test::cTempDir firstScratch;
+    test::cTempDir game;
+    test::WriteGameFolder(game.Path());
+    test::cTempDir empty;
+    const std::string dir = game.Path().string();
+    const std::string missing = (scratch.Path() / "no such folder").string();
+    const sStatusCase cases[] = {
+        {"help", {"--help"}, 0, nullptr, false, false},
+        {"frames", {"--headless", "--frames", "5", "--game-dir", dir}, 0, nullptr, false, false},
+        {"stage not found", {"--headless", "--frames", "5", "--game-dir", dir, "data\\stg4\\nowhere.stg4"}, 0,
+         "nowhere", false, false},
+        {"headless until Ctrl+C", {"--headless", "--game-dir", dir}, 0, "until Ctrl+C", true, false},
+        {"second start, nobody to say Yes", {"--headless", "--frames", "5", "--game-dir", dir}, 0, nullptr, false, true},
+        {"no game data", {"--headless", "--game-dir", empty.Path().string()}, 1, "No game data", false, false},
+        {"folder that cannot be entered", {"--headless", "--game-dir", missing}, 1, "cannot enter", false, false},
+        {"unknown option", {"--bogus"}, 2, "unknown option --bogus", false, false},
+        {"option without its value", {"--frames"}, 2, "needs a value", false, false},
+        {"bad frame count", {"--frames", "x"}, 2, "--frames takes a count", false, false},
+        {"bad screenshot", {"--screenshot", "12"}, 2, "FRAME:FILE", false, false},
+        {"screenshot without a window", {"--headless", "--screenshot", "1:a.bmp"}, 2, "needs one", false, false},
+    };
+    const std::string howErrors = ReadmeSection("How errors reach you");
+    for (const sStatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(std::string::npos, howErrors.find("status " + std::to_string(c.code))) << howErrors;
+        pid_t first = -1;
+        if (c.firstCopyRuns) {
+            // The earlier cases' log says "StartUp" already: only the first copy's own
+            // line shows that it holds the game folder.
+            std::filesystem::remove(game.Path() / "Report_Game.txt");
+            first = StartProgram({"--headless", "--game-dir", dir}, {}, firstScratch);
+            ASSERT_GT(first, 0);
+            for (int i = 0; i < 20000 && game.ReadFile("Report_Game.txt").find("StartUp") == std::string::npos; ++i)
+                usleep(1000);
+        }
+        const pid_t pid = StartProgram(c.args, {}, scratch);
+        ASSERT_GT(pid, 0);
+        if (c.signalWhenSaid) {
+            for (int i = 0; i < 20000 && test::ReadWholeFile(scratch / "stderr.txt").find(c.said) == std::string::npos; ++i)
+                usleep(1000);
+            kill(pid, SIGINT);
+        }
+        const sProgramRun run = WaitProgram(pid, scratch, 60000);
+        EXPECT_EQ(c.code, run.nCode) << run.strErr;
+        if (c.said) EXPECT_NE(std::string::npos, run.strErr.find(c.said)) << run.strErr;
+        if (first > 0) {
+            // It was left alone, and ends as asked.
+            EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG));
+            kill(first, SIGTERM);
+            EXPECT_EQ(0, WaitProgram(first, firstScratch, 10000).nCode);
+        }
+    }
 }
 
 } // namespace

@@ -208,6 +208,38 @@ TEST_F(MidiPlayersTest, ListPlaysOnlyLowerCaseMidNamesAndReplacesItsPlayer)
     EXPECT_EQ(0, list.Play(3, "bgm\\Map.mid", 0));     // no such slot: reported, nothing made
 }
 
+// Writers that leave each track's end marker out of its declared length: the piece
+// still plays, its notes at their ticks and its end where the latest end marker puts
+// it. Track 1: a tempo of one second a quarter note, its end at tick 384 (four
+// seconds). Track 2: three quarter notes from tick 0, its end at tick 300.
+TEST_F(MidiPlayersTest, TracksWhoseLengthsLeaveOutTheirEndMarkersPlayAtTheirTicks)
+{
+    const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
+    const Bytes notes = Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x80, 0x3C, 0x00}, {0x00, 0x90, 0x3E, 0x64},
+                             {0x60, 0x80, 0x3E, 0x00}, {0x00, 0x90, 0x40, 0x64}, {0x60, 0x80, 0x40, 0x00}});
+    const Bytes t1 = Cat({tempo, Vlq(384), kEndOfTrack});
+    const Bytes t2 = Cat({notes, Vlq(12), kEndOfTrack});
+    // The end marker's bytes left out of each length: all four (its delta too), or three.
+    const size_t t1Delta = Vlq(384).size();
+    const Bytes file = SmfOfChunks(1, 96, {TrackCounting(t1, tempo.size()), TrackCounting(t2, notes.size() + 1)});
+    ASSERT_EQ(t1.size(), tempo.size() + t1Delta + 3);
+    m_Dir.WriteFile("bgm/Short.mid", std::string(file.begin(), file.end()));
+
+    cMidiPlayerList list;
+    list.SetOutputForTest(&m_Out);
+    list.Resize(1);
+    ASSERT_EQ(1, list.Play(0, "bgm\\Short.mid", 1));
+    RenderFrames(*list.At(0)->Source(), 4 * 44100 + 44100 + 100);
+    // 96 ticks a second: a quarter note is 44100 frames; the loop starts again at 4 s.
+    const std::vector<Msg> expected = {{0, 0x90, 0x3C, 0x64},          {44100, 0x80, 0x3C, 0x00},
+                                       {44100, 0x90, 0x3E, 0x64},      {88200, 0x80, 0x3E, 0x00},
+                                       {88200, 0x90, 0x40, 0x64},      {132300, 0x80, 0x40, 0x00},
+                                       {176400, 0x90, 0x3C, 0x64},     {220500, 0x80, 0x3C, 0x00},
+                                       {220500, 0x90, 0x3E, 0x64}};
+    EXPECT_EQ(expected, m_Out.m_Msgs);
+    EXPECT_EQ(std::string::npos, Report().find("Short.mid")) << Report();
+}
+
 TEST_F(MidiPlayersTest, LibraryBindingSetsTheMasterVolumeAndPausesBeforeANewPiece)
 {
     cMidiLibrary& library = cMidiLibrary::Instance();

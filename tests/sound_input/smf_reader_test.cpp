@@ -146,16 +146,40 @@ TEST_F(SmfReaderTest, TracksEndAtTheirLengthAndRunningStatusOutlivesMetaAndSysex
         {"bytes after the end marker inside the length", Smf(1, 96, {Cat({{0x00, 0x91, 0x30, 0x40}, kEnd0, {0x00, 0x91, 0x31, 0x40}}),
                                                                      Cat({{0x10, 0x92, 0x32, 0x40}, kEnd0})}),
          {{0, 0x91, 0x30, 0x40}, {16, 0x92, 0x32, 0x40}, {16, 0xFF, 0, 0}}},
+        // Lengths that leave out the end marker, which follows them: it still ends its
+        // track, at its own tick, and the next track begins after it.
+        {"first track's length without its end marker and its delta",
+         SmfOfChunks(1, 96, {TrackCounting(Cat({scale, Vlq(200), kEndOfTrack}), scale.size()),
+                             Track(Cat({{0x30, 0xC1, 0x05}, Vlq(10), kEndOfTrack}))}),
+         {{0, 0x90, 0x3C, 0x64}, {48, 0xC1, 0x05, 0}, {96, 0x90, 0x3C, 0x00}, {96, 0x90, 0x3E, 0x64},
+          {192, 0x90, 0x3E, 0x00}, {192, 0x90, 0x40, 0x64}, {288, 0x90, 0x40, 0x00}, {488, 0xFF, 0, 0}}},
+        {"every length one to three bytes into the end marker",
+         SmfOfChunks(1, 96, {TrackCounting(Cat({{0x00, 0x91, 0x30, 0x40}, {0x20}, kEndOfTrack}), 5),
+                             TrackCounting(Cat({{0x10, 0x92, 0x32, 0x40}, {0x10}, kEndOfTrack}), 6),
+                             TrackCounting(Cat({{0x08, 0x93, 0x33, 0x40}, {0x10}, kEndOfTrack}), 7)}),
+         {{0, 0x91, 0x30, 0x40}, {8, 0x93, 0x33, 0x40}, {16, 0x92, 0x32, 0x40}, {32, 0xFF, 0, 0}}},
+        {"last track's length without its end marker",
+         SmfOfChunks(0, 96, {TrackCounting(Cat({scale, Vlq(12), kEndOfTrack}), scale.size())}),
+         plus(scaleNotes, {{300, 0xFF, 0, 0}})},
     };
     for (const sCase& c : cases) {
         cSmfData smf = Parse(c.file);
         ASSERT_TRUE(smf.HasImage()) << c.what;
         EXPECT_EQ(c.expected, ChannelMessagesOf(smf.Image())) << c.what;
     }
-    // An event cut by the track's length is a broken track, also when the file goes on.
-    Bytes cut = Smf(1, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x3C}}), Cat({kEnd0})});
-    EXPECT_FALSE(Parse(cut).HasImage());
-    EXPECT_NE(std::string::npos, Report().find(U8(u8"トラック1が壊れている")));
+    // An event cut by the track's length is a broken track, also when the file goes on;
+    // past the length only the end marker's own three bytes are read on.
+    const Bytes broken[] = {
+        Smf(1, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x3C}}), Cat({kEnd0})}),
+        SmfOfChunks(1, 96, {TrackCounting(Cat({{0x00, 0x90, 0x3C, 0x64}, {0x00, 0xFF, 0x2F, 0x01, 0x00}}), 5),
+                            Track(kEnd0)}),
+    };
+    for (const Bytes& file : broken) {
+        ResetLogsForTest();
+        ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+        EXPECT_FALSE(Parse(file).HasImage());
+        EXPECT_NE(std::string::npos, Report().find(U8(u8"トラック1が壊れている")));
+    }
 }
 
 TEST_F(SmfReaderTest, KeepsSystemExclusiveAndLongDeltasOfAFormat0File)

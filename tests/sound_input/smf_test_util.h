@@ -42,6 +42,20 @@ inline Bytes Track(const Bytes& events)
     return Cat({{'M', 'T', 'r', 'k'}, Be32(uint32_t(events.size())), events});
 }
 
+// A track chunk whose declared length counts only the first `counted` of its bytes,
+// as a writer that leaves the end marker out of the length makes it.
+inline Bytes TrackCounting(const Bytes& events, size_t counted)
+{
+    return Cat({{'M', 'T', 'r', 'k'}, Be32(uint32_t(counted)), events});
+}
+
+// A file of the given track chunks, as they are.
+inline Bytes SmfOfChunks(uint16_t format, uint16_t division, std::initializer_list<Bytes> chunks)
+{
+    return Cat({{'M', 'T', 'h', 'd'}, Be32(6), Be16(format), Be16(uint16_t(chunks.size())), Be16(division),
+                Cat(chunks)});
+}
+
 inline Bytes Smf(uint16_t format, uint16_t division, std::initializer_list<Bytes> trackEvents)
 {
     Bytes out = Cat({{'M', 'T', 'h', 'd'}, Be32(6), Be16(format), Be16(uint16_t(trackEvents.size())),

@@ -814,6 +814,7 @@ cStageData BuildStage(const sStagePlan& plan)
     s.m_nBoundX = plan.nWidth * 32;
     s.m_nBoundY = 15 * 32;
     s.m_nBgm = 1;
+    s.m_nBgmValue = 1;   // the stage piece is a few seconds long: it loops for as long as the stage lasts
     s.m_bShowStatus = 1;
     s.m_bShowStartCaption = 1;
     s.m_bShowClear = 1;

@@ -25,7 +25,7 @@ void cHeadlessDialogHost::Backdrop(std::vector<uint32_t>& argb)
     else argb.assign(size, 0xFF000000u);
 }
 
-void cHeadlessDialogHost::Show(const std::vector<uint32_t>& argb)
+void cHeadlessDialogHost::Show(const std::vector<uint32_t>& argb, const sWindowRect&)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_vShown = argb;

@@ -17,7 +17,7 @@ public:
     void BeginModal() override;
     void EndModal() override;
     void Backdrop(std::vector<uint32_t>& argb) override;
-    void Show(const std::vector<uint32_t>& argb) override;
+    void Show(const std::vector<uint32_t>& argb, const sWindowRect& dialogs) override;
     void Poll(std::vector<sUiEvent>& out) override;
     void Wait(uint32_t timeoutMs) override;
     void SetTextInput(bool on, const sWindowRect& caret) override;

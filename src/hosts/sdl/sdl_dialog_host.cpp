@@ -1,5 +1,7 @@
 #include "hosts/sdl/sdl_dialog_host.h"
 
+#include <algorithm>
+
 #include "base/input_state.h"
 #include "base/presenter.h"
 #include "hosts/sdl/sdl_input.h"
@@ -7,8 +9,71 @@
 
 namespace tv {
 
+bool cSdlDialogHost::cOwnWindow::Show(const std::vector<uint32_t>& argb, const sWindowRect& part)
+{
+    const sWindowRect r{std::max(part.nLeft, 0), std::max(part.nTop, 0), std::min(part.nRight, kPresentWidth),
+                        std::min(part.nBottom, kPresentHeight)};
+    if (r.Width() <= 0 || r.Height() <= 0 || argb.size() < static_cast<size_t>(kPresentWidth) * kPresentHeight)
+        return m_pWindow != nullptr;
+    if (!m_pWindow) {
+        m_pWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, r.Width(), r.Height(),
+                                     SDL_WINDOW_HIDDEN);
+        if (!m_pWindow) return false;
+        m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
+        if (!m_pRenderer) m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!m_pRenderer) {
+            Close();
+            return false;
+        }
+        m_uId = SDL_GetWindowID(m_pWindow);
+        SDL_ShowWindow(m_pWindow);
+        SDL_RaiseWindow(m_pWindow);
+    }
+    if (!m_pTexture || r.Width() != m_rcPart.Width() || r.Height() != m_rcPart.Height()) {
+        if (m_pTexture) SDL_DestroyTexture(m_pTexture);
+        SDL_SetWindowSize(m_pWindow, r.Width(), r.Height());
+        SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        m_pTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       r.Width(), r.Height());
+        if (!m_pTexture) {
+            Close();
+            return false;
+        }
+    }
+    m_rcPart = r;
+    SDL_UpdateTexture(m_pTexture, nullptr, argb.data() + static_cast<size_t>(r.nTop) * kPresentWidth + r.nLeft,
+                      kPresentWidth * static_cast<int>(sizeof(uint32_t)));
+    Redraw();
+    return true;
+}
+
+void cSdlDialogHost::cOwnWindow::Redraw()
+{
+    if (!m_pRenderer || !m_pTexture) return;
+    SDL_RenderClear(m_pRenderer);
+    SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
+    SDL_RenderPresent(m_pRenderer);
+}
+
+void cSdlDialogHost::cOwnWindow::Close()
+{
+    if (m_pTexture) SDL_DestroyTexture(m_pTexture);
+    if (m_pRenderer) SDL_DestroyRenderer(m_pRenderer);
+    if (m_pWindow) SDL_DestroyWindow(m_pWindow);
+    m_pTexture = nullptr;
+    m_pRenderer = nullptr;
+    m_pWindow = nullptr;
+    m_rcPart = {};
+}
+
+cSdlDialogHost::~cSdlDialogHost() = default;
+
+bool cSdlDialogHost::ShowsWithoutGameWindow() const { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
 void cSdlDialogHost::BeginModal()
 {
+    m_bInOwnWindow = !m_Window.Exists();
+    m_bOwnFailed = false;
     // The drawing-mode dialog comes before the game shows its window.
     if (m_Window.Exists() && !m_Window.IsShown()) m_Window.Show(false);
     SDL_StopTextInput();
@@ -20,19 +85,41 @@ void cSdlDialogHost::EndModal()
     m_bModal = false;
     SDL_StopTextInput();
     m_vLastShown.clear();
-    m_Window.Presenter().EndOverlay();
+    if (m_bInOwnWindow) m_Own.Close();
+    else m_Window.Presenter().EndOverlay();
+    m_bInOwnWindow = false;
 }
 
-void cSdlDialogHost::Backdrop(std::vector<uint32_t>& argb) { m_Window.Presenter().CopyShown(argb); }
+void cSdlDialogHost::Backdrop(std::vector<uint32_t>& argb)
+{
+    if (m_bInOwnWindow) argb.clear();   // black: only the dialogs are shown
+    else m_Window.Presenter().CopyShown(argb);
+}
 
-void cSdlDialogHost::Show(const std::vector<uint32_t>& argb)
+void cSdlDialogHost::Show(const std::vector<uint32_t>& argb, const sWindowRect& dialogs)
 {
     m_vLastShown = argb;
-    m_Window.Presenter().ShowOverlay(argb);
+    if (!m_bInOwnWindow) {
+        m_Window.Presenter().ShowOverlay(argb);
+    } else if (!m_Own.Show(argb, dialogs)) {
+        m_bOwnFailed = true;
+    }
 }
+
+SDL_Window* cSdlDialogHost::ShownWindow() const { return m_bInOwnWindow ? m_Own.Handle() : m_Window.Handle(); }
 
 bool cSdlDialogHost::FrameToWindow(int& x, int& y) const
 {
+    if (m_bInOwnWindow) {
+        if (!m_Own.Handle()) return false;
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(m_Own.Handle(), &ww, &wh);
+        const sWindowRect& part = m_Own.Part();
+        if (part.Width() <= 0 || part.Height() <= 0) return false;
+        x = (x - part.nLeft) * ww / part.Width();
+        y = (y - part.nTop) * wh / part.Height();
+        return true;
+    }
     SDL_Window* w = m_Window.Handle();
     SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
     int ow = 0, oh = 0, ww = 0, wh = 0;
@@ -46,6 +133,16 @@ bool cSdlDialogHost::FrameToWindow(int& x, int& y) const
 
 bool cSdlDialogHost::WindowToFrame(int& x, int& y) const
 {
+    if (m_bInOwnWindow) {
+        if (!m_Own.Handle()) return false;
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(m_Own.Handle(), &ww, &wh);
+        if (ww <= 0 || wh <= 0) return false;
+        const sWindowRect& part = m_Own.Part();
+        x = part.nLeft + x * part.Width() / ww;
+        y = part.nTop + y * part.Height() / wh;
+        return true;
+    }
     SDL_Window* w = m_Window.Handle();
     SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
     int ow = 0, oh = 0, ww = 0, wh = 0;
@@ -113,6 +210,18 @@ void cSdlDialogHost::Translate(const SDL_Event& e, std::vector<sUiEvent>& out)
     }
     default: break;
     }
+    if (e.type == SDL_WINDOWEVENT && m_Own.Id() != 0 && e.window.windowID == m_Own.Id()) {
+        // The box's own window: its close is the box's cancel; nothing else of it
+        // concerns the game window, nor anything once it is gone.
+        if (!m_Own.Handle()) return;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            u.eKind = eUiEventKind::Close;
+            out.push_back(u);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            m_Own.Redraw();
+        }
+        return;
+    }
     if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             u.eKind = eUiEventKind::Close;
@@ -139,6 +248,13 @@ void cSdlDialogHost::Translate(const SDL_Event& e, std::vector<sUiEvent>& out)
 
 void cSdlDialogHost::Poll(std::vector<sUiEvent>& out)
 {
+    if (m_bOwnFailed) {
+        // Nobody can see the dialog: it ends as cancelled.
+        sUiEvent dismiss;
+        dismiss.eKind = eUiEventKind::Dismiss;
+        out.push_back(dismiss);
+        return;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (m_Window.IsWakeEvent(e)) continue;

@@ -141,7 +141,7 @@ void cSdlPresenter::ServeUi(bool redraw)
     }
     if (m_bFullScreenApplied != m_bFullScreen) {
         m_bFullScreenApplied = m_bFullScreen.load();
-        SDL_SetWindowFullscreen(m_pWindow, m_bFullScreenApplied ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        m_FullScreen.Apply(m_pWindow, m_bFullScreenApplied);
     }
     if (m_bMinimizeRequest.exchange(false)) SDL_MinimizeWindow(m_pWindow);
     if (m_bShowNormalRequest.exchange(false)) SDL_RestoreWindow(m_pWindow);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/presenter.h"
+#include "hosts/sdl/sdl_full_screen.h"
 
 namespace tv {
 
@@ -115,6 +116,7 @@ private:
     std::atomic<bool> m_bVSyncApplied{false};
     std::atomic<bool> m_bFullScreen{false};
     std::atomic<bool> m_bFullScreenApplied{false};
+    cDesktopFullScreen m_FullScreen;       // UI thread
     std::atomic<bool> m_bFillsWindow{false};
     std::atomic<bool> m_bCursor{true};
     std::atomic<bool> m_bMinimizeRequest{false};

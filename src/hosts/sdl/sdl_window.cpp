@@ -1,5 +1,10 @@
 #include "hosts/sdl/sdl_window.h"
+#include "hosts/sdl/sdl_display_loss.h"
 #include "hosts/sdl/sdl_input.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +24,14 @@ bool IsInvisibleVideoDriver(const char* driver, const char* requested)
 cSdlWindow::cSdlWindow()
 {
     m_pPresenter = std::make_unique<cSdlPresenter>([this] { Wake(); });
+    m_nWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
-cSdlWindow::~cSdlWindow() { Destroy(); }
+cSdlWindow::~cSdlWindow()
+{
+    Destroy();
+    if (m_nWakeFd >= 0) close(m_nWakeFd);
+}
 
 bool cSdlWindow::InitVideo(std::string& error)
 {
@@ -42,6 +52,7 @@ bool cSdlWindow::InitVideo(std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    WatchDisplayConnection();
     return true;
 }
 
@@ -63,11 +74,14 @@ bool cSdlWindow::Create(int width, int height, int x, int y)
         m_uWakeEvent = type == static_cast<uint32_t>(-1) ? static_cast<uint32_t>(SDL_USEREVENT) : type;
     }
     SetPos(x, y);
+    WatchDisplayConnection();
+    if (m_nWakeFd >= 0) m_nDisplayFd = DisplayConnectionFd(m_pWindow);
     return true;
 }
 
 void cSdlWindow::Destroy()
 {
+    m_nDisplayFd = -1;
     m_pPresenter->Detach();
     if (m_pRenderer) SDL_DestroyRenderer(m_pRenderer);
     m_pRenderer = nullptr;
@@ -175,8 +189,9 @@ void cSdlWindow::TranslateEvent(const SDL_Event& e, std::vector<sWindowEvent>& o
         // The window procedure reads only Esc; the input layer keeps its own key
         // table from the scan code in lParam.
         uintptr_t vk = e.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : 0;
-        out.push_back({e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk,
-                       static_cast<intptr_t>(e.key.keysym.scancode)});
+        intptr_t lParam = static_cast<intptr_t>(e.key.keysym.scancode);
+        if (e.type == SDL_KEYDOWN && e.key.repeat != 0) lParam |= kKeyWasDown;
+        out.push_back({e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, lParam});
         return;
     }
     if (e.type != SDL_WINDOWEVENT) return;
@@ -220,12 +235,33 @@ void cSdlWindow::PollEvents(std::vector<sWindowEvent>& out)
 
 void cSdlWindow::WaitEvents(uint32_t timeoutMs)
 {
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+    const int displayFd = m_nDisplayFd.load();
+    if (displayFd < 0) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+        return;
+    }
+    // What the X library has read already is in SDL's queue after the pump; what
+    // comes later wakes the poll, as does a wake.
+    if (m_bWakePending.load()) return;
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    pollfd fds[2] = {{m_nWakeFd, POLLIN, 0}, {displayFd, POLLIN, 0}};
+    poll(fds, 2, static_cast<int>(timeoutMs));
+    uint64_t count = 0;
+    while (read(m_nWakeFd, &count, sizeof count) > 0) {
+    }
 }
 
 void cSdlWindow::Wake()
 {
     if (m_uWakeEvent == 0 || m_bWakePending.exchange(true)) return;
+    if (m_nDisplayFd.load() >= 0) {
+        const uint64_t one = 1;
+        if (write(m_nWakeFd, &one, sizeof one) < 0) {
+            // The line is full (it holds wakes not yet taken): the wait ends anyway.
+        }
+        return;
+    }
     SDL_Event e;
     SDL_zero(e);
     e.type = m_uWakeEvent;

@@ -1,7 +1,10 @@
 #pragma once
 // The main window on SDL: an SDL window with its renderer and the presenter that
 // shows the game's frames in it. SDL events become the window messages of
-// base/window.h. Everything except Wake runs on the UI thread.
+// base/window.h. Everything except Wake runs on the UI thread, and on X11 Wake makes
+// no SDL call either: the UI thread's event wait watches the X connection and a wake
+// line of the window's own, so no other thread ever talks to the display (whose loss
+// is then always met on the UI thread).
 #include <SDL.h>
 
 #include <atomic>
@@ -64,6 +67,8 @@ private:
     std::unique_ptr<cSdlPresenter> m_pPresenter;
     uint32_t m_uWakeEvent = 0;
     std::atomic<bool> m_bWakePending{false};
+    int m_nWakeFd = -1;                  // the wake line (an eventfd)
+    std::atomic<int> m_nDisplayFd{-1};   // the X connection while the window exists
     bool m_bRedraw = false;
 };
 

@@ -330,11 +330,11 @@ void cTestWorld::RunFrames(int n)
     for (int i = 0; i < n; ++i) RunFrame();
 }
 
-BlockCell& cTestWorld::Cell(int bx, int by)
+const cBlockDef& cTestWorld::Cell(int bx, int by)
 {
     cStageWorld& w = World();
     cBlockWorld map(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, 8, w.m_Compat);
-    return map.Cell(map.CellIndex(bx + w.m_ScrollX.m_nBorder, by + w.m_ScrollY.m_nBorder));
+    return w.m_BlockMap.Def(map.CellIndex(bx + w.m_ScrollX.m_nBorder, by + w.m_ScrollY.m_nBorder));
 }
 
 uint64_t cTestWorld::StateHash()
@@ -364,7 +364,10 @@ uint64_t WorldStateHash(cStageWorld& w)
     cPlayProgress& progress = w.Progress();
     for (int32_t v : progress.GameVars()) h.Add(v);
     h.Add(progress.Lives()); h.Add(progress.Score());
-    for (const BlockCell& c : w.m_BlockMap) { h.Add(c.m_byLatch); h.Add(c.m_Def.m_byHit); }
+    for (int i = 0; i < static_cast<int>(w.m_BlockMap.size()); ++i) {
+        h.Add(static_cast<uint8_t>(w.m_BlockMap.Cell(i).Latched() ? 1 : 0));
+        h.Add(w.m_BlockMap.Def(i).m_byHit);
+    }
     h.Add(w.m_nEndRequest);
     return h.Value();
 }

@@ -136,8 +136,9 @@ public:
     static void FlowFrame(cStageWorld& w);
 
     // ---- read-outs ----
-    // The block map cell of stage block (bx, by) (border band excluded from the numbering).
-    BlockCell& Cell(int bx, int by);
+    // The block in the map cell of stage block (bx, by) (border band excluded from the
+    // numbering).
+    const cBlockDef& Cell(int bx, int by);
     // A hash over the state a replay must reproduce (objects, flows, variables, timers).
     uint64_t StateHash();
     // The hashes of each frame run so far.
