@@ -2,8 +2,12 @@
 // Dispatch of a command state to its executor. Character commands (kind 0) index
 // CharaCommandTable by type; item commands (kind 1) index FlowCommandTable by type.
 // Every index is checked: a (kind, type) pair outside the tables, or an entry not
-// built yet, runs nothing.
+// built yet, runs nothing. Each entry also says whether its command may change
+// characters other than the one running it; every command of the tables runs through
+// the dispatch here, which notes such a command in the world's changes before it runs
+// (the solid pass keeps what it found of the other characters until then).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -12,6 +16,7 @@ namespace tv {
 class cCharaBase;
 class cCommandState;
 class cFlowCommand;
+class cHero;
 
 inline constexpr int kCharaCommandTypes = 40;
 inline constexpr int kFlowCommandTypes = 25;
@@ -21,8 +26,18 @@ using CharaCommandFn = void (*)(cCharaBase& chara, cCommandState& state);
 // entry(character, command record) -> non-zero ends the item's command run.
 using FlowCommandFn = int (*)(cCharaBase& chara, cFlowCommand& command);
 
-extern const std::array<CharaCommandFn, kCharaCommandTypes> CharaCommandTable;
-extern const std::array<FlowCommandFn, kFlowCommandTypes> FlowCommandTable;
+// An executor and whether it may change characters other than the one running it (the
+// moves, the turn and the jump change only their own character). Converts to the
+// executor, so an entry is called and tested as one.
+template <class Fn>
+struct cCommandEntry {
+    Fn m_Fn = nullptr;
+    bool m_bChangesOthers = false;
+    constexpr operator Fn() const { return m_Fn; }
+};
+
+extern const std::array<cCommandEntry<CharaCommandFn>, kCharaCommandTypes> CharaCommandTable;
+extern const std::array<cCommandEntry<FlowCommandFn>, kFlowCommandTypes> FlowCommandTable;
 
 // The character command type a stored command runs as: its type for kind 0, type + 15
 // for item types 2-24; -1 for anything else (item types 0 and 1, other kinds, types
@@ -36,6 +51,11 @@ bool CommandInTables(const cFlowCommand& command);
 // kind-1 command of type t (2-24) runs the character executor of type t + 15, as an
 // item command of that type does; other pairs run nothing.
 void RunCommand(cCharaBase& chara, cCommandState& state);
+// Runs entry nType of FlowCommandTable on chara with the record (0 when the type is
+// beyond the table or has no executor): item commands and the hero's deferred ones.
+int RunFlowTableCommand(cCharaBase& chara, size_t nType, cFlowCommand& command);
+// An item's arrange: its queue applied to the hero, noted as the arrange entry says.
+void RunItemArrange(cHero& hero, cFlowCommand& command);
 
 // Tests: when set, RunCommand calls this instead of the tables.
 using CommandHook = std::function<void(cCharaBase& chara, cCommandState& state)>;

@@ -53,6 +53,22 @@ void SetTargetSlot(cCharaBase& chara, int nSlot, cCharaBase* pTarget, int bClear
 
 namespace {
 
+// Where the switches have a flow's trigger latch tested: as soon as the trigger
+// matches (and set there, before a busy flow is passed over), or after the busy
+// checks; with neither it is never tested.
+bool LatchesOnMatch(const cCompatSwitches& sw) { return sw.m_bCompat744 && !sw.m_bCompat525; }
+bool LatchesAfterBusyCheck(const cCompatSwitches& sw) { return !sw.m_bCompat744 && !sw.m_bCompat525; }
+
+bool Busy(const cFlowState& fs) { return fs.m_bRunning || fs.m_bPaused || fs.m_bHalted || fs.m_bStartedThisFrame; }
+
+// The walk's first rules, which change nothing: a state without a flow or of another
+// trigger is passed over, and so is a busy one unless the latch is set on the match.
+bool PassedOverUnchanged(const cFlowState& fs, int nCode, bool bLatchOnMatch)
+{
+    if (!fs.m_pFlow || fs.m_pFlow->m_byTrigger != nCode) return true;
+    return !bLatchOnMatch && Busy(fs);
+}
+
 // The firing's walk over the character's flow states from the first one it may start.
 [[gnu::noinline]] void StartFlowsFrom(cCharaBase& chara, cStageWorld& w, size_t first, int nCode,
                                       cCharaBase* pOther, int nFlowId)
@@ -61,22 +77,22 @@ namespace {
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
     const cCompatSwitches& sw = w.m_Compat;
+    const bool bLatchOnMatch = LatchesOnMatch(sw);
     for (size_t i = first; i < chara.m_FlowStates.size(); ++i) {
         cFlowState& fs = chara.m_FlowStates[i];
-        if (!fs.m_pFlow) continue;
+        if (PassedOverUnchanged(fs, nCode, bLatchOnMatch)) continue;
         const cFlow& f = *fs.m_pFlow;
-        if (f.m_byTrigger != nCode) continue;
-        if (sw.m_bCompat744 && !sw.m_bCompat525) {
+        if (bLatchOnMatch) {
             if (fs.m_bTriggerLatch) continue;
             fs.m_bTriggerLatch = 1;
+            if (Busy(fs)) continue;
         }
-        if (fs.m_bRunning || fs.m_bPaused || fs.m_bHalted || fs.m_bStartedThisFrame) continue;
         const int letter = fs.SwitchLetter();
         if (nCode == TRIGGER_ALWAYS && letter > 0 &&
             (chara.m_SwitchRunning[static_cast<size_t>(letter)] || chara.m_SwitchThisFrame[static_cast<size_t>(letter)]))
             continue;
         if (nFlowId >= 1 && nFlowId != f.m_byId) continue;
-        if (!sw.m_bCompat744 && !sw.m_bCompat525) {
+        if (LatchesAfterBusyCheck(sw)) {
             if (fs.m_bTriggerLatch) continue;
             if (sw.m_bCompat861) fs.m_bTriggerLatch = 1;
         }
@@ -111,19 +127,14 @@ void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int n
         return;
     }
     cStageWorld& w = WorldOf(chara);
-    const cCompatSwitches& sw = w.m_Compat;
     // Most firings (every character's always trigger each sub-step, the block hits)
-    // find no flow they could start. Up to the first flow of the trigger that is not
-    // skipped at once, the walk changes nothing, so it starts there, and the firing
-    // sets nothing up when there is none.
-    const bool latchFirst = sw.m_bCompat744 && !sw.m_bCompat525;
+    // find no flow they could start. Up to the first flow state the walk does not pass
+    // over unchanged, it changes nothing, so it starts there, and the firing sets
+    // nothing up when there is none.
+    const bool bLatchOnMatch = LatchesOnMatch(w.m_Compat);
     size_t first = 0;
-    for (; first < chara.m_FlowStates.size(); ++first) {
-        const cFlowState& fs = chara.m_FlowStates[first];
-        if (!fs.m_pFlow || fs.m_pFlow->m_byTrigger != nCode) continue;
-        if (latchFirst) break;
-        if (!(fs.m_bRunning || fs.m_bPaused || fs.m_bHalted || fs.m_bStartedThisFrame)) break;
-    }
+    while (first < chara.m_FlowStates.size() && PassedOverUnchanged(chara.m_FlowStates[first], nCode, bLatchOnMatch))
+        ++first;
     if (first < chara.m_FlowStates.size()) StartFlowsFrom(chara, w, first, nCode, pOther, nFlowId);
 }
 
@@ -177,17 +188,14 @@ bool cFlowRuntime::CheckKeyCondNow(const cPlayerInput& input, const cKeyCond& ke
 
 void cFlowRuntime::ApplyItemArrange(cHero& hero, cFlowCommand& command)
 {
-    NoteCharasMayChange();
-    ApplyCharaArrangeQueue(command, hero);
+    RunItemArrange(hero, command);
 }
 
 int cFlowRuntime::RunItemCommand(cHero& hero, cFlowCommand& command)
 {
     // Item commands of other kinds or beyond the table run nothing.
-    if (command.m_byKind != 1 || command.m_byType >= FlowCommandTable.size()) return 0;
-    FlowCommandFn fn = FlowCommandTable[command.m_byType];
-    NoteCharasMayChange();
-    return fn ? fn(hero, command) : 0;
+    if (command.m_byKind != 1) return 0;
+    return RunFlowTableCommand(hero, command.m_byType, command);
 }
 
 cFlowRuntime& FlowRuntime()

@@ -436,7 +436,9 @@ int StepCommand(cCharaBase& chara, cFlowState& /*flow*/, cCommandState& s)
 
 int StartFlow(cCharaBase& chara, cFlowState& fs)
 {
-    ++g_uFlowStartSerial;
+    // A flow started by a trigger may run its commands at once, and they can move any
+    // object: a pass that keeps positions across the triggers it fires looks again.
+    WorldOf(chara).m_Changes.NoteFlowStart();
     fs.m_bRunning = 1;
     fs.m_nCurCmd = 0;
     fs.m_nSteps = 0;
@@ -588,9 +590,8 @@ int RunFlowPass(cCharaBase& chara, int bDying)
     if (auto* hero = AsHero(&chara)) {
         std::vector<cFlowCommand> deferred;
         deferred.swap(hero->m_DeferredFlowCmds);
-        if (!deferred.empty()) NoteCharasMayChange();
-        for (cFlowCommand& c : deferred)
-            if (FlowCommandFn fn = FlowCommandTable[1]) fn(*hero, c);
+        // Each runs as a flow change, whatever its type.
+        for (cFlowCommand& c : deferred) RunFlowTableCommand(*hero, 1, c);
     }
     if (chara.m_bFlowDeletePending) {
         for (size_t i = 0; i < chara.m_FlowStates.size();) {

@@ -34,12 +34,12 @@ void RemoveChara(cCharaBase& chara)
 void RemoveShotNow(cStageWorld& w, cShot* pShot)
 {
     if (w.m_bInAttackPass) {
-        DiscardShot(w, *pShot);
+        w.m_Shots.Discard(*pShot);
         return;
     }
     for (auto it = w.m_Shots.begin(); it != w.m_Shots.end(); ++it) {
         if (&*it == pShot) {
-            RemoveShot(w, it);
+            w.m_Shots.Remove(it);
             return;
         }
     }
@@ -92,7 +92,7 @@ int CmdVanish(cCharaBase& chara, cFlowCommand& command)
         break;
     case 1: {
         std::vector<cShot*> shots;
-        for (cShot* s : CheckedAt(w.m_ShotGroups, Param(command, 1)))
+        for (cShot* s : w.m_Shots.Group(Param(command, 1)))
             if (s && InRange(*s, range)) shots.push_back(s);
         for (cShot* s : shots) RemoveShotNow(w, s);
         break;

@@ -39,7 +39,7 @@ bool Meets(const cObjBase& a, const cObjBase& b)
     return Meets(a.m_dX, a.m_dY, a.m_dX2, a.m_dY2, b.m_dX, b.m_dY, b.m_dX2, b.m_dY2);
 }
 
-void RemoveShotPtr(cStageWorld& w, cShot* p) { RemoveShot(w, *p); }
+void RemoveShotPtr(cStageWorld& w, cShot* p) { w.m_Shots.Remove(*p); }
 
 // The lists of one pass, kept from frame to frame so that a steady frame allocates
 // nothing; a pass that found them taken (a pass inside a trigger) makes its own.
@@ -95,8 +95,9 @@ bool GroupEmpty(const cStageWorld& w, int g) { return CheckedAt(w.m_CharaGroups,
 // handed out) whenever a rectangle has been written since.
 class cMeetWalk {
 public:
-    cMeetWalk(const std::vector<cCharaBase*>& members, HitRect cCharaBase::*rect, cPassScratch& scratch)
-        : m_Members(members), m_Rect(rect), m_S(scratch)
+    cMeetWalk(const std::vector<cCharaBase*>& members, HitRect cCharaBase::*rect, cPassScratch& scratch,
+              const cWorldChanges& changes)
+        : m_Members(members), m_Rect(rect), m_S(scratch), m_Changes(changes)
     {
     }
 
@@ -116,18 +117,19 @@ public:
             if (static_cast<size_t>(++m_nLast) >= m_Members.size()) return nullptr;
             return m_Members[static_cast<size_t>(m_nLast)];
         }
-        if (!m_bQueried || m_uQueried != g_uHitRectSerial) {
-            if (!m_bIndexed || m_uIndexed != g_uHitRectSerial) {
+        const uint64_t uRects = m_Changes.HitRects();
+        if (!m_bQueried || m_uQueried != uRects) {
+            if (!m_bIndexed || m_uIndexed != uRects) {
                 m_S.m_Index.Clear();
                 for (const cCharaBase* c : m_Members) m_S.m_Index.Add((c->*m_Rect).m_dLeft, (c->*m_Rect).m_dRight);
                 m_S.m_Index.Finish();
                 m_bIndexed = true;
-                m_uIndexed = g_uHitRectSerial;
+                m_uIndexed = uRects;
             }
             m_S.m_Index.Query(*m_pLeft, *m_pRight, m_nLast, m_S.m_Candidates);
             m_nNext = 0;
             m_bQueried = true;
-            m_uQueried = g_uHitRectSerial;
+            m_uQueried = uRects;
         }
         if (m_nNext >= m_S.m_Candidates.size()) return nullptr;
         m_nLast = m_S.m_Candidates[m_nNext++];
@@ -139,6 +141,7 @@ private:
     const std::vector<cCharaBase*>& m_Members;
     HitRect cCharaBase::*m_Rect;
     cPassScratch& m_S;
+    const cWorldChanges& m_Changes;
     const double* m_pLeft = nullptr;
     const double* m_pRight = nullptr;
     bool m_bIndexed = false, m_bQueried = false;
@@ -290,8 +293,8 @@ void ShotClashes(cStageWorld& w, cPassScratch& scratch)
     std::vector<cShot*>& others = scratch.m_Shots;
     for (int i = 0; i < kObjectGroups; ++i) {
         for (int j = i + 1; j < kObjectGroups; ++j) {
-            auto& gi = w.m_ShotGroups[static_cast<size_t>(i)];
-            auto& gj = w.m_ShotGroups[static_cast<size_t>(j)];
+            const ShotRefList& gi = w.m_Shots.Group(i);
+            const ShotRefList& gj = w.m_Shots.Group(j);
             if (gi.empty() || gj.empty()) continue;
             others.assign(gj.begin(), gj.end());
             scratch.m_Index.Clear();
@@ -350,31 +353,27 @@ int AttackPass(cStageWorld& w)
                          w.m_AttackSteps[static_cast<size_t>(u - 1)] != 0);
     if (bShots) {
         for (int s = 0; s < kObjectGroups; ++s) {
-            auto& shots = w.m_ShotGroups[static_cast<size_t>(s)];
+            const ShotRefList& shots = w.m_Shots.Group(s);
             if (shots.empty()) continue;
             for (int g = 0; g < kObjectGroups; ++g) {
                 if (g == s || GroupEmpty(w, g)) continue;
                 std::vector<cCharaBase*>& members = scratch.m_A;
                 GroupMembers(w, g, members);
-                cMeetWalk walk(members, &cCharaBase::m_ShotRect, scratch);
+                cMeetWalk walk(members, &cCharaBase::m_ShotRect, scratch, w.m_Changes);
                 for (auto it = shots.begin(); it != shots.end();) {
                     cShot* k = *it;
                     ++it;
-                    if (k->m_bDiscard || (bOnScreenOnly && !k->m_bOnScreen)) continue;
+                    if (k->Discarded() || (bOnScreenOnly && !k->m_bOnScreen)) continue;
                     bool bRemove = false;
                     int r = 0;
                     if (ShotAgainstGroup(w, *k, walk, bRemove, r)) return r;
-                    if (bRemove && !k->m_bDiscard) RemoveShotPtr(w, k);
+                    if (bRemove && !k->Discarded()) RemoveShotPtr(w, k);
                 }
             }
         }
     }
-    // Only a trigger of this pass marks shots; most passes have none to take out.
-    if (w.m_nDiscardedShots) {
-        w.m_nDiscardedShots = 0;
-        for (auto it = w.m_Shots.begin(); it != w.m_Shots.end();)
-            it = it->m_bDiscard ? RemoveShot(w, it) : std::next(it);
-    }
+    // The shots a trigger of this pass marked.
+    w.m_Shots.RemoveDiscarded();
 
     for (int i = 0; i < kObjectGroups; ++i) {
         for (int j = i + 1; j < kObjectGroups; ++j) {
@@ -384,7 +383,7 @@ int AttackPass(cStageWorld& w)
             std::vector<cCharaBase*>& gj = scratch.m_B;
             GroupMembers(w, i, gi);
             GroupMembers(w, j, gj);
-            cMeetWalk walk(gj, &cCharaBase::m_BodyRect, scratch);
+            cMeetWalk walk(gj, &cCharaBase::m_BodyRect, scratch, w.m_Changes);
             for (cCharaBase* m : gi) {
                 // A blocked M skips every pair, and nothing runs meanwhile to change it.
                 if (Blocked(*m, bOnScreenOnly)) continue;

@@ -201,7 +201,7 @@ int SampleAt(int start, int i, int step, int hi)
 
 bool Gated(const cObjBase& obj)
 {
-    return obj.m_bFlying && obj.m_cBlockMode == 0;
+    return obj.FliesThroughBlocks();
 }
 
 bool DeadlyFlier(const cObjBase& obj)

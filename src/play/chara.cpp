@@ -47,6 +47,7 @@ void cChara::Setup(int nId, const cCharaDef& def, const cItem* pHeldItem, double
     }
     cObjBase::Setup(nId, 1, m_Def.m_byPlayerNo, m_Def.m_byGroup, m_Def.m_wGraphicIndex, nullptr, 0,
                     offX, offY, w, h, 32, 32, m_Def.m_byDirection, m_Def.m_byFlying, nCopyIndex);
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();   // its id
     m_nGraphicKind = m_Def.m_byGraphicKind;
 
     auto setRect = [](HitRect& r, int ox, int oy, int rw, int rh) {
@@ -183,7 +184,7 @@ inline void PlaceHitRectY(HitRect& r, int32_t y)
 
 void cChara::UpdateHitRectX()
 {
-    ++g_uHitRectSerial;
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     const int32_t x = DoubleToInt(m_dX);
     PlaceHitRectX(m_BodyRect, x);
     PlaceHitRectX(m_ShotRect, x);
@@ -191,7 +192,7 @@ void cChara::UpdateHitRectX()
 
 void cChara::UpdateHitRectY()
 {
-    ++g_uHitRectSerial;
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     const int32_t y = DoubleToInt(m_dY);
     PlaceHitRectY(m_BodyRect, y);
     PlaceHitRectY(m_ShotRect, y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "play/pair_index.h"
+#include "play/stage_world.h"
 #include "play/units.h"
 
 namespace tv {
@@ -27,7 +28,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bCreditParent = other.m_bCreditParent;
     m_nCreditFlowId = other.m_nCreditFlowId;
     m_Def = other.m_Def;
-    ++g_uCharaSetSerial;
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();
     m_nFlowSerial = other.m_nFlowSerial;
     CopyFlowStates(other.m_FlowStates);
     m_SwitchRunning = other.m_SwitchRunning;
@@ -74,7 +75,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bHiddenNow = other.m_bHiddenNow;
     m_BodyRect = other.m_BodyRect;
     m_ShotRect = other.m_ShotRect;
-    ++g_uHitRectSerial;
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     m_nAnimeSet = other.m_nAnimeSet;
     m_bMirrored = other.m_bMirrored;
     m_nObjectId = other.m_nObjectId;
@@ -117,7 +118,7 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     m_CharaVars.assign(9, 0);
     if (pDef) {
         m_Def = *pDef;
-        ++g_uCharaSetSerial;
+        if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();
         m_nHp = m_Def.m_nMaxHp;
         m_nSp = m_Def.m_nMaxSp;
     }

@@ -21,17 +21,6 @@ class cKeyCond;
 class cPlayerInput;
 class cBlockDef;
 
-// Bumped whenever a flow starts: one started by a trigger may run its commands at once,
-// and they can move any object. A pass that keeps positions across the triggers it
-// fires looks again when this moved.
-inline uint64_t g_uFlowStartSerial = 0;
-// Bumped whenever a command runs that may change characters other than the one running
-// it: every command but those that move, turn or jump the running character itself. A
-// pass that keeps what it found of other characters across one character's turn
-// (the solid characters' boxes) looks again when this moved.
-inline uint64_t g_uCharaChangeSerial = 0;
-inline void NoteCharasMayChange() { ++g_uCharaChangeSerial; }
-
 class cFlowPort {
 public:
     virtual ~cFlowPort() = default;

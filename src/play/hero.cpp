@@ -91,6 +91,7 @@ void cHero::Setup(int nId, const cCharaDef& def, double dStartX, double dStartY)
     if (world) b = BodyFor(world->m_Stage, walking);
     cObjBase::Setup(nId, 0, m_Def.m_byPlayerNo, m_Def.m_byGroup, m_Def.m_wGraphicIndex, nullptr, 0,
                     b.offX, b.offY, b.w, b.h, 32, 32, m_Def.m_byDirection, m_Def.m_byFlying, 0);
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();   // its id
     m_nGraphicKind = m_Def.m_byGraphicKind;
     m_pInput = world ? &world->Input(m_Def.m_byPlayerNo) : nullptr;
     ChangeMoveKind(static_cast<int8_t>(m_Def.m_byFlying), 0, 0, 0);
@@ -205,7 +206,7 @@ void cHero::OnGiantScale(int nScale)
 
 void cHero::UpdateHitRectX()
 {
-    ++g_uHitRectSerial;
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     for (HitRect* r : {&m_BodyRect, &m_ShotRect, &m_ItemRect}) {
         r->m_dLeft = WrapAdd(DoubleToInt(m_dX), r->m_nOffX);
         r->m_dRight = r->m_dLeft + r->m_nW - 1;
@@ -214,7 +215,7 @@ void cHero::UpdateHitRectX()
 
 void cHero::UpdateHitRectY()
 {
-    ++g_uHitRectSerial;
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     for (HitRect* r : {&m_BodyRect, &m_ShotRect, &m_ItemRect}) {
         r->m_dTop = WrapAdd(DoubleToInt(m_dY), r->m_nOffY);
         r->m_dBottom = r->m_dTop + r->m_nH - 1;

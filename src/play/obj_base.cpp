@@ -11,7 +11,6 @@ void cObjBase::Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic
                      int nMoveKind, int16_t nCopyIndex)
 {
     m_nId = nId;
-    ++g_uCharaSetSerial;
     m_nKind = nKind;
     m_nPlayerNo = nPlayerNo;
     m_nGroup = nGroup;

@@ -49,10 +49,8 @@ inline constexpr int MOVEKIND_FLY_THROUGH = 1; // flying through blocks
 inline constexpr int MOVEKIND_FLY_STOPPED = 2; // flying, stopped by blocks
 inline constexpr int MOVEKIND_FLY_DEADLY = 3;  // flying, any block contact is deadly
 
-// Bumped whenever the stage's characters change as a set (one added or erased, the list
-// cleared) or a character's id or definition is replaced: lists derived from them (the
-// solid characters, the characters by id) are good while it stays.
-inline uint64_t g_uCharaSetSerial = 0;
+// The object groups (characters, shots, blocks' answers are given per group).
+inline constexpr int kObjectGroups = 8;
 
 class cObjBase {
 public:
@@ -86,6 +84,9 @@ public:
                int nDispOffY, int nHitW, int nHitH, int nDispW, int nDispH, uint32_t nDir,
                int nMoveKind, int16_t nCopyIndex);
     void SetMoveKind(int nKind);
+    // Flying through blocks (MOVEKIND_FLY_THROUGH): no block test and no solid
+    // character stops it, and it blocks no summoned block.
+    bool FliesThroughBlocks() const { return m_bFlying && m_cBlockMode == 0; }
 
     // Edge codes. X: 0 inside, 1 beyond the view limits, 2 in the border band, 3 put
     // back at the map edge. Y: 1/4 beyond the top/bottom view limit, 2/5 in the

@@ -16,10 +16,6 @@
 
 namespace tv {
 
-// Bumped by every write of a character's hit rectangles or a shot's attack rectangle:
-// an index built from them is good while it has not moved.
-inline uint64_t g_uHitRectSerial = 0;
-
 class cXBuckets {
 public:
     // Starts a new list; boxes are numbered 0, 1, ... in the order they are added.

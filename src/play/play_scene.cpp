@@ -581,8 +581,8 @@ void cPlayScene::SortIntoLayers()
     for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end(); ++it) m_LayerCharas[it->m_Def.m_byZ & 7].push_back(it);
     for (cShot& shot : w.m_Shots)
         if (shot.m_bOnScreen) m_LayerShots[shot.m_Def.m_byZ & 7].push_back(&shot);
-    m_uLayerCharaSet = g_uCharaSetSerial;
-    m_uLayerShotList = w.m_uShotListChanges;
+    m_uLayerCharaSet = w.m_Changes.CharaSet();
+    m_uLayerShotList = w.m_Shots.Changes();
 }
 
 void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnded)
@@ -609,7 +609,7 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
         }
         {
             auto it = w.m_CharaList.begin();
-            bool bWalk = !bLayered || g_uCharaSetSerial != m_uLayerCharaSet;
+            bool bWalk = !bLayered || w.m_Changes.CharaSet() != m_uLayerCharaSet;
             // A layer with no characters queues nothing, and an empty batch begun and
             // ended leaves the batches as they were: its batch is not set up at all.
             std::optional<cCharaBatch> batch;
@@ -617,14 +617,14 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
                 batch.emplace(w.m_Display.m_bPlainCharaDraw);
             if (!bWalk) {
                 for (const auto& cur : m_LayerCharas[static_cast<size_t>(i)]) {
-                    const uint64_t uBefore = g_uCharaSetSerial;
+                    const uint64_t uBefore = w.m_Changes.CharaSet();
                     if (DrawChara(*cur, pSurface, bHold) == 1) {
                         it = RemoveChara(w, cur);
-                        if (g_uCharaSetSerial == uBefore + 1) m_uLayerCharaSet = g_uCharaSetSerial;
+                        if (w.m_Changes.CharaSet() == uBefore + 1) m_uLayerCharaSet = w.m_Changes.CharaSet();
                     } else {
                         it = std::next(cur);
                     }
-                    if (g_uCharaSetSerial != m_uLayerCharaSet) {
+                    if (w.m_Changes.CharaSet() != m_uLayerCharaSet) {
                         bWalk = true;
                         break;
                     }
@@ -646,7 +646,7 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
         // draws them exactly as they would have drawn one at a time.
         const bool bBatch = DDBeginOrderedBatch();
         if (bLayered) {
-            if (w.m_uShotListChanges != m_uLayerShotList) SortIntoLayers();
+            if (w.m_Shots.Changes() != m_uLayerShotList) SortIntoLayers();
             for (cShot* shot : m_LayerShots[static_cast<size_t>(i)]) shot->Draw(pSurface, bHold);
         } else {
             for (cShot& shot : w.m_Shots)

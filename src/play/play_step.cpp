@@ -40,14 +40,6 @@ int DirCodeOf(uint16_t wDir)
     return n;
 }
 
-// A character flying through blocks: the block tests and the solid pass each answer
-// 0 for it at once, without looking. Asked before each of them (a test's triggers may
-// change the movement kind), it spares the calls.
-bool FliesThrough(const cObjBase& o)
-{
-    return o.m_bFlying && o.m_cBlockMode == 0;
-}
-
 bool Crushed(const cCharaBase& c)
 {
     return (c.m_bHitLeft && c.m_bHitRight) || (c.m_bHitTop && c.m_bHitBottom);
@@ -61,7 +53,7 @@ public:
     cFrame(cStageWorld& w, cPlayFrameHost& host)
         : m_W(w), m_Host(host),
           m_Blocks(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps, WrapMul(8, w.m_nSubSteps), w.m_Compat),
-          m_Solids(w.m_CharaList, w.FirstHero(), m_Blocks, w.m_Compat, w.m_nSubSteps)
+          m_Solids(w, m_Blocks)
     {
     }
 
@@ -109,9 +101,9 @@ eSubEnd cFrame::CheckKillsAt(std::list<cChara>::iterator& it, bool& bGone)
     bGone = false;
     if (!m_W.m_bKillCheck || !g_Passes.fnCheckKills) return SUB_GO_ON;
     const int32_t nId = it->m_nObjectId;
-    const uint64_t uSerial = g_uCharaSetSerial;
+    const uint64_t uSet = m_W.m_Changes.CharaSet();
     const eSubEnd e = CheckKills();
-    if (g_uCharaSetSerial == uSerial) return e;   // no character came or went
+    if (m_W.m_Changes.CharaSet() == uSet) return e;   // no character came or went
     // Characters join only at the end of the list, each with a new, larger id: list
     // order is id order, so the first id not below the old one is where the pass goes on.
     std::list<cChara>& list = m_W.m_CharaList;
@@ -140,7 +132,8 @@ eSubEnd cFrame::PassResult(cHero& hero, int r, const char* code)
 
 eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 {
-    m_Solids.BeginPass();
+    // A death's handling reaches beyond the character (its item, its links).
+    m_W.m_Changes.NoteOthersMayChange();
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
     if (m_W.m_Compat.m_bCompat272) {
@@ -161,8 +154,7 @@ eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 
 eSubEnd cFrame::Killed(std::list<cChara>::iterator& it, bool& bRemoved)
 {
-    // A death's handling reaches beyond the character (its item, its links).
-    m_Solids.BeginPass();
+    m_W.m_Changes.NoteOthersMayChange();
     m_W.Audio().PlaySystemSound(kSoundKilled);
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
@@ -216,13 +208,14 @@ eSubEnd cFrame::SolidPass()
         c.DecayImpactY();
         ++it;
     }
+    // The solid characters moved themselves: the passes after this one look at them anew.
+    m_W.m_Changes.NoteOthersMayChange();
     return SUB_GO_ON;
 }
 
 eSubEnd cFrame::HeroPass(cHero& hero)
 {
     Trace("hero");
-    m_Solids.BeginPass();
     cCurrentGuard guard(m_W);
     hero.FireTrigger(TRIGGER_ALWAYS);
     if (hero.Update(0)) return HeroDeath(hero, nullptr);
@@ -267,7 +260,6 @@ eSubEnd cFrame::HeroPass(cHero& hero)
 
 eSubEnd cFrame::OtherPass()
 {
-    m_Solids.BeginPass();
     for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
         cChara& c = *it;
         if (c.m_Def.m_byBlockChara || c.m_bDead || !c.m_bAppear || !c.m_bActive) {
@@ -293,15 +285,18 @@ eSubEnd cFrame::OtherPass()
         if (bGone) continue;
         if (c.m_bRiding) m_Solids.CarryRider(c);
         bool bRemove = c.StepX() == 4;
-        bool bDeadly = !FliesThrough(c) && m_Blocks.BlockTestX(c) == 2;
+        // A character flying through blocks: the block tests and the solid pass each
+        // answer 0 for it at once. Asked before each of them (a test's triggers may
+        // change the movement kind), it spares the calls.
+        bool bDeadly = !c.FliesThroughBlocks() && m_Blocks.BlockTestX(c) == 2;
         c.ApplyGravity();
         const int y = c.StepY();
         if (y == 7) bDeadly = true;
         if (y == 8) bRemove = true;
-        if (!FliesThrough(c) && m_Blocks.BlockTestY(c) == 2) bDeadly = true;
-        if (!FliesThrough(c) && m_Solids.SolidCharaPass(c) == 2) bDeadly = true;
-        if (!FliesThrough(c)) m_Blocks.BlockTestBothX(c);
-        if (!FliesThrough(c)) m_Blocks.BlockTestBothY(c);
+        if (!c.FliesThroughBlocks() && m_Blocks.BlockTestY(c) == 2) bDeadly = true;
+        if (!c.FliesThroughBlocks() && m_Solids.SolidCharaPass(c) == 2) bDeadly = true;
+        if (!c.FliesThroughBlocks()) m_Blocks.BlockTestBothX(c);
+        if (!c.FliesThroughBlocks()) m_Blocks.BlockTestBothY(c);
         if (Crushed(c) || bDeadly) {
             const eSubEnd e = Killed(it, bRemoved);
             if (e != SUB_GO_ON) return e;
@@ -477,26 +472,10 @@ void UpdateActivation(cStageWorld& w)
     }
     // The shots in list order, closing the gaps that removed ones left: activation runs
     // before every other walk of a sub-step.
-    std::vector<cShot*>& order = w.m_ShotOrder;
-    constexpr size_t kAhead = 8;
-    size_t n = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i + kAhead < order.size()) {
-            // The position and the activity flags; the place too while a gap is closed.
-            PrefetchShot(order[i + kAhead], 192);
-            if (n != i && order[i + kAhead]) __builtin_prefetch(&order[i + kAhead]->m_nOrderSlot);
-        }
-        cShot* p = order[i];
-        if (!p) continue;
-        if (n != i) {
-            p->m_nOrderSlot = n;
-            order[n] = p;
-        }
-        ++n;
-        p->m_bAppear = 1;
-        p->m_bOnScreen = p->IsOnScreen(w.m_ScrollX, w.m_ScrollY) ? 1 : 0;
-    }
-    order.resize(n);
+    w.m_Shots.CloseGapsAndWalk([&](cShot& s) {
+        s.m_bAppear = 1;
+        s.m_bOnScreen = s.IsOnScreen(w.m_ScrollX, w.m_ScrollY) ? 1 : 0;
+    });
 }
 
 int ApplyFloorBlock(cStageWorld& w, cHero& hero)

@@ -62,14 +62,14 @@ bool cShot::HasHit(int32_t nObjectId) const
 
 void cShot::UpdateHitRectX()
 {
-    ++g_uHitRectSerial;
+    if (m_pWorld) m_pWorld->m_Changes.NoteHitRect();
     m_AttackRect[0] = m_dX + m_HitRect[0];
     m_AttackRect[2] = m_AttackRect[0] + m_HitRect[2] - 1;
 }
 
 void cShot::UpdateHitRectY()
 {
-    ++g_uHitRectSerial;
+    if (m_pWorld) m_pWorld->m_Changes.NoteHitRect();
     m_AttackRect[1] = m_dY + m_HitRect[1];
     m_AttackRect[3] = m_AttackRect[1] + m_HitRect[3] - 1;
 }
@@ -638,12 +638,8 @@ void RunShotPass(cStageWorld& w, int u)
     // Nothing a shot's sub-step does changes the map or the axes the block test reads.
     cBlockWorld blocks = BlocksOf(w);
     const cStageData& st = w.m_Stage;
-    // By index: a shot fired meanwhile is walked at the end, as the list would.
-    std::vector<cShot*>& order = w.m_ShotOrder;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i + kShotPassAhead < order.size()) PrefetchShot(order[i + kShotPassAhead], 512);
-        if (!order[i]) continue;
-        cShot& s = *order[i];
+    // A shot fired meanwhile is walked at the end, as the list would.
+    w.m_Shots.WalkInOrder([&](cShot& s) {
         bool bGone = (s.m_bProjectile ? s.StepProjectile() : s.SwordStep()) != 0;
         if (!bGone) {
             s.ApplyGravity(w.m_Jump.m_dGravity);
@@ -655,50 +651,13 @@ void RunShotPass(cStageWorld& w, int u)
             else if (s.HitsBlock(blocks))
                 bGone = true;
         }
-        if (bGone) RemoveShot(w, s);
-    }
-}
-
-ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it)
-{
-    cShot& s = *it;
-    if (s.m_pGroupList) s.m_pGroupList->erase(s.m_GroupPos);
-    ++w.m_uShotListChanges;
-    std::vector<cShot*>& order = w.m_ShotOrder;
-    if (s.m_nOrderSlot < order.size() && order[s.m_nOrderSlot] == &s) order[s.m_nOrderSlot] = nullptr;
-    else std::replace(order.begin(), order.end(), &s, static_cast<cShot*>(nullptr));
-    return w.m_Shots.erase(it);
-}
-
-void RemoveShot(cStageWorld& w, cShot& s) { RemoveShot(w, s.m_SelfPos); }
-
-void DiscardShot(cStageWorld& w, cShot& s)
-{
-    if (s.m_bDiscard) return;
-    s.m_bDiscard = 1;
-    ++w.m_nDiscardedShots;
+        if (bGone) w.m_Shots.Remove(s);
+    });
 }
 
 int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot)
 {
     return std::find(links.begin(), links.end(), ShotLink{const_cast<cShot*>(pShot), 0}) != links.end() ? 1 : 0;
-}
-
-cShot& AddShot(cStageWorld& w, const cShot& temp)
-{
-    w.m_Shots.push_back(temp);
-    ++w.m_uShotListChanges;
-    cShot& s = w.m_Shots.back();
-    // The copy's links are its own: they are added by the caller.
-    s.m_pTarget = temp.m_pTarget;
-    s.m_pOwner = temp.m_pOwner;
-    s.m_SelfPos = std::prev(w.m_Shots.end());
-    s.m_nOrderSlot = w.m_ShotOrder.size();
-    w.m_ShotOrder.push_back(&s);
-    ShotRefList& group = CheckedAt(w.m_ShotGroups, s.m_nGroup);
-    s.m_pGroupList = &group;
-    s.m_GroupPos = group.insert(group.end(), &s);
-    return s;
 }
 
 } // namespace tv

@@ -1,9 +1,10 @@
 #pragma once
 // The shot and sword object: a projectile flying by one of ten motion rules with an
 // optional life and range, or a sword swing following the frames of a sword type
-// beside its owner. Shots live in the stage world's m_Shots and, by pointer, in the
-// list of their group (m_ShotGroups). Characters that a shot points at keep a
+// beside its owner. Shots live in the stage world's shot set (play/shot_set.h), which
+// also lists them by group. Characters that a shot points at keep a
 // ShotLink back to it, so either side can let go of the other.
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -58,6 +59,23 @@ class cShot;
 // The world's shots and a group's shots; their nodes come from the world's pool.
 using ShotList = std::list<cShot, cPoolAllocator<cShot>>;
 using ShotRefList = std::list<cShot*, cPoolAllocator<cShot*>>;
+
+// Where the shot set listed a shot, so that its removal takes it out of the list, the
+// order and its group at once instead of searching them. A shot's own: a copy of the
+// shot is listed nowhere, and assigning one shot to another keeps the target's places.
+class cShotPlaces {
+public:
+    cShotPlaces() = default;
+    cShotPlaces(const cShotPlaces&) {}
+    cShotPlaces& operator=(const cShotPlaces&) { return *this; }
+
+private:
+    friend class cShotSet;
+    ShotRefList* m_pGroupList = nullptr;
+    ShotRefList::iterator m_GroupPos;
+    ShotList::iterator m_SelfPos;
+    size_t m_nOrderSlot = 0;
+};
 
 // Final, so that the shot pass's calls of its own updates are direct.
 class cShot final : public cObjBase {
@@ -125,7 +143,11 @@ public:
     double m_dShotVX = 0, m_dShotVY = 0;  // own velocity per sub-step
     int32_t m_nStartStep = 0, m_nEndStep = 0;
     int32_t m_bMotionDone = 0;
-    int32_t m_bDiscard = 0;           // marked for removal while the attack pass runs
+    // Marked for removal while a walk of the groups runs (cShotSet::Discard).
+    bool Discarded() const { return m_bDiscard != 0; }
+private:
+    int32_t m_bDiscard = 0;
+public:
     double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
     int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
     // The last corner test whose cells all had no conditions and let the shot pass:
@@ -149,14 +171,11 @@ public:
     cCharaBase* m_pOwner = nullptr;   // character that fired it
     int32_t m_bOwnerTriggers = 0;     // hits also fire the owner's dealt triggers
     int32_t m_nTriggerParam = 0;      // flow id passed with them
-    // Where AddShot listed it in its group's list, so that its removal takes it out
-    // at once instead of searching every group.
-    ShotRefList* m_pGroupList = nullptr;
-    ShotRefList::iterator m_GroupPos;
-    ShotList::iterator m_SelfPos;   // its node in the world's m_Shots
-    size_t m_nOrderSlot = 0;        // its place in the world's m_ShotOrder
 
 private:
+    friend class cShotSet;
+    cShotPlaces m_Places;
+
     friend void RunShotPass(cStageWorld& w, int u);
     int TestBlocks(cBlockWorld& blocks);
     int StepProjectile();
@@ -173,28 +192,36 @@ private:
 
 // Asks for the first nBytes of a shot (the fields the passes read come first; a null
 // asks for nothing) while a walk works on the shots before it.
-inline void PrefetchShot(const cShot* pShot, int nBytes)
+inline void PrefetchShot(const cShot* pShot, size_t nBytes)
 {
     if (!pShot) return;
     const char* p = reinterpret_cast<const char*>(pShot);
-    for (int k = 0; k < nBytes; k += 64) __builtin_prefetch(p + k);
+    for (size_t k = 0; k < nBytes; k += 64) __builtin_prefetch(p + k);
 }
-inline constexpr size_t kShotPassAhead = 4;
+// How much of a shot the walks ask for ahead: the sub-step's fields (its motion, the
+// rectangles and the block test's kept answer), and activation's (position and the
+// activity flags). Should a change of the layout move them further back, the build
+// says so here rather than the walks going slow without a word.
+inline constexpr size_t kShotHotBytes = 512;
+inline constexpr size_t kShotActivityBytes = 192;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(cShot, m_uPassSerial) + sizeof(uint64_t) <= kShotHotBytes);
+static_assert(offsetof(cShot, m_nPassGroup) + sizeof(int32_t) <= kShotHotBytes);
+static_assert(offsetof(cShot, m_HitRect) + sizeof(cShot::m_HitRect) <= kShotHotBytes);
+static_assert(offsetof(cShot, m_AttackRect) + sizeof(cShot::m_AttackRect) <= kShotHotBytes);
+static_assert(offsetof(cShot, m_dShotVY) + sizeof(double) <= kShotHotBytes);
+static_assert(offsetof(cShot, m_dY2) + sizeof(double) <= kShotActivityBytes);
+static_assert(offsetof(cShot, m_bAppear) + sizeof(cShot::m_bAppear) <= kShotActivityBytes);
+static_assert(offsetof(cShot, m_bOnScreen) + sizeof(cShot::m_bOnScreen) <= kShotActivityBytes);
+#pragma GCC diagnostic pop
 
 // Sub-step u of every shot of the world in list order: its step, gravity and motion,
 // then on the first sub-step its area rule, else its block test; a shot that goes is
 // taken out at once.
 void RunShotPass(cStageWorld& w, int u);
 
-// Removes the shot from its group list and from the world's shots; the next one.
-ShotList::iterator RemoveShot(cStageWorld& w, ShotList::iterator it);
-// The same for a shot known by its address (one that AddShot listed).
-void RemoveShot(cStageWorld& w, cShot& s);
-// Marks the shot for removal when the attack pass running now ends.
-void DiscardShot(cStageWorld& w, cShot& s);
 // 1 when the links already hold {shot, slot 0}.
 int FindTargetLink(const std::vector<ShotLink>& links, const cShot* pShot);
-// Appends a copy of the shot to the world's shots and its group list; the new element.
-cShot& AddShot(cStageWorld& w, const cShot& temp);
 
 } // namespace tv

@@ -564,7 +564,7 @@ cShot& AddNewShot(cStageWorld& w, cCharaBase& owner, int nKind, cEdShot& def, co
     cShot temp;
     temp.Setup(w, w.m_nNextShotId, &owner, nKind, def, p);
     temp.m_nObjectId = w.NewObjectId();
-    cShot& s = AddShot(w, temp);
+    cShot& s = w.m_Shots.Add(temp);
     temp.m_pOwner = temp.m_pTarget = nullptr;
     w.m_nNextShotId = WrapAdd(w.m_nNextShotId, 1);
     return s;

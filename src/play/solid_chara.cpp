@@ -6,9 +6,10 @@
 
 #include "play/block_map.h"
 #include "play/chara.h"
-#include "play/flow_port.h"
 #include "play/hero.h"
 #include "play/pair_index.h"
+#include "play/stage_world.h"
+#include "play/world_changes.h"
 #include "records/compat_switches.h"
 
 namespace tv {
@@ -78,10 +79,14 @@ struct PushTarget {
     }
 };
 
-bool IsFlyThrough(const cObjBase& o) { return o.m_bFlying && o.m_cBlockMode == 0; }
+bool SameBox(const SolidBox& a, const SolidBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
+
+} // namespace
 
 // What the passes look up in a character list, kept while the list has the same
-// members with the same ids and definitions (g_uCharaSetSerial): every character pass
+// members with the same ids and definitions (the world's CharaSet): every character pass
 // of every sub-step asks, and walking the whole list each time grows with its square.
 struct cListLookups {
     const std::list<cChara>* m_pList = nullptr;
@@ -95,11 +100,11 @@ struct cListLookups {
     };
     std::vector<cById> m_ById;           // by id, then list order
 
-    void Refresh(std::list<cChara>& list)
+    void Refresh(std::list<cChara>& list, uint64_t uCharaSet)
     {
-        if (m_pList == &list && m_uSerial == g_uCharaSetSerial) return;
+        if (m_pList == &list && m_uSerial == uCharaSet) return;
         m_pList = &list;
-        m_uSerial = g_uCharaSetSerial;
+        m_uSerial = uCharaSet;
         m_SolidKinds.clear();
         m_ById.clear();
         int order = 0;
@@ -111,22 +116,12 @@ struct cListLookups {
     }
 };
 
-cListLookups& Lookups()
-{
-    static cListLookups s_Lookups;
-    return s_Lookups;
-}
-
-bool SameBox(const SolidBox& a, const SolidBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
-
 // The solids of the passes looked up along x, kept from pass to pass: the members (the
 // list's live solids in list order), their boxes when last indexed and x buckets over
 // those boxes. The first object's pass of a pass over the characters checks members
 // and boxes against the characters, as anything may have run since; a later object's
 // pass checks them again only when a character came or went, a flow started or a
-// command ran that may change others since (cSolidPass::BeginPass), and the boxes
+// command ran that may change others since (the world's changes), and the boxes
 // again after a flow started within it (a trigger's flow may move solids at once); it
 // indexes them anew only when they differ, so the pass visits the solids that can meet the object in list
 // order without testing every solid, and a solid that moved is met where it is.
@@ -181,17 +176,18 @@ struct cSolidIndex {
     }
 };
 
-cSolidIndex& Solids()
-{
-    static cSolidIndex s_Solids;
-    return s_Solids;
-}
+struct cSolidCache::cState {
+    cListLookups m_Lookups;
+    cSolidIndex m_Solids;
+};
 
-} // namespace
+cSolidCache::cSolidCache() : m_pState(std::make_unique<cState>()) {}
 
-cSolidPass::cSolidPass(std::list<cChara>& charas, cHero* pHero, cBlockWorld& blocks,
-                       const cCompatSwitches& sw, int nSubSteps)
-    : m_Charas(charas), m_pHero(pHero), m_Blocks(blocks), m_Sw(sw), m_nSubSteps(nSubSteps)
+cSolidCache::~cSolidCache() = default;
+
+cSolidPass::cSolidPass(cStageWorld& w, cBlockWorld& blocks)
+    : m_Charas(w.m_CharaList), m_pHero(w.FirstHero()), m_Blocks(blocks), m_Sw(w.m_Compat),
+      m_nSubSteps(w.m_nSubSteps), m_Changes(w.m_Changes), m_C(*w.m_SolidCache.m_pState)
 {
 }
 
@@ -199,29 +195,30 @@ cSolidPass::~cSolidPass() = default;
 
 void cSolidPass::CollectSolids(const cCharaBase& obj)
 {
-    cSolidIndex& s = Solids();
+    cSolidIndex& s = m_C.m_Solids;
     // Looking at every solid for every object would grow with the square of the stage.
-    if (!m_bLooked || m_uLookedSet != g_uCharaSetSerial || m_uLookedStarts != g_uFlowStartSerial ||
-        m_uLookedChanges != g_uCharaChangeSerial || m_uLookedTake != s.m_uTakes) {
-        cListLookups& l = Lookups();
-        l.Refresh(m_Charas);
+    const cWorldChanges& ch = m_Changes;
+    if (!m_bLooked || m_uLookedSet != ch.CharaSet() || m_uLookedStarts != ch.FlowStarts() ||
+        m_uLookedChanges != ch.Others() || m_uLookedTake != s.m_uTakes) {
+        cListLookups& l = m_C.m_Lookups;
+        l.Refresh(m_Charas, ch.CharaSet());
         s.Take(l.m_SolidKinds);
         m_bLooked = true;
-        m_uLookedSet = g_uCharaSetSerial;
-        m_uLookedStarts = g_uFlowStartSerial;
-        m_uLookedChanges = g_uCharaChangeSerial;
+        m_uLookedSet = ch.CharaSet();
+        m_uLookedStarts = ch.FlowStarts();
+        m_uLookedChanges = ch.Others();
         m_uLookedTake = s.m_uTakes;
     }
     m_nExcludedId = obj.m_nId;
-    m_uFlowStarts = g_uFlowStartSerial;
+    m_uFlowStarts = ch.FlowStarts();
 }
 
 const std::vector<cChara*>& cSolidPass::Near(double left, double right)
 {
-    cSolidIndex& s = Solids();
-    if (m_uFlowStarts != g_uFlowStartSerial) {
+    cSolidIndex& s = m_C.m_Solids;
+    if (m_uFlowStarts != m_Changes.FlowStarts()) {
         s.CheckBoxes();
-        m_uFlowStarts = g_uFlowStartSerial;
+        m_uFlowStarts = m_Changes.FlowStarts();
     }
     s.m_Near.clear();
     // A stage without solids asks this of every walker several times a sub-step.
@@ -236,8 +233,8 @@ const std::vector<cChara*>& cSolidPass::Near(double left, double right)
 
 cChara* cSolidPass::FindById(int nId)
 {
-    cListLookups& l = Lookups();
-    l.Refresh(m_Charas);
+    cListLookups& l = m_C.m_Lookups;
+    l.Refresh(m_Charas, m_Changes.CharaSet());
     const auto it = std::lower_bound(l.m_ById.begin(), l.m_ById.end(), cListLookups::cById{nId, -1, nullptr});
     return it != l.m_ById.end() && it->m_nId == nId ? it->m_p : nullptr;
 }
@@ -268,7 +265,7 @@ bool cSolidPass::CandidateTouchesBlock(cCharaBase& obj, double dY)
 
 int cSolidPass::OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nExcludedId)
 {
-    if (IsFlyThrough(obj)) return 0;
+    if (obj.FliesThroughBlocks()) return 0;
     for (cChara* c : Near(box.m_dX, box.m_dX2)) {
         if (c->m_nId == nExcludedId) continue;
         if (Overlaps(box, BoxOf(*c))) return 1;
@@ -278,9 +275,9 @@ int cSolidPass::OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nE
 
 int cSolidPass::IsCrushedBySolids(cCharaBase& obj, const SolidBox& start)
 {
-    if (IsFlyThrough(obj)) return 0;
+    if (obj.FliesThroughBlocks()) return 0;
     // No solids: no corner lies in one.
-    if (Solids().m_Members.empty()) return 0;
+    if (m_C.m_Solids.m_Members.empty()) return 0;
     const SolidBox now = BoxOf(obj);
     const double cornersNow[4][2] = {{now.m_dX, now.m_dY}, {now.m_dX2, now.m_dY},
                                      {now.m_dX, now.m_dY2 - 1}, {now.m_dX2, now.m_dY2 - 1}};
@@ -380,7 +377,7 @@ void cSolidPass::SeparateFromBlocks(cCharaBase& obj, int bWhich, double dx, doub
 
 int cSolidPass::SolidCharaPass(cCharaBase& obj)
 {
-    if (IsFlyThrough(obj)) return 0;
+    if (obj.FliesThroughBlocks()) return 0;
     CollectSolids(obj);
     const SolidBox start = BoxOf(obj);
     const int w = obj.m_nW;

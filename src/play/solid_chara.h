@@ -5,6 +5,7 @@
 // positions are tried on a box, never on copies of characters.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace tv {
@@ -13,6 +14,8 @@ class cBlockWorld;
 class cChara;
 class cCharaBase;
 class cHero;
+class cStageWorld;
+class cWorldChanges;
 struct cCompatSwitches;
 
 // An inclusive box in map dots: left, top, right, bottom.
@@ -20,19 +23,33 @@ struct SolidBox {
     double m_dX = 0, m_dY = 0, m_dX2 = 0, m_dY2 = 0;
 };
 
+// What the solid pass keeps of a world's characters from pass to pass and frame to
+// frame (the solid characters and the characters by id of the list, the live solids
+// indexed along x): the world's own, so that no other world's changes reach it.
+class cSolidCache {
+public:
+    cSolidCache();
+    ~cSolidCache();
+    cSolidCache(const cSolidCache&) = delete;
+    cSolidCache& operator=(const cSolidCache&) = delete;
+
+private:
+    friend class cSolidPass;
+    struct cState;
+    std::unique_ptr<cState> m_pState;
+};
+
 class cSolidPass {
 public:
-    // charas: the stage's character list; pHero: the first hero (or null).
-    cSolidPass(std::list<cChara>& charas, cHero* pHero, cBlockWorld& blocks,
-               const cCompatSwitches& sw, int nSubSteps);
+    // The world's characters, first hero, switches, sub-steps, changes and cache.
+    cSolidPass(cStageWorld& w, cBlockWorld& blocks);
     ~cSolidPass();
 
-    // At the start of each pass over the characters (the hero's, the others'): the solids
-    // are looked at afresh at the next object's pass. Within a pass they are looked at
-    // again only when something may have changed them since (a character came or went, a
-    // flow started, a command ran that may change other characters), not at every
+    // The first object's pass of a frame looks at the solids; a later one looks again
+    // only when something may have changed them since (a character came or went, a flow
+    // started, a command ran that may change other characters, the solid characters
+    // moved themselves or a death was handled: the world's changes), not at every
     // object: between two objects' passes only those change a solid.
-    void BeginPass() { m_bLooked = false; }
 
     // Once per sub-step for the hero and every non-solid character after their block
     // tests: 0, or 2 when the object is destroyed or crushed.
@@ -67,8 +84,10 @@ private:
     cBlockWorld& m_Blocks;
     const cCompatSwitches& m_Sw;
     int m_nSubSteps;
+    const cWorldChanges& m_Changes;
+    cSolidCache::cState& m_C;
     int32_t m_nExcludedId = 0;       // obj's id in its pass
-    uint64_t m_uFlowStarts = 0;      // g_uFlowStartSerial when the boxes were last checked
+    uint64_t m_uFlowStarts = 0;      // the world's flow starts when the boxes were last checked
     // What the solids were last looked at under (CollectSolids).
     bool m_bLooked = false;
     uint64_t m_uLookedSet = 0, m_uLookedStarts = 0, m_uLookedChanges = 0, m_uLookedTake = 0;

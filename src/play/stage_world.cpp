@@ -72,13 +72,10 @@ cStageWorld::~cStageWorld()
     for (cHero& h : m_Heroes) sever(h);
     for (cShot& s : m_Shots) s.m_pTarget = s.m_pOwner = nullptr;
     for (auto& g : m_CharaGroups) g.clear();
-    for (auto& g : m_ShotGroups) g.clear();
     m_CharaList.clear();
-    ++g_uCharaSetSerial;
     // The hero's links to shots go before the shots do.
     for (cHero& h : m_Heroes) h.Unlink();
-    m_ShotOrder.clear();
-    m_Shots.clear();
+    m_Shots.Clear();
     m_Items.clear();
     m_Heroes.clear();
     if (g_pCurrentWorld == this) g_pCurrentWorld = nullptr;
@@ -135,7 +132,7 @@ cHero& cStageWorld::AddHero()
 cChara& cStageWorld::AddChara()
 {
     m_CharaList.emplace_back();
-    ++g_uCharaSetSerial;
+    m_Changes.NoteCharaSet();
     cChara& c = m_CharaList.back();
     c.m_nObjectId = NewObjectId();
     c.m_pWorld = this;
@@ -170,7 +167,7 @@ std::list<cChara>::iterator cStageWorld::EraseChara(std::list<cChara>::iterator 
     cChara* p = &*it;
     UnlistFromGroup(*p);
     if (m_Cur.m_pCurChara == p) m_Cur = {};
-    ++g_uCharaSetSerial;
+    m_Changes.NoteCharaSet();
     return m_CharaList.erase(it);
 }
 

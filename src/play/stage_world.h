@@ -30,7 +30,10 @@
 #include "play/play_progress.h"
 #include "play/scroll.h"
 #include "play/shot.h"
+#include "play/shot_set.h"
+#include "play/solid_chara.h"
 #include "play/units.h"
+#include "play/world_changes.h"
 #include "play/world_ref.h"
 #include "records/compat_switches.h"
 #include "records/stage_data.h"
@@ -41,7 +44,6 @@ class cPlayerInput;
 class cStageData;
 
 inline constexpr int kAppearSwitchCount = 60;
-inline constexpr int kObjectGroups = 8;
 inline constexpr int kKeepWaitRequest = -1;
 
 // The character, flow state and command state whose commands run now. Executors,
@@ -162,21 +164,15 @@ public:
     // By group (0-7): the hero first when it belongs to the group, then the characters.
     std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kObjectGroups);
     std::list<cItem> m_Items;
-    // Shots come and go every frame: their nodes are kept in the world's own pool,
-    // which is declared first so that it outlives the lists.
-    cNodePool m_ShotNodes;
-    ShotList m_Shots{cPoolAllocator<cShot>(&m_ShotNodes)};
-    uint32_t m_uShotListChanges = 0;     // bumped by every shot added or removed
-    // The shots in list order, a removed one leaving a null until activation closes
-    // the gap: the passes that walk every shot each sub-step walk this, so that they can
-    // ask for shots a few ahead (the nodes lie in memory in no useful order, and a list
-    // walk learns where the next node is only once this one has arrived).
-    std::vector<cShot*> m_ShotOrder;
-    std::vector<ShotRefList> m_ShotGroups =
-        std::vector<ShotRefList>(kObjectGroups, ShotRefList(cPoolAllocator<cShot*>(&m_ShotNodes)));
+    // Shots come and go every frame: the set keeps them with their order and groups.
+    cShotSet m_Shots;
     std::list<cMessageObj> m_Messages;
     std::list<cEffectObj> m_Effects;
     std::list<cPictureObj> m_Pictures;
+
+    // ---- what the passes keep from pass to pass, and what makes it stale ----
+    cWorldChanges m_Changes;
+    cSolidCache m_SolidCache;
 
     // ---- the play scene's hand-over ----
     cCurrentObjects m_Cur;
@@ -199,7 +195,6 @@ public:
     int32_t m_nEndRequest = 0;           // 0 none, 1 stage over, 2 hero death
     int32_t m_bKillCheck = 0;
     int32_t m_bInAttackPass = 0;         // shot removals only mark the shot meanwhile
-    int32_t m_nDiscardedShots = 0;       // shots marked so, taken out when the pass ends
     int32_t m_bSightMaskStale = 0;       // the hero's sight changed: the mask is rebuilt before drawing
     int32_t m_bLightningRowsNoted = 0;   // a lightning formation beyond the editor's rows was reported
     int32_t m_bItemMsgChain = 0;

@@ -115,7 +115,7 @@ int CellOccupied(cStageWorld& w, int nIndex, int cx, int cy, const cEdShot& part
     auto meets = [&](cCharaBase& o) {
         if (map.Answer(nIndex, o.m_nGroup) != BLOCK_SOLID && map.Answer(nIndex, o.m_nGroup) != BLOCK_DEADLY)
             return false;
-        if (!w.m_Compat.m_bCompat837 && o.m_bFlying && o.m_cBlockMode == 0) return false;
+        if (!w.m_Compat.m_bCompat837 && o.FliesThroughBlocks()) return false;
         return Overlaps(o, x1, y1, x2, y2);
     };
     for (cHero& h : w.m_Heroes) {

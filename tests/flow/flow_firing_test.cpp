@@ -17,7 +17,10 @@ class FlowFiringTest : public cWorldTest {
 protected:
     // Two sub-steps per frame; stage variable 0 is set to the value of the sub-step's
     // entry before trigger 0 fires.
-    int StartsInOneFrame(Switches sw, std::vector<int> varPerSubStep, cFlow flow)
+    // With pausedAtFiring, the flow is paused while sub-step n's trigger fires when
+    // element n is set, and goes on before the flow pass.
+    int StartsInOneFrame(Switches sw, std::vector<int> varPerSubStep, cFlow flow,
+                         std::vector<int> pausedAtFiring = {})
     {
         m_T.Stage().SetSpeedLevel(2);
         m_T.Compat().m_bCompat525 = sw.c525;
@@ -29,9 +32,12 @@ protected:
         def.m_vFlows = {flow};
         cChara& c = m_T.AddChara(def, 5, 10);
         c.ClearFlowTriggerFlags();
-        for (int v : varPerSubStep) {
-            w.m_StageVars[0] = v;
+        for (size_t n = 0; n < varPerSubStep.size(); ++n) {
+            w.m_StageVars[0] = varPerSubStep[n];
+            cFlowState& fs = c.m_FlowStates[0];
+            fs.m_bPaused = n < pausedAtFiring.size() ? pausedAtFiring[n] : 0;
             c.FireTrigger(TRIGGER_ALWAYS);
+            fs.m_bPaused = 0;
             RunFlowPass(c, 0);
         }
         return static_cast<int>(rec.m_Calls.size());
@@ -54,6 +60,23 @@ TEST_F(FlowFiringTest, OncePerFrameLatchUnderTheThreeSwitches)
     };
     for (const auto& r : rows)
         EXPECT_EQ(r.starts, StartsInOneFrame(r.sw, {0, 1}, f)) << r.sw.c525 << r.sw.c744 << r.sw.c861;
+}
+
+TEST_F(FlowFiringTest, ABusyFlowIsLatchedByAFiringOnlyWhereTheLatchIsSetOnTheMatch)
+{
+    // Paused while sub-step 1's trigger fires, free at sub-step 2's: the firing passes
+    // over it either way, and only the latch set on the match keeps it from sub-step 2.
+    const struct {
+        Switches sw;
+        int starts;
+    } rows[] = {
+        {{1, 0, 0}, 1}, {{1, 1, 1}, 1},   // no latch
+        {{0, 1, 0}, 0}, {{0, 1, 1}, 0},   // set on the match, busy or not
+        {{0, 0, 1}, 1}, {{0, 0, 0}, 1},   // tested after the busy checks
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.starts, StartsInOneFrame(r.sw, {1, 1}, Flow(0, {Cmd(1, 0)}), {1, 0}))
+            << r.sw.c525 << r.sw.c744 << r.sw.c861;
 }
 
 TEST_F(FlowFiringTest, AFlowThatRanInThisFrameIsNotStartedAgain)

@@ -646,15 +646,15 @@ TEST_F(MoveCommandTest, OnlyCommandsThatMayChangeOthersAreNoted)
     for (int type = 0; type <= 10; ++type) {
         m_Cmd.m_byType = static_cast<uint8_t>(type);
         m_State.m_bStarted = 0;
-        const uint64_t before = g_uCharaChangeSerial;
+        const uint64_t before = m_T.World().m_Changes.Others();
         RunCommand(*m_pSelf, m_State);
-        EXPECT_EQ(g_uCharaChangeSerial, before) << type;
+        EXPECT_EQ(m_T.World().m_Changes.Others(), before) << type;
     }
     m_Cmd.m_byType = 21;   // set target
     m_Cmd.m_vParams.assign(18, 0);
-    const uint64_t before = g_uCharaChangeSerial;
+    const uint64_t before = m_T.World().m_Changes.Others();
     RunCommand(*m_pSelf, m_State);
-    EXPECT_NE(g_uCharaChangeSerial, before);
+    EXPECT_NE(m_T.World().m_Changes.Others(), before);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ protected:
         temp.m_bAppear = 1;
         temp.m_bOnScreen = 1;
         temp.m_pWorld = &m_T.World();
-        cShot& s = AddShot(m_T.World(), temp);
+        cShot& s = m_T.World().m_Shots.Add(temp);
         s.m_pOwner = &owner;
         owner.m_ShotLinks.push_back({&s, LINK_PARENT});
         return s;
@@ -151,17 +151,17 @@ TEST_F(VanishTest, GroupShotsAreErasedOrMarkedDuringTheAttackPass)
 
     m_T.World().m_bInAttackPass = 1;
     RunChara(*m_pA, {1, 1, 0});
-    EXPECT_EQ(1, s1.m_bDiscard);
-    EXPECT_EQ(1, s2.m_bDiscard);
-    EXPECT_EQ(0, off.m_bDiscard);
+    EXPECT_TRUE(s1.Discarded());
+    EXPECT_TRUE(s2.Discarded());
+    EXPECT_FALSE(off.Discarded());
     EXPECT_EQ(4u, m_T.World().m_Shots.size());
 
     m_T.World().m_bInAttackPass = 0;
     RunChara(*m_pA, {1, 1, 1});
     EXPECT_EQ(1u, m_T.World().m_Shots.size());
     EXPECT_TRUE(Alive(&other));
-    EXPECT_TRUE(m_T.World().m_ShotGroups[1].empty());
-    EXPECT_EQ(1u, m_T.World().m_ShotGroups[2].size());
+    EXPECT_TRUE(m_T.World().m_Shots.Group(1).empty());
+    EXPECT_EQ(1u, m_T.World().m_Shots.Group(2).size());
     // The owner's links went with the shots.
     ASSERT_EQ(1u, m_pA->m_ShotLinks.size());
     EXPECT_EQ(&other, m_pA->m_ShotLinks[0].m_pShot);
@@ -180,8 +180,7 @@ TEST_F(VanishTest, ChildrenAndTheirShotsByMode)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        m_T.World().m_Shots.clear();
-        for (auto& g : m_T.World().m_ShotGroups) g.clear();
+        m_T.World().m_Shots.Clear();
         cChara& parent = Appeared(6, 10);
         cChara& child = Appeared(7, 10);
         cChara& grandchild = Appeared(8, 10);

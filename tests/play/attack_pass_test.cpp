@@ -116,7 +116,7 @@ TEST_F(AttackTest, ShotsHitCharactersOfOtherGroups)
         EXPECT_EQ(0, AttackPass(w));
         EXPECT_EQ(c.hpAfterTwo, victim.m_nHp);
         EXPECT_EQ(c.shotStays ? 1u : 0u, w.m_Shots.size());
-        EXPECT_EQ(c.shotStays ? 1u : 0u, w.m_ShotGroups[static_cast<size_t>(c.shotGroup)].size());
+        EXPECT_EQ(c.shotStays ? 1u : 0u, w.m_Shots.Group(c.shotGroup).size());
         if (c.hpAfterTwo != 20) {
             EXPECT_EQ(std::vector<int>{kHit}, m_T.Audio().m_SystemSounds);
         }
@@ -276,9 +276,9 @@ TEST_F(AttackTest, ShotClashMatrix)
         p.m_Def.m_byVanish = static_cast<uint8_t>(c.strengthP);
         spot.m_bAppear = 0;
         AttackPass(w);
-        EXPECT_EQ(c.oStays ? 1u : 0u, w.m_ShotGroups[0].size());
-        EXPECT_EQ(c.pStays ? 1u : 0u, w.m_ShotGroups[1].size());
-        EXPECT_EQ(w.m_ShotGroups[0].size() + w.m_ShotGroups[1].size(), w.m_Shots.size());
+        EXPECT_EQ(c.oStays ? 1u : 0u, w.m_Shots.Group(0).size());
+        EXPECT_EQ(c.pStays ? 1u : 0u, w.m_Shots.Group(1).size());
+        EXPECT_EQ(w.m_Shots.Group(0).size() + w.m_Shots.Group(1).size(), w.m_Shots.size());
     }
 }
 
@@ -296,14 +296,14 @@ TEST_F(AttackTest, ClashesTakeTheShotsInListOrderWhereTheyStand)
     std::vector<cShot*> apart;
     for (int i = 0; i < 10; ++i) apart.push_back(&ClashingShot(owner, 1, 400 + 20 * i, 9));
     AttackPass(w);
-    EXPECT_EQ((ShotRefList{&strong, &weak}), w.m_ShotGroups[0]);
-    EXPECT_EQ(ShotRefList(apart.begin(), apart.end()), w.m_ShotGroups[1]);
+    EXPECT_EQ((ShotRefList{&strong, &weak}), w.m_Shots.Group(0));
+    EXPECT_EQ(ShotRefList(apart.begin(), apart.end()), w.m_Shots.Group(1));
 
     apart[3]->m_dX = 73;   // meets the weak shot only
     apart[3]->ClampShotX();
     AttackPass(w);
-    EXPECT_EQ((ShotRefList{&strong}), w.m_ShotGroups[0]);
-    EXPECT_EQ(10u, w.m_ShotGroups[1].size());
+    EXPECT_EQ((ShotRefList{&strong}), w.m_Shots.Group(0));
+    EXPECT_EQ(10u, w.m_Shots.Group(1).size());
 }
 
 TEST_F(AttackTest, DiscardedShotsGoAfterTheShotPart)
@@ -312,7 +312,7 @@ TEST_F(AttackTest, DiscardedShotsGoAfterTheShotPart)
     cChara& owner = Chara(1, 3, 7);
     cChara& victim = Chara(2, 8, 7);
     cShot& s = ShotOn(owner, 0, victim);
-    DiscardShot(w, s);
+    w.m_Shots.Discard(s);
     AttackPass(w);
     EXPECT_EQ(20, victim.m_nHp);
     EXPECT_TRUE(w.m_Shots.empty());

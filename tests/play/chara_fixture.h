@@ -38,7 +38,8 @@ public:
     {
         m_Fired.push_back({&chara, nCode, pOther, nFlowId});
         if (m_OnTrigger) {
-            ++g_uFlowStartSerial;   // as a flow started by the trigger may move anything
+            // As a flow started by the trigger may move anything.
+            if (cStageWorld* w = chara.World()) w->m_Changes.NoteFlowStart();
             m_OnTrigger(chara, nCode);
         }
     }

@@ -59,8 +59,7 @@ protected:
     // Every shot gone (the list and the group lists), so a firing's shots stand alone.
     void ClearShots()
     {
-        m_T.World().m_Shots.clear();
-        for (auto& g : m_T.World().m_ShotGroups) g.clear();
+        m_T.World().m_Shots.Clear();
     }
     std::vector<cShot*> Shots()
     {
@@ -130,7 +129,7 @@ TEST_F(ShotTest, RowFormationByDirectionCode)
             EXPECT_DOUBLE_EQ(c.vx, s[k]->m_dShotVX);
             EXPECT_DOUBLE_EQ(c.vy, s[k]->m_dShotVY);
         }
-        EXPECT_EQ(3u, w.m_ShotGroups[1].size());
+        EXPECT_EQ(3u, w.m_Shots.Group(1).size());
     }
 }
 
@@ -544,7 +543,7 @@ TEST_F(ShotTest, SwordFramesLastTheirTimePlusOneSubStep)
     cShot& s = SpawnSword(w, owner, part);
     EXPECT_EQ(1, part.m_bySize);   // 0 became 1 in the command
     EXPECT_EQ(0, s.m_bProjectile);
-    EXPECT_EQ(1u, w.m_ShotGroups[1].size());
+    EXPECT_EQ(1u, w.m_Shots.Group(1).size());
     EXPECT_EQ((std::vector<ShotLink>{{&s, LINK_PARENT}}), owner.m_ShotLinks);
     int steps = 0;
     while (s.Step() == 0 && steps < 100) ++steps;
@@ -627,7 +626,7 @@ TEST_F(ShotTest, PlayStepMovesShotsAndDropsThoseLeavingTheArea)
         ++frames;
     }
     EXPECT_TRUE(w.m_Shots.empty());
-    EXPECT_TRUE(w.m_ShotGroups[1].empty());
+    EXPECT_TRUE(w.m_Shots.Group(1).empty());
     EXPECT_LT(frames, 200);
     EXPECT_TRUE(owner.m_ShotLinks.empty());   // the removed shot let go of its owner
     PlayPasses() = saved;

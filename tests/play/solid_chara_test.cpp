@@ -49,7 +49,7 @@ protected:
     {
         m_pBlocks = std::make_unique<cBlockWorld>(w.m_BlockMap, w.m_ScrollX, w.m_ScrollY, w.m_nSubSteps,
                                                   8 * w.m_nSubSteps, w.m_Compat);
-        return cSolidPass(w.m_CharaList, w.FirstHero(), *m_pBlocks, w.m_Compat, w.m_nSubSteps);
+        return cSolidPass(w, *m_pBlocks);
     }
 
     std::unique_ptr<cBlockWorld> m_pBlocks;
@@ -146,7 +146,7 @@ TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
 
     // Moved before the next pass over the characters (a later sub-step's).
     Place(*apart[0], 792, 600, 32, 32, 792, 600);
-    pass.BeginPass();
+    w.m_Changes.NoteOthersMayChange();   // as the solid characters' own pass does
     fall(other, 800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(1, other.m_bRiding);
@@ -154,7 +154,7 @@ TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
 
     // Within one pass over the characters: moved by a command of a character before it.
     Place(*apart[2], 1792, 600, 32, 32, 1792, 600);
-    NoteCharasMayChange();
+    w.m_Changes.NoteOthersMayChange();   // as the command's dispatch does
     fall(other, 1800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(1, other.m_bRiding);
