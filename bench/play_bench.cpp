@@ -523,6 +523,10 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     if (stage.empty()) {   // the title: its start-up, and when its music can start
         SharedFluidSynth();
         out.uMusicReadyNs = NowNs() - tStart;
+        // Its music heard for a while (the instruments it selects read in), then its peak.
+        const uint64_t heardUntil = NowNs() + 2000000000u;
+        while (NowNs() < heardUntil)
+            if (!frame()) return out;
         out.uPeakKb = PeakResidentKb();
         out.bOk = 1;
         return out;
