@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/presenter.h"
+#include "platform/gfx/drawing_bands.h"
 
 namespace tv::gfx {
 
@@ -514,17 +515,37 @@ GfxResult cRenderDevice::DrawSprites(const cSpriteRect* sprites, int count)
         for (int k = 0; k < count; ++k) DrawResolved(sprites[k]);
         return kGfxOk;
     }
-    // Otherwise the texture, its lock and the stage stay as they are for the whole run;
-    // who hears of the back buffer's pixels is asked again for each sprite, as a draw
-    // may change it.
+    // Otherwise the texture, its lock and the stage stay as they are for the whole run.
     bool settled;
     cTargetWatch* watch;
     const cPixelBuffer* texture = DrawnTexture(settled, watch);
-    cSpriteRun run(m_pTarget->m_Pixels, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled);
-    for (int k = 0; k < count; ++k) {
-        if (k > 0) DrawnTexture(settled, watch);
-        run.Draw(sprites[k], watch);
+    const cPixelRows target(m_pTarget->m_Pixels);
+    const bool blend = m_Fixed.m_bAlphaBlend;
+    cSpriteRun run(target, texture, m_Stage, blend, settled);
+    // Who hears of the back buffer's pixels is asked again for each sprite, as a draw may
+    // change it; once nobody needs to, nobody does for the rest of the run.
+    int k = 0;
+    while (k < count && watch) {
+        run.Draw(sprites[k++], watch);
+        if (k < count) DrawnTexture(settled, watch);
     }
+    const cSpriteRect* rest = sprites + k;
+    const int n = count - k;
+    int64_t pixels = 0;
+    for (int i = 0; i < n; ++i) pixels += static_cast<int64_t>(rest[i].m_nWidth) * rest[i].m_nHeight;
+    if (!DrawInBands(pixels)) {
+        for (int i = 0; i < n; ++i) run.Draw(rest[i], nullptr);
+        return kGfxOk;
+    }
+    // Each band draws the whole run clipped to its rows, every sprite in order.
+    if (texture) texture->CountOpaqueRuns();
+    cBandWorkers& workers = DrawingWorkers();
+    workers.Run([&](int band) {
+        int y0, y1;
+        cBandWorkers::Split(target.Height(), workers.Bands(), band, y0, y1);
+        cSpriteRun part(target.Band(y0, y1), texture, m_Stage, blend, settled);
+        for (int i = 0; i < n; ++i) part.Draw(rest[i], nullptr);
+    });
     return kGfxOk;
 }
 
@@ -569,18 +590,30 @@ void ConvertToArgb(const cPixelBuffer& pixels, const uint32_t* palette, std::vec
     const int w = pixels.Width(), h = pixels.Height(), bpp = pixels.Bpp();
     const ePixelFormat f = pixels.Format();
     out.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = pixels.Row(y);
-        uint32_t* dst = out.data() + static_cast<size_t>(y) * w;
-        if (f == ePixelFormat::X8R8G8B8 || f == ePixelFormat::A8R8G8B8) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(row);
-            for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
-        } else if (f == ePixelFormat::P8) {
-            for (int x = 0; x < w; ++x) dst[x] = palette ? (palette[row[x]] | 0xFF000000u) : UnpackToArgb(f, row[x]);
-        } else {
-            for (int x = 0; x < w; ++x) dst[x] = UnpackToArgb(f, LoadPixel(row + static_cast<size_t>(x) * bpp, bpp)) | 0xFF000000u;
+    uint32_t* const frame = out.data();
+    auto convert = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = pixels.Row(y);
+            uint32_t* dst = frame + static_cast<size_t>(y) * w;
+            if (f == ePixelFormat::X8R8G8B8 || f == ePixelFormat::A8R8G8B8) {
+                const uint32_t* src = reinterpret_cast<const uint32_t*>(row);
+                for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
+            } else if (f == ePixelFormat::P8) {
+                for (int x = 0; x < w; ++x) dst[x] = palette ? (palette[row[x]] | 0xFF000000u) : UnpackToArgb(f, row[x]);
+            } else {
+                for (int x = 0; x < w; ++x)
+                    dst[x] = UnpackToArgb(f, LoadPixel(row + static_cast<size_t>(x) * bpp, bpp)) | 0xFF000000u;
+            }
         }
-    }
+    };
+    NoteQuadSample(eQuadRows::Copy, w, h);
+    if (!DrawInBands(static_cast<int64_t>(w) * h)) return convert(0, h);
+    cBandWorkers& workers = DrawingWorkers();
+    workers.Run([&](int band) {
+        int y0, y1;
+        cBandWorkers::Split(h, workers.Bands(), band, y0, y1);
+        convert(y0, y1);
+    });
 }
 
 } // namespace tv::gfx

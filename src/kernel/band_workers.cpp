@@ -1,0 +1,107 @@
+#include "kernel/band_workers.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TV_SPIN_PAUSE() _mm_pause()
+#else
+#define TV_SPIN_PAUSE() std::this_thread::yield()
+#endif
+
+#include <time.h>
+
+namespace tv {
+
+namespace {
+
+// How long a worker looks for the next run before it sleeps: the sprite runs, the screen
+// effect and the conversion of one frame come well within it; the gap between paced
+// frames does not.
+constexpr uint64_t kSpinNs = 200000;
+
+uint64_t NowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+} // namespace
+
+cBandWorkers::cBandWorkers(int bands) : m_nBands(std::max(bands, 1))
+{
+    m_Threads.reserve(static_cast<size_t>(m_nBands - 1));
+    for (int band = 1; band < m_nBands; ++band) m_Threads.emplace_back([this, band] { Work(band); });
+}
+
+cBandWorkers::~cBandWorkers()
+{
+    m_bStop.store(true);
+    m_uRun.fetch_add(1);
+    m_uRun.notify_all();
+    for (std::thread& t : m_Threads) t.join();
+}
+
+void cBandWorkers::Split(int size, int bands, int band, int& first, int& last)
+{
+    bands = std::max(bands, 1);
+    const int64_t s = std::max(size, 0);
+    first = static_cast<int>(s * band / bands);
+    last = static_cast<int>(s * (band + 1) / bands);
+}
+
+int cBandWorkers::BandsForThisMachine(int most)
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(cores), 1, std::max(most, 1));
+}
+
+void cBandWorkers::RunErased(BodyFn fn, void* ctx)
+{
+    if (m_nBands == 1) {
+        fn(ctx, 0);
+        return;
+    }
+    m_pfnBody = fn;
+    m_pContext = ctx;
+    m_nPending.store(m_nBands - 1, std::memory_order_relaxed);
+    // Both in this order, and a worker's count of itself then its look at m_uRun in that
+    // order (all sequentially consistent): either it sees this run or it is woken.
+    m_uRun.fetch_add(1);
+    if (m_nSleeping.load() > 0) m_uRun.notify_all();
+    fn(ctx, 0);
+    // The workers' bands are short: wait for them spinning.
+    while (m_nPending.load(std::memory_order_acquire) != 0) TV_SPIN_PAUSE();
+}
+
+void cBandWorkers::Work(int band)
+{
+    // Runs count from 0, the count when the workers were made: a run started before this
+    // thread got going is not missed.
+    uint32_t seen = 0;
+    for (;;) {
+        // Spin a while for the next run, then sleep until it comes.
+        uint32_t now = m_uRun.load(std::memory_order_acquire);
+        if (now == seen) {
+            const uint64_t until = NowNs() + kSpinNs;
+            int polls = 0;
+            while ((now = m_uRun.load(std::memory_order_acquire)) == seen) {
+                TV_SPIN_PAUSE();
+                if (++polls % 64 == 0 && NowNs() > until) break;
+            }
+        }
+        if (now == seen) {
+            m_nSleeping.fetch_add(1);
+            // A run started between the last look and the count above is seen here.
+            while ((now = m_uRun.load(std::memory_order_acquire)) == seen) m_uRun.wait(seen);
+            m_nSleeping.fetch_sub(1);
+        }
+        seen = now;
+        if (m_bStop.load()) return;
+        m_pfnBody(m_pContext, band);
+        m_nPending.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
+} // namespace tv

@@ -1,0 +1,60 @@
+#pragma once
+// Persistent worker threads that share one piece of work cut into bands (the rows of a
+// frame, each band drawn on a thread of its own). Starting threads for every draw costs
+// more than the draw saves, so the threads are made once, with the object, and wait
+// between runs: a short while spinning (the draws of one frame follow each other within
+// microseconds), then asleep. The object owns them: its destructor stops and joins them.
+//
+// A run calls the body once for every band, the calling thread taking band 0 and each
+// worker one of the others, and returns once every band is done, so that everything a
+// band wrote is seen by the caller afterwards. One run at a time: Run is called from one
+// thread (the one that draws), never from inside a body.
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace tv {
+
+class cBandWorkers {
+public:
+    // bands below 1 count as 1: no worker thread, every run on the caller alone.
+    explicit cBandWorkers(int bands);
+    ~cBandWorkers();
+    cBandWorkers(const cBandWorkers&) = delete;
+    cBandWorkers& operator=(const cBandWorkers&) = delete;
+
+    int Bands() const { return m_nBands; }
+
+    // body(band) for band = 0 .. Bands() - 1, on as many threads.
+    template <class Body>
+    void Run(Body&& body)
+    {
+        using B = std::remove_reference_t<Body>;
+        RunErased([](void* ctx, int band) { (*static_cast<B*>(ctx))(band); }, &body);
+    }
+
+    // Band `band` of `bands` over [0, size): [first, last), the bands in order, their
+    // sizes apart by at most one.
+    static void Split(int size, int bands, int band, int& first, int& last);
+
+    // The bands as many as the machine runs threads at once, at most `most`; 1 on a
+    // machine of one core.
+    static int BandsForThisMachine(int most);
+
+private:
+    using BodyFn = void (*)(void* ctx, int band);
+    void RunErased(BodyFn fn, void* ctx);
+    void Work(int band);
+
+    int m_nBands = 1;
+    BodyFn m_pfnBody = nullptr;   // written before m_uRun moves on, read after it
+    void* m_pContext = nullptr;
+    std::atomic<uint32_t> m_uRun{0};        // counts runs; a worker starts band work when it moves
+    std::atomic<int> m_nPending{0};         // bands of the current run not done yet
+    std::atomic<int> m_nSleeping{0};        // workers waiting asleep on m_uRun
+    std::atomic<bool> m_bStop{false};
+    std::vector<std::thread> m_Threads;
+};
+
+} // namespace tv
