@@ -233,8 +233,8 @@ void cSliceMover::ColumnPiece(int y, int x0, int n, int shift) const
 void cSliceMover::Move(const DDSLICE* slices, int count, int bVertical) const
 {
     // What the frame's passes cost at least: the copy, and the rows drawn back.
-    gfx::NoteQuadSample(gfx::eQuadRows::Copy, kFrameW, kFrameH);
-    gfx::NoteQuadSample(gfx::eQuadRows::Copy, kFrameW, kFrameH);
+    gfx::NoteQuadSample(gfx::eQuadRows::Copy, 0, 0, kFrameW, kFrameH);
+    gfx::NoteQuadSample(gfx::eQuadRows::Copy, 0, 0, kFrameW, kFrameH);
     // Every row is written from its own row of the copy, or for columns from rows of the
     // whole copy: the rows go in bands, the columns' copy made whole before any is drawn.
     const bool bands = gfx::DrawInBands(int64_t{kFrameW} * kFrameH);

@@ -32,7 +32,7 @@ uint64_t NowNs()
 cBandWorkers::cBandWorkers(int bands) : m_nBands(std::max(bands, 1))
 {
     m_Threads.reserve(static_cast<size_t>(m_nBands - 1));
-    for (int band = 1; band < m_nBands; ++band) m_Threads.emplace_back([this, band] { Work(band); });
+    for (int i = 1; i < m_nBands; ++i) m_Threads.emplace_back([this] { Work(); });
 }
 
 cBandWorkers::~cBandWorkers()
@@ -65,17 +65,36 @@ void cBandWorkers::RunErased(BodyFn fn, void* ctx)
     }
     m_pfnBody = fn;
     m_pContext = ctx;
-    m_nPending.store(m_nBands - 1, std::memory_order_relaxed);
-    // Both in this order, and a worker's count of itself then its look at m_uRun in that
-    // order (all sequentially consistent): either it sees this run or it is woken.
-    m_uRun.fetch_add(1);
+    m_nDone.store(0, std::memory_order_relaxed);
+    const uint32_t run = m_uRun.load(std::memory_order_relaxed) + 1;
+    m_uClaims.store(static_cast<uint64_t>(run) << 32, std::memory_order_release);
+    // Then the run's number, and a worker's count of itself then its look at m_uRun in
+    // that order (all sequentially consistent): either it sees this run or it is woken.
+    m_uRun.store(run);
     if (m_nSleeping.load() > 0) m_uRun.notify_all();
-    fn(ctx, 0);
-    // The workers' bands are short: wait for them spinning.
-    while (m_nPending.load(std::memory_order_acquire) != 0) TV_SPIN_PAUSE();
+    while (DoNextBand(run)) {
+    }
+    // The bands still held by workers are short: wait for them spinning.
+    while (m_nDone.load(std::memory_order_acquire) != m_nBands) TV_SPIN_PAUSE();
 }
 
-void cBandWorkers::Work(int band)
+bool cBandWorkers::DoNextBand(uint32_t run)
+{
+    uint64_t claims = m_uClaims.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<uint32_t>(claims >> 32) != run) return false;
+        const int band = static_cast<int>(claims & 0xFFFFFFFFu);
+        if (band >= m_nBands) return false;
+        if (m_uClaims.compare_exchange_weak(claims, claims + 1, std::memory_order_acq_rel,
+                                            std::memory_order_acquire)) {
+            m_pfnBody(m_pContext, band);
+            m_nDone.fetch_add(1, std::memory_order_release);
+            return true;
+        }
+    }
+}
+
+void cBandWorkers::Work()
 {
     // Runs count from 0, the count when the workers were made: a run started before this
     // thread got going is not missed.
@@ -99,8 +118,8 @@ void cBandWorkers::Work(int band)
         }
         seen = now;
         if (m_bStop.load()) return;
-        m_pfnBody(m_pContext, band);
-        m_nPending.fetch_sub(1, std::memory_order_acq_rel);
+        while (DoNextBand(now)) {
+        }
     }
 }
 

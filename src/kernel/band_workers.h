@@ -5,10 +5,11 @@
 // between runs: a short while spinning (the draws of one frame follow each other within
 // microseconds), then asleep. The object owns them: its destructor stops and joins them.
 //
-// A run calls the body once for every band, the calling thread taking band 0 and each
-// worker one of the others, and returns once every band is done, so that everything a
-// band wrote is seen by the caller afterwards. One run at a time: Run is called from one
-// thread (the one that draws), never from inside a body.
+// A run calls the body once for every band and returns once every band is done, so that
+// everything a band wrote is seen by the caller afterwards. The caller and the workers
+// take the bands one by one as each comes free: a worker the system is slow to wake does
+// not hold the run up, the caller draws its band instead. One run at a time: Run is
+// called from one thread (the one that draws), never from inside a body.
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -18,7 +19,8 @@ namespace tv {
 
 class cBandWorkers {
 public:
-    // bands below 1 count as 1: no worker thread, every run on the caller alone.
+    // bands below 1 count as 1: no worker thread, every run on the caller alone; else
+    // bands - 1 workers.
     explicit cBandWorkers(int bands);
     ~cBandWorkers();
     cBandWorkers(const cBandWorkers&) = delete;
@@ -26,7 +28,7 @@ public:
 
     int Bands() const { return m_nBands; }
 
-    // body(band) for band = 0 .. Bands() - 1, on as many threads.
+    // body(band) for band = 0 .. Bands() - 1, on up to as many threads.
     template <class Body>
     void Run(Body&& body)
     {
@@ -45,13 +47,19 @@ public:
 private:
     using BodyFn = void (*)(void* ctx, int band);
     void RunErased(BodyFn fn, void* ctx);
-    void Work(int band);
+    void Work();
+    // Takes the next band of run `run` and draws it; false once none is left (or the run
+    // is over).
+    bool DoNextBand(uint32_t run);
 
     int m_nBands = 1;
-    BodyFn m_pfnBody = nullptr;   // written before m_uRun moves on, read after it
+    // Written before the run's claims open, read only by whoever holds a band of it (the
+    // run cannot end, so no next run can write them, while a band is held).
+    BodyFn m_pfnBody = nullptr;
     void* m_pContext = nullptr;
-    std::atomic<uint32_t> m_uRun{0};        // counts runs; a worker starts band work when it moves
-    std::atomic<int> m_nPending{0};         // bands of the current run not done yet
+    std::atomic<uint32_t> m_uRun{0};        // counts runs; workers wait for it to move
+    std::atomic<uint64_t> m_uClaims{0};     // the run's number (high half), its next band (low)
+    std::atomic<int> m_nDone{0};            // bands of the current run done
     std::atomic<int> m_nSleeping{0};        // workers waiting asleep on m_uRun
     std::atomic<bool> m_bStop{false};
     std::vector<std::thread> m_Threads;

@@ -1,5 +1,5 @@
-// The persistent band workers: every band of every run done once, on threads of its own,
-// its writes seen by the caller when the run returns (plain writes: a missing hand-over
+// The persistent band workers: every band of every run done once, by the caller or a
+// worker, its writes seen by the caller when the run returns (plain writes: a missing hand-over
 // is a data race under ThreadSanitizer), workers asleep woken by the next run, and the
 // object's end joining them.
 #include <gtest/gtest.h>
@@ -14,13 +14,14 @@
 namespace tv {
 namespace {
 
-TEST(BandWorkers, EveryBandOfEveryRunIsDoneOnceOnAThreadOfItsOwn)
+TEST(BandWorkers, EveryBandOfEveryRunIsDoneOnceOnTheCallerOrAWorker)
 {
     for (int bands : {1, 2, 3, 4, 7}) {
         cBandWorkers workers(bands);
         ASSERT_EQ(bands, workers.Bands());
         std::vector<int> done(static_cast<size_t>(bands), -1);
         std::vector<std::thread::id> ran(static_cast<size_t>(bands));
+        std::set<std::thread::id> threads;
         for (int run = 0; run < 2000; ++run) {
             workers.Run([&](int band) {
                 // Each band sees the caller's writes of before the run.
@@ -29,10 +30,10 @@ TEST(BandWorkers, EveryBandOfEveryRunIsDoneOnceOnAThreadOfItsOwn)
                 ran[static_cast<size_t>(band)] = std::this_thread::get_id();
             });
             for (int b = 0; b < bands; ++b) ASSERT_EQ(run, done[static_cast<size_t>(b)]) << bands << " bands, band " << b;
+            threads.insert(ran.begin(), ran.end());
         }
-        EXPECT_EQ(std::this_thread::get_id(), ran[0]) << "band 0 is the caller's";
-        const std::set<std::thread::id> threads(ran.begin(), ran.end());
-        EXPECT_EQ(static_cast<size_t>(bands), threads.size()) << bands << " bands";
+        EXPECT_LE(threads.size(), static_cast<size_t>(bands)) << "the caller and bands - 1 workers";
+        if (bands == 1) EXPECT_EQ(std::this_thread::get_id(), ran[0]);
     }
 }
 

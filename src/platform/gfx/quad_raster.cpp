@@ -149,9 +149,9 @@ cRasterScratch& Scratch()
 
 thread_local std::vector<cQuadSample>* t_pSampleLog = nullptr;
 
-void Note(eQuadRows rows, int w, int h)
+void Note(eQuadRows rows, int x, int y, int w, int h)
 {
-    if (t_pSampleLog) t_pSampleLog->push_back({w, h, rows});
+    if (t_pSampleLog) t_pSampleLog->push_back({x, y, w, h, rows});
 }
 
 // True when stage 0 hands the texel through unchanged for this vertex colour.
@@ -430,7 +430,7 @@ void DrawAxisRect(const cPixelRows& target, int x0, int y0, int x1, int y1, cAxi
             copy = tex->IsOpaque(cols.At(0), std::min(r0, r1), n, std::abs(r1 - r0) + 1);
             storedOpaque = copy && tex->Format() == ePixelFormat::A8R8G8B8;
         }
-        Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
+        Note(copy ? eQuadRows::Copy : eQuadRows::Blend, x0, y0, n, h);
         before(copy);
         if (!copy && n > 1 && cols.Run() && cols.Step() == -1 && rows.Run()) {
             // Mirrored, not stretched: blended straight from the texture, each row backwards.
@@ -454,7 +454,7 @@ void DrawAxisRect(const cPixelRows& target, int x0, int y0, int x1, int y1, cAxi
         const uint32_t texMask = (tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0) | alphaMask;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
-        Note(eQuadRows::Modulate, n, y1 - y0);
+        Note(eQuadRows::Modulate, x0, y0, n, y1 - y0);
         before(false);
         ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
                                  [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
@@ -466,7 +466,7 @@ void DrawAxisRect(const cPixelRows& target, int x0, int y0, int x1, int y1, cAxi
     if (fast && tex && passTexel && tex->Format() == ePixelFormat::A1R5G5B5 && target.Bpp() == 2) {
         const bool to565 = target.Format() == ePixelFormat::R5G6B5;
         const int n = x1 - x0;
-        Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
+        Note(blend ? eQuadRows::Blend : eQuadRows::Copy, x0, y0, n, y1 - y0);
         before(false);
         ForTexelBlocks<uint16_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row16,
                                  [&](uint16_t* dst, ptrdiff_t ds, const uint16_t* src, ptrdiff_t ss, int count) {
@@ -511,13 +511,13 @@ void DrawAxisRect(const cPixelRows& target, int x0, int y0, int x1, int y1, cAxi
             }
         }
         if (store) {
-            Note(eQuadRows::Fill, n, y1 - y0);
+            Note(eQuadRows::Fill, x0, y0, n, y1 - y0);
             before(true);
             for (int j = y0; j < y1; ++j) std::fill_n(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, n, value);
             return;
         }
         if (tex) {
-            Note(eQuadRows::Blend, n, y1 - y0);
+            Note(eQuadRows::Blend, x0, y0, n, y1 - y0);
             before(false);
             std::vector<uint32_t>& row = scratch.m_Row32;
             row.assign(static_cast<size_t>(n), value);
@@ -527,7 +527,7 @@ void DrawAxisRect(const cPixelRows& target, int x0, int y0, int x1, int y1, cAxi
         }
         // Untextured and partly transparent: the general path below.
     }
-    Note(eQuadRows::PerPixel, x1 - x0, y1 - y0);
+    Note(eQuadRows::PerPixel, x0, y0, x1 - x0, y1 - y0);
     before(false);
     const int* colTable = cols.Table();
     // Any stage with 32-bit texels onto a 32-bit target.
@@ -643,7 +643,7 @@ void DrawTriangle(const cPixelRows& target, cQuadVertex a, cQuadVertex b, cQuadV
     const int y0 = static_cast<int>(std::max<double>(target.Top(), std::ceil(minY)));
     const int y1 = static_cast<int>(std::min<double>(target.Bottom() - 1, std::floor(maxY)));
     if (x0 <= x1 && y0 <= y1) {
-        Note(eQuadRows::PerPixel, x1 - x0 + 1, y1 - y0 + 1);
+        Note(eQuadRows::PerPixel, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         if (watch) watch->BeforeDraw(x0, y0, x1 + 1, y1 + 1, false);
     }
     const bool tl0 = TopLeft(b, c), tl1 = TopLeft(c, a), tl2 = TopLeft(a, b);
@@ -794,7 +794,7 @@ bool cSpriteRun::DrawPlain(const cSpriteRect& r, cTargetWatch* watch)
     }
     // A mirrored copy gathers its rows first: left to the general path.
     if (copy && !forwards) return false;
-    Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
+    Note(copy ? eQuadRows::Copy : eQuadRows::Blend, x0, y0, n, h);
     if (watch) watch->BeforeDraw(x0, y0, x1, y1, copy);
     uint32_t* dst = reinterpret_cast<uint32_t*>(m_Target.Row(y0)) + x0;
     const uint32_t* src = reinterpret_cast<const uint32_t*>(tex.Row(sy)) + sx;
@@ -816,7 +816,7 @@ void cSpriteRun::Draw(const cSpriteRect& sprite, cTargetWatch* watch)
 
 void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }
 bool QuadSampleLogSet() { return t_pSampleLog != nullptr; }
-void NoteQuadSample(eQuadRows rows, int width, int height) { Note(rows, width, height); }
+void NoteQuadSample(eQuadRows rows, int x, int y, int width, int height) { Note(rows, x, y, width, height); }
 
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                             const cStageState& stage, bool alphaBlend)

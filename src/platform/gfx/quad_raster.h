@@ -144,11 +144,12 @@ private:
     int m_nTexW = 0, m_nTexH = 0, m_nTargetW = 0, m_nTargetTop = 0, m_nTargetBottom = 0;
 };
 
-// What one draw covered and which row loop drew it: the benchmark's floor replays a
-// frame's draws through the same loops with nothing else around them.
+// What one draw covered (the rectangle of its target) and which row loop drew it: the
+// benchmark's floor replays a frame's draws and copies through the same loops, in the
+// same places, with nothing else around them.
 enum class eQuadRows : uint8_t { Copy, Blend, Modulate, Fill, PerPixel };
 struct cQuadSample {
-    int m_nWidth = 0, m_nHeight = 0;
+    int m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
     eQuadRows m_eRows = eQuadRows::PerPixel;
 };
 // While a log is set, every quad drawn on this thread appends its sample to it, and the
@@ -156,6 +157,6 @@ struct cQuadSample {
 // presenter) theirs through NoteQuadSample.
 void SetQuadSampleLog(std::vector<cQuadSample>* log);
 bool QuadSampleLogSet();
-void NoteQuadSample(eQuadRows rows, int width, int height);
+void NoteQuadSample(eQuadRows rows, int x, int y, int width, int height);
 
 } // namespace tv::gfx

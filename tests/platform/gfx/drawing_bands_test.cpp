@@ -111,7 +111,8 @@ std::vector<std::vector<uint32_t>> Drawn(const sCase& c, int bands, uint32_t see
     for (int frame = 0; frame < 3; ++frame) {
         const std::vector<cSpriteRect> run = RandomRun(rng, 300);
         EXPECT_EQ(kGfxOk, dev->DrawSprites(run.data(), static_cast<int>(run.size())));
-        const cPixelBuffer& back = dev->BackBuffer()->Pixels();
+        // Read as the presenter's frame is: its pixels made whole, not taken for writing.
+        const cPixelBuffer& back = static_cast<const cRenderSurface*>(dev->BackBuffer())->Pixels();
         std::vector<uint32_t> bytes(static_cast<size_t>(back.Pitch()) * kH / 4 + 1);
         std::memcpy(bytes.data(), back.Row(0), static_cast<size_t>(back.Pitch()) * kH);
         shown.push_back(std::move(bytes));
