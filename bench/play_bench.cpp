@@ -19,9 +19,10 @@
 // paced at 60 fps by the program's frame limiter: the thread's CPU time and wake-ups a
 // frame.
 //
-//   tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N]
+//   tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N] [--band-pixels N]
 //     (default 600 measured frames per stage, 100 for the growing stages; the drawing
-//     in as many bands as the machine allows, at most four, or in N, 1 being one thread)
+//     in as many bands as the machine allows, at most four, or in N, 1 being one thread;
+//     a draw cut into bands from the program's least size on, or from N pixels)
 //
 // Each stage runs in a child process of its own, so each gets a fresh start-up.
 #include <sys/resource.h>
@@ -436,7 +437,8 @@ void PrintSlope(const std::vector<sCase>& cases, const char* prefix)
 
 int main(int argc, char** argv)
 {
-    int frames = 600, growthFrames = 100;
+    int frames = 600, growthFrames = 100, bands = 0;
+    long long bandPixels = -1;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
@@ -446,13 +448,16 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else if (std::strcmp(argv[i], "--bands") == 0 && i + 1 < argc) {
-            // The drawing's bands (1: one thread); made in each stage's child, never here.
-            gfx::SetDrawingBands(std::atoi(argv[++i]));
+            bands = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--band-pixels") == 0 && i + 1 < argc) {
+            bandPixels = std::atoll(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N]\n");
+            std::fprintf(stderr, "usage: tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N] [--band-pixels N]\n");
             return 2;
         }
     }
+    // The drawing's workers are made in each stage's child, never here.
+    gfx::SetDrawingBands(bands, bandPixels);
     frames = std::max(frames, 1);
     growthFrames = std::max(growthFrames, 1);
 
