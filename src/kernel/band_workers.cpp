@@ -15,10 +15,12 @@ namespace tv {
 
 namespace {
 
-// How long a worker looks for the next run before it sleeps: the sprite runs, the screen
-// effect and the conversion of one frame come well within it; the gap between paced
-// frames does not.
-constexpr uint64_t kSpinNs = 200000;
+// How long a worker looks for the next run before it sleeps: the big draws of one frame
+// follow each other well within it; the play step between frames, and the gap between
+// paced frames, do not. While it looks it gives way to any other thread that is ready
+// to run on its core, so that looking never holds up the thread that draws.
+constexpr uint64_t kSpinNs = 100000;
+constexpr int kPollsPerYield = 64;
 
 uint64_t NowNs()
 {
@@ -39,7 +41,8 @@ cBandWorkers::~cBandWorkers()
 {
     m_bStop.store(true);
     m_uRun.fetch_add(1);
-    m_uRun.notify_all();
+    m_uWakes.fetch_add(1);
+    m_uWakes.notify_all();
     for (std::thread& t : m_Threads) t.join();
 }
 
@@ -68,14 +71,20 @@ void cBandWorkers::RunErased(BodyFn fn, void* ctx)
     m_nDone.store(0, std::memory_order_relaxed);
     const uint32_t run = m_uRun.load(std::memory_order_relaxed) + 1;
     m_uClaims.store(static_cast<uint64_t>(run) << 32, std::memory_order_release);
-    // Then the run's number, and a worker's count of itself then its look at m_uRun in
-    // that order (all sequentially consistent): either it sees this run or it is woken.
+    // Then the run's number and a wake, and a worker's count of itself then its looks at
+    // the wakes and m_uRun in that order (all sequentially consistent): either it sees
+    // this run or it is woken.
     m_uRun.store(run);
-    if (m_nSleeping.load() > 0) m_uRun.notify_all();
+    m_uWakes.fetch_add(1);
+    if (m_nSleeping.load() > 0) m_uWakes.notify_all();
     while (DoNextBand(run)) {
     }
-    // The bands still held by workers are short: wait for them spinning.
-    while (m_nDone.load(std::memory_order_acquire) != m_nBands) TV_SPIN_PAUSE();
+    // The bands still held by workers are short: wait for them spinning, giving way now
+    // and then in case one of them waits for this core.
+    for (int polls = 1; m_nDone.load(std::memory_order_acquire) != m_nBands; ++polls) {
+        TV_SPIN_PAUSE();
+        if (polls % kPollsPerYield == 0) std::this_thread::yield();
+    }
 }
 
 bool cBandWorkers::DoNextBand(uint32_t run)
@@ -94,27 +103,39 @@ bool cBandWorkers::DoNextBand(uint32_t run)
     }
 }
 
+void cBandWorkers::Wake()
+{
+    if (m_nBands == 1) return;
+    m_uWakes.fetch_add(1);
+    if (m_nSleeping.load() > 0) m_uWakes.notify_all();
+}
+
 void cBandWorkers::Work()
 {
     // Runs count from 0, the count when the workers were made: a run started before this
     // thread got going is not missed.
     uint32_t seen = 0;
     for (;;) {
-        // Spin a while for the next run, then sleep until it comes.
+        // Spin a while for the next run, then sleep until it comes or a wake asks to
+        // look again.
         uint32_t now = m_uRun.load(std::memory_order_acquire);
-        if (now == seen) {
+        while (now == seen) {
             const uint64_t until = NowNs() + kSpinNs;
             int polls = 0;
             while ((now = m_uRun.load(std::memory_order_acquire)) == seen) {
                 TV_SPIN_PAUSE();
-                if (++polls % 64 == 0 && NowNs() > until) break;
+                if (++polls % kPollsPerYield != 0) continue;
+                if (NowNs() > until) break;
+                std::this_thread::yield();
             }
-        }
-        if (now == seen) {
+            if (now != seen) break;
             m_nSleeping.fetch_add(1);
-            // A run started between the last look and the count above is seen here.
-            while ((now = m_uRun.load(std::memory_order_acquire)) == seen) m_uRun.wait(seen);
+            // A run or wake begun between the last look and the count above is seen
+            // here: either the count is seen by it, or it is seen by these looks.
+            const uint32_t wakes = m_uWakes.load();
+            if ((now = m_uRun.load()) == seen) m_uWakes.wait(wakes);
             m_nSleeping.fetch_sub(1);
+            now = m_uRun.load(std::memory_order_acquire);
         }
         seen = now;
         if (m_bStop.load()) return;

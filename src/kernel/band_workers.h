@@ -36,6 +36,10 @@ public:
         RunErased([](void* ctx, int band) { (*static_cast<B*>(ctx))(band); }, &body);
     }
 
+    // A run is coming soon (the next frame's drawing): workers asleep start looking for
+    // it, so that they are awake when it comes. Costs nothing when they are.
+    void Wake();
+
     // Band `band` of `bands` over [0, size): [first, last), the bands in order, their
     // sizes apart by at most one.
     static void Split(int size, int bands, int band, int& first, int& last);
@@ -57,10 +61,11 @@ private:
     // run cannot end, so no next run can write them, while a band is held).
     BodyFn m_pfnBody = nullptr;
     void* m_pContext = nullptr;
-    std::atomic<uint32_t> m_uRun{0};        // counts runs; workers wait for it to move
+    std::atomic<uint32_t> m_uRun{0};        // counts runs; workers look for it to move
+    std::atomic<uint32_t> m_uWakes{0};      // counts runs and wakes; sleeping workers wait on it
     std::atomic<uint64_t> m_uClaims{0};     // the run's number (high half), its next band (low)
     std::atomic<int> m_nDone{0};            // bands of the current run done
-    std::atomic<int> m_nSleeping{0};        // workers waiting asleep on m_uRun
+    std::atomic<int> m_nSleeping{0};        // workers waiting asleep on m_uWakes
     std::atomic<bool> m_bStop{false};
     std::vector<std::thread> m_Threads;
 };

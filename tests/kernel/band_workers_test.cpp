@@ -41,12 +41,15 @@ TEST(BandWorkers, SleepingWorkersWakeForTheNextRunAndTheEndJoinsThem)
 {
     auto workers = std::make_unique<cBandWorkers>(4);
     std::vector<int> sum(4, 0);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         workers->Run([&](int band) { sum[static_cast<size_t>(band)] += band + 1; });
-        // Long past their spin: asleep when the next run comes.
+        // Long past their spin: asleep when the next run comes, or woken (looking for a
+        // run again) a little before it.
         ClockSleepMs(30);
+        if (round % 2) workers->Wake();
     }
-    EXPECT_EQ((std::vector<int>{3, 6, 9, 12}), sum);
+    workers->Wake();
+    EXPECT_EQ((std::vector<int>{4, 8, 12, 16}), sum);
     workers.reset();   // returns only once the workers have ended
 }
 

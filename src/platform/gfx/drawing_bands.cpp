@@ -39,6 +39,11 @@ bool DrawInBands(int64_t pixels)
            DrawingWorkers().Bands() > 1;
 }
 
+void ExpectDrawing()
+{
+    if (cBandWorkers* w = s_pCurrent.load(std::memory_order_acquire)) w->Wake();
+}
+
 void SetDrawingBands(int bands, int64_t minPixels)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);

@@ -19,6 +19,9 @@ inline constexpr int kMaxDrawingBands = 4;
 cBandWorkers& DrawingWorkers();
 // Whether a draw that covers about `pixels` pixels is cut into bands.
 bool DrawInBands(int64_t pixels);
+// The next frame's drawing is coming (its frame has been presented): the workers wake,
+// when they are made and have fallen asleep.
+void ExpectDrawing();
 // Tests and the benchmark, while nothing draws: the bands (0: as the machine allows;
 // 1: one thread) and the least pixels a draw cut into bands covers (negative: the
 // default).
