@@ -66,6 +66,12 @@ void cBandWorkers::RunErased(BodyFn fn, void* ctx)
         fn(ctx, 0);
         return;
     }
+    // A run while another thread's run is under way (or from inside a body) takes no
+    // workers: its caller does every band itself, in order.
+    if (m_bBusy.exchange(true, std::memory_order_acquire)) {
+        for (int band = 0; band < m_nBands; ++band) fn(ctx, band);
+        return;
+    }
     m_pfnBody = fn;
     m_pContext = ctx;
     m_nDone.store(0, std::memory_order_relaxed);
@@ -85,6 +91,7 @@ void cBandWorkers::RunErased(BodyFn fn, void* ctx)
         TV_SPIN_PAUSE();
         if (polls % kPollsPerYield == 0) std::this_thread::yield();
     }
+    m_bBusy.store(false, std::memory_order_release);
 }
 
 bool cBandWorkers::DoNextBand(uint32_t run)

@@ -8,8 +8,9 @@
 // A run calls the body once for every band and returns once every band is done, so that
 // everything a band wrote is seen by the caller afterwards. The caller and the workers
 // take the bands one by one as each comes free: a worker the system is slow to wake does
-// not hold the run up, the caller draws its band instead. One run at a time: Run is
-// called from one thread (the one that draws), never from inside a body.
+// not hold the run up, the caller draws its band instead. One run at a time takes the
+// workers: a run begun while another is under way (another thread's, or from inside a
+// body) does all its bands on its own caller.
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -67,6 +68,7 @@ private:
     std::atomic<int> m_nDone{0};            // bands of the current run done
     std::atomic<int> m_nSleeping{0};        // workers waiting asleep on m_uWakes
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bBusy{false};       // a run holds the workers
     std::vector<std::thread> m_Threads;
 };
 

@@ -53,6 +53,24 @@ TEST(BandWorkers, SleepingWorkersWakeForTheNextRunAndTheEndJoinsThem)
     workers.reset();   // returns only once the workers have ended
 }
 
+TEST(BandWorkers, RunsOfTwoThreadsAtOnceAndARunInsideABodyDoEveryBand)
+{
+    cBandWorkers workers(4);
+    std::vector<int> a(4, 0), b(4, 0), inner(4, 0);
+    std::thread other([&] {
+        for (int run = 0; run < 500; ++run) workers.Run([&](int band) { ++b[static_cast<size_t>(band)]; });
+    });
+    for (int run = 0; run < 500; ++run) workers.Run([&](int band) { ++a[static_cast<size_t>(band)]; });
+    other.join();
+    // A body's own run: its bands on that body's thread, one after another.
+    workers.Run([&](int band) {
+        if (band == 0) workers.Run([&](int i) { ++inner[static_cast<size_t>(i)]; });
+    });
+    EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), a);
+    EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), b);
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), inner);
+}
+
 TEST(BandWorkers, BandsSplitASizeInOrderWithoutGapsOrOverlaps)
 {
     struct sCase {
