@@ -9,9 +9,9 @@
 // characters; and a growing stage of two groups of N shots each that clash.
 //
 // Yardsticks, measured in the same run: memcpy of one 640 x 480 x 4 frame, and each
-// stage's own floor (three copies of the frame plus one frame's draws, same count,
-// sizes and row loops, straight through the row loops into a 640 x 480 buffer, with
-// nothing else around them). Besides the frame time it prints the heap allocations of
+// stage's own floor (one frame's draws and copies as the frame made them, same count,
+// places, sizes and row loops, straight through the row loops into a 640 x 480 buffer
+// in the bands the frame draws in, with nothing else around them). Besides the frame time it prints the heap allocations of
 // a steady frame (a counting allocator in this program), the start-up to the first
 // frame and the peak memory of each stage (and of the title, with the time until its
 // MIDI music's synthesizer has loaded), and the log-log slope of frame time from
@@ -19,8 +19,10 @@
 // paced at 60 fps by the program's frame limiter: the thread's CPU time and wake-ups a
 // frame.
 //
-//   tv_play_bench [--frames N] [--growth-frames N] [--only NAME]
-//     (default 600 measured frames per stage, 100 for the growing stages)
+//   tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N] [--band-pixels N]
+//     (default 600 measured frames per stage, 100 for the growing stages; the drawing
+//     in as many bands as the machine allows, at most four, or in N, 1 being one thread;
+//     a draw cut into bands from the program's least size on, or from N pixels)
 //
 // Each stage runs in a child process of its own, so each gets a fresh start-up.
 #include <sys/resource.h>
@@ -43,10 +45,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_stages/bench_stages.h"
 #include "demo/demo_game.h"
 #include "graphics/dd_core.h"
 #include "platform/audio/fluid_synth.h"
 #include "platform/audio/mixer.h"
+#include "platform/gfx/drawing_bands.h"
 #include "platform/gfx/pixel_rows.h"
 #include "platform/gfx/quad_raster.h"
 #include "hosts/headless/headless_presenter.h"
@@ -56,12 +60,6 @@
 #include "base/window_messages.h"
 #include "play/play_scene.h"
 #include "play/stage_world.h"
-#include "records/data_paths.h"
-#include "records/effect_defs.h"
-#include "records/flow.h"
-#include "records/record_lists.h"
-#include "records/record_stream.h"
-#include "records/stage_data.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
 #include "shell/main_window.h"
@@ -113,7 +111,6 @@ using namespace tv;
 
 constexpr int kWarmUpFrames = 240;     // the shots of the stress stage reach their number
 constexpr int kGrowthWarmUpFrames = 60;
-constexpr int kStressCharas = 500;
 constexpr int kFrameW = 640, kFrameH = 480;
 const char* const kTypicalStage = "data\\stg4\\stage1-1.stg4";
 
@@ -130,244 +127,6 @@ T Median(std::vector<T> v)
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
-}
-
-// ---- the written stages ----
-
-bool WriteBytes(const std::filesystem::path& root, std::string gamePath, const std::vector<uint8_t>& bytes)
-{
-    std::replace(gamePath.begin(), gamePath.end(), '\\', '/');
-    const std::filesystem::path p = root / gamePath;
-    std::error_code ec;
-    std::filesystem::create_directories(p.parent_path(), ec);
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-cFlowCommand Command(uint8_t kind, uint8_t type, std::vector<int32_t> params, uint16_t tenths)
-{
-    cFlowCommand c;
-    c.m_byKind = kind;
-    c.m_byType = type;
-    c.m_vParams = std::move(params);
-    c.m_wTime = tenths;
-    return c;
-}
-
-cFlowCommand Wait(uint16_t tenths) { return Command(0, 1, {}, tenths); }
-
-// `count` balls each half second, slow, living a second: about 2 x count in the air per
-// shooter.
-cFlowCommand Volley(uint8_t count)
-{
-    cFlowCommand c = Command(0, 11, {}, 0);
-    c.m_pShot.Make();
-    c.m_pShot->m_byCount = count;
-    c.m_pShot->m_wGraphic = 1;
-    c.m_pShot->m_wSpeed = 10;
-    c.m_pShot->m_byLifeLimit = 1;
-    c.m_pShot->m_wLife = 10;
-    c.m_pShot->m_nPower = 1;
-    return c;
-}
-
-cFlowCommand Walk(uint8_t direction, int16_t speed, uint16_t tenths)
-{
-    cFlowCommand c = Command(0, 2, {}, tenths);
-    c.m_pMove.Make();
-    c.m_pMove->m_byDirMode = 0;
-    c.m_pMove->m_byDirection = direction;
-    c.m_pMove->m_wSpeed = speed;
-    return c;
-}
-
-cFlow AlwaysFlow(std::vector<cFlowCommand> commands)
-{
-    cFlow f;
-    f.m_byTrigger = 0;
-    f.m_vCommands = std::move(commands);
-    return f;
-}
-
-cCharaDef Placed(int16_t cell, int x, int y)
-{
-    cCharaDef c;
-    c.SetDefaults();
-    c.m_byKind = 1;
-    c.m_wGraphicIndex = cell;
-    c.m_byGraphicKind = 1;
-    c.m_nMaxHp = 3;
-    c.m_nHeldItem = -1;
-    c.m_wX = static_cast<int16_t>(x);
-    c.m_wY = static_cast<int16_t>(y);
-    return c;
-}
-
-// A stage of w x 15 cells with ground in its two bottom rows and the hero (who cannot
-// be hurt) at its left end.
-cStageData GroundStage(const char* text, int w)
-{
-    cStageData s;
-    s.Reset();
-    s.m_strStageText = text;
-    s.m_nStageW = w;
-    s.m_nStageH = 15;
-    s.m_nBoundX = w * 32;
-    s.m_nBoundY = 15 * 32;
-    s.m_bShowStatus = 1;
-    cBlockDef ground;
-    ground.SetDefaults();
-    ground.m_wGraphicIndex = 1;
-    ground.m_byGraphicKind = 0;
-    ground.m_byHit = 1;
-    s.m_PaletteBlocks.resize(1);
-    s.m_PaletteBlocks.push_back(ground);
-    for (int x = 0; x < w; ++x) {
-        for (int y = 13; y < 15; ++y) {
-            cBlockDef b = ground;
-            b.m_wX = static_cast<int16_t>(x);
-            b.m_wY = static_cast<int16_t>(y);
-            s.m_Blocks.push_back(b);
-        }
-    }
-    cStageBackground sky;
-    sky.SetDefaults();
-    sky.m_strFile = "bmp\\back\\Sky.bmp";
-    s.m_Backgrounds.assign(1, sky);
-    return s;
-}
-
-cCharaDef Hero(int x, int y)
-{
-    cCharaDef hero = Placed(1, x, y);
-    hero.m_byKind = 0;
-    hero.m_byDirection = 1;
-    hero.m_nMaxHp = 10;
-    hero.m_byInvincible = 1;
-    return hero;
-}
-
-bool SaveStage(const std::filesystem::path& root, const std::string& stage, cStageData& s, std::string& error)
-{
-    cRecordWriter out;
-    s.Save(out);
-    if (WriteBytes(root, stage + "_000", out.Bytes())) return true;
-    error = "cannot write " + stage + " under " + root.string();
-    return false;
-}
-
-// One screen of ground under 500 flying shooters facing both ways; the hero starts a
-// looping wave over the whole screen at once.
-bool WriteStressStage(const std::filesystem::path& root, const std::string& stage, uint8_t ballsPerVolley,
-                      std::string& error)
-{
-    cStageData s = GroundStage("stress", 20);
-    cCharaDef hero = Hero(1, 11);
-    hero.m_vFlows.push_back(AlwaysFlow({Command(0, 31, {1, 0, 1}, 0), Wait(60000)}));
-    s.m_Charas.push_back(hero);
-    for (int i = 0; i < kStressCharas; ++i) {
-        cCharaDef c = Placed(4, i % 20, 1 + (i / 20) % 11);
-        c.m_byFlying = 1;
-        c.m_byDirection = static_cast<uint8_t>(i / 20 % 2);
-        c.m_vFlows.push_back(AlwaysFlow({Volley(ballsPerVolley), Wait(5)}));
-        s.m_Charas.push_back(c);
-    }
-    return SaveStage(root, stage, s, error);
-}
-
-// The wave of the stress stage: 0 to 16 dots and back each three seconds, 4 waves,
-// 8-dot strips.
-bool WriteScreenEffects(const std::filesystem::path& root, std::string& error)
-{
-    std::vector<cScrEffectDef> effects(2);
-    effects[1].m_strName = "wave";
-    effects[1].m_nKind = 6;
-    const int32_t params[kEffectParamCount] = {30, 0, 16, 4, 8};
-    std::copy(std::begin(params), std::end(params), effects[1].m_nParam);
-    cRecordWriter list;
-    SaveRecordList(list, effects);
-    if (WriteBytes(root, g_DataPaths[DATAPATH_SCR_EFFECT], list.Bytes())) return true;
-    error = "cannot write the screen effects under " + root.string();
-    return false;
-}
-
-// A walker pacing left and right about its cell, always active wherever the screen is.
-cCharaDef Walker(int x, int y, uint8_t group)
-{
-    cCharaDef c = Placed(2, x, y);
-    c.m_byGroup = group;
-    c.m_byActivateMode = 1;
-    // Active needs appeared once; appearing ignores both axes, so walkers off the
-    // screen run from the first frame.
-    c.m_byActiveRange = 3;
-    c.m_nMaxHp = 100;
-    c.m_vFlows.push_back(AlwaysFlow({Walk(0, 10, 10), Walk(1, 10, 10)}));
-    return c;
-}
-
-// Two teams of n walkers, two of each team on every cell of a floor n / 2 cells wide:
-// every walker touches those of the other team around it, and no one is hurt.
-bool WriteContactStage(const std::filesystem::path& root, const std::string& stage, int n, std::string& error)
-{
-    const int w = n / 2 + 4;
-    cStageData s = GroundStage("contact", w);
-    s.m_Charas.push_back(Hero(1, 11));
-    for (int i = 0; i < n; ++i) {
-        s.m_Charas.push_back(Walker(3 + i / 2, 12, 1));
-        s.m_Charas.push_back(Walker(3 + i / 2, 12, 2));
-    }
-    return SaveStage(root, stage, s, error);
-}
-
-// n walkers, two on every cell of a floor of n / 2 solid (flying) characters over the
-// ground.
-bool WriteSolidStage(const std::filesystem::path& root, const std::string& stage, int n, std::string& error)
-{
-    const int w = n / 2 + 4;
-    cStageData s = GroundStage("solid", w);
-    s.m_Charas.push_back(Hero(1, 11));
-    for (int i = 0; i < n / 2; ++i) {
-        cCharaDef floor = Placed(6, 3 + i, 11);
-        floor.m_byFlying = 1;
-        floor.m_byBlockChara = 1;
-        floor.m_byActivateMode = 1;
-        s.m_Charas.push_back(floor);
-    }
-    for (int i = 0; i < n; ++i) s.m_Charas.push_back(Walker(3 + i / 2, 10, 1));
-    return SaveStage(root, stage, s, error);
-}
-
-// Two groups of n / 4 flying shooters, one of each group over every cell of a floor
-// n / 4 cells wide, each keeping about four clashing shots in the air, so about n shots
-// of each group: the first group's fly along one row and the second's along the row
-// below, except that one in eight of the second group shoots along the first group's
-// row, where its shots and theirs take each other out. The shooters are active
-// wherever the screen is and cannot be hit; shots stay wherever they fly.
-bool WriteClashStage(const std::filesystem::path& root, const std::string& stage, int n, std::string& error)
-{
-    const int w = n / 4 + 4;
-    cStageData s = GroundStage("clash", w);
-    s.m_OutShotOwn.Set(0, 0, 0, 0, 0, 0, 0, 0);
-    s.m_OutShotOther.Set(0, 0, 0, 0, 0, 0, 0, 0);
-    s.m_Charas.push_back(Hero(1, 11));
-    for (int i = 0; i < n / 4; ++i) {
-        for (uint8_t group : {1, 2}) {
-            const int row = group == 1 || i % 8 == 0 ? 5 : 6;
-            cCharaDef c = Placed(4, 3 + i, row);
-            c.m_byGroup = group;
-            c.m_byFlying = 1;
-            c.m_byActiveRange = 3;
-            c.m_byInvincible = 2;
-            c.m_byDirection = static_cast<uint8_t>((i + group) % 2);
-            cFlowCommand volley = Volley(2);
-            volley.m_pShot->m_nPower = 0;
-            volley.m_pShot->m_byShotHit = 1;
-            c.m_vFlows.push_back(AlwaysFlow({volley, Wait(5)}));
-            s.m_Charas.push_back(c);
-        }
-    }
-    return SaveStage(root, stage, s, error);
 }
 
 // ---- one stage in a child process ----
@@ -422,40 +181,48 @@ uint64_t PeakResidentKb()
     return 0;
 }
 
-// The floor of a frame: three copies of the frame and the frame's draws through the
-// row loops that drew them (one rectangle call a blended or tinted sprite), from a 640 x 480 picture of partly transparent texels into
-// a 640 x 480 buffer. Median of repeated runs.
+// The floor of a frame: the frame's draws and copies as it made them (its sprites, fills,
+// screen effect's passes and conversion for the presenter), each where it was, through
+// the row loop that drew it (a blended or tinted sprite as one rectangle call), from a
+// 640 x 480 picture of partly transparent texels into a 640 x 480 buffer, cut into the
+// bands the frame's drawing workers draw in, with nothing else around them. Median of
+// repeated runs.
 uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws)
 {
     const size_t n = static_cast<size_t>(kFrameW) * kFrameH;
-    std::vector<uint32_t> back(n, 0xFF203040u), copy(n), shown(n), texels(n);
+    std::vector<uint32_t> back(n, 0xFF203040u), texels(n);
     for (size_t i = 0; i < n; ++i) texels[i] = static_cast<uint32_t>(i * 2654435761u) | ((i & 1) ? 0xFF000000u : 0);
+    cBandWorkers& workers = gfx::DrawingWorkers();
+    auto band = [&](int b) {
+        int top, bottom;
+        cBandWorkers::Split(kFrameH, workers.Bands(), b, top, bottom);
+        for (const gfx::cQuadSample& d : draws) {
+            const int x = std::clamp(d.m_nX, 0, kFrameW), w = std::min(d.m_nWidth, kFrameW - x);
+            const int y0 = std::max(d.m_nY, top), y1 = std::min(d.m_nY + d.m_nHeight, bottom);
+            if (w <= 0 || y0 >= y1) continue;
+            const size_t at = static_cast<size_t>(y0) * kFrameW + static_cast<size_t>(x);
+            uint32_t* dst = back.data() + at;
+            const uint32_t* src = texels.data() + at;
+            const int h = y1 - y0;
+            switch (d.m_eRows) {
+            case gfx::eQuadRows::Modulate:
+                gfx::ModulateRect32(dst, kFrameW, src, kFrameW, w, h, 0, 0xFF808080u, 0xFF000000u, true);
+                break;
+            case gfx::eQuadRows::Copy:
+                for (int y = 0; y < h; ++y) std::memcpy(dst + y * kFrameW, src + y * kFrameW, static_cast<size_t>(w) * 4);
+                break;
+            case gfx::eQuadRows::Fill:
+                for (int y = 0; y < h; ++y) std::fill_n(dst + y * kFrameW, w, 0xFF000000u);
+                break;
+            default: gfx::BlendRect32(dst, kFrameW, src, kFrameW, w, h, 0, 0xFF000000u); break;
+            }
+        }
+    };
     std::vector<uint64_t> times;
     for (int run = 0; run < 31; ++run) {
         const uint64_t t0 = NowNs();
-        std::memcpy(copy.data(), back.data(), n * 4);
-        for (const gfx::cQuadSample& d : draws) {
-            const int w = std::min(d.m_nWidth, kFrameW), h = std::min(d.m_nHeight, kFrameH);
-            // Blended and tinted sprites take one rectangle call each, as a batch needs.
-            if (d.m_eRows == gfx::eQuadRows::Modulate) {
-                gfx::ModulateRect32(back.data(), kFrameW, texels.data(), kFrameW, w, h, 0, 0xFF808080u, 0xFF000000u,
-                                    true);
-                continue;
-            }
-            if (d.m_eRows != gfx::eQuadRows::Copy && d.m_eRows != gfx::eQuadRows::Fill) {
-                gfx::BlendRect32(back.data(), kFrameW, texels.data(), kFrameW, w, h, 0, 0xFF000000u);
-                continue;
-            }
-            for (int y = 0; y < h; ++y) {
-                uint32_t* dst = back.data() + static_cast<size_t>(y) * kFrameW;
-                const uint32_t* src = texels.data() + static_cast<size_t>(y) * kFrameW;
-                if (d.m_eRows == gfx::eQuadRows::Copy) std::memcpy(dst, src, static_cast<size_t>(w) * 4);
-                else std::fill_n(dst, w, 0xFF000000u);
-            }
-        }
-        std::memcpy(copy.data(), back.data(), n * 4);
-        std::memcpy(shown.data(), copy.data(), n * 4);
-        asm volatile("" : : "r"(shown.data()), "r"(back.data()) : "memory");
+        workers.Run(band);
+        asm volatile("" : : "r"(back.data()) : "memory");
         times.push_back(NowNs() - t0);
     }
     return Median(times);
@@ -523,6 +290,10 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     if (stage.empty()) {   // the title: its start-up, and when its music can start
         SharedFluidSynth();
         out.uMusicReadyNs = NowNs() - tStart;
+        // Its music heard for a while (the instruments it selects read in), then its peak.
+        const uint64_t heardUntil = NowNs() + 2000000000u;
+        while (NowNs() < heardUntil)
+            if (!frame()) return out;
         out.uPeakKb = PeakResidentKb();
         out.bOk = 1;
         return out;
@@ -666,7 +437,8 @@ void PrintSlope(const std::vector<sCase>& cases, const char* prefix)
 
 int main(int argc, char** argv)
 {
-    int frames = 600, growthFrames = 100;
+    int frames = 600, growthFrames = 100, bands = 0;
+    long long bandPixels = -1;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
@@ -675,11 +447,17 @@ int main(int argc, char** argv)
             growthFrames = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--bands") == 0 && i + 1 < argc) {
+            bands = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--band-pixels") == 0 && i + 1 < argc) {
+            bandPixels = std::atoll(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: tv_play_bench [--frames N] [--growth-frames N] [--only NAME]\n");
+            std::fprintf(stderr, "usage: tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N] [--band-pixels N]\n");
             return 2;
         }
     }
+    // The drawing's workers are made in each stage's child, never here.
+    gfx::SetDrawingBands(bands, bandPixels);
     frames = std::max(frames, 1);
     growthFrames = std::max(growthFrames, 1);
 
@@ -698,8 +476,8 @@ int main(int argc, char** argv)
         cases.push_back(c);
     };
     add("typical", kTypicalStage);
-    add("stress-2000", "data\\stg4\\stress2k.stg4");
-    add("stress-8000", "data\\stg4\\stress8k.stg4");
+    add("stress-2000", bench::kStress2000Stage);
+    add("stress-8000", bench::kStress8000Stage);
     for (const char* kind : {"contact", "solid", "clash"}) {
         for (int n : {250, 500, 1000, 2000}) {
             sCase c;
@@ -711,13 +489,12 @@ int main(int argc, char** argv)
         }
     }
     add("title", "");   // after the stages: they are written by their place in the list
-    bool ok = tv::demo::WriteDemoGame(root, error) && WriteScreenEffects(root, error) &&
-              WriteStressStage(root, cases[1].strStage, 2, error) && WriteStressStage(root, cases[2].strStage, 8, error);
+    bool ok = tv::demo::WriteDemoGame(root, error) && bench::WriteStressStages(root, error);
     for (const sCase& c : cases) {
         if (!ok || !c.bGrowth) continue;
-        if (c.strName.rfind("contact", 0) == 0) ok = WriteContactStage(root, c.strStage, c.nN, error);
-        else if (c.strName.rfind("solid", 0) == 0) ok = WriteSolidStage(root, c.strStage, c.nN, error);
-        else ok = WriteClashStage(root, c.strStage, c.nN, error);
+        if (c.strName.rfind("contact", 0) == 0) ok = bench::WriteContactStage(root, c.strStage, c.nN, error);
+        else if (c.strName.rfind("solid", 0) == 0) ok = bench::WriteSolidStage(root, c.strStage, c.nN, error);
+        else ok = bench::WriteClashStage(root, c.strStage, c.nN, error);
     }
     if (!ok) {
         std::fprintf(stderr, "play_bench: %s\n", error.c_str());

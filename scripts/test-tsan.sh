@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The tests of the base, the kernel, the platform, the application shell and the sound
-# players (the SoundFont's loading worker) under ThreadSanitizer (build-tsan/), run once: a data race fails the run.
+# players (the SoundFont's loading worker) under ThreadSanitizer (build-tsan/), run once,
+# and the frames of play drawn in bands on the drawing workers (tests_demo's
+# BandedDrawing): a data race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-tsan -G Ninja -DTV_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
-cmake --build build-tsan -j "$(nproc)" --target tests_base tests_kernel tests_platform tests_shell tests_sound_input
+cmake --build build-tsan -j "$(nproc)" --target tests_base tests_kernel tests_platform tests_shell tests_sound_input tests_demo
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 for t in tests_base tests_kernel tests_platform tests_shell tests_sound_input; do
   echo "== $t under ThreadSanitizer"
   build-tsan/tests/$t --gtest_brief=1
 done
+echo "== tests_demo (BandedDrawing) under ThreadSanitizer"
+build-tsan/tests/tests_demo --gtest_brief=1 --gtest_filter='BandedDrawing.*'

@@ -8,6 +8,7 @@
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_surface.h"
+#include "platform/gfx/drawing_bands.h"
 #include "base/clock.h"
 #include "base/presenter.h"
 #include "kernel/log.h"
@@ -374,6 +375,8 @@ int DDFlip(int nFps)
     }
     DDEndScene();
     const int r = shown ? lpDevice->PresentFrom(shown) : lpDevice->Present();
+    // The next frame follows: its drawing finds the drawing workers awake.
+    gfx::ExpectDrawing();
     if (r == gfx::kGfxDeviceLost) {
         if (!g_bDDWindow && GetPresenter()) GetPresenter()->Minimize();
         return 0;

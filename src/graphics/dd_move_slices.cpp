@@ -16,7 +16,9 @@
 
 #include "graphics/dd_blt.h"
 #include "graphics/dd_surface.h"
+#include "platform/gfx/drawing_bands.h"
 #include "platform/gfx/pixel_format.h"
+#include "platform/gfx/quad_raster.h"
 #include "platform/gfx/pixel_rows.h"
 
 namespace tv {
@@ -230,31 +232,52 @@ void cSliceMover::ColumnPiece(int y, int x0, int n, int shift) const
 
 void cSliceMover::Move(const DDSLICE* slices, int count, int bVertical) const
 {
+    // What the frame's passes cost at least: the copy, and the rows drawn back.
+    gfx::NoteQuadSample(gfx::eQuadRows::Copy, 0, 0, kFrameW, kFrameH);
+    gfx::NoteQuadSample(gfx::eQuadRows::Copy, 0, 0, kFrameW, kFrameH);
+    // Every row is written from its own row of the copy, or for columns from rows of the
+    // whole copy: the rows go in bands, the columns' copy made whole before any is drawn.
+    const bool bands = gfx::DrawInBands(int64_t{kFrameW} * kFrameH);
+    auto inBands = [&](auto&& rows) {
+        if (!bands) return rows(0, kFrameH);
+        cBandWorkers& workers = gfx::DrawingWorkers();
+        workers.Run([&](int band) {
+            int y0, y1;
+            cBandWorkers::Split(kFrameH, workers.Bands(), band, y0, y1);
+            rows(y0, y1);
+        });
+    };
     if (!bVertical) {
         // Rows: each copied, then drawn back from its copy (or moved along itself where
         // the copy is its own values), one row at a time.
-        int next = 0;
-        for (int y = 0; y < kFrameH; ++y) {
-            const bool asItIs = ToWork(y);
-            while (next < count && slices[next].nStart + slices[next].nCount <= y) ++next;
-            if (next >= count || slices[next].nStart > y) Fill(Frame(0, y), kFrameW);
-            else if (asItIs) RowSliceInPlace(y, slices[next].nShift);
-            else RowSlice(y, slices[next].nShift);
-        }
+        inBands([&](int y0, int y1) {
+            int next = 0;
+            for (int y = y0; y < y1; ++y) {
+                const bool asItIs = ToWork(y);
+                while (next < count && slices[next].nStart + slices[next].nCount <= y) ++next;
+                if (next >= count || slices[next].nStart > y) Fill(Frame(0, y), kFrameW);
+                else if (asItIs) RowSliceInPlace(y, slices[next].nShift);
+                else RowSlice(y, slices[next].nShift);
+            }
+        });
         return;
     }
     // Columns read other rows: the whole copy first, then each row from it.
-    for (int y = 0; y < kFrameH; ++y) ToWork(y);
-    for (int y = 0; y < kFrameH; ++y) {
-        int x = 0;
-        for (int i = 0; i < count; ++i) {
-            const DDSLICE& c = slices[i];
-            Fill(Frame(x, y), c.nStart - x);
-            ColumnPiece(y, c.nStart, c.nCount, c.nShift);
-            x = c.nStart + c.nCount;
+    inBands([&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) ToWork(y);
+    });
+    inBands([&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            int x = 0;
+            for (int i = 0; i < count; ++i) {
+                const DDSLICE& c = slices[i];
+                Fill(Frame(x, y), c.nStart - x);
+                ColumnPiece(y, c.nStart, c.nCount, c.nShift);
+                x = c.nStart + c.nCount;
+            }
+            Fill(Frame(x, y), kFrameW - x);
         }
-        Fill(Frame(x, y), kFrameW - x);
-    }
+    });
 }
 
 } // namespace

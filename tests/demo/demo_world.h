@@ -46,6 +46,7 @@ protected:
         cScreenWorld::SetUp();
         std::string error;
         ASSERT_TRUE(demo::WriteDemoGame(m_Dir.Path(), error)) << error;
+        ASSERT_TRUE(WriteMoreData(error)) << error;
         InvalidatePathCache();
         ASSERT_TRUE(g_Database.Load());
         BuildDerivedTables();
@@ -73,6 +74,9 @@ protected:
         g_CommonPalette = cCommonPalette();
         cScreenWorld::TearDown();
     }
+
+    // What a fixture writes into the demo's folder beside the demo game, before it is read.
+    virtual bool WriteMoreData(std::string& /*error*/) { return true; }
 
     // Runs body on a game thread; this thread serves the window-thread requests until
     // it ends.

@@ -14,6 +14,7 @@
 #include "graphics/dd_fixture.h"
 #include "graphics/dd_helpers.h"
 #include "graphics/dd_move_slices.h"
+#include "platform/gfx/drawing_bands.h"
 
 namespace tv::test {
 namespace {
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        gfx::SetDrawingBands(0);
         if (lpDTCon) DDUseVirBackBuffer(0);
         DDReleaseSurface(&m_Work);
         cDDFixture::TearDown();
@@ -105,13 +107,17 @@ TEST_P(MoveSlicesTest, OnePassEqualsCopyFillAndSliceBlits)
         {"stripes columns", true, -500, 0, 7, 0, 1},
         {"stripes columns shifted little", true, 3, 0, 100, 0, 1},
     };
-    // Rows of opaque pixels are moved along themselves: the edge rows among them.
+    // Rows of opaque pixels are moved along themselves: the edge rows among them. The
+    // drawing on one thread, and in bands (the blits and the pass alike).
+    for (int bands : {1, 4})
     for (bool opaqueRows : {false, true}) {
+        gfx::SetDrawingBands(bands, 0);
         Scramble(&g_sdBackBuffer, 1, opaqueRows);
         Scramble(&m_Work, 2);
         const std::vector<uint8_t> frame0 = Bytes(&g_sdBackBuffer), work0 = Bytes(&m_Work);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.pName) + (opaqueRows ? ", opaque rows" : ""));
+            SCOPED_TRACE(std::string(c.pName) + (opaqueRows ? ", opaque rows" : "") + ", " + std::to_string(bands) +
+                         " bands");
             const int size = c.bVertical ? 640 : 480;
             Put(&g_sdBackBuffer, frame0);
             Put(&m_Work, work0);

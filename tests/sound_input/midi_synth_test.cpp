@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "platform/audio/fluid_synth.h"
 #include "platform/audio/mixer.h"
 #include "sound_input/midi_stream_player.h"
+#include "sound_input/midi_stream_source.h"
 #include "sound_input/music_libraries.h"
 #include "smf_test_util.h"
 #include "support/logged_fixture.h"
@@ -121,6 +123,47 @@ TEST_F(MidiSynthTest, APieceThatReplacesAnotherLeavesNoneOfItsNotesSounding)
     FreeGgsLibrary();
     PullMix(*mixer, 441);
     SetMixer(nullptr);
+}
+
+// A piece of several instruments, the drums and a change of programme halfway, heard
+// through the mixer with the SoundFont's samples read as the channels select their
+// instruments and with the whole SoundFont read at the load: the same sound. Not the
+// same bits: the synthesizer rounds a few figures of a sample read later otherwise, and
+// a handful of output samples (14 of 132,300 here) come out one step of the 16-bit
+// output apart.
+TEST_F(MidiSynthTest, SamplesReadAsNeededSoundAsTheWholeSoundFontDoes)
+{
+    Bytes piece = Smf(0, 96, {Cat({{0x00, 0xC0, 0, 0x00, 0xC1, 24, 0x00, 0xC2, 40, 0x00, 0xB0, 7, 110},
+                                   {0x00, 0x90, 60, 100, 0x00, 0x91, 64, 90, 0x00, 0x92, 67, 80, 0x00, 0x99, 36, 120},
+                                   Vlq(48), {0x89, 36, 0, 0x00, 0x99, 38, 110},
+                                   Vlq(48), {0x80, 60, 0, 0x00, 0xC0, 73, 0x00, 0x90, 72, 100, 0x00, 0x89, 38, 0},
+                                   Vlq(96), {0x80, 72, 0, 0x00, 0x81, 64, 0, 0x00, 0x82, 67, 0}, Vlq(96), kEnd0})});
+    auto image = std::make_shared<const std::vector<uint8_t>>(piece.begin(), piece.end());
+    auto heard = [&](eSampleLoading loading) {
+        std::unique_ptr<cFluidSynth> synth = cFluidSynth::Create(FindSoundFont(), loading);
+        EXPECT_NE(nullptr, synth);
+        if (!synth) return std::vector<int16_t>();
+        std::unique_ptr<cMixer> mixer = MakeMixer();
+        auto source = std::make_shared<cMidiStreamSource>(image, synth.get());
+        mixer->AddSource(source);
+        source->Play();
+        std::vector<int16_t> out = PullMix(*mixer, 44100 * 3 / 2);
+        source->Retire();
+        PullMix(*mixer, 441);
+        return out;
+    };
+    const std::vector<int16_t> asNeeded = heard(eSampleLoading::AsNeeded);
+    const std::vector<int16_t> whole = heard(eSampleLoading::Whole);
+    ASSERT_EQ(whole.size(), asNeeded.size());
+    EXPECT_GT(PeakOf(whole), 3000);
+    int most = 0;
+    size_t apart = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const int d = std::abs(whole[i] - asNeeded[i]);
+        most = std::max(most, d);
+        apart += d != 0;
+    }
+    EXPECT_LE(most, 1) << apart << " of " << whole.size() << " samples differ";
 }
 
 } // namespace

@@ -137,7 +137,7 @@ std::string FindSoundFont()
     return {};
 }
 
-std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont)
+std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont, eSampleLoading loading)
 {
     if (soundFont.empty()) {
         WriteErrorLog("MIDI: no SoundFont found");
@@ -149,6 +149,7 @@ std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont)
     fluid_settings_setnum(synth->m_pSettings, "synth.sample-rate", kMixRate);
     fluid_settings_setint(synth->m_pSettings, "synth.cpu-cores", 1);
     fluid_settings_setnum(synth->m_pSettings, "synth.gain", kSynthGain);
+    fluid_settings_setint(synth->m_pSettings, "synth.dynamic-sample-loading", loading == eSampleLoading::AsNeeded);
     synth->m_pSynth = new_fluid_synth(synth->m_pSettings);
     if (!synth->m_pSynth) {
         WriteErrorLog("MIDI: the synthesizer cannot be created");

@@ -42,6 +42,14 @@ public:
     virtual void Render(float* stereo, int frames, float gain) = 0;
 };
 
+// How the SoundFont's samples come into memory. A General MIDI SoundFont is large (the
+// usual one about 150 MB) and a piece plays a few of its instruments: by default a
+// preset's samples are read when a channel selects it (on the thread that sends the
+// programme change: the audio thread) and let go when no channel uses it any more, so
+// only those of the instruments in use stay loaded. The sound is the same within one
+// step of the 16-bit output. Whole reads every sample at the load.
+enum class eSampleLoading : uint8_t { AsNeeded, Whole };
+
 class cFluidSynth final : public cMidiOut {
 public:
     ~cFluidSynth() override;
@@ -49,7 +57,8 @@ public:
     cFluidSynth& operator=(const cFluidSynth&) = delete;
 
     // Null (and one diagnostic line) when no SoundFont is found or it cannot be loaded.
-    static std::unique_ptr<cFluidSynth> Create(const std::string& soundFont);
+    static std::unique_ptr<cFluidSynth> Create(const std::string& soundFont,
+                                               eSampleLoading loading = eSampleLoading::AsNeeded);
 
     void ShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
     void SysEx(const uint8_t* data, size_t length) override;

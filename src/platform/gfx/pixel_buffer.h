@@ -59,6 +59,10 @@ public:
     // every frame is looked at once; a rectangle past a row's run answers false.
     bool IsOpaque(int x, int y, int w, int h) const;
 
+    // Counts the opaque runs now, when they may have changed, so that IsOpaque only reads
+    // until the pixels change again: before threads ask it at once.
+    void CountOpaqueRuns() const;
+
 private:
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_vWords.data()); }
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_vWords.data()); }
@@ -72,6 +76,44 @@ private:
     int m_nPitch = 0;
     int m_nBytesPerPixel = 0;
     ePixelFormat m_eFormat = ePixelFormat::Unknown;
+};
+
+// The rows [Top(), Bottom()) of a pixel buffer that a draw writes, taken for writing once
+// (which counts as the one change of the buffer's pixels): a draw split among threads
+// gives each its band of rows, and none of them touches the buffer's own record.
+class cPixelRows {
+public:
+    explicit cPixelRows(cPixelBuffer& pixels)
+        : m_pBits(pixels.Bits()), m_nWidth(pixels.Width()), m_nHeight(pixels.Height()), m_nPitch(pixels.Pitch()),
+          m_nBpp(pixels.Bpp()), m_eFormat(pixels.Format()), m_nTop(0), m_nBottom(pixels.Height())
+    {
+    }
+    // The rows [top, bottom) of these (clipped to them).
+    cPixelRows Band(int top, int bottom) const
+    {
+        cPixelRows band = *this;
+        band.m_nTop = top > m_nTop ? top : m_nTop;
+        band.m_nBottom = bottom < m_nBottom ? bottom : m_nBottom;
+        if (band.m_nBottom < band.m_nTop) band.m_nBottom = band.m_nTop;
+        return band;
+    }
+
+    uint8_t* Row(int y) const { return m_pBits + static_cast<size_t>(y) * m_nPitch; }
+    // The whole buffer's size: coordinates are the buffer's.
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    int Pitch() const { return m_nPitch; }
+    int Bpp() const { return m_nBpp; }
+    ePixelFormat Format() const { return m_eFormat; }
+    bool Empty() const { return m_pBits == nullptr || m_nWidth == 0 || m_nHeight == 0; }
+    int Top() const { return m_nTop; }
+    int Bottom() const { return m_nBottom; }
+
+private:
+    uint8_t* m_pBits;
+    int m_nWidth, m_nHeight, m_nPitch, m_nBpp;
+    ePixelFormat m_eFormat;
+    int m_nTop, m_nBottom;
 };
 
 } // namespace tv::gfx

@@ -112,7 +112,7 @@ inline uint32_t SampleTexel(const cPixelBuffer& tex, int x, int y)
 // Writes one stage result into the target, blended or not.
 class cTargetWriter {
 public:
-    cTargetWriter(cPixelBuffer& target, bool blend)
+    cTargetWriter(const cPixelRows& target, bool blend)
         : m_Target(target), m_eFormat(target.Format()), m_nBpp(target.Bpp()), m_bBlend(blend) {}
 
     void Put(int x, int y, uint32_t argb)
@@ -127,7 +127,7 @@ public:
     }
 
 private:
-    cPixelBuffer& m_Target;
+    const cPixelRows& m_Target;
     ePixelFormat m_eFormat;
     int m_nBpp;
     bool m_bBlend;
@@ -149,9 +149,9 @@ cRasterScratch& Scratch()
 
 thread_local std::vector<cQuadSample>* t_pSampleLog = nullptr;
 
-void Note(eQuadRows rows, int w, int h)
+void Note(eQuadRows rows, int x, int y, int w, int h)
 {
-    if (t_pSampleLog) t_pSampleLog->push_back({w, h, rows});
+    if (t_pSampleLog) t_pSampleLog->push_back({x, y, w, h, rows});
 }
 
 // True when stage 0 hands the texel through unchanged for this vertex colour.
@@ -364,7 +364,7 @@ inline void CopyRows32(uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff
 // not); otherwise rows gathered into the scratch (reversed for a sprite mirrored
 // horizontally) in blocks small enough to stay in the first-level cache.
 template <class T, class Draw>
-void ForTexelBlocks(cPixelBuffer& target, int x0, int y0, int y1, const cPixelBuffer& tex, cAxisTexels& cols,
+void ForTexelBlocks(const cPixelRows& target, int x0, int y0, int y1, const cPixelBuffer& tex, cAxisTexels& cols,
                     cAxisTexels& rows, int n, std::vector<T>& scratch, Draw draw)
 {
     constexpr int kSize = static_cast<int>(sizeof(T));
@@ -403,7 +403,7 @@ void ForTexelBlocks(cPixelBuffer& target, int x0, int y0, int y1, const cPixelBu
 
 // The covered pixels [x0, x1) x [y0, y1) (not empty) of an axis-aligned quad of one
 // vertex colour, with the texel indices of its columns and rows.
-void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTexels& cols, cAxisTexels& rows,
+void DrawAxisRect(const cPixelRows& target, int x0, int y0, int x1, int y1, cAxisTexels& cols, cAxisTexels& rows,
                   uint32_t diffuse, const cPixelBuffer* tex, const cStageState& stage, bool blend, bool fast,
                   bool texelsSettled, cTargetWatch* watch)
 {
@@ -430,7 +430,7 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
             copy = tex->IsOpaque(cols.At(0), std::min(r0, r1), n, std::abs(r1 - r0) + 1);
             storedOpaque = copy && tex->Format() == ePixelFormat::A8R8G8B8;
         }
-        Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
+        Note(copy ? eQuadRows::Copy : eQuadRows::Blend, x0, y0, n, h);
         before(copy);
         if (!copy && n > 1 && cols.Run() && cols.Step() == -1 && rows.Run()) {
             // Mirrored, not stretched: blended straight from the texture, each row backwards.
@@ -454,7 +454,7 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
         const uint32_t texMask = (tex->Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0) | alphaMask;
         const uint32_t dstMask = target.Format() == ePixelFormat::X8R8G8B8 ? 0xFF000000u : 0;
         const int n = x1 - x0;
-        Note(eQuadRows::Modulate, n, y1 - y0);
+        Note(eQuadRows::Modulate, x0, y0, n, y1 - y0);
         before(false);
         ForTexelBlocks<uint32_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row32,
                                  [&](uint32_t* dst, ptrdiff_t ds, const uint32_t* src, ptrdiff_t ss, int count) {
@@ -466,7 +466,7 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
     if (fast && tex && passTexel && tex->Format() == ePixelFormat::A1R5G5B5 && target.Bpp() == 2) {
         const bool to565 = target.Format() == ePixelFormat::R5G6B5;
         const int n = x1 - x0;
-        Note(blend ? eQuadRows::Blend : eQuadRows::Copy, n, y1 - y0);
+        Note(blend ? eQuadRows::Blend : eQuadRows::Copy, x0, y0, n, y1 - y0);
         before(false);
         ForTexelBlocks<uint16_t>(target, x0, y0, y1, *tex, cols, rows, n, scratch.m_Row16,
                                  [&](uint16_t* dst, ptrdiff_t ds, const uint16_t* src, ptrdiff_t ss, int count) {
@@ -511,13 +511,13 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
             }
         }
         if (store) {
-            Note(eQuadRows::Fill, n, y1 - y0);
+            Note(eQuadRows::Fill, x0, y0, n, y1 - y0);
             before(true);
             for (int j = y0; j < y1; ++j) std::fill_n(reinterpret_cast<uint32_t*>(target.Row(j)) + x0, n, value);
             return;
         }
         if (tex) {
-            Note(eQuadRows::Blend, n, y1 - y0);
+            Note(eQuadRows::Blend, x0, y0, n, y1 - y0);
             before(false);
             std::vector<uint32_t>& row = scratch.m_Row32;
             row.assign(static_cast<size_t>(n), value);
@@ -527,7 +527,7 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
         }
         // Untextured and partly transparent: the general path below.
     }
-    Note(eQuadRows::PerPixel, x1 - x0, y1 - y0);
+    Note(eQuadRows::PerPixel, x0, y0, x1 - x0, y1 - y0);
     before(false);
     const int* colTable = cols.Table();
     // Any stage with 32-bit texels onto a 32-bit target.
@@ -560,12 +560,15 @@ void DrawAxisRect(cPixelBuffer& target, int x0, int y0, int x1, int y1, cAxisTex
     }
 }
 
-void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
+void DrawAxisAligned(const cPixelRows& target, const cQuadVertex* v, const cPixelBuffer* tex, const cStageState& stage,
                      bool blend, bool fast, bool texelsSettled, cTargetWatch* watch)
 {
     int x0, x1, y0, y1;
     CoveredRange(v[0].m_fX, v[2].m_fX, target.Width(), x0, x1);
     CoveredRange(v[0].m_fY, v[1].m_fY, target.Height(), y0, y1);
+    // The texels of a row depend on that row alone: the rows outside the band are left out.
+    y0 = std::max(y0, target.Top());
+    y1 = std::min(y1, target.Bottom());
     if (x0 >= x1 || y0 >= y1) return;
     cRasterScratch& scratch = Scratch();
     cAxisTexels cols(scratch.m_Cols), rows(scratch.m_Rows);
@@ -581,9 +584,10 @@ void DrawAxisAligned(cPixelBuffer& target, const cQuadVertex* v, const cPixelBuf
 // the sprite's quad: its edges at - 0.5 and at + size - 0.5 are exact in single precision
 // below 2^22, and its texel coordinates src / texSize land within a small fraction of a
 // texel of src for any side below 2^16, where a pixel centre reads half a texel in.
-// False when the sprite is not such a one; first >= last when nothing is covered.
-inline bool SpriteAxis(int at, int size, int src, int srcSize, int texSize, int limit, int& first, int& last, int& start,
-                int& step)
+// Only [lo, limit) is drawn. False when the sprite is not such a one; first >= last when
+// nothing is covered.
+inline bool SpriteAxis(int at, int size, int src, int srcSize, int texSize, int lo, int limit, int& first, int& last,
+                       int& start, int& step)
 {
     constexpr int64_t kEdge = int64_t{1} << 22;
     const int64_t end = int64_t{at} + size;
@@ -597,7 +601,7 @@ inline bool SpriteAxis(int at, int size, int src, int srcSize, int texSize, int 
     } else {
         return false;
     }
-    first = std::max(at, 0);
+    first = std::max(at, lo);
     last = static_cast<int>(std::min<int64_t>(end, limit));
     start = step > 0 ? src + (first - at) : src - (first - at) - 1;
     return true;
@@ -626,7 +630,7 @@ inline uint32_t LerpColor(uint32_t c0, uint32_t c1, uint32_t c2, double l0, doub
     return out;
 }
 
-void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVertex c, const cPixelBuffer* tex,
+void DrawTriangle(const cPixelRows& target, cQuadVertex a, cQuadVertex b, cQuadVertex c, const cPixelBuffer* tex,
                   const cStageState& stage, bool blend, cTargetWatch* watch)
 {
     double area = Edge(a, b, c.m_fX, c.m_fY);
@@ -636,10 +640,10 @@ void DrawTriangle(cPixelBuffer& target, cQuadVertex a, cQuadVertex b, cQuadVerte
     const double minY = std::min({a.m_fY, b.m_fY, c.m_fY}), maxY = std::max({a.m_fY, b.m_fY, c.m_fY});
     const int x0 = static_cast<int>(std::max(0.0, std::ceil(minX)));
     const int x1 = static_cast<int>(std::min<double>(target.Width() - 1, std::floor(maxX)));
-    const int y0 = static_cast<int>(std::max(0.0, std::ceil(minY)));
-    const int y1 = static_cast<int>(std::min<double>(target.Height() - 1, std::floor(maxY)));
+    const int y0 = static_cast<int>(std::max<double>(target.Top(), std::ceil(minY)));
+    const int y1 = static_cast<int>(std::min<double>(target.Bottom() - 1, std::floor(maxY)));
     if (x0 <= x1 && y0 <= y1) {
-        Note(eQuadRows::PerPixel, x1 - x0 + 1, y1 - y0 + 1);
+        Note(eQuadRows::PerPixel, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         if (watch) watch->BeforeDraw(x0, y0, x1 + 1, y1 + 1, false);
     }
     const bool tl0 = TopLeft(b, c), tl1 = TopLeft(c, a), tl2 = TopLeft(a, b);
@@ -673,7 +677,7 @@ uint32_t CombineStage(const cStageState& stage, uint32_t texel, uint32_t diffuse
 
 namespace {
 
-void Rasterize(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
+void Rasterize(const cPixelRows& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                const cStageState& stage, bool alphaBlend, bool fast, bool texelsSettled, cTargetWatch* watch)
 {
     if (target.Empty() || target.Format() == ePixelFormat::P8) return;
@@ -694,7 +698,8 @@ void Rasterize(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixel
 void RasterizeQuad(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                    const cStageState& stage, bool alphaBlend, bool texelsSettled, cTargetWatch* watch)
 {
-    Rasterize(target, vertices, texture, stage, alphaBlend, true, texelsSettled, watch);
+    if (target.Empty()) return;
+    Rasterize(cPixelRows(target), vertices, texture, stage, alphaBlend, true, texelsSettled, watch);
 }
 
 void SpriteQuad(const cSpriteRect& r, cQuadVertex out[4])
@@ -714,11 +719,20 @@ void SpriteQuad(const cSpriteRect& r, cQuadVertex out[4])
 void RasterizeSprite(cPixelBuffer& target, const cSpriteRect& r, const cPixelBuffer* texture,
                      const cStageState& stage, bool alphaBlend, bool texelsSettled, cTargetWatch* watch)
 {
+    if (target.Empty()) return;
+    RasterizeSprite(cPixelRows(target), r, texture, stage, alphaBlend, texelsSettled, watch);
+}
+
+void RasterizeSprite(const cPixelRows& target, const cSpriteRect& r, const cPixelBuffer* texture,
+                     const cStageState& stage, bool alphaBlend, bool texelsSettled, cTargetWatch* watch)
+{
     int x0, x1, y0, y1, sx, sy, stepX, stepY;
     if (texture && !texture->Empty() && !target.Empty() && target.Format() != ePixelFormat::P8 &&
         texture->Width() == r.m_nTexWidth && texture->Height() == r.m_nTexHeight &&
-        SpriteAxis(r.m_nX, r.m_nWidth, r.m_nSrcX, r.m_nSrcWidth, r.m_nTexWidth, target.Width(), x0, x1, sx, stepX) &&
-        SpriteAxis(r.m_nY, r.m_nHeight, r.m_nSrcY, r.m_nSrcHeight, r.m_nTexHeight, target.Height(), y0, y1, sy, stepY)) {
+        SpriteAxis(r.m_nX, r.m_nWidth, r.m_nSrcX, r.m_nSrcWidth, r.m_nTexWidth, 0, target.Width(), x0, x1, sx,
+                   stepX) &&
+        SpriteAxis(r.m_nY, r.m_nHeight, r.m_nSrcY, r.m_nSrcHeight, r.m_nTexHeight, target.Top(), target.Bottom(), y0,
+                   y1, sy, stepY)) {
         if (x0 >= x1 || y0 >= y1) return;
         cRasterScratch& scratch = Scratch();
         cAxisTexels cols(scratch.m_Cols), rows(scratch.m_Rows);
@@ -735,6 +749,12 @@ void RasterizeSprite(cPixelBuffer& target, const cSpriteRect& r, const cPixelBuf
 
 cSpriteRun::cSpriteRun(cPixelBuffer& target, const cPixelBuffer* texture, const cStageState& stage, bool alphaBlend,
                        bool texelsSettled)
+    : cSpriteRun(cPixelRows(target), texture, stage, alphaBlend, texelsSettled)
+{
+}
+
+cSpriteRun::cSpriteRun(const cPixelRows& target, const cPixelBuffer* texture, const cStageState& stage,
+                       bool alphaBlend, bool texelsSettled)
     : m_Target(target), m_pTexture(texture), m_Stage(stage), m_bBlend(alphaBlend), m_bSettled(texelsSettled)
 {
     m_bPlain = texture && !texture->Empty() && !target.Empty() && target.Format() != ePixelFormat::P8 &&
@@ -746,7 +766,8 @@ cSpriteRun::cSpriteRun(cPixelBuffer& target, const cPixelBuffer* texture, const 
     m_nTexW = texture->Width();
     m_nTexH = texture->Height();
     m_nTargetW = target.Width();
-    m_nTargetH = target.Height();
+    m_nTargetTop = target.Top();
+    m_nTargetBottom = target.Bottom();
 }
 
 // The sprite as RasterizeSprite's whole-number path and the first row loops of
@@ -756,8 +777,9 @@ bool cSpriteRun::DrawPlain(const cSpriteRect& r, cTargetWatch* watch)
 {
     int x0, x1, y0, y1, sx, sy, stepX, stepY;
     if (r.m_dwDiffuse != 0xFFFFFFFFu || r.m_nTexWidth != m_nTexW || r.m_nTexHeight != m_nTexH ||
-        !SpriteAxis(r.m_nX, r.m_nWidth, r.m_nSrcX, r.m_nSrcWidth, m_nTexW, m_nTargetW, x0, x1, sx, stepX) ||
-        !SpriteAxis(r.m_nY, r.m_nHeight, r.m_nSrcY, r.m_nSrcHeight, m_nTexH, m_nTargetH, y0, y1, sy, stepY))
+        !SpriteAxis(r.m_nX, r.m_nWidth, r.m_nSrcX, r.m_nSrcWidth, m_nTexW, 0, m_nTargetW, x0, x1, sx, stepX) ||
+        !SpriteAxis(r.m_nY, r.m_nHeight, r.m_nSrcY, r.m_nSrcHeight, m_nTexH, m_nTargetTop, m_nTargetBottom, y0, y1, sy,
+                    stepY))
         return false;
     if (x0 >= x1 || y0 >= y1) return true;
     const int n = x1 - x0, h = y1 - y0;
@@ -772,7 +794,7 @@ bool cSpriteRun::DrawPlain(const cSpriteRect& r, cTargetWatch* watch)
     }
     // A mirrored copy gathers its rows first: left to the general path.
     if (copy && !forwards) return false;
-    Note(copy ? eQuadRows::Copy : eQuadRows::Blend, n, h);
+    Note(copy ? eQuadRows::Copy : eQuadRows::Blend, x0, y0, n, h);
     if (watch) watch->BeforeDraw(x0, y0, x1, y1, copy);
     uint32_t* dst = reinterpret_cast<uint32_t*>(m_Target.Row(y0)) + x0;
     const uint32_t* src = reinterpret_cast<const uint32_t*>(tex.Row(sy)) + sx;
@@ -793,11 +815,14 @@ void cSpriteRun::Draw(const cSpriteRect& sprite, cTargetWatch* watch)
 }
 
 void SetQuadSampleLog(std::vector<cQuadSample>* log) { t_pSampleLog = log; }
+bool QuadSampleLogSet() { return t_pSampleLog != nullptr; }
+void NoteQuadSample(eQuadRows rows, int x, int y, int width, int height) { Note(rows, x, y, width, height); }
 
 void RasterizeQuadReference(cPixelBuffer& target, const cQuadVertex vertices[4], const cPixelBuffer* texture,
                             const cStageState& stage, bool alphaBlend)
 {
-    Rasterize(target, vertices, texture, stage, alphaBlend, false, false, nullptr);
+    if (target.Empty()) return;
+    Rasterize(cPixelRows(target), vertices, texture, stage, alphaBlend, false, false, nullptr);
 }
 
 } // namespace tv::gfx

@@ -110,40 +110,53 @@ void SpriteQuad(const cSpriteRect& sprite, cQuadVertex out[4]);
 void RasterizeSprite(cPixelBuffer& target, const cSpriteRect& sprite, const cPixelBuffer* texture,
                      const cStageState& stage, bool alphaBlend, bool texelsSettled = true,
                      cTargetWatch* watch = nullptr);
+// The same draw written only into the target's rows [Top(), Bottom()): what the whole draw
+// gives there, bit for bit.
+void RasterizeSprite(const cPixelRows& target, const cSpriteRect& sprite, const cPixelBuffer* texture,
+                     const cStageState& stage, bool alphaBlend, bool texelsSettled = true,
+                     cTargetWatch* watch = nullptr);
 
 // Sprites of one texture, stage and blend drawn into one target one after another, each
 // exactly as RasterizeSprite draws it: what they share (formats, masks, whether the stage
 // hands the texel through) is worked out once, and the commonest sprite (unscaled,
 // upright or mirrored, inside its texture, its texel handed through onto 32 bits) is drawn
 // straight from its whole numbers. The target, texture and stage must not change while
-// the run is drawn, and the target must not be the texture.
+// the run is drawn, and the target must not be the texture. Given rows of the target, the
+// run writes only those, each as the whole run writes it.
 class cSpriteRun {
 public:
     cSpriteRun(cPixelBuffer& target, const cPixelBuffer* texture, const cStageState& stage, bool alphaBlend,
+               bool texelsSettled);
+    cSpriteRun(const cPixelRows& target, const cPixelBuffer* texture, const cStageState& stage, bool alphaBlend,
                bool texelsSettled);
     void Draw(const cSpriteRect& sprite, cTargetWatch* watch);
 
 private:
     bool DrawPlain(const cSpriteRect& sprite, cTargetWatch* watch);
 
-    cPixelBuffer& m_Target;
+    cPixelRows m_Target;
     const cPixelBuffer* m_pTexture;
     const cStageState& m_Stage;
     bool m_bBlend, m_bSettled;
     bool m_bPlain = false;          // 32-bit texels onto 32 bits, the texel handed through at diffuse white
     bool m_bStoredOpaque = false;   // the texture stores alpha: an opaque rectangle is copied as it is
     uint32_t m_uTexMask = 0, m_uDstMask = 0;
-    int m_nTexW = 0, m_nTexH = 0, m_nTargetW = 0, m_nTargetH = 0;
+    int m_nTexW = 0, m_nTexH = 0, m_nTargetW = 0, m_nTargetTop = 0, m_nTargetBottom = 0;
 };
 
-// What one draw covered and which row loop drew it: the benchmark's floor replays a
-// frame's draws through the same loops with nothing else around them.
+// What one draw covered (the rectangle of its target) and which row loop drew it: the
+// benchmark's floor replays a frame's draws and copies through the same loops, in the
+// same places, with nothing else around them.
 enum class eQuadRows : uint8_t { Copy, Blend, Modulate, Fill, PerPixel };
 struct cQuadSample {
-    int m_nWidth = 0, m_nHeight = 0;
+    int m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
     eQuadRows m_eRows = eQuadRows::PerPixel;
 };
-// While a log is set, every quad drawn on this thread appends its sample to it.
+// While a log is set, every quad drawn on this thread appends its sample to it, and the
+// frame's other passes over its rows (a screen effect's copies, the conversion for the
+// presenter) theirs through NoteQuadSample.
 void SetQuadSampleLog(std::vector<cQuadSample>* log);
+bool QuadSampleLogSet();
+void NoteQuadSample(eQuadRows rows, int x, int y, int width, int height);
 
 } // namespace tv::gfx

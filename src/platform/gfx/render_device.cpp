@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/presenter.h"
+#include "platform/gfx/drawing_bands.h"
 
 namespace tv::gfx {
 
@@ -242,21 +243,88 @@ bool cRenderDevice::BackCovered(int y0, int x1, int y1) const
     return true;
 }
 
+void cRenderDevice::SettleBackRows(const cPixelRows& rows, int y0, int y1)
+{
+    const int w = rows.Width();
+    for (int y = y0; y < y1; ++y) {
+        const int c = m_vBackCover[static_cast<size_t>(y)];
+        if (c >= w) continue;
+        std::memcpy(rows.Row(y) + static_cast<size_t>(c) * 4, m_pHandedFrame + static_cast<size_t>(y) * w + c,
+                    static_cast<size_t>(w - c) * 4);
+    }
+}
+
 void cRenderDevice::SettleBackBuffer()
 {
     if (m_eBack != eBackState::HandedOver) return;
-    cPixelBuffer& px = m_BackBuffer.m_Pixels;
-    const int w = px.Width(), h = px.Height();
     // What the presenter holds was every pixel opaque: so is the back buffer again.
-    for (int y = 0; y < h; ++y) {
-        const int c = m_vBackCover[static_cast<size_t>(y)];
-        if (c >= w) continue;
-        std::memcpy(px.Row(y) + static_cast<size_t>(c) * 4, m_pHandedFrame + static_cast<size_t>(y) * w + c,
-                    static_cast<size_t>(w - c) * 4);
-    }
+    SettleBackRows(cPixelRows(m_BackBuffer.m_Pixels), 0, m_BackBuffer.Height());
     m_eBack = eBackState::Opaque;
     m_pHandedFrame = nullptr;
     m_pHandedTo = nullptr;
+}
+
+cRenderDevice::cBandBackWatch::cBandBackWatch(cRenderDevice& device, const cPixelRows& rows, int top, int bottom)
+    : m_Device(device), m_Rows(rows), m_nTop(top), m_nBottom(bottom),
+      m_bHanded(device.m_eBack == eBackState::HandedOver)
+{
+}
+
+void cRenderDevice::cBandBackWatch::BeforeDraw(int x0, int y0, int x1, int y1, bool opaque)
+{
+    // As cBackWatch, over the band's rows only (the draws are clipped to them): their
+    // cover, and their pixels made whole when a draw would store past it or read what it
+    // does not cover.
+    if (m_bSettled) return;
+    cRenderDevice& d = m_Device;
+    const int w = d.m_BackBuffer.Width();
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w);
+    y0 = std::max(y0, m_nTop);
+    y1 = std::min(y1, m_nBottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    bool settle = false;
+    for (int y = y0; y < y1; ++y) {
+        int& c = d.m_vBackCover[static_cast<size_t>(y)];
+        if (!opaque) {
+            settle = settle || c < x1;
+            continue;
+        }
+        if (x1 <= c) continue;
+        if (x0 > c) {
+            settle = true;
+            continue;
+        }
+        c = x1;
+    }
+    if (settle && m_bHanded) {
+        d.SettleBackRows(m_Rows, m_nTop, m_nBottom);
+        m_bSettled = true;
+    }
+}
+
+void cRenderDevice::BandsWatched(const cPixelRows& rows, const std::vector<cBandBackWatch>& watches)
+{
+    bool settled = false;
+    for (const cBandBackWatch& b : watches) settled = settled || b.Settled();
+    if (settled) {
+        // One band needed the frame's pixels back: the rest get theirs too, as one
+        // thread would have given them all at that draw.
+        for (const cBandBackWatch& b : watches)
+            if (!b.Settled()) SettleBackRows(rows, b.Top(), b.Bottom());
+        m_eBack = eBackState::Opaque;
+        m_pHandedFrame = nullptr;
+        m_pHandedTo = nullptr;
+        return;
+    }
+    const int w = m_BackBuffer.Width(), h = m_BackBuffer.Height();
+    m_nBackFullRows = 0;
+    for (int y = 0; y < h; ++y) m_nBackFullRows += m_vBackCover[static_cast<size_t>(y)] >= w;
+    if (m_nBackFullRows == h) {
+        m_eBack = eBackState::Opaque;
+        m_pHandedFrame = nullptr;
+        m_pHandedTo = nullptr;
+    }
 }
 
 void cRenderDevice::BackBufferTouched(bool raw)
@@ -419,11 +487,14 @@ GfxResult cRenderDevice::Clear(const cGfxRect* rects, int count, uint32_t argb)
     const bool watched = m_pTarget == &m_BackBuffer && m_bBackTracked && m_eBack != eBackState::Opaque;
     if (!rects || count == 0) {
         if (watched) BackStored(0, 0, px.Width(), px.Height());
+        NoteQuadSample(eQuadRows::Fill, 0, 0, px.Width(), px.Height());
         px.Fill(0, 0, px.Width(), px.Height(), value);
         return kGfxOk;
     }
     for (int i = 0; i < count; ++i) {
         const cGfxRect& r = rects[i];
+        if (r.m_nRight > r.m_nLeft && r.m_nBottom > r.m_nTop)
+            NoteQuadSample(eQuadRows::Fill, r.m_nLeft, r.m_nTop, r.Width(), r.Height());
         if (watched && r.m_nRight > r.m_nLeft && r.m_nBottom > r.m_nTop)
             BackStored(r.m_nLeft, r.m_nTop, r.m_nRight, r.m_nBottom);
         px.Fill(r.m_nLeft, r.m_nTop, r.Width(), r.Height(), value);
@@ -514,17 +585,46 @@ GfxResult cRenderDevice::DrawSprites(const cSpriteRect* sprites, int count)
         for (int k = 0; k < count; ++k) DrawResolved(sprites[k]);
         return kGfxOk;
     }
-    // Otherwise the texture, its lock and the stage stay as they are for the whole run;
-    // who hears of the back buffer's pixels is asked again for each sprite, as a draw
-    // may change it.
+    // Otherwise the texture, its lock and the stage stay as they are for the whole run.
     bool settled;
     cTargetWatch* watch;
     const cPixelBuffer* texture = DrawnTexture(settled, watch);
-    cSpriteRun run(m_pTarget->m_Pixels, texture, m_Stage, m_Fixed.m_bAlphaBlend, settled);
-    for (int k = 0; k < count; ++k) {
-        if (k > 0) DrawnTexture(settled, watch);
-        run.Draw(sprites[k], watch);
+    const cPixelRows target(m_pTarget->m_Pixels);
+    const bool blend = m_Fixed.m_bAlphaBlend;
+    int64_t pixels = 0;
+    for (int k = 0; k < count; ++k) pixels += static_cast<int64_t>(sprites[k].m_nWidth) * sprites[k].m_nHeight;
+    if (!DrawInBands(pixels)) {
+        // Who hears of the back buffer's pixels is asked again for each sprite, as a draw
+        // may change it.
+        cSpriteRun run(target, texture, m_Stage, blend, settled);
+        for (int k = 0; k < count; ++k) {
+            if (k > 0) DrawnTexture(settled, watch);
+            run.Draw(sprites[k], watch);
+        }
+        return kGfxOk;
     }
+    // Each band draws the whole run clipped to its rows, every sprite in order; the back
+    // buffer's rows, when it is watched, by a watch of each band's own.
+    if (texture) texture->CountOpaqueRuns();
+    cBandWorkers& workers = DrawingWorkers();
+    const int bands = workers.Bands();
+    std::vector<cBandBackWatch>& watches = m_vBandWatches;
+    watches.clear();
+    if (watch) {
+        for (int band = 0; band < bands; ++band) {
+            int y0, y1;
+            cBandWorkers::Split(target.Height(), bands, band, y0, y1);
+            watches.emplace_back(*this, target, y0, y1);
+        }
+    }
+    workers.Run([&](int band) {
+        int y0, y1;
+        cBandWorkers::Split(target.Height(), bands, band, y0, y1);
+        cSpriteRun part(target.Band(y0, y1), texture, m_Stage, blend, settled);
+        cTargetWatch* bandWatch = watch ? &watches[static_cast<size_t>(band)] : nullptr;
+        for (int k = 0; k < count; ++k) part.Draw(sprites[k], bandWatch);
+    });
+    if (watch) BandsWatched(target, watches);
     return kGfxOk;
 }
 
@@ -569,18 +669,30 @@ void ConvertToArgb(const cPixelBuffer& pixels, const uint32_t* palette, std::vec
     const int w = pixels.Width(), h = pixels.Height(), bpp = pixels.Bpp();
     const ePixelFormat f = pixels.Format();
     out.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = pixels.Row(y);
-        uint32_t* dst = out.data() + static_cast<size_t>(y) * w;
-        if (f == ePixelFormat::X8R8G8B8 || f == ePixelFormat::A8R8G8B8) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(row);
-            for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
-        } else if (f == ePixelFormat::P8) {
-            for (int x = 0; x < w; ++x) dst[x] = palette ? (palette[row[x]] | 0xFF000000u) : UnpackToArgb(f, row[x]);
-        } else {
-            for (int x = 0; x < w; ++x) dst[x] = UnpackToArgb(f, LoadPixel(row + static_cast<size_t>(x) * bpp, bpp)) | 0xFF000000u;
+    uint32_t* const frame = out.data();
+    auto convert = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = pixels.Row(y);
+            uint32_t* dst = frame + static_cast<size_t>(y) * w;
+            if (f == ePixelFormat::X8R8G8B8 || f == ePixelFormat::A8R8G8B8) {
+                const uint32_t* src = reinterpret_cast<const uint32_t*>(row);
+                for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
+            } else if (f == ePixelFormat::P8) {
+                for (int x = 0; x < w; ++x) dst[x] = palette ? (palette[row[x]] | 0xFF000000u) : UnpackToArgb(f, row[x]);
+            } else {
+                for (int x = 0; x < w; ++x)
+                    dst[x] = UnpackToArgb(f, LoadPixel(row + static_cast<size_t>(x) * bpp, bpp)) | 0xFF000000u;
+            }
         }
-    }
+    };
+    NoteQuadSample(eQuadRows::Copy, 0, 0, w, h);
+    if (!DrawInBands(static_cast<int64_t>(w) * h)) return convert(0, h);
+    cBandWorkers& workers = DrawingWorkers();
+    workers.Run([&](int band) {
+        int y0, y1;
+        cBandWorkers::Split(h, workers.Bands(), band, y0, y1);
+        convert(y0, y1);
+    });
 }
 
 } // namespace tv::gfx

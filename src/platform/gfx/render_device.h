@@ -257,6 +257,23 @@ private:
         cRenderDevice& m_Device;
     };
 
+    // The watch of one band's rows of the back buffer while a run is drawn in bands.
+    class cBandBackWatch final : public cTargetWatch {
+    public:
+        cBandBackWatch(cRenderDevice& device, const cPixelRows& rows, int top, int bottom);
+        void BeforeDraw(int x0, int y0, int x1, int y1, bool opaque) override;
+        bool Settled() const { return m_bSettled; }
+        int Top() const { return m_nTop; }
+        int Bottom() const { return m_nBottom; }
+
+    private:
+        cRenderDevice& m_Device;
+        cPixelRows m_Rows;         // the back buffer's
+        int m_nTop, m_nBottom;
+        bool m_bHanded;            // the frame was handed over when the run began
+        bool m_bSettled = false;   // the band's rows are whole again
+    };
+
     cRenderDevice();
     bool AllocateBackBuffer();
     bool PresentBackBuffer(cPresenter& presenter);
@@ -266,6 +283,10 @@ private:
     // Whether rows [y0, y1) are covered up to x1.
     bool BackCovered(int y0, int x1, int y1) const;
     void SettleBackBuffer();
+    // The rows' pixels past their cover copied back from the frame handed over.
+    void SettleBackRows(const cPixelRows& rows, int y0, int y1);
+    // After a run drawn in bands: the back buffer's state from what its bands' watches saw.
+    void BandsWatched(const cPixelRows& rows, const std::vector<cBandBackWatch>& watches);
     void BackBufferTouched(bool raw);
     static void LetGoOfFramesHeldBy(cPresenter* presenter);
     cFaultPlan& FaultsFor(ePool pool);
@@ -304,6 +325,7 @@ private:
     cPresenter* m_pHandedTo = nullptr;
     int m_nHandedPresents = 0;
     cBackWatch m_BackWatch{*this};
+    std::vector<cBandBackWatch> m_vBandWatches;
     cFaultPlan m_DefaultPoolFaults, m_ManagedPoolFaults, m_SystemPoolFaults, m_VertexBufferFaults;
 };
 
