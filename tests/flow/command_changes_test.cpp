@@ -72,15 +72,7 @@ protected:
 
     static void Place(cTestWorld& t, int nKind, int bx, int by, std::vector<cFlow> flows, bool bSolid = false)
     {
-        cCharaDef c = cTestWorld::CharaDef();
-        c.m_byKind = static_cast<uint8_t>(nKind);
-        c.m_byGroup = static_cast<uint8_t>(nKind);
-        c.m_wX = static_cast<int16_t>(bx);
-        c.m_wY = static_cast<int16_t>(by);
-        c.m_nHeldItem = -1;
-        c.m_byBlockChara = bSolid ? 1 : 0;
-        c.m_vFlows = std::move(flows);
-        t.Stage().m_Charas.push_back(c);
+        t.PlaceCharaDef(nKind, nKind, bx, by, std::move(flows)).m_byBlockChara = bSolid ? 1 : 0;
     }
 
     // Enough solids standing at blocks 13-19 that the pass looks them up by column

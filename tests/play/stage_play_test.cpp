@@ -41,15 +41,7 @@ protected:
     // with the flows given.
     cCharaDef& Placement(int nKind, int nGroup, int bx, int by, std::vector<cFlow> flows)
     {
-        cCharaDef c = cTestWorld::CharaDef();
-        c.m_byKind = static_cast<uint8_t>(nKind);
-        c.m_byGroup = static_cast<uint8_t>(nGroup);
-        c.m_wX = static_cast<int16_t>(bx);
-        c.m_wY = static_cast<int16_t>(by);
-        c.m_nHeldItem = -1;
-        c.m_vFlows = std::move(flows);
-        m_T.Stage().m_Charas.push_back(c);
-        return m_T.Stage().m_Charas.back();
+        return m_T.PlaceCharaDef(nKind, nGroup, bx, by, std::move(flows));
     }
     // The hero, in group 0.
     cCharaDef& PlaceHero(int bx, int by, std::vector<cFlow> flows = {})

@@ -203,6 +203,19 @@ cCharaDef cTestWorld::CharaDef()
     return d;
 }
 
+cCharaDef& cTestWorld::PlaceCharaDef(int nKind, int nGroup, int bx, int by, std::vector<cFlow> flows)
+{
+    cCharaDef c = CharaDef();
+    c.m_byKind = static_cast<uint8_t>(nKind);
+    c.m_byGroup = static_cast<uint8_t>(nGroup);
+    c.m_wX = static_cast<int16_t>(bx);
+    c.m_wY = static_cast<int16_t>(by);
+    c.m_nHeldItem = -1;
+    c.m_vFlows = std::move(flows);
+    Stage().m_Charas.push_back(std::move(c));
+    return Stage().m_Charas.back();
+}
+
 namespace {
 
 void PlaceOn(cStageWorld& w, cCharaBase& c, int bx, int by)

@@ -105,6 +105,9 @@ public:
     // ---- objects ----
     // A plain walking character definition: 10 HP, graphic 1, group 1.
     static cCharaDef CharaDef();
+    // The same, placed in the stage's list as kind nKind (0 the hero, 1 a character)
+    // of group nGroup at block (bx, by), with the flows given; the stage's copy.
+    cCharaDef& PlaceCharaDef(int nKind, int nGroup, int bx, int by, std::vector<cFlow> flows);
     // The hero / a placed character standing on block (bx, by) of the stage proper,
     // reset for the stage, with its flows built through the world's flow port, in
     // its group list (the hero at its head).
