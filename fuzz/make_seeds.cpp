@@ -454,6 +454,12 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         }
         Put("stage_play", "messages", seed(9, stageWith({}, {FlowOf(commands)}, {})));
     }
+    // Timed waits of the game, one after the other, the hero walking between them.
+    {
+        cFlowCommand wait = Command(0, 18, 1);   // 6 frames
+        cFlowCommand walk = Command(0, 2, 1);
+        Put("stage_play", "game-waits", seed(9, stageWith({}, {FlowOf({wait, walk, wait, walk, wait})}, {})));
+    }
     // A flow gated by each kind of condition, with each comparison and operand source.
     {
         std::vector<cFlow> flows;
@@ -655,6 +661,35 @@ void PlaySeeds()
     SetGameRoot(fs::current_path().string());
 }
 
+// Stage run: stage-play seeds in the whole program, closed at chosen frames (two bytes
+// before the stage-play layout: the frame less one, the way of closing in bits 14-15).
+// Every way of closing at each of the ten frames around the start of a message wait
+// and of a timed wait (the first frame the pause thread draws: 39 and 12 of the run),
+// and the demo's first stage closed while it plays, from the editor too.
+void RunSeeds()
+{
+    auto play = [](const std::string& name) {
+        std::ifstream in(g_Root / "stage_play" / name, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& name, int frame, int way, Bytes rest) {
+        const uint16_t word = static_cast<uint16_t>((frame - 1) | (way << 14));
+        rest.insert(rest.begin(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
+        Put("stage_run", name, rest);
+    };
+    const std::pair<const char*, int> waits[] = {{"messages", 39}, {"game-waits", 12}};
+    for (const auto& [name, start] : waits) {
+        const Bytes stage = play(name);
+        for (int frame = start - 5; frame < start + 5; ++frame)
+            put(std::string(name) + "-close-" + std::to_string(frame), frame, frame % 4, stage);
+    }
+    Bytes demo = play("demo-1");
+    put("demo-1-escape", 120, 3, demo);
+    put("demo-1-limit", 200, 0, demo);
+    demo[0] |= 0x10;   // from the editor
+    put("demo-1-editor-close-button", 90, 1, demo);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -672,6 +707,7 @@ int main(int argc, char** argv)
     MediaSeeds();
     TextSeeds();
     PlaySeeds();
+    RunSeeds();
     fs::current_path(g_Root);
     fs::remove_all(work);
     return 0;

@@ -8,7 +8,7 @@
 // Input: two bytes (little-endian): bits 0-8 the presented frame (1-512) at which the
 // close comes, bits 14-15 how: 0 the frame limit (--frames), 1 the window's close
 // button, 2 a termination signal, 3 the Escape key. Then the stage-play layout
-// (stage_mutator.h): the choices byte (0x01: started for test play, --from-editor),
+// (stage_mutator.h): the choices byte (0x10: started for test play, --from-editor),
 // the key script (one byte per presented frame, repeated: bits 0-3 the arrow keys
 // left, right, up, down, bits 4-6 Z, X, C; all bits set the space key, the pause
 // key), then the stage file. A close the program asks about is answered "no" (the
@@ -51,7 +51,7 @@ using namespace tv;
 
 constexpr int kCloseBackstop = 30;
 constexpr uint8_t kPauseByte = 0xFF;
-constexpr uint8_t kChoiceFromEditor = 0x01;
+constexpr uint8_t kChoiceFromEditor = 0x10;
 // The default key configuration's keys, in the script's bit order.
 constexpr int kScriptKeys[] = {37, 39, 38, 40, 'Z', 'X', 'C'};
 constexpr int kSpaceKey = 0x20;
