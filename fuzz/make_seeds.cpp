@@ -567,6 +567,96 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         stage.m_Charas.push_back(giant);
         Put("stage_play", "bodies", seed(9, Written(stage)));
     }
+    // Every command with parameters drawn from a fixed sequence (mostly the small values
+    // that choose modes, now and then the edges of their ranges), from the hero, from a
+    // character on the ground and a flying one that set their targets first, and from an
+    // item; the flows' triggers drawn too. Each seed draws afresh. The other characters
+    // also summon and shoot, so a vanish finds children and shots of each group.
+    {
+        uint32_t state = 0x9E3779B9u;
+        auto next = [&state](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        auto draw = [&](int32_t& p) {
+            static const int32_t kEdges[] = {-1, 7, 8, 15, 16, 99, 100, 255, 256, 999, -100, 32767};
+            const uint32_t r = next(16);
+            p = r < 11 ? static_cast<int32_t>(next(r < 6 ? 3 : 8)) : kEdges[next(std::size(kEdges))];
+        };
+        auto commands = [&](uint8_t kind, bool mayVanish) {
+            std::vector<cFlowCommand> out;
+            const size_t types = kind == 0 ? CommandKindNames.size() : FlowCommandKindNames.size();
+            for (uint8_t t = 1; t < types; ++t) {
+                const int chara = kind == 0 ? t : t + 15;
+                if (chara == kStageClear || (chara == kVanish && !mayVanish)) continue;
+                cFlowCommand c = Command(kind, t, 0);
+                for (int32_t& p : c.m_vParams) draw(p);
+                c.m_wTime = static_cast<uint16_t>(next(4));
+                out.push_back(std::move(c));
+            }
+            return out;
+        };
+        auto flows = [&](bool mayVanish) {
+            std::vector<cFlow> out;
+            cFlowCommand target = Command(0, 21, 0);
+            for (int32_t& p : target.m_vParams) draw(p);
+            out.push_back(FlowOf({target}));
+            for (cFlowCommand& c : commands(0, mayVanish)) {
+                cFlow f = FlowOf({std::move(c)}, next(4) == 0 ? static_cast<uint8_t>(next(TriggerNames.size())) : 0);
+                out.push_back(std::move(f));
+            }
+            out.push_back(FlowOf({Command(0, 14, 1), Command(0, 11, 1)}));
+            return out;
+        };
+        for (int n = 1; n <= 6; ++n) {
+            const std::vector<cFlow> others = flows(true);
+            Put("stage_play", "random-commands-" + std::to_string(n),
+                seed(9, stageWith(others, flows(false), commands(1, false), n % 2 == 0)));
+        }
+    }
+    // Commands whose parameters choose among modes, each parameter running through its
+    // modes with a stride of its own, so that the seed holds many combinations: target
+    // searches (whom, group, range, filters), status operations on variables, the
+    // character, its targets and the system from every value source, the second status
+    // operation, flow operations and vanishing (from the character, which summons and
+    // shoots first, so that there are children and shots to remove).
+    {
+        struct sSweep {
+            const char* name;
+            uint8_t type;
+            std::vector<std::vector<int32_t>> values;   // per parameter
+            bool heroToo;   // the hero runs them too (vanishing: only the other character)
+        };
+        const std::vector<int32_t> flag{0, 1};
+        const sSweep sweeps[] = {
+            {"sweep-targets", 21,
+             {{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 2, 3}, flag, {0, 1, 2}, flag, flag, flag, flag,
+              flag, flag, flag, {0, 1, -1}, flag, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}},
+             true},
+            {"sweep-status", 22,
+             {{0, 0, 0, 1}, {0, 1, 2}, {0, 1, 2}, {0, 1, 5, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+              {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3}, {1, 3, -2, 50}, flag, {5, 10}, flag, {0, 1, 2}, {0, 1, 5},
+              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, flag, {0, 1, 2}, flag, flag},
+             true},
+            {"sweep-status-2", 23, {{0, 1, 5}, {1, 2, 3, 4, 5, 6, 0}, {0, 1, 2, 3}, flag, flag}, false},
+            {"sweep-flow-operations", 16, {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3}, flag, flag}, true},
+            {"sweep-vanish", 24, {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3}, flag}, false},
+        };
+        const cFlowCommand summon = Command(0, 14, 1), shot = Command(0, 11, 1);
+        for (const sSweep& sweep : sweeps) {
+            std::vector<cFlow> flows;
+            for (int k = 0; k < 60; ++k) {
+                cFlowCommand c = Command(0, sweep.type, 0);
+                for (size_t i = 0; i < c.m_vParams.size() && i < sweep.values.size(); ++i) {
+                    const std::vector<int32_t>& v = sweep.values[i];
+                    c.m_vParams[i] = v[(static_cast<size_t>(k) * (2 * i + 1) + i) % v.size()];
+                }
+                flows.push_back(FlowOf({targetHero, c}));
+            }
+            if (!sweep.heroToo) flows.insert(flows.begin(), FlowOf({summon, shot}));
+            Put("stage_play", sweep.name, seed(9, stageWith(flows, sweep.heroToo ? flows : std::vector<cFlow>{}, {})));
+        }
+    }
     // The hero losing every life, with the story's continue menu (choices 0x81: that
     // menu and the whole bound of 300 frames).
     {

@@ -81,8 +81,10 @@ for target in $targets; do
     --run)
       mkdir -p "fuzz-work/$name" "fuzz-work/findings/$name"
       echo "fuzzing $name for $seconds s"
+      # The prefix is absolute: the stage run's program enters its game folder, and a
+      # finding is written from inside the run.
       if ! "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
-          -artifact_prefix="fuzz-work/findings/$name/" "fuzz-work/$name" "fuzz/corpus/$name" \
+          -artifact_prefix="$PWD/fuzz-work/findings/$name/" "fuzz-work/$name" "fuzz/corpus/$name" \
           >"fuzz-work/$name.log" 2>&1; then
         echo "fuzz: $target found a fault (log: fuzz-work/$name.log, input in fuzz-work/findings/$name/)" >&2
         failed=1
