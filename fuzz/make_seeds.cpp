@@ -297,17 +297,19 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
 {
     const size_t heroAt = static_cast<size_t>(base.FindHero());
     // The other character flies where `flying` is set.
-    auto stageWith = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
-                         const std::vector<cFlowCommand>& item, bool flying = false) {
+    auto stageOf = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
+                       const std::vector<cFlowCommand>& item, bool flying = false) {
         cStageData stage = base;
         // No start banners: every frame of the bound is play.
         stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
         cCharaDef& h = stage.m_Charas[heroAt];
         h.m_vFlows.insert(h.m_vFlows.end(), hero.begin(), hero.end());
+        // A copy: adding the other character may move the hero's entry.
+        const cCharaDef heroDef = h;
         if (!chara.empty()) {
-            cCharaDef other = h;
+            cCharaDef other = heroDef;
             other.m_byKind = 1;
-            other.m_wX = static_cast<int16_t>(h.m_wX + 3);
+            other.m_wX = static_cast<int16_t>(heroDef.m_wX + 3);
             other.m_byFlying = flying ? 1 : 0;
             other.m_vFlows = chara;
             stage.m_Charas.push_back(other);
@@ -315,11 +317,16 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         if (!item.empty()) {
             cItemDef it;
             it.m_wGraphicIndex = 1;
-            it.m_wX = h.m_wX;
-            it.m_wY = h.m_wY;
+            it.m_wX = heroDef.m_wX;
+            it.m_wY = heroDef.m_wY;
             it.m_vCommands = item;
             stage.m_Items.push_back(it);
         }
+        return stage;
+    };
+    auto stageWith = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
+                         const std::vector<cFlowCommand>& item, bool flying = false) {
+        cStageData stage = stageOf(chara, hero, item, flying);
         return Written(stage);
     };
     const uint8_t kStageClear = 17, kVanish = 24;
@@ -608,10 +615,65 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
             out.push_back(FlowOf({Command(0, 14, 1), Command(0, 11, 1)}));
             return out;
         };
-        for (int n = 1; n <= 6; ++n) {
+        // One after the other: each draws from the same sequence.
+        auto drawn = [&](bool flying) {
             const std::vector<cFlow> others = flows(true);
-            Put("stage_play", "random-commands-" + std::to_string(n),
-                seed(9, stageWith(others, flows(false), commands(1, false), n % 2 == 0)));
+            const std::vector<cFlow> hero = flows(false);
+            const std::vector<cFlowCommand> item = commands(1, false);
+            return stageOf(others, hero, item, flying);
+        };
+        for (int n = 1; n <= 6; ++n) {
+            cStageData stage = drawn(n % 2 == 0);
+            Put("stage_play", "random-commands-" + std::to_string(n), seed(9, Written(stage)));
+        }
+        // Stage settings that change how play runs and draws, each group with commands drawn
+        // as above: the status bar, a time limit that runs out with its warning, the hit
+        // areas shown, layers; scrolling by itself both ways inside camera limits, a quick
+        // stage over at the top speed level; the slowest level with attacks only while
+        // active, hit gaps and invincibility, boxes measured from the bottom; a giant flying
+        // hero.
+        {
+            const std::pair<const char*, std::function<void(cStageData&, cCharaDef&)>> settings[] = {
+                {"settings-status-time",
+                 [](cStageData& s, cCharaDef&) {
+                     s.m_bShowStatus = 1;
+                     s.m_bTimeLimit = 1;
+                     s.m_nTimeLimit = 3;
+                     s.m_nTimeWarning = 2;
+                     s.m_nShowBlockArea = s.m_nShowCharaArea = s.m_nShowShotArea = s.m_nShowItemArea = 1;
+                     s.m_bLayers = 1;
+                 }},
+                {"settings-scrolling",
+                 [](cStageData& s, cCharaDef&) {
+                     s.m_bAutoScrollX = s.m_bAutoScrollY = 1;
+                     s.m_nAutoScrollX = 3;
+                     s.m_nAutoScrollY = -2;
+                     s.m_bLimitLeft = s.m_bLimitTop = 1;
+                     s.m_nLimitLeft = 2;
+                     s.m_nLimitTop = 1;
+                     s.m_bQuickStageOver = 1;
+                     s.m_nSpeedLevel = 15;
+                 }},
+                {"settings-attacks",
+                 [](cStageData& s, cCharaDef&) {
+                     s.m_nSpeedLevel = 1;
+                     s.m_nAttackLevel = 2;
+                     s.m_bAttackActiveOnly = 1;
+                     s.m_nHeroHitGap = s.m_nCharaHitGap = 5;
+                     s.m_nHeroInvincible = s.m_nCharaInvincible = 30;
+                     s.m_bHeroBlockBottom = s.m_bHeroCharaBottom = s.m_bCharaBlockBottom = s.m_bCharaCharaBottom = 1;
+                 }},
+                {"settings-giant-flying-hero",
+                 [](cStageData&, cCharaDef& hero) {
+                     hero.m_byGiant = 2;
+                     hero.m_byFlying = 1;
+                 }},
+            };
+            for (const auto& [name, change] : settings) {
+                cStageData stage = drawn(false);
+                change(stage, stage.m_Charas[static_cast<size_t>(stage.FindHero())]);
+                Put("stage_play", name, seed(9, Written(stage)));
+            }
         }
     }
     // Commands whose parameters choose among modes, each parameter running through its
