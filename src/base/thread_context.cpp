@@ -328,11 +328,13 @@ intptr_t SendToUi(uint32_t message, uintptr_t wParam, intptr_t lParam)
         if (state == kSendDone) return rec->result;
         if (state == kSendCancelled) return 0;
         if (me->m_bStop.load()) {
+            // A send not yet taken is withdrawn. One being served is waited for: the
+            // handler may be using what the message points at, which lives in the
+            // sender's frame.
             int expected = kSendPending;
-            if (!rec->state.compare_exchange_strong(expected, kSendCancelled) &&
-                expected == kSendDone)
-                return rec->result;
-            return 0;
+            if (rec->state.compare_exchange_strong(expected, kSendCancelled)) return 0;
+            if (expected == kSendDone) return rec->result;
+            if (expected == kSendCancelled) return 0;
         }
         me->m_Cond.wait_for(lock, std::chrono::milliseconds(20));
     }

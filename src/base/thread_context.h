@@ -13,7 +13,8 @@
 //
 // SendToUi is the send-and-wait to the UI thread: the UI serves it in each pump
 // (ServeUiSends; PeekThreadMessage on the UI thread serves too) and the sender waits
-// until it is served, or its own stop flag is set, or the UI began closing.
+// until it is served, or its own stop flag is set before the UI took it, or the UI
+// began closing.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -163,7 +164,8 @@ void SetUiWakeCallback(std::function<void()> wake);
 bool PostToUi(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Send-and-wait. On the UI thread: the handler called directly. Elsewhere: queued,
 // the UI woken, and the caller waits until served (the handler's result), or its stop
-// flag is set, or the UI closes (0).
+// flag is set, or the UI closes (0). A send the UI has begun to serve is always waited
+// for to its end, stop or not: its handler may use what the message points at.
 intptr_t SendToUi(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The UI thread, in every pump: serves the sends queued when it was called; returns
 // how many it served. Does nothing on another thread.

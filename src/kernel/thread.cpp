@@ -118,9 +118,18 @@ void cThread::WaitEnd()
     }
     if (!run || run->id == std::this_thread::get_id()) return;
     ThreadContext& me = CurrentContext();
+    bool passedOn = false;
     while (!run->ctx->HasEnded()) {
         HoldPoint();
-        if (me.IsStopRequested()) return;
+        // The waiting thread is asked to stop: so is the thread it waits for. The wait
+        // itself goes on, since that thread may use what its starter's frame holds;
+        // one that never ends keeps this thread here until the process hard exits.
+        if (me.IsStopRequested() && !passedOn) {
+            passedOn = true;
+            run->ctx->ClearHolds();
+            run->ctx->RequestStop();
+            run->ctx->PostQuit(0);
+        }
         RealSleepMs(1);
     }
     JoinRun(run);

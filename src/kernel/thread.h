@@ -37,8 +37,10 @@ public:
     int Start(std::function<uint32_t()> body);
 
     // Polls every 1 ms (passing the caller's HoldPoint) until the thread has ended,
-    // then joins it and clears the handle. Returns early, leaving the handle, when the
-    // caller's own stop is requested. Does nothing without a thread, or on the thread itself.
+    // then joins it and clears the handle. It never returns before that: a stop of the
+    // caller is passed on to the thread (its stop and quit), and the wait goes on, so a
+    // thread never outlives the frame that started it. Does nothing without a thread,
+    // or on the thread itself.
     void WaitEnd();
 
     // true without a thread; otherwise one more hold (the thread parks at its next

@@ -42,11 +42,12 @@ int NestedFrameLoop(cWaitState& wait, cNestedLoopHost& host, const std::vector<c
     uint32_t uQuitAt = 0;
     for (;;) {
         ThreadMessage msg;
+        // Only a close quits or stops the loop: the wait did not end.
         if (PeekThreadMessage(msg)) {
-            if (msg.message == WM_QUIT) break;
+            if (msg.message == WM_QUIT) return 0;
             continue;
         }
-        if (StopRequested()) break;
+        if (StopRequested()) return 0;
         if (!host.Active()) {
             SleepOrStop(1);
             continue;
@@ -85,7 +86,6 @@ int NestedFrameLoop(cWaitState& wait, cNestedLoopHost& host, const std::vector<c
         wPrevButtons = wButtons;
         host.DrawAndPresent();
     }
-    return quit.load() ? 0 : 1;
 }
 
 int RunNestedFrameLoop(cWaitState& wait, cNestedLoopHost& host, const std::vector<cPlayerInput>& inputs,

@@ -331,6 +331,7 @@ intptr_t cMainWindow::OnClose()
         // The nested frame loop ends first; the game thread then finds the quit flag
         // and closes again, and that close stops everything.
         WriteErrorLog("WM_CLOSE thPause.m_hThread");
+        AppendReportLog("Close : the stage's wait ends first");
         play->m_bQuit = true;
         thPause.PostQuit();
         MarkHandedOff();

@@ -257,6 +257,36 @@ TEST_F(ThreadContextTest, CancelledSendReturnsZeroAndTheRequesterPollEnds)
     EXPECT_EQ(0, calls.load());
 }
 
+// The UI has begun to serve a send whose message points into the sender's frame when
+// the sender is asked to stop: the sender waits for the handler's end (and gets its
+// answer), so the handler never works on a frame that is gone.
+TEST_F(ThreadContextTest, AStopDuringTheServiceOfASendWaitsForTheHandler)
+{
+    std::shared_ptr<ThreadContext> workerCtx;
+    std::atomic<bool> handlerEnded{false};
+    std::atomic<bool> endedBeforeTheSendReturned{false};
+    std::atomic<intptr_t> result{-1};
+    SetUiHandler([&](uint32_t, uintptr_t, intptr_t lParam) -> intptr_t {
+        auto* box = reinterpret_cast<int*>(lParam);
+        workerCtx->RequestStop();
+        RealSleepMs(60);   // well past the sender's own wake-ups
+        *box += 1;
+        handlerEnded = true;
+        return 7;
+    });
+    std::thread worker([&] {
+        workerCtx = CurrentContextPtr();
+        int box = 41;
+        result = SendToUi(WMU_PLAYSOUND, 0, reinterpret_cast<intptr_t>(&box));
+        endedBeforeTheSendReturned = handlerEnded.load() && box == 42;
+    });
+    ASSERT_TRUE(Eventually([] { return PendingUiSendCount() == 1; }));
+    EXPECT_EQ(1, ServeUiSends());
+    worker.join();
+    EXPECT_TRUE(endedBeforeTheSendReturned);
+    EXPECT_EQ(7, result.load());
+}
+
 TEST_F(ThreadContextTest, ClosingFailsPendingAndNewSends)
 {
     SetUiHandler([](uint32_t, uintptr_t, intptr_t) -> intptr_t { return 1; });

@@ -276,29 +276,71 @@ TEST_F(ThreadTest, ExitWakesAPendingSendOfThatThread)
     EXPECT_FALSE(MustHardExit());
 }
 
-TEST_F(ThreadTest, WaitEndOfTheCallerEndsOnItsStop)
+// A (the game thread) waits in WaitEnd for B (a nested loop working on A's frame).
+// A's stop is passed on to B, and A's WaitEnd returns only once B has ended: B never
+// outlives the frame of A that started it.
+TEST_F(ThreadTest, WaitEndPassesTheCallersStopOnAndReturnsOnlyOnceTheThreadEnded)
 {
-    // thGame-like A waits in WaitEnd for B, which ignores everything but a flag.
     cThread a, b;
-    std::atomic<bool> releaseB{false};
-    ASSERT_EQ(1, b.Start([&] {
-        while (!releaseB) RealSleepMs(1);
-        return 0u;
-    }));
+    std::atomic<bool> bEnded{false};
+    std::atomic<bool> endedBeforeWaitReturned{false};
+    std::atomic<bool> bQuitSeen{false};
     ASSERT_EQ(1, a.Start([&] {
+        int frameLocal = 0;   // what B works on
+        if (!b.Start([&] {
+                while (!StopRequested()) {
+                    ++frameLocal;
+                    RealSleepMs(1);
+                }
+                bQuitSeen = IsQuitPosted();
+                bEnded = true;
+                return 0u;
+            }))
+            return 0u;
         b.WaitEnd();
+        endedBeforeWaitReturned = bEnded.load();
         return 5u;
     }));
-    RealSleepMs(10);
+    ASSERT_TRUE(Eventually([&] { return b.IsAlive(); }));
     const uint64_t t0 = RealNow();
-    a.Exit();   // A's stop ends its WaitEnd
+    a.Exit();
     EXPECT_LT(RealNow() - t0, 1000u);   // well inside the rounds, even on a loaded machine
     EXPECT_EQ(5u, a.ExitCode());
-    EXPECT_TRUE(b.HasHandle());
-    releaseB = true;
-    b.WaitEnd();
+    EXPECT_TRUE(endedBeforeWaitReturned);
+    EXPECT_TRUE(bQuitSeen);
     EXPECT_FALSE(b.HasHandle());
     EXPECT_FALSE(MustHardExit());
+}
+
+// A thread that ignores the stop keeps its waiter in WaitEnd: the waiter's own stop
+// then runs out of its bounds and the process must hard exit, but the waiter's frame
+// stays until the thread has ended.
+TEST_F(ThreadTest, AThreadThatIgnoresTheStopKeepsItsWaiterWaiting)
+{
+    cThread::SetExitBoundsForTest(20, 50);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto waitReturned = std::make_shared<std::atomic<bool>>(false);
+    auto b = std::make_shared<cThread>();
+    {
+        cThread a;
+        ASSERT_EQ(1, a.Start([release, waitReturned, b] {
+            if (!b->Start([release] {
+                    while (!release->load()) RealSleepMs(1);
+                    return 0u;
+                }))
+                return 0u;
+            b->WaitEnd();
+            waitReturned->store(true);
+            return 0u;
+        }));
+        ASSERT_TRUE(Eventually([&] { return b->IsAlive(); }));
+        a.Exit();
+        EXPECT_TRUE(MustHardExit());
+        EXPECT_FALSE(waitReturned->load());
+    }
+    release->store(true);
+    EXPECT_TRUE(Eventually([&] { return waitReturned->load(); }));
+    RealSleepMs(5);
 }
 
 TEST_F(ThreadTest, ExitOfAThreadStuckInATightLoopMarksHardExit)

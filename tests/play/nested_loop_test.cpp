@@ -1,11 +1,14 @@
 // The nested frame loop: button waits with their minimum and fresh-press rule, timed
 // waits, its own random generator, and a close that ends it.
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "play/nested_loop.h"
+#include "base/clock.h"
 #include "kernel/helpers.h"
 #include "kernel/thread.h"
 #include "sound_input/input.h"
@@ -23,6 +26,7 @@ public:
         InputFrame f;
         if (m_nNext < m_Frames.size()) f = m_Frames[m_nNext];
         ++m_nNext;
+        ++m_nPolled;
         inputs[0].m_wDir = f.wDir;
         inputs[0].m_wButtons = f.wButtons;
         if (m_nNext == m_nQuitAtFrame) m_bQuit = true;
@@ -39,6 +43,7 @@ public:
     std::vector<InputFrame> m_Frames;
     size_t m_nNext = 0;
     size_t m_nQuitAtFrame = 0;
+    std::atomic<int> m_nPolled{0};   // m_nNext, for other threads to read
     int m_nDraws = 0;
     std::vector<int> m_Draws;
     std::vector<int> m_Sounds;
@@ -131,6 +136,36 @@ TEST(NestedLoop, CloseRequestEndsTheWait)
     w.Set(2, 0, 100, 0);
     EXPECT_EQ(RunNestedFrameLoop(w, failing, OneInput(), bHold), 0);
     EXPECT_EQ(failing.m_nDraws, 0);
+}
+
+// The thread that waits (the game thread) is stopped while the wait runs, as a close
+// that found no wait running stops it: the wait ends as a close, and the loop touches
+// its host (the waiting frame's) no more once the wait has returned.
+TEST(NestedLoop, AStopOfTheWaitingThreadEndsTheLoopBeforeTheWait)
+{
+    auto host = std::make_unique<cScriptedLoopHost>("N*100000");
+    cWaitState w;
+    w.Set(1, 1, 0, 0);
+    std::atomic<int> result{-1};
+    std::atomic<int> framesAtReturn{0};
+    cThread game;
+    ASSERT_EQ(1, game.Start([&]() -> uint32_t {
+        int32_t bHold = 0;
+        result = RunNestedFrameLoop(w, *host, OneInput(), bHold);
+        framesAtReturn = host->m_nPolled.load();
+        return 1;
+    }));
+    while (host->m_nPolled.load() < 3) std::this_thread::yield();
+    game.Exit();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_FALSE(thPause.HasHandle());
+    const int frames = host->m_nPolled.load();
+    RealSleepMs(30);
+    EXPECT_EQ(host->m_nPolled.load(), frames);
+    EXPECT_EQ(framesAtReturn.load(), frames);
+    // The pause thread must be gone before the host is.
+    thPause.Exit();
+    host.reset();
 }
 
 } // namespace

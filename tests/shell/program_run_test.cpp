@@ -2,9 +2,7 @@
 // the status it ends with when it cannot run, and a run that can.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,92 +12,13 @@
 #include <vector>
 
 #include "support/game_folder.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace tv {
 namespace {
 
-struct sProgramRun {
-    int nCode = -1;        // the exit status; -1 when it did not exit by itself
-    std::string strErr;    // what it wrote to stderr
-    std::string strOut;    // what it wrote to stdout
-};
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Starts the program with args; env holds "NAME=value" to set and "NAME" to remove.
-// Its stdout and stderr go to files in scratch.
-pid_t StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   const test::cTempDir& scratch)
-{
-    const std::string errPath = scratch / "stderr.txt";
-    const std::string outPath = scratch / "stdout.txt";
-    std::vector<std::string> argStore{TV_PROGRAM_PATH};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& change : env) replaced |= change.substr(0, change.find('=')) == name;
-        if (!replaced) envStore.push_back(entry);
-    }
-    for (const std::string& change : env)
-        if (change.find('=') != std::string::npos) envStore.push_back(change);
-    std::vector<char*> envp;
-    for (std::string& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    // Only system calls in the child: the test process has threads.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_RDWR);
-        if (fd < 0 || out < 0 || null < 0) _exit(126);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(fd, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for the program started by StartProgram (killing it after boundMs, as one that
-// did not exit by itself) and collects what it wrote.
-sProgramRun WaitProgram(pid_t pid, const test::cTempDir& scratch, int boundMs = 120000)
-{
-    sProgramRun run;
-    int status = 0;
-    pid_t ended = 0;
-    for (int waited = 0; pid > 0 && waited < boundMs && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++waited)
-        usleep(1000);
-    if (pid > 0 && ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    } else if (ended == pid && WIFEXITED(status)) {
-        run.nCode = WEXITSTATUS(status);
-    }
-    run.strErr = ReadWhole(scratch / "stderr.txt");
-    run.strOut = ReadWhole(scratch / "stdout.txt");
-    return run;
-}
-
-sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       const test::cTempDir& scratch)
-{
-    return WaitProgram(StartProgram(args, env, scratch), scratch);
-}
+using test::sProgramRun;
 
 TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
 {
@@ -132,7 +51,7 @@ TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const sProgramRun run = RunProgram(c.args, c.env, scratch);
+        const sProgramRun run = test::RunProgram(TV_PROGRAM_PATH, c.args, c.env, scratch);
         EXPECT_EQ(1, run.nCode) << run.strErr;
         for (const char* text : c.said) EXPECT_NE(std::string::npos, run.strErr.find(text)) << run.strErr;
     }
@@ -144,7 +63,7 @@ TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
 TEST(ProgramRun, HelpGoesToStdoutAndSaysHowToPlay)
 {
     test::cTempDir scratch;
-    const sProgramRun run = RunProgram({"--help"}, {}, scratch);
+    const sProgramRun run = test::RunProgram(TV_PROGRAM_PATH, {"--help"}, {}, scratch);
     EXPECT_EQ(0, run.nCode);
     EXPECT_EQ("", run.strErr);
     for (const char* text : {"--game-dir", "arrow keys", "move", "Z ", "jump", "X ", "shoot", "Escape",
@@ -164,7 +83,7 @@ TEST(ProgramRun, TerminationSignalEndsAStartUpErrorBox)
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         std::filesystem::remove(game.Path() / "Report_Game.txt");
-        const pid_t pid = StartProgram({"--game-dir", game.Path().string()},
+        const pid_t pid = test::StartProgram(TV_PROGRAM_PATH, {"--game-dir", game.Path().string()},
                                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, scratch);
         ASSERT_GT(pid, 0);
         // The error's line is written before its box opens.
@@ -172,7 +91,7 @@ TEST(ProgramRun, TerminationSignalEndsAStartUpErrorBox)
             usleep(1000);
         usleep(300 * 1000);
         kill(pid, signal);
-        const sProgramRun run = WaitProgram(pid, scratch, 1000);
+        const sProgramRun run = test::WaitProgram(pid, scratch, 1000);
         EXPECT_EQ(1, run.nCode) << run.strErr;
         EXPECT_NE(std::string::npos, run.strErr.find("AnimeSet.dat")) << run.strErr;
     }
@@ -185,7 +104,7 @@ TEST(ProgramRun, SixteenBitWindowedGameRunsUnderTheDummyVideoDriver)
     test::sGameFolder folder;
     folder.strSystemIni = "Direct3D=0\nWindowMode=1\nBpp=16\nExit\n";
     test::WriteGameFolder(game.Path(), folder);
-    const sProgramRun run = RunProgram({"--frames", "20", "--game-dir", game.Path().string()},
+    const sProgramRun run = test::RunProgram(TV_PROGRAM_PATH, {"--frames", "20", "--game-dir", game.Path().string()},
                                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, scratch);
     EXPECT_EQ(0, run.nCode) << run.strErr;
     std::ifstream in(game.Path() / "Report_Game.txt");
