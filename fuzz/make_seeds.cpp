@@ -719,6 +719,26 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
             Put("stage_play", sweep.name, seed(9, stageWith(flows, sweep.heroToo ? flows : std::vector<cFlow>{}, {})));
         }
     }
+    // Characters that the hero's shots kill: a row of them with one hit point in its
+    // way, solid ones among them, some with flows on their death and a score for the
+    // kill, the hero shooting all the time.
+    {
+        const uint8_t kTriggerDied = 3;   // the flow starts as its character dies
+        cStageData stage = stageOf({}, {FlowOf({Command(0, 11, 1)})}, {});
+        const cCharaDef hero = stage.m_Charas[heroAt];
+        for (int n = 0; n < 8; ++n) {
+            cCharaDef foe = hero;
+            foe.m_byKind = 1;
+            foe.m_nMaxHp = 1;
+            foe.m_nScore = 10 * n;
+            foe.m_byBlockChara = n % 3 == 0 ? 1 : 0;
+            foe.m_byFlying = n % 4 == 1 ? 1 : 0;
+            foe.m_wX = static_cast<int16_t>(hero.m_wX + 2 + n);
+            foe.m_vFlows = {FlowOf({Command(0, 14, 1)}, n % 2 ? kTriggerDied : uint8_t{0})};
+            stage.m_Charas.push_back(foe);
+        }
+        Put("stage_play", "kills", seed(9, Written(stage)));
+    }
     // The hero losing every life, with the story's continue menu (choices 0x81: that
     // menu and the whole bound of 300 frames).
     {
@@ -818,6 +838,20 @@ void PlaySeeds()
 // Every way of closing at each of the ten frames around the start of a message wait
 // and of a timed wait (the first frame the pause thread draws: 39 and 12 of the run),
 // and the demo's first stage closed while it plays, from the editor too.
+// Stage-play seeds again with every behaviour switch of older versions on (choice
+// 0x10).
+void OldSwitchSeeds()
+{
+    for (const char* name : {"bodies", "kills", "moves-2", "moves-5", "random-commands-1", "random-commands-2",
+                             "settings-attacks", "settings-giant-flying-hero", "sweep-status-2", "warps"}) {
+        std::ifstream in(g_Root / "stage_play" / name, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) std::exit(1);
+        bytes[0] |= 0x10;
+        Put("stage_play", std::string("old-switches-") + name, bytes);
+    }
+}
+
 void RunSeeds()
 {
     auto play = [](const std::string& name) {
@@ -859,6 +893,7 @@ int main(int argc, char** argv)
     MediaSeeds();
     TextSeeds();
     PlaySeeds();
+    OldSwitchSeeds();
     RunSeeds();
     fs::current_path(g_Root);
     fs::remove_all(work);
