@@ -21,6 +21,7 @@
 #include "records/data_record.h"
 #include "records/database.h"
 #include "records/enum_tables.h"
+#include "records/field_visitor.h"
 #include "records/flow.h"
 #include "records/record_lists.h"
 #include "records/record_stream.h"
@@ -61,6 +62,26 @@ void Put(const std::string& target, const std::string& name, const std::string& 
 {
     Put(target, name, Bytes(text.begin(), text.end()));
 }
+
+// Sets every plain field of a record it visits (doubles and strings excepted) to a value
+// of the draw, the low bytes of it for narrow fields.
+class cDrawnFields final : public cFieldVisitor {
+public:
+    explicit cDrawnFields(std::function<int32_t()> draw) : m_fnDraw(std::move(draw)) {}
+    void Field(void* data, uint32_t count, uint32_t size) override
+    {
+        if (size > 4) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            const int32_t v = m_fnDraw();
+            std::memcpy(static_cast<uint8_t*>(data) + i * size, &v, size);   // little-endian
+        }
+    }
+    void Discard(uint32_t) override {}
+    void Str(std::string&) override {}
+
+private:
+    std::function<int32_t()> m_fnDraw;
+};
 
 Bytes Written(cDataRecord& record, uint32_t version = g_DataVersion)
 {
@@ -615,6 +636,32 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
             out.push_back(FlowOf({Command(0, 14, 1), Command(0, 11, 1)}));
             return out;
         };
+        // Shots and swords, and movements, with every field of their parts drawn; the
+        // shots keep a count, speed and life that let them fly for a while.
+        {
+            auto value = [&] {
+                int32_t v = 0;
+                draw(v);
+                return v;
+            };
+            std::vector<cFlow> shooting, moving;
+            for (int k = 0; k < 40; ++k) {
+                cFlowCommand c = Command(0, static_cast<uint8_t>(11 + k % 2), 1);
+                cDrawnFields drawn(value);
+                c.m_pShot->Fields(drawn, g_DataVersion);
+                c.m_pShot->m_byCount = static_cast<uint8_t>(1 + next(3));
+                c.m_pShot->m_wSpeed = static_cast<int16_t>(10 + next(40));
+                c.m_pShot->m_wLife = static_cast<int16_t>(20 + next(60));
+                c.m_pShot->m_wGraphic = 1;
+                shooting.push_back(FlowOf({targetHero, c}));
+                cFlowCommand m = Command(0, static_cast<uint8_t>(2 + k % 7), 1);
+                m.m_pMove->Fields(drawn, g_DataVersion);
+                m.m_pMove->m_wDistance = static_cast<int16_t>(16 + next(64));
+                moving.push_back(FlowOf({targetHero, m}));
+            }
+            Put("stage_play", "drawn-shots", seed(9, stageWith(shooting, shooting, {}, true)));
+            Put("stage_play", "drawn-moves", seed(9, stageWith(moving, moving, {})));
+        }
         // One after the other: each draws from the same sequence.
         auto drawn = [&](bool flying) {
             const std::vector<cFlow> others = flows(true);
