@@ -33,7 +33,6 @@
 #include "fuzz_support.h"
 #include "fuzz_target.h"
 #include "graphics/font.h"
-#include "hosts/headless/headless_presenter.h"
 #include "hosts/headless/headless_window.h"
 #include "kernel/game_session.h"
 #include "kernel/thread.h"
@@ -44,6 +43,7 @@
 #include "stage_mutator.h"
 #include "support/fake_font_engine.h"
 #include "support/shell_state.h"
+#include "support/watching_presenter.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ const std::string& RunFolder()
 
 // The presenter of the run: after each frame shown, the keys of the script's byte for
 // the next one, and the close at its frame.
-class cScriptPresenter final : public cPresenter {
+class cScriptPresenter final : public test::cWatchingPresenter {
 public:
     cScriptPresenter(const std::vector<uint8_t>& script, eClose close, uint64_t closeFrame, cHeadlessWindow& window)
         : m_Script(script), m_Close(close), m_uCloseFrame(closeFrame), m_Window(window)
@@ -102,21 +102,10 @@ public:
             case eClose::EscapeKey: m_Window.PressKey(VK_ESCAPE); break;
             }
         }
-        return m_Inner.PresentFrame(argb, width, height, pitch);
+        return Inner().PresentFrame(argb, width, height, pitch);
     }
-    int RefreshRateHz() override { return m_Inner.RefreshRateHz(); }
-    void ClientSize(int& width, int& height) override { m_Inner.ClientSize(width, height); }
-    void SetVSync(bool on) override { m_Inner.SetVSync(on); }
-    void WaitForVerticalBlank() override { m_Inner.WaitForVerticalBlank(); }
-    bool SetDialogMode(bool on) override { return m_Inner.SetDialogMode(on); }
-    void SetCursorVisible(bool visible) override { m_Inner.SetCursorVisible(visible); }
-    void SetFullScreen(bool on) override { m_Inner.SetFullScreen(on); }
-    bool IsFullScreen() override { return m_Inner.IsFullScreen(); }
-    void Minimize() override { m_Inner.Minimize(); }
-    void ShowNormal() override { m_Inner.ShowNormal(); }
 
 private:
-    cHeadlessPresenter m_Inner;
     const std::vector<uint8_t>& m_Script;
     const eClose m_Close;
     const uint64_t m_uCloseFrame;
