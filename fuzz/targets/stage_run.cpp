@@ -152,7 +152,9 @@ TV_FUZZ_TARGET(stage_run)
     const uint64_t closeFrame = 1 + (closeWord & 0x1FF);
     const eClose close = static_cast<eClose>(closeWord >> 14);
 
-    static const std::unique_ptr<cMixer> s_pMixer = MakeMixer();
+    // A mixer of its own for each run, as each start of the program has (the sounds
+    // and music of a run stay in its mixer).
+    const std::unique_ptr<cMixer> mixer = MakeMixer();
     static cFakeFontEngine s_Fonts;
     const std::string folder = RunFolder();
     const std::string fuzzRoot = GameRoot();
@@ -169,7 +171,7 @@ TV_FUZZ_TARGET(stage_run)
     fuzz::InstallQuietBoxes();
     cVirtualClock clock{5000};
     SetClock(&clock);
-    SetMixer(s_pMixer.get());
+    SetMixer(mixer.get());
     gfx::SetFontEngine(&s_Fonts);
     g_uFramesPresented = 0;
 
