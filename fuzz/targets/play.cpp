@@ -278,7 +278,12 @@ TV_FUZZ_TARGET(stage_play)
     test::cTestWorld t;
     t.Stage() = std::move(stage);
     t.Stage().SetSpeedLevel(t.Stage().m_nSpeedLevel);
-    SetStagePalette(t.Stage().StagePaletteLists());
+    // The stage's palette while it plays, and none after: the lists are the test
+    // world's, which go with this input.
+    struct cStagePalette {
+        explicit cStagePalette(const cPaletteLists& lists) { SetStagePalette(lists); }
+        ~cStagePalette() { SetStagePalette({}); }
+    } palette(t.Stage().StagePaletteLists());
     t.Progress().SetLives(2);
     if (choices & kChoiceOldSwitches) SetEverySwitch(t.Compat());
     const int frames = std::min(kFramesPerStep * (1 + choices % kFrameSteps),
