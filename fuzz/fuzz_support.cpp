@@ -22,6 +22,7 @@ public:
 };
 
 std::string s_strRoot;
+const std::shared_ptr<cQuietBoxes> s_pBoxes = std::make_shared<cQuietBoxes>();
 
 void RemoveRoot()
 {
@@ -48,9 +49,11 @@ void PrepareWorld()
     for (const char* sub : {"data", "data/database", "data/stg4", "user_data", "user_data/story",
                             "user_data/challenge", "user_data/free", "user_data/rpl4", "bmp", "bgm", "wave"})
         std::filesystem::create_directories(std::filesystem::path(s_strRoot) / sub);
-    SetMessageBoxBackend(std::make_shared<cQuietBoxes>());
+    InstallQuietBoxes();
     InvalidatePathCache();
 }
+
+void InstallQuietBoxes() { SetMessageBoxBackend(s_pBoxes); }
 
 void ResetAfterInput() { ResetCloseRequestsForTest(); }
 

@@ -11,6 +11,9 @@ namespace tv::fuzz {
 
 // Idempotent: the first call makes the folder, enters it and installs the answers.
 void PrepareWorld();
+// Message boxes that answer at once with their safest button (a close the program
+// asks about is not confirmed); PrepareWorld installs them.
+void InstallQuietBoxes();
 // After each input.
 void ResetAfterInput();
 

@@ -21,6 +21,7 @@
 #include "records/data_record.h"
 #include "records/database.h"
 #include "records/enum_tables.h"
+#include "records/field_visitor.h"
 #include "records/flow.h"
 #include "records/record_lists.h"
 #include "records/record_stream.h"
@@ -61,6 +62,26 @@ void Put(const std::string& target, const std::string& name, const std::string& 
 {
     Put(target, name, Bytes(text.begin(), text.end()));
 }
+
+// Sets every plain field of a record it visits (doubles and strings excepted) to a value
+// of the draw, the low bytes of it for narrow fields.
+class cDrawnFields final : public cFieldVisitor {
+public:
+    explicit cDrawnFields(std::function<int32_t()> draw) : m_fnDraw(std::move(draw)) {}
+    void Field(void* data, uint32_t count, uint32_t size) override
+    {
+        if (size > 4) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            const int32_t v = m_fnDraw();
+            std::memcpy(static_cast<uint8_t*>(data) + i * size, &v, size);   // little-endian
+        }
+    }
+    void Discard(uint32_t) override {}
+    void Str(std::string&) override {}
+
+private:
+    std::function<int32_t()> m_fnDraw;
+};
 
 Bytes Written(cDataRecord& record, uint32_t version = g_DataVersion)
 {
@@ -297,17 +318,19 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
 {
     const size_t heroAt = static_cast<size_t>(base.FindHero());
     // The other character flies where `flying` is set.
-    auto stageWith = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
-                         const std::vector<cFlowCommand>& item, bool flying = false) {
+    auto stageOf = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
+                       const std::vector<cFlowCommand>& item, bool flying = false) {
         cStageData stage = base;
         // No start banners: every frame of the bound is play.
         stage.m_bShowStartCaption = stage.m_bShowStartMark = 0;
         cCharaDef& h = stage.m_Charas[heroAt];
         h.m_vFlows.insert(h.m_vFlows.end(), hero.begin(), hero.end());
+        // A copy: adding the other character may move the hero's entry.
+        const cCharaDef heroDef = h;
         if (!chara.empty()) {
-            cCharaDef other = h;
+            cCharaDef other = heroDef;
             other.m_byKind = 1;
-            other.m_wX = static_cast<int16_t>(h.m_wX + 3);
+            other.m_wX = static_cast<int16_t>(heroDef.m_wX + 3);
             other.m_byFlying = flying ? 1 : 0;
             other.m_vFlows = chara;
             stage.m_Charas.push_back(other);
@@ -315,11 +338,16 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         if (!item.empty()) {
             cItemDef it;
             it.m_wGraphicIndex = 1;
-            it.m_wX = h.m_wX;
-            it.m_wY = h.m_wY;
+            it.m_wX = heroDef.m_wX;
+            it.m_wY = heroDef.m_wY;
             it.m_vCommands = item;
             stage.m_Items.push_back(it);
         }
+        return stage;
+    };
+    auto stageWith = [&](const std::vector<cFlow>& chara, const std::vector<cFlow>& hero,
+                         const std::vector<cFlowCommand>& item, bool flying = false) {
+        cStageData stage = stageOf(chara, hero, item, flying);
         return Written(stage);
     };
     const uint8_t kStageClear = 17, kVanish = 24;
@@ -454,6 +482,12 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         }
         Put("stage_play", "messages", seed(9, stageWith({}, {FlowOf(commands)}, {})));
     }
+    // Timed waits of the game, one after the other, the hero walking between them.
+    {
+        cFlowCommand wait = Command(0, 18, 1);   // 6 frames
+        cFlowCommand walk = Command(0, 2, 1);
+        Put("stage_play", "game-waits", seed(9, stageWith({}, {FlowOf({wait, walk, wait, walk, wait})}, {})));
+    }
     // A flow gated by each kind of condition, with each comparison and operand source.
     {
         std::vector<cFlow> flows;
@@ -561,6 +595,197 @@ void CommandSeeds(const cStageData& base, const std::function<Bytes(uint8_t, con
         stage.m_Charas.push_back(giant);
         Put("stage_play", "bodies", seed(9, Written(stage)));
     }
+    // Every command with parameters drawn from a fixed sequence (mostly the small values
+    // that choose modes, now and then the edges of their ranges), from the hero, from a
+    // character on the ground and a flying one that set their targets first, and from an
+    // item; the flows' triggers drawn too. Each seed draws afresh. The other characters
+    // also summon and shoot, so a vanish finds children and shots of each group.
+    {
+        uint32_t state = 0x9E3779B9u;
+        auto next = [&state](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        auto draw = [&](int32_t& p) {
+            static const int32_t kEdges[] = {-1, 7, 8, 15, 16, 99, 100, 255, 256, 999, -100, 32767};
+            const uint32_t r = next(16);
+            p = r < 11 ? static_cast<int32_t>(next(r < 6 ? 3 : 8)) : kEdges[next(std::size(kEdges))];
+        };
+        auto commands = [&](uint8_t kind, bool mayVanish) {
+            std::vector<cFlowCommand> out;
+            const size_t types = kind == 0 ? CommandKindNames.size() : FlowCommandKindNames.size();
+            for (uint8_t t = 1; t < types; ++t) {
+                const int chara = kind == 0 ? t : t + 15;
+                if (chara == kStageClear || (chara == kVanish && !mayVanish)) continue;
+                cFlowCommand c = Command(kind, t, 0);
+                for (int32_t& p : c.m_vParams) draw(p);
+                c.m_wTime = static_cast<uint16_t>(next(4));
+                out.push_back(std::move(c));
+            }
+            return out;
+        };
+        auto flows = [&](bool mayVanish) {
+            std::vector<cFlow> out;
+            cFlowCommand target = Command(0, 21, 0);
+            for (int32_t& p : target.m_vParams) draw(p);
+            out.push_back(FlowOf({target}));
+            for (cFlowCommand& c : commands(0, mayVanish)) {
+                cFlow f = FlowOf({std::move(c)}, next(4) == 0 ? static_cast<uint8_t>(next(TriggerNames.size())) : 0);
+                out.push_back(std::move(f));
+            }
+            out.push_back(FlowOf({Command(0, 14, 1), Command(0, 11, 1)}));
+            return out;
+        };
+        // Shots and swords, and movements, with every field of their parts drawn; the
+        // shots keep a count, speed and life that let them fly for a while.
+        {
+            auto value = [&] {
+                int32_t v = 0;
+                draw(v);
+                return v;
+            };
+            std::vector<cFlow> shooting, moving;
+            for (int k = 0; k < 40; ++k) {
+                cFlowCommand c = Command(0, static_cast<uint8_t>(11 + k % 2), 1);
+                cDrawnFields drawn(value);
+                c.m_pShot->Fields(drawn, g_DataVersion);
+                c.m_pShot->m_byCount = static_cast<uint8_t>(1 + next(3));
+                c.m_pShot->m_wSpeed = static_cast<int16_t>(10 + next(40));
+                c.m_pShot->m_wLife = static_cast<int16_t>(20 + next(60));
+                c.m_pShot->m_wGraphic = 1;
+                shooting.push_back(FlowOf({targetHero, c}));
+                cFlowCommand m = Command(0, static_cast<uint8_t>(2 + k % 7), 1);
+                m.m_pMove->Fields(drawn, g_DataVersion);
+                m.m_pMove->m_wDistance = static_cast<int16_t>(16 + next(64));
+                moving.push_back(FlowOf({targetHero, m}));
+            }
+            Put("stage_play", "drawn-shots", seed(9, stageWith(shooting, shooting, {}, true)));
+            Put("stage_play", "drawn-moves", seed(9, stageWith(moving, moving, {})));
+        }
+        // One after the other: each draws from the same sequence.
+        auto drawn = [&](bool flying) {
+            const std::vector<cFlow> others = flows(true);
+            const std::vector<cFlow> hero = flows(false);
+            const std::vector<cFlowCommand> item = commands(1, false);
+            return stageOf(others, hero, item, flying);
+        };
+        for (int n = 1; n <= 6; ++n) {
+            cStageData stage = drawn(n % 2 == 0);
+            Put("stage_play", "random-commands-" + std::to_string(n), seed(9, Written(stage)));
+        }
+        // Stage settings that change how play runs and draws, each group with commands drawn
+        // as above: the status bar, a time limit that runs out with its warning, the hit
+        // areas shown, layers; scrolling by itself both ways inside camera limits, a quick
+        // stage over at the top speed level; the slowest level with attacks only while
+        // active, hit gaps and invincibility, boxes measured from the bottom; a giant flying
+        // hero.
+        {
+            const std::pair<const char*, std::function<void(cStageData&, cCharaDef&)>> settings[] = {
+                {"settings-status-time",
+                 [](cStageData& s, cCharaDef&) {
+                     s.m_bShowStatus = 1;
+                     s.m_bTimeLimit = 1;
+                     s.m_nTimeLimit = 3;
+                     s.m_nTimeWarning = 2;
+                     s.m_nShowBlockArea = s.m_nShowCharaArea = s.m_nShowShotArea = s.m_nShowItemArea = 1;
+                     s.m_bLayers = 1;
+                 }},
+                {"settings-scrolling",
+                 [](cStageData& s, cCharaDef&) {
+                     s.m_bAutoScrollX = s.m_bAutoScrollY = 1;
+                     s.m_nAutoScrollX = 3;
+                     s.m_nAutoScrollY = -2;
+                     s.m_bLimitLeft = s.m_bLimitTop = 1;
+                     s.m_nLimitLeft = 2;
+                     s.m_nLimitTop = 1;
+                     s.m_bQuickStageOver = 1;
+                     s.m_nSpeedLevel = 15;
+                 }},
+                {"settings-attacks",
+                 [](cStageData& s, cCharaDef&) {
+                     s.m_nSpeedLevel = 1;
+                     s.m_nAttackLevel = 2;
+                     s.m_bAttackActiveOnly = 1;
+                     s.m_nHeroHitGap = s.m_nCharaHitGap = 5;
+                     s.m_nHeroInvincible = s.m_nCharaInvincible = 30;
+                     s.m_bHeroBlockBottom = s.m_bHeroCharaBottom = s.m_bCharaBlockBottom = s.m_bCharaCharaBottom = 1;
+                 }},
+                {"settings-giant-flying-hero",
+                 [](cStageData&, cCharaDef& hero) {
+                     hero.m_byGiant = 2;
+                     hero.m_byFlying = 1;
+                 }},
+            };
+            for (const auto& [name, change] : settings) {
+                cStageData stage = drawn(false);
+                change(stage, stage.m_Charas[static_cast<size_t>(stage.FindHero())]);
+                Put("stage_play", name, seed(9, Written(stage)));
+            }
+        }
+    }
+    // Commands whose parameters choose among modes, each parameter running through its
+    // modes with a stride of its own, so that the seed holds many combinations: target
+    // searches (whom, group, range, filters), status operations on variables, the
+    // character, its targets and the system from every value source, the second status
+    // operation, flow operations and vanishing (from the character, which summons and
+    // shoots first, so that there are children and shots to remove).
+    {
+        struct sSweep {
+            const char* name;
+            uint8_t type;
+            std::vector<std::vector<int32_t>> values;   // per parameter
+            bool heroToo;   // the hero runs them too (vanishing: only the other character)
+        };
+        const std::vector<int32_t> flag{0, 1};
+        const sSweep sweeps[] = {
+            {"sweep-targets", 21,
+             {{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 2, 3}, flag, {0, 1, 2}, flag, flag, flag, flag,
+              flag, flag, flag, {0, 1, -1}, flag, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2}},
+             true},
+            {"sweep-status", 22,
+             {{0, 0, 0, 1}, {0, 1, 2}, {0, 1, 2}, {0, 1, 5, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+              {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3}, {1, 3, -2, 50}, flag, {5, 10}, flag, {0, 1, 2}, {0, 1, 5},
+              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, flag, {0, 1, 2}, flag, flag},
+             true},
+            {"sweep-status-2", 23, {{0, 1, 5}, {1, 2, 3, 4, 5, 6, 0}, {0, 1, 2, 3}, flag, flag}, false},
+            {"sweep-flow-operations", 16, {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3}, flag, flag}, true},
+            {"sweep-vanish", 24, {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3}, flag}, false},
+        };
+        const cFlowCommand summon = Command(0, 14, 1), shot = Command(0, 11, 1);
+        for (const sSweep& sweep : sweeps) {
+            std::vector<cFlow> flows;
+            for (int k = 0; k < 60; ++k) {
+                cFlowCommand c = Command(0, sweep.type, 0);
+                for (size_t i = 0; i < c.m_vParams.size() && i < sweep.values.size(); ++i) {
+                    const std::vector<int32_t>& v = sweep.values[i];
+                    c.m_vParams[i] = v[(static_cast<size_t>(k) * (2 * i + 1) + i) % v.size()];
+                }
+                flows.push_back(FlowOf({targetHero, c}));
+            }
+            if (!sweep.heroToo) flows.insert(flows.begin(), FlowOf({summon, shot}));
+            Put("stage_play", sweep.name, seed(9, stageWith(flows, sweep.heroToo ? flows : std::vector<cFlow>{}, {})));
+        }
+    }
+    // Characters that the hero's shots kill: a row of them with one hit point in its
+    // way, solid ones among them, some with flows on their death and a score for the
+    // kill, the hero shooting all the time.
+    {
+        const uint8_t kTriggerDied = 3;   // the flow starts as its character dies
+        cStageData stage = stageOf({}, {FlowOf({Command(0, 11, 1)})}, {});
+        const cCharaDef hero = stage.m_Charas[heroAt];
+        for (int n = 0; n < 8; ++n) {
+            cCharaDef foe = hero;
+            foe.m_byKind = 1;
+            foe.m_nMaxHp = 1;
+            foe.m_nScore = 10 * n;
+            foe.m_byBlockChara = n % 3 == 0 ? 1 : 0;
+            foe.m_byFlying = n % 4 == 1 ? 1 : 0;
+            foe.m_wX = static_cast<int16_t>(hero.m_wX + 2 + n);
+            foe.m_vFlows = {FlowOf({Command(0, 14, 1)}, n % 2 ? kTriggerDied : uint8_t{0})};
+            stage.m_Charas.push_back(foe);
+        }
+        Put("stage_play", "kills", seed(9, Written(stage)));
+    }
     // The hero losing every life, with the story's continue menu (choices 0x81: that
     // menu and the whole bound of 300 frames).
     {
@@ -655,6 +880,49 @@ void PlaySeeds()
     SetGameRoot(fs::current_path().string());
 }
 
+// Stage run: stage-play seeds in the whole program, closed at chosen frames (two bytes
+// before the stage-play layout: the frame less one, the way of closing in bits 14-15).
+// Every way of closing at each of the ten frames around the start of a message wait
+// and of a timed wait (the first frame the pause thread draws: 39 and 12 of the run),
+// and the demo's first stage closed while it plays, from the editor too.
+// Stage-play seeds again with every behaviour switch of older versions on (choice
+// 0x10).
+void OldSwitchSeeds()
+{
+    for (const char* name : {"bodies", "kills", "moves-2", "moves-5", "random-commands-1", "random-commands-2",
+                             "settings-attacks", "settings-giant-flying-hero", "sweep-status-2", "warps"}) {
+        std::ifstream in(g_Root / "stage_play" / name, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) std::exit(1);
+        bytes[0] |= 0x10;
+        Put("stage_play", std::string("old-switches-") + name, bytes);
+    }
+}
+
+void RunSeeds()
+{
+    auto play = [](const std::string& name) {
+        std::ifstream in(g_Root / "stage_play" / name, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto put = [](const std::string& name, int frame, int way, Bytes rest) {
+        const uint16_t word = static_cast<uint16_t>((frame - 1) | (way << 14));
+        rest.insert(rest.begin(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
+        Put("stage_run", name, rest);
+    };
+    const std::pair<const char*, int> waits[] = {{"messages", 39}, {"game-waits", 12}};
+    for (const auto& [name, start] : waits) {
+        const Bytes stage = play(name);
+        for (int frame = start - 5; frame < start + 5; ++frame)
+            put(std::string(name) + "-close-" + std::to_string(frame), frame, frame % 4, stage);
+    }
+    Bytes demo = play("demo-1");
+    put("demo-1-escape", 120, 3, demo);
+    put("demo-1-limit", 200, 0, demo);
+    demo[0] |= 0x10;   // from the editor
+    put("demo-1-editor-close-button", 90, 1, demo);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -672,6 +940,8 @@ int main(int argc, char** argv)
     MediaSeeds();
     TextSeeds();
     PlaySeeds();
+    OldSwitchSeeds();
+    RunSeeds();
     fs::current_path(g_Root);
     fs::remove_all(work);
     return 0;

@@ -236,10 +236,23 @@ void ListEdit(std::vector<T>& list, Rng& rng, const T* donor)
     }
 }
 
+// A parameter as the modes of commands take it: mostly a small value (which mode, which
+// slot, which group, a flag), now and then an edge of its range.
+int32_t SomeParam(Rng& rng)
+{
+    if (OneIn(rng, 5)) return static_cast<int32_t>(InterestingInt(rng));
+    return static_cast<int32_t>(Below(rng, OneIn(rng, 2) ? 3 : 16));
+}
+
+// The command that sets a target slot (the hero, the nearest, the first of a group, a
+// parent or child, another slot, with its filters), which the commands that act on a
+// target need first.
+constexpr uint8_t kSetTargetType = 21;
+
 void MutateStage(cStageData& stage, Rng& rng)
 {
     sTree t = Gather(stage);
-    switch (Below(rng, 12)) {
+    switch (Below(rng, 14)) {
     case 0:
     case 1:
     case 2: {   // one field of any record (stage settings, definitions, flows, conditions, parts)
@@ -321,6 +334,23 @@ void MutateStage(cStageData& stage, Rng& rng)
         if (OneIn(rng, 2)) f->m_byId = static_cast<uint8_t>(Below(rng, 27));
         if (OneIn(rng, 3)) f->m_bySwitch = static_cast<uint8_t>(Below(rng, 27));
         if (OneIn(rng, 3)) f->m_vKeyConds.resize(Below(rng, 3));
+        break;
+    }
+    case 12: {   // every parameter of a command drawn afresh: another combination of its modes
+        cFlowCommand* c = Pick(t.vCommands, rng);
+        if (c)
+            for (int32_t& p : c->m_vParams) p = SomeParam(rng);
+        break;
+    }
+    case 13: {   // a target set (parameters drawn) at the front of a flow's commands
+        cFlow* f = Pick(t.vFlows, rng);
+        if (!f || f->m_vCommands.size() >= 64) break;
+        cFlowCommand target;
+        target.m_byKind = 0;
+        target.m_byType = kSetTargetType;
+        target.m_vParams.assign(static_cast<size_t>(std::max(CommandParamCount(0, kSetTargetType), 0)), 0);
+        for (int32_t& p : target.m_vParams) p = SomeParam(rng);
+        f->m_vCommands.insert(f->m_vCommands.begin(), std::move(target));
         break;
     }
     default: {   // definitions and placements copied, dropped, moved

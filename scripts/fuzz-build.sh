@@ -33,22 +33,7 @@ bash scripts/install-deps.sh
 jobs=${JOBS:-$(nproc)}
 out=build-fuzz
 copy=$out/ascii
-rm -rf "$copy"
-mkdir -p "$copy"
-# The whole source tree as git sees it (tracked files and new ones not ignored), so a
-# folder the top CMakeLists adds is never left out; outside a git checkout, every
-# top-level entry but the build trees.
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-    tar -cf - --null -T - | tar -xf - -C "$copy"
-else
-  for entry in *; do
-    case "$entry" in build*|fuzz-work) ;; *) cp -r "$entry" "$copy"/ ;; esac
-  done
-fi
-mapfile -t files < <(find "$copy" \( -name '*.cpp' -o -name '*.h' \) -type f)
-python3 scripts/ascii_literals.py "${files[@]}"
+bash scripts/ascii-copy.sh "$copy"
 
 # The proof: the libraries of the fuzz programs from both trees, no debug information.
 libs=(tv_base tv_kernel tv_platform tv_records tv_graphics tv_sound_input tv_play tv_flow
@@ -96,8 +81,10 @@ for target in $targets; do
     --run)
       mkdir -p "fuzz-work/$name" "fuzz-work/findings/$name"
       echo "fuzzing $name for $seconds s"
+      # The prefix is absolute: the stage run's program enters its game folder, and a
+      # finding is written from inside the run.
       if ! "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
-          -artifact_prefix="fuzz-work/findings/$name/" "fuzz-work/$name" "fuzz/corpus/$name" \
+          -artifact_prefix="$PWD/fuzz-work/findings/$name/" "fuzz-work/$name" "fuzz/corpus/$name" \
           >"fuzz-work/$name.log" 2>&1; then
         echo "fuzz: $target found a fault (log: fuzz-work/$name.log, input in fuzz-work/findings/$name/)" >&2
         failed=1

@@ -8,7 +8,8 @@
 //
 // Input: byte 0 the frame bound (30 * (1 + b % 10)) and the session's choices (0x80 the
 // story's continue menu, 0x40 the map entry of the pause menu, 0x20 replay playback:
-// the script is the recording), byte 1 the length n of the input script, n bytes of
+// the script is the recording, 0x10 every behaviour switch of older versions on, as a
+// game's system data may set them), byte 1 the length n of the input script, n bytes of
 // script (one per frame, repeated: bits 0-3 the direction, 4-6 buttons 1-3, all bits
 // set the pause key), then the stage file.
 //
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +63,16 @@ constexpr int kFrameSteps = 10;   // at most 300 frames per input
 constexpr int kSubStepBudget = 300 * 20;
 constexpr uint8_t kPauseByte = 0xFF;
 constexpr uint8_t kChoiceReplay = 0x20;
+constexpr uint8_t kChoiceOldSwitches = 0x10;
+
+// Every switch on: the switches are int32 flags only.
+void SetEverySwitch(cCompatSwitches& sw)
+{
+    static_assert(sizeof(cCompatSwitches) % sizeof(int32_t) == 0);
+    int32_t on[sizeof(cCompatSwitches) / sizeof(int32_t)];
+    std::fill(std::begin(on), std::end(on), 1);
+    std::memcpy(&sw, on, sizeof sw);
+}
 
 cFakeFontEngine& Fonts()
 {
@@ -265,8 +278,14 @@ TV_FUZZ_TARGET(stage_play)
     test::cTestWorld t;
     t.Stage() = std::move(stage);
     t.Stage().SetSpeedLevel(t.Stage().m_nSpeedLevel);
-    SetStagePalette(t.Stage().StagePaletteLists());
+    // The stage's palette while it plays, and none after: the lists are the test
+    // world's, which go with this input.
+    struct cStagePalette {
+        explicit cStagePalette(const cPaletteLists& lists) { SetStagePalette(lists); }
+        ~cStagePalette() { SetStagePalette({}); }
+    } palette(t.Stage().StagePaletteLists());
     t.Progress().SetLives(2);
+    if (choices & kChoiceOldSwitches) SetEverySwitch(t.Compat());
     const int frames = std::min(kFramesPerStep * (1 + choices % kFrameSteps),
                                 kSubStepBudget / std::max(1, t.Stage().m_nSubSteps));
     if (frames == 0) return 0;

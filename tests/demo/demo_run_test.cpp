@@ -42,6 +42,7 @@
 #include "support/fake_font_engine.h"
 #include "support/rle_bmp.h"
 #include "support/temp_dir.h"
+#include "support/watching_presenter.h"
 
 namespace tv::test {
 namespace {
@@ -50,7 +51,7 @@ namespace {
 // (1 is the first frame shown) and, after each frame, giving the keys of a script
 // their new state as the window system's events would. An observer may look at every
 // frame as it is shown (on the thread that drew it) and press keys as a player would.
-class cCapturingPresenter final : public cPresenter {
+class cCapturingPresenter final : public cWatchingPresenter {
 public:
     struct sKeyStep {
         int nFrame;   // after this frame is shown
@@ -77,24 +78,13 @@ public:
         for (const sKeyStep& k : m_vKeys) {
             if (k.nFrame == m_nFrames) SetKeyHeld(k.nKey, k.bDown);
         }
-        return m_Inner.PresentFrame(argb, width, height, pitch);
+        return Inner().PresentFrame(argb, width, height, pitch);
     }
-    int RefreshRateHz() override { return m_Inner.RefreshRateHz(); }
-    void ClientSize(int& width, int& height) override { m_Inner.ClientSize(width, height); }
-    void SetVSync(bool on) override { m_Inner.SetVSync(on); }
-    void WaitForVerticalBlank() override { m_Inner.WaitForVerticalBlank(); }
-    bool SetDialogMode(bool on) override { return m_Inner.SetDialogMode(on); }
-    void SetCursorVisible(bool visible) override { m_Inner.SetCursorVisible(visible); }
-    void SetFullScreen(bool on) override { m_Inner.SetFullScreen(on); }
-    bool IsFullScreen() override { return m_Inner.IsFullScreen(); }
-    void Minimize() override { m_Inner.Minimize(); }
-    void ShowNormal() override { m_Inner.ShowNormal(); }
 
     // The frames kept (640 x 480 each) by number; a number never shown is missing.
     std::map<int, std::vector<uint32_t>> m_Frames;
 
 private:
-    cHeadlessPresenter m_Inner;
     const std::set<int> m_Wanted;
     const std::vector<sKeyStep> m_vKeys;
     const Observer m_fnObserver;

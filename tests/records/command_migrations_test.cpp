@@ -104,15 +104,16 @@ TEST(CommandMigration, PartsOfOldFiles)
     EXPECT_EQ(charge.m_pMove->m_wAnglePerClone, 0);
     EXPECT_EQ(charge.m_pMove->m_byAngleMirror, 1);
 
+    // The captures are copies by name: clang 14 cannot capture a structured binding.
     for (auto [mode, expected] : {std::pair{1, 1}, std::pair{2, 5}, std::pair{3, 6}}) {
-        cFlowCommand warp = LoadOld(0, 20, 766, {}, [mode](cFlowCommand& c) {
+        cFlowCommand warp = LoadOld(0, 20, 766, {}, [mode = mode](cFlowCommand& c) {
             c.m_pMove.Make().m_byDirMode = static_cast<uint8_t>(mode);
         });
         EXPECT_EQ(warp.m_pMove->m_byDirMode, expected);
     }
 
     for (auto [graphic, expected] : {std::pair{5, 6}, std::pair{119, 119}}) {
-        cFlowCommand shot = LoadOld(0, 11, 219, {}, [graphic](cFlowCommand& c) {
+        cFlowCommand shot = LoadOld(0, 11, 219, {}, [graphic = graphic](cFlowCommand& c) {
             c.m_pShot.Make().m_wGraphic = static_cast<uint16_t>(graphic);
         });
         EXPECT_EQ(shot.m_pShot->m_wGraphic, expected);

@@ -21,30 +21,11 @@
 #include "shell/wnd_proc_services.h"
 #include "support/scripted_message_box.h"
 #include "support/scripted_ui_services.h"
+#include "support/shell_state.h"
 
 namespace tv::test {
 
 using cScriptedBoxes = cScriptedMessageBox;
-
-inline void ResetShellState()
-{
-    thPause.Exit();
-    thRanking.Exit();
-    thLoad.Exit();
-    thGame.Exit();
-    ResetCloseRequestsForTest();
-    ResetUiContextForTest();
-    g_MainWindow.ResetForTest();
-    ResetUiServicesForTest();
-    ScriptedUi().Clear();
-    ScriptedUi().Connect();
-    ClearSceneFactories();
-    g_SceneManager.ResetForTest();
-    ResetTimersForTest();
-    SetClock(nullptr);
-    SetPresenter(nullptr);
-    SetMessageBoxBackend(nullptr);
-}
 
 class cShellFixture : public ::testing::Test {
 protected:
