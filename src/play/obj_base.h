@@ -119,9 +119,18 @@ public:
     // 1 when the object is to be removed under the rule.
     int OutOfArea(const cStageBlock& rule, const ScrollAxis& x, const ScrollAxis& y) const;
 
-    // What the passes read every sub-step comes first, so that an object's hot
-    // fields share few cache lines (the passes walk hundreds of shots and
-    // characters many times a frame); what only drawing or set-up reads follows.
+    // What only drawing or set-up reads comes first; what the passes read every
+    // sub-step comes last, so that it runs on into the derived class's own hot fields
+    // (which come first there) and an object's hot fields share few cache lines: the
+    // passes walk thousands of shots and hundreds of characters many times a frame.
+    int16_t m_nCopyIndex = 0;
+    int32_t m_nGraphic = 0;
+    int32_t m_nGraphicKind = 0;
+    int32_t m_nBaseDispOffX = 0, m_nBaseDispOffY = 0, m_nBaseDispW = 0, m_nBaseDispH = 0;
+    cAnimPattern m_Anim;
+
+    int32_t m_nId = 0;
+    int32_t m_nLife = INT_MAX;     // sub-steps; INT_MAX = endless
     uint32_t m_nDir = 0;           // 0 left, anything else right
     IntRect m_ScreenRect;
     int32_t m_nDispOffX = 0, m_nDispOffY = 0;
@@ -145,13 +154,6 @@ public:
     int32_t m_bOnScreen = 0;
     uint8_t m_bActive = 0;
 
-    int32_t m_nId = 0;
-    int32_t m_nLife = INT_MAX;     // sub-steps; INT_MAX = endless
-    int16_t m_nCopyIndex = 0;
-    int32_t m_nGraphic = 0;
-    int32_t m_nGraphicKind = 0;
-    int32_t m_nBaseDispOffX = 0, m_nBaseDispOffY = 0, m_nBaseDispW = 0, m_nBaseDispH = 0;
-    cAnimPattern m_Anim;
 };
 
 } // namespace tv

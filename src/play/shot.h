@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "base/node_pool.h"
@@ -132,22 +133,14 @@ public:
 
     cStageWorld* World() const { return m_pWorld; }
 
-    // The fields the passes read every sub-step first (see cObjBase), then the rest.
+    // The fields the passes read every sub-step first, right after cObjBase's own (see
+    // there), the shot's definition next (its hot flags lead it), then the rest.
     cStageWorld* m_pWorld = nullptr;
     int32_t m_bProjectile = 0;        // 1 projectile, 0 sword
     int32_t m_nRangeSteps = 0;
     int32_t m_nLifeSteps = 0;
-    int32_t m_nSubCount = 0;          // sword: sub-steps on this frame; wave: set up
-    int32_t m_nCount = 0;             // sword: frame index; else calls of the motion rule
     int32_t m_bAccel = 0;
     double m_dShotVX = 0, m_dShotVY = 0;  // own velocity per sub-step
-    int32_t m_nStartStep = 0, m_nEndStep = 0;
-    int32_t m_bMotionDone = 0;
-    // Marked for removal while a walk of the groups runs (cShotSet::Discard).
-    bool Discarded() const { return m_bDiscard != 0; }
-private:
-    int32_t m_bDiscard = 0;
-public:
     double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
     int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
     // The last corner test whose cells all had no conditions and let the shot pass:
@@ -155,10 +148,19 @@ public:
     // all three stay, the answer is the same and the cells are not asked again.
     IntRect m_PassCells;
     int32_t m_nPassGroup = 0;
+    // Marked for removal while a walk of the groups runs (cShotSet::Discard).
+    bool Discarded() const { return m_bDiscard != 0; }
+private:
+    int32_t m_bDiscard = 0;
+public:
     uint64_t m_uPassSerial = 0;
+    cEdShot m_Def;                    // copy of the command's shot part
+    int32_t m_nSubCount = 0;          // sword: sub-steps on this frame; wave: set up
+    int32_t m_nCount = 0;             // sword: frame index; else calls of the motion rule
+    int32_t m_nStartStep = 0, m_nEndStep = 0;
+    int32_t m_bMotionDone = 0;
     int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
     int32_t m_nOwnerId = 0;           // the owner's object id
-    cEdShot m_Def;                    // copy of the command's shot part
     double m_dAccel = 0;
     double m_dHomingSpeed = 0;
     double m_dWavePhase = 0;
@@ -190,30 +192,71 @@ private:
     void DesiredVelocity(const cObjBase& target, double& dx, double& dy);
 };
 
-// Asks for the first nBytes of a shot (the fields the passes read come first; a null
-// asks for nothing) while a walk works on the shots before it.
-inline void PrefetchShot(const cShot* pShot, size_t nBytes)
+namespace shot_prefetch {
+template <size_t First, size_t End, size_t... K>
+[[gnu::always_inline]] inline void Ask(const char* p, std::index_sequence<K...>)
 {
-    if (!pShot) return;
-    const char* p = reinterpret_cast<const char*>(pShot);
-    for (size_t k = 0; k < nBytes; k += 64) __builtin_prefetch(p + k);
+    (__builtin_prefetch(p + First + 64 * K), ...);
+    __builtin_prefetch(p + End - 1);
 }
-// How much of a shot the walks ask for ahead: the sub-step's fields (its motion, the
-// rectangles and the block test's kept answer), and activation's (position and the
-// activity flags). Should a change of the layout move them further back, the build
-// says so here rather than the walks going slow without a word.
-inline constexpr size_t kShotHotBytes = 512;
-inline constexpr size_t kShotActivityBytes = 192;
+} // namespace shot_prefetch
+// Asks for the bytes [First, End) of a shot (a null asks for nothing) while a walk
+// works on the shots before it: one byte every 64 and the last, so that every cache
+// line they touch is asked for wherever the shot lies. Written out and inlined always:
+// the compiler drops a call whose body only asks for memory.
+template <size_t First, size_t End>
+[[gnu::always_inline]] inline void PrefetchShot(const cShot* pShot)
+{
+    static_assert(First < End);
+    if (!pShot) return;
+    shot_prefetch::Ask<First, End>(reinterpret_cast<const char*>(pShot),
+                                   std::make_index_sequence<(End - First + 63) / 64>{});
+}
+// The parts of a shot the walks ask for ahead: the sub-step's fields (its motion, the
+// rectangles, the block test's kept answer and the definition's flags it reads), and
+// activation's (position and the activity flags). Should a change of the layout move
+// one of them outside its part, the build says so here rather than the walks going
+// slow without a word.
+inline constexpr size_t kShotHotFirst = 72;
+inline constexpr size_t kShotHotEnd = 400;
+inline constexpr size_t kShotActivityFirst = 128;
+inline constexpr size_t kShotActivityEnd = 264;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(cShot, m_uPassSerial) + sizeof(uint64_t) <= kShotHotBytes);
-static_assert(offsetof(cShot, m_nPassGroup) + sizeof(int32_t) <= kShotHotBytes);
-static_assert(offsetof(cShot, m_HitRect) + sizeof(cShot::m_HitRect) <= kShotHotBytes);
-static_assert(offsetof(cShot, m_AttackRect) + sizeof(cShot::m_AttackRect) <= kShotHotBytes);
-static_assert(offsetof(cShot, m_dShotVY) + sizeof(double) <= kShotHotBytes);
-static_assert(offsetof(cShot, m_dY2) + sizeof(double) <= kShotActivityBytes);
-static_assert(offsetof(cShot, m_bAppear) + sizeof(cShot::m_bAppear) <= kShotActivityBytes);
-static_assert(offsetof(cShot, m_bOnScreen) + sizeof(cShot::m_bOnScreen) <= kShotActivityBytes);
+template <size_t First, size_t End>
+constexpr bool WithinShot(size_t nOffset, size_t nSize) { return nOffset >= First && nOffset + nSize <= End; }
+#define TV_SHOT_HOT(f) static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cShot, f), sizeof(cShot::f)))
+#define TV_SHOT_ACTIVE(f) static_assert(WithinShot<kShotActivityFirst, kShotActivityEnd>(offsetof(cShot, f), sizeof(cShot::f)))
+TV_SHOT_HOT(m_nDir);
+TV_SHOT_HOT(m_nKind);
+TV_SHOT_HOT(m_nGroup);
+TV_SHOT_HOT(m_dX);
+TV_SHOT_HOT(m_dY2);
+TV_SHOT_HOT(m_CellRect);
+TV_SHOT_HOT(m_dVX);
+TV_SHOT_HOT(m_dCarryVY);
+TV_SHOT_HOT(m_bFollowView);
+TV_SHOT_HOT(m_nW);
+TV_SHOT_HOT(m_nH);
+TV_SHOT_HOT(m_bFlying);
+TV_SHOT_HOT(m_bOnScreen);
+TV_SHOT_HOT(m_pWorld);
+TV_SHOT_HOT(m_bProjectile);
+TV_SHOT_HOT(m_bAccel);
+TV_SHOT_HOT(m_dShotVY);
+TV_SHOT_HOT(m_AttackRect);
+TV_SHOT_HOT(m_HitRect);
+TV_SHOT_HOT(m_PassCells);
+TV_SHOT_HOT(m_nPassGroup);
+TV_SHOT_HOT(m_uPassSerial);
+static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cShot, m_Def) + offsetof(cEdShot, m_byPattern), 1));
+static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cShot, m_Def) + offsetof(cEdShot, m_byThroughBlocks), 1));
+TV_SHOT_ACTIVE(m_dX);
+TV_SHOT_ACTIVE(m_dY2);
+TV_SHOT_ACTIVE(m_bAppear);
+TV_SHOT_ACTIVE(m_bOnScreen);
+#undef TV_SHOT_HOT
+#undef TV_SHOT_ACTIVE
 #pragma GCC diagnostic pop
 
 // Sub-step u of every shot of the world in list order: its step, gravity and motion,

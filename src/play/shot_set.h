@@ -62,7 +62,7 @@ public:
     void WalkInOrder(F&& f)
     {
         for (size_t i = 0; i < m_Order.size(); ++i) {
-            if (i + kWalkAhead < m_Order.size()) PrefetchShot(m_Order[i + kWalkAhead], kShotHotBytes);
+            if (i + kWalkAhead < m_Order.size()) PrefetchShot<kShotHotFirst, kShotHotEnd>(m_Order[i + kWalkAhead]);
             if (cShot* p = m_Order[i]) f(*p);
         }
     }
@@ -76,7 +76,7 @@ public:
         for (size_t i = 0; i < m_Order.size(); ++i) {
             if (i + kAhead < m_Order.size()) {
                 // The position and the activity flags; the place too while a gap is closed.
-                PrefetchShot(m_Order[i + kAhead], kShotActivityBytes);
+                PrefetchShot<kShotActivityFirst, kShotActivityEnd>(m_Order[i + kAhead]);
                 if (n != i && m_Order[i + kAhead]) __builtin_prefetch(&m_Order[i + kAhead]->m_Places.m_nOrderSlot);
             }
             cShot* p = m_Order[i];

@@ -50,6 +50,13 @@ public:
 
 class cEdShot : public cTypedRecord<cEdShot> {
 public:
+    // The flags a flying shot's every sub-step reads come first, in one cache line
+    // with the shot's own hot fields (the file order is the one Fields gives).
+    uint8_t m_byPattern = 0;      // shot: movement pattern; sword: sword type
+    uint8_t m_byLifeLimit = 0;
+    uint8_t m_byRangeLimit = 0;
+    uint8_t m_byStopAtRange = 0;
+    uint8_t m_byThroughBlocks = 0;
     uint8_t m_byCount = 0;
     uint8_t m_byFormation = 0;
     int16_t m_wFormationParam[3] = {0, 0, 0};
@@ -77,7 +84,6 @@ public:
     uint8_t m_byShotExtraA = 0;   // stored and copied only
     uint8_t m_bySize = 1;
     uint8_t m_byShotExtraB = 0;   // stored and copied only
-    uint8_t m_byPattern = 0;      // shot: movement pattern; sword: sword type
     int16_t m_wPatternParam[3] = {0, 0, 0};
     uint8_t m_byHomingSlot = 0;
     uint8_t m_byMoveWithScroll = 0;
@@ -87,13 +93,9 @@ public:
     int16_t m_wAccel = 0;
     int16_t m_wAccelStep = 0;
     int16_t m_wRange = 0;
-    uint8_t m_byRangeLimit = 0;
     int16_t m_wRangeStep = 0;
-    uint8_t m_byStopAtRange = 0;
-    uint8_t m_byLifeLimit = 0;
     int16_t m_wLife = 0;
     int16_t m_wLifeStep = 0;
-    uint8_t m_byThroughBlocks = 0;
     uint8_t m_byPierce = 0;
     uint8_t m_byPierceBlock = 0;
     uint8_t m_byShotHit = 0;
