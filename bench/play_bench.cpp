@@ -20,9 +20,12 @@
 // frame.
 //
 //   tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N] [--band-pixels N]
+//                 [--band-frame-pixels N]
 //     (default 600 measured frames per stage, 100 for the growing stages; the drawing
 //     in as many bands as the machine allows, at most four, or in N, 1 being one thread;
-//     a draw cut into bands from the program's least size on, or from N pixels)
+//     a draw cut into bands from the program's least size on, or from N pixels; a frame
+//     drawn in bands after one whose big draws covered the program's least, or N pixels,
+//     0 being every frame)
 //
 // Each stage runs in a child process of its own, so each gets a fresh start-up.
 #include <sys/resource.h>
@@ -185,17 +188,18 @@ uint64_t PeakResidentKb()
 // screen effect's passes and conversion for the presenter), each where it was, through
 // the row loop that drew it (a blended or tinted sprite as one rectangle call), from a
 // 640 x 480 picture of partly transparent texels into a 640 x 480 buffer, cut into the
-// bands the frame's drawing workers draw in, with nothing else around them. Median of
-// repeated runs.
-uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws)
+// bands the frame's drawing workers draw in (none when its frame drew on one thread),
+// with nothing else around them. Median of repeated runs.
+uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws, bool inBands)
 {
     const size_t n = static_cast<size_t>(kFrameW) * kFrameH;
     std::vector<uint32_t> back(n, 0xFF203040u), texels(n);
     for (size_t i = 0; i < n; ++i) texels[i] = static_cast<uint32_t>(i * 2654435761u) | ((i & 1) ? 0xFF000000u : 0);
     cBandWorkers& workers = gfx::DrawingWorkers();
+    const int bands = inBands ? workers.Bands() : 1;
     auto band = [&](int b) {
         int top, bottom;
-        cBandWorkers::Split(kFrameH, workers.Bands(), b, top, bottom);
+        cBandWorkers::Split(kFrameH, bands, b, top, bottom);
         for (const gfx::cQuadSample& d : draws) {
             const int x = std::clamp(d.m_nX, 0, kFrameW), w = std::min(d.m_nWidth, kFrameW - x);
             const int y0 = std::max(d.m_nY, top), y1 = std::min(d.m_nY + d.m_nHeight, bottom);
@@ -221,7 +225,8 @@ uint64_t FloorNs(const std::vector<gfx::cQuadSample>& draws)
     std::vector<uint64_t> times;
     for (int run = 0; run < 31; ++run) {
         const uint64_t t0 = NowNs();
-        workers.Run(band);
+        if (inBands) workers.Run(band);
+        else band(0);
         asm volatile("" : : "r"(back.data()) : "memory");
         times.push_back(NowNs() - t0);
     }
@@ -324,7 +329,8 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
         totalAllocs += a;
         if (r == 0) return out;
     }
-    // One more frame with its draws noted, for the floor.
+    // One more frame with its draws noted, for the floor, in bands as that frame draws.
+    const bool drawnInBands = gfx::FrameDrawsInBands();
     std::vector<gfx::cQuadSample> draws;
     draws.reserve(1 << 16);
     gfx::SetQuadSampleLog(&draws);
@@ -347,7 +353,7 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     out.uAllocsMedian = Median(allocs);
     out.uAllocsMax = *std::max_element(allocs.begin(), allocs.end());
     out.dAllocsMean = static_cast<double>(totalAllocs) / frames;
-    out.uFloorNs = FloorNs(draws);
+    out.uFloorNs = FloorNs(draws, drawnInBands);
     out.uPeakKb = PeakResidentKb();
     if (paced) MeasurePaced(out, frame);
     out.bOk = 1;
@@ -438,7 +444,7 @@ void PrintSlope(const std::vector<sCase>& cases, const char* prefix)
 int main(int argc, char** argv)
 {
     int frames = 600, growthFrames = 100, bands = 0;
-    long long bandPixels = -1;
+    long long bandPixels = -1, bandFramePixels = -1;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
@@ -451,13 +457,16 @@ int main(int argc, char** argv)
             bands = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--band-pixels") == 0 && i + 1 < argc) {
             bandPixels = std::atoll(argv[++i]);
+        } else if (std::strcmp(argv[i], "--band-frame-pixels") == 0 && i + 1 < argc) {
+            bandFramePixels = std::atoll(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N] [--band-pixels N]\n");
+            std::fprintf(stderr, "usage: tv_play_bench [--frames N] [--growth-frames N] [--only NAME] [--bands N] "
+                                 "[--band-pixels N] [--band-frame-pixels N]\n");
             return 2;
         }
     }
     // The drawing's workers are made in each stage's child, never here.
-    gfx::SetDrawingBands(bands, bandPixels);
+    gfx::SetDrawingBands(bands, bandPixels, bandFramePixels);
     frames = std::max(frames, 1);
     growthFrames = std::max(growthFrames, 1);
 

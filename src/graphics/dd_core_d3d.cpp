@@ -358,7 +358,11 @@ const gfx::cRenderSurface* VirShownAsItIs()
 
 int DDFlip(int nFps)
 {
-    if (!lpDTCon || !lpDevice) return lpDD ? DDPresentBlitDevice() : 1;
+    if (!lpDTCon || !lpDevice) {
+        const int r = lpDD ? DDPresentBlitDevice() : 1;
+        gfx::ExpectDrawing();
+        return r;
+    }
     // The frame finished in the virtual back buffer is shown from there; the back buffer
     // takes it when the virtual one is turned off (DDUseVirBackBuffer).
     const gfx::cRenderSurface* shown = lpDTCon->bVirBackBuffer ? VirShownAsItIs() : nullptr;
@@ -375,7 +379,8 @@ int DDFlip(int nFps)
     }
     DDEndScene();
     const int r = shown ? lpDevice->PresentFrom(shown) : lpDevice->Present();
-    // The next frame follows: its drawing finds the drawing workers awake.
+    // The next frame follows: whether it draws in bands is settled, and if so its drawing
+    // finds the drawing workers awake.
     gfx::ExpectDrawing();
     if (r == gfx::kGfxDeviceLost) {
         if (!g_bDDWindow && GetPresenter()) GetPresenter()->Minimize();

@@ -32,7 +32,7 @@ protected:
     // ends), with the drawing in `bands` bands (every run of sprites among them).
     sPlayed Play(const std::string& stage, const std::string& script, int bands)
     {
-        gfx::SetDrawingBands(bands, 0);
+        gfx::SetDrawingBands(bands, 0, 0);
         sPlayed out;
         g_SceneManager.m_nCurrent = SCENE_TITLE;
         Frame();

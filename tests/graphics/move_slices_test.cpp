@@ -111,7 +111,7 @@ TEST_P(MoveSlicesTest, OnePassEqualsCopyFillAndSliceBlits)
     // drawing on one thread, and in bands (the blits and the pass alike).
     for (int bands : {1, 4})
     for (bool opaqueRows : {false, true}) {
-        gfx::SetDrawingBands(bands, 0);
+        gfx::SetDrawingBands(bands, 0, 0);
         Scramble(&g_sdBackBuffer, 1, opaqueRows);
         Scramble(&m_Work, 2);
         const std::vector<uint8_t> frame0 = Bytes(&g_sdBackBuffer), work0 = Bytes(&m_Work);

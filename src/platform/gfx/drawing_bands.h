@@ -17,14 +17,19 @@ inline constexpr int kMaxDrawingBands = 4;
 // The workers, made on first use: as many bands as the machine runs threads, at most
 // kMaxDrawingBands (one band, no worker, on a machine of one core).
 cBandWorkers& DrawingWorkers();
-// Whether a draw that covers about `pixels` pixels is cut into bands.
+// Whether a draw that covers about `pixels` pixels is cut into bands: when it is big
+// enough and the frame before drew enough in big draws to gain from bands (a light
+// frame is drawn faster on one thread). Counts the draw towards this frame's.
 bool DrawInBands(int64_t pixels);
-// The next frame's drawing is coming (its frame has been presented): the workers wake,
-// when they are made and have fallen asleep.
+// Whether this frame's big draws go into bands (the benchmark's floor follows it).
+bool FrameDrawsInBands();
+// The frame has been presented, the next frame's drawing is coming: whether it draws in
+// bands is settled, and if so the workers wake, when they are made and have fallen asleep.
 void ExpectDrawing();
 // Tests and the benchmark, while nothing draws: the bands (0: as the machine allows;
-// 1: one thread) and the least pixels a draw cut into bands covers (negative: the
-// default).
-void SetDrawingBands(int bands, int64_t minPixels = -1);
+// 1: one thread), the least pixels a draw cut into bands covers, and the least pixels
+// of big draws a frame makes for the next frame to draw in bands (negative: the
+// defaults; a least frame of 0 puts every frame's big draws into bands).
+void SetDrawingBands(int bands, int64_t minPixels = -1, int64_t minFramePixels = -1);
 
 } // namespace tv::gfx

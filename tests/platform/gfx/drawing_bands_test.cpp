@@ -78,7 +78,7 @@ struct sCase {
 // frame, the frame presented in between (its storage handed over), and the frames shown.
 std::vector<std::vector<uint32_t>> Drawn(const sCase& c, int bands, uint32_t seed)
 {
-    SetDrawingBands(bands, 0);
+    SetDrawingBands(bands, 0, 0);
     cHeadlessPresenter presenter;
     SetPresenter(&presenter);
     cPresentParams p;
@@ -166,10 +166,49 @@ TEST_F(DrawingBands, TheConversionForThePresenterInBandsGivesTheBytesOfOneThread
         std::vector<uint32_t> one, banded;
         SetDrawingBands(1);
         ConvertToArgb(px, palette, one);
-        SetDrawingBands(4, 0);
+        SetDrawingBands(4, 0, 0);
         ConvertToArgb(px, palette, banded);
         EXPECT_TRUE(one == banded) << FormatName(f);
     }
+}
+
+// A frame whose big draws are few is drawn on one thread, and so is the frame after it:
+// the bands are chosen for a frame by what the frame before drew in draws big enough to
+// be cut (from 100 pixels here), weighed at its present (from 1,000 pixels here).
+TEST_F(DrawingBands, AFrameDrawsInBandsOnlyAfterAFrameThatDrewEnough)
+{
+    struct sFrame {
+        const char* what;
+        std::vector<int64_t> draws;   // the frame's draws, in pixels
+        bool inBands;                 // whether its big draws go into bands
+    };
+    const sFrame frames[] = {
+        {"the first frame, nothing drawn before", {500, 600}, false},
+        {"after 1,100 pixels of big draws", {500, 99, 99, 99, 99, 99, 99}, true},
+        {"after 500: small draws do not count", {1000}, false},
+        {"after exactly the least", {}, true},
+        {"after a frame that drew nothing", {2000}, false},
+        {"after 2,000", {100}, true},
+        {"after one draw of the least a draw is cut from", {}, false},
+    };
+    SetDrawingBands(4, 100, 1000);
+    for (const sFrame& f : frames) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(f.inBands, FrameDrawsInBands());
+        for (int64_t px : f.draws) EXPECT_EQ(px >= 100 && f.inBands, DrawInBands(px)) << px << " pixels";
+        ExpectDrawing();
+    }
+    // A least frame of 0: every frame in bands, the first one too; one thread stays one.
+    SetDrawingBands(4, 100, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(FrameDrawsInBands());
+        EXPECT_TRUE(DrawInBands(100));
+        EXPECT_FALSE(DrawInBands(99));
+        ExpectDrawing();
+    }
+    SetDrawingBands(1, 100, 0);
+    EXPECT_FALSE(DrawInBands(1000000));
+    EXPECT_FALSE(FrameDrawsInBands());
 }
 
 } // namespace
