@@ -17,7 +17,7 @@ constexpr int64_t kDefaultMinPixels = 16384;
 // (about 355,000 pixels in two such draws, its sky's copy and its blocks) took 1.2x its
 // one-thread time in bands, the draws themselves no faster (copies wait on the memory,
 // not on the core) and the small draws after them slower, their rows now in the workers'
-// caches; the stress stages (1.9 and 3.3 million pixels of big draws, most of them
+// caches; the stress stages (about 1.9 and 3 million pixels of big draws, most of them
 // blended) 0.9x and 0.8x.
 constexpr int64_t kDefaultMinFramePixels = 1000000;
 
