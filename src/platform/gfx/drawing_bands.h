@@ -3,8 +3,9 @@
 // effect's pass, the conversion of a frame for the presenter) is cut into horizontal
 // bands of its target, each band drawn on a thread of its own with the whole draw
 // clipped to it, every piece in order: the same bytes as one thread, since every pixel
-// rule reads and writes its own pixel's row only. A draw whose pieces are logged
-// (SetQuadSampleLog) stays on its thread.
+// rule reads and writes its own pixel's row only. A frame after a light one (few big
+// draws) draws on one thread, and a draw whose pieces are logged (SetQuadSampleLog)
+// stays on its thread.
 #include <cstdint>
 
 #include "kernel/band_workers.h"
