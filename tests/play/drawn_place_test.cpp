@@ -895,14 +895,7 @@ protected:
         cStageData& st = m_T.Stage();
         st.m_bShowStartCaption = st.m_bShowStartMark = st.m_bShowClear = 0;
         for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 14, BLOCK_SOLID).m_wGraphicIndex = 0;
-        cCharaDef h = cTestWorld::CharaDef();
-        h.m_byKind = 0;
-        h.m_wX = 9;
-        h.m_wY = 7;
-        h.m_nHeldItem = -1;
-        h.m_byFlying = 1;
-        h.m_byGroup = 0;
-        st.m_Charas.push_back(h);
+        m_T.PlaceCharaDef(0, 0, 9, 7, {}).m_byFlying = 1;
         // Beside the hero (under the captions) and below it (under the pause menu).
         for (const auto& [bx, by] : {std::pair{8, 7}, std::pair{9, 9}}) {
             cItemDef item;

@@ -44,13 +44,7 @@ protected:
         st.m_bLayers = 1;
         st.m_bShowStartCaption = st.m_bShowStartMark = st.m_bShowClear = 0;
         st.m_bQuickStageOver = 0;
-        cCharaDef h = cTestWorld::CharaDef();
-        h.m_byKind = 0;
-        h.m_wX = 1;
-        h.m_wY = 9;
-        h.m_nHeldItem = -1;
-        h.m_byZ = 0;
-        st.m_Charas.push_back(h);
+        m_T.PlaceCharaDef(0, cTestWorld::CharaDef().m_byGroup, 1, 9, {}).m_byZ = 0;
         for (int x = 0; x < 20; ++x) m_T.PlaceBlock(x, 10, BLOCK_SOLID);
         ReadyForPlayScreen(m_T, 5);
     }
