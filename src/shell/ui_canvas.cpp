@@ -88,6 +88,12 @@ int cUiCanvas::TextWidth(std::string_view sjis)
     return w;
 }
 
+int cUiCanvas::TextHeight()
+{
+    gfx::cFontFace* face = Face();
+    return face ? face->LineHeight() : kUiFontHeight;
+}
+
 std::vector<std::string_view> cUiCanvas::WrapRows(std::string_view sjis, int width)
 {
     std::vector<std::string_view> rows;
@@ -108,9 +114,10 @@ std::vector<std::string_view> cUiCanvas::WrapRows(std::string_view sjis, int wid
 void cUiCanvas::TextWrapped(const sWindowRect& r, std::string_view sjis, uint32_t colour)
 {
     int y = r.nTop;
+    const int textHeight = TextHeight();
     for (std::string_view row : WrapRows(sjis, r.Width())) {
         if (y >= r.nBottom) break;
-        Text(r.nLeft, y, row, colour, {r.nLeft, y, r.nRight, std::min(r.nBottom, y + LineHeight())});
+        Text(r.nLeft, y, row, colour, {r.nLeft, y, r.nRight, std::min(r.nBottom, y + std::max(textHeight, LineHeight()))});
         y += LineHeight();
     }
 }

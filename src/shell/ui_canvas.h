@@ -55,6 +55,10 @@ public:
     std::vector<std::string_view> WrapRows(std::string_view sjis, int width);
     int TextWidth(std::string_view sjis);
     int LineHeight() const { return kUiFontHeight; }
+    // Rows one line of text covers from the top of its cell: the face's ascent and
+    // descent, which may pass the step of the lines (its descenders and underscores
+    // lie below the cell then). kUiFontHeight without a face.
+    int TextHeight();
 
     uint32_t Pixel(int x, int y) const;
 

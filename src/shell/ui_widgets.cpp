@@ -282,8 +282,9 @@ void cUiEdit::OnFocusLost(cUiPanel& panel) { panel.Notify(m_nId, EN_KILLFOCUS); 
 sWindowRect cUiEdit::CaretRect(const sWindowRect& abs, cUiCanvas& canvas) const
 {
     const int x = abs.nLeft + 3 + canvas.TextWidth(std::string_view(m_strText).substr(0, m_nCaret));
-    const int y = CentreTextY(abs, canvas.LineHeight());
-    return {x, y, x + 1, y + canvas.LineHeight()};
+    const int lh = canvas.TextHeight();
+    const int y = CentreTextY(abs, lh);
+    return {x, y, x + 1, y + lh};
 }
 
 void cUiEdit::Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiPanel& panel)
@@ -291,7 +292,9 @@ void cUiEdit::Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiP
     canvas.Fill(abs, m_bEnabled ? kUiField : kUiFace);
     canvas.Edge(abs, true);
     const sWindowRect inner = Inset(abs, 2);
-    const int lh = canvas.LineHeight();
+    // The line is placed by the rows the face's glyphs cover, its descenders included,
+    // and the selection and caret span them all.
+    const int lh = canvas.TextHeight();
     const int y = CentreTextY(abs, lh);
     size_t start, end;
     GetSel(start, end);

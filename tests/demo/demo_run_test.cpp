@@ -918,5 +918,118 @@ TEST_F(DemoRun, AFallIntoAPitShowsTheHeroBurstingApart)
 }
 
 
+// ---- what a new player sees first, under both back ends ----
+
+// The picture in the game folder, decoded; empty when it cannot be read.
+gfx::cBmpImage GamePicture(const std::filesystem::path& game, const char* rel)
+{
+    std::ifstream in(game / rel, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    gfx::cBmpImage image;
+    std::string error;
+    EXPECT_TRUE(gfx::DecodeBmp(bytes, image, error)) << rel << ": " << error;
+    return image;
+}
+
+struct sBackEnd {
+    const char* szName;
+    const char* szIni;
+};
+
+class DemoFirstLook : public DemoRun, public ::testing::WithParamInterface<sBackEnd> {};
+
+// A new story's world map as it opens: every 32-dot cell of the view shows the map
+// (its water round the island where the land ends), none the black of no map.
+TEST_P(DemoFirstLook, TheWorldMapFillsTheScreenAtItsStart)
+{
+    std::vector<sKey> keys;
+    Tap(keys, 100, kKeyZ);   // the title's new story
+    Tap(keys, 160, kKeyZ);   // the first save slot
+    std::vector<uint32_t> shown;
+    int mapFrames = 0;
+    ScriptedRun(GetParam().szIni, "", {}, keys, [&](int, const std::vector<uint32_t>& f) {
+        cScene* scene = g_SceneManager.SceneOfType(g_SceneManager.m_nCurrent);
+        if (g_SceneManager.m_nCurrent != SCENE_WORLD_MAP || !scene || scene->m_nState != 1) return;
+        // A few frames into the map state, the fade long done.
+        if (++mapFrames == 5) shown = f;
+    }, 400);
+    ASSERT_FALSE(shown.empty()) << "the world map was not reached";
+    std::vector<std::string> black;
+    for (int row = 0; row < 15; ++row) {
+        for (int col = 0; col < 20; ++col) {
+            bool drawn = false;
+            for (int y = row * 32; y < row * 32 + 32 && !drawn; ++y) {
+                for (int x = col * 32; x < col * 32 + 32 && !drawn; ++x) drawn = Px(shown, x, y) != 0;
+            }
+            if (!drawn) black.push_back(std::to_string(col) + "," + std::to_string(row));
+        }
+    }
+    EXPECT_TRUE(black.empty()) << black.size() << " black cells, the first at " << black.front();
+}
+
+// The pause menu over the stage as it was when the pause began: the hero, the ground
+// and the bricks are seen round the menu, and the menu's text over them.
+TEST_P(DemoFirstLook, ThePausedStageShowsUnderThePauseMenu)
+{
+    std::vector<sKey> keys;
+    Tap(keys, 320, kKeySpace);
+    std::map<int, std::vector<uint32_t>> frames = ScriptedRun(GetParam().szIni, kStage1, {300, 360}, keys);
+    ASSERT_EQ(2u, frames.size());
+    const std::vector<uint32_t>& playing = frames[300];
+    const std::vector<uint32_t>& paused = frames[360];
+    auto count = [](const std::vector<uint32_t>& f, uint32_t colour) {
+        int n = 0;
+        for (uint32_t p : f) n += Rgb(p) == colour ? 1 : 0;
+        return n;
+    };
+    // The hero's blue, the grass on the ground's top, the bricks' red.
+    for (const uint32_t colour : {0x0066FFu, 0x00CC00u, 0xCC3300u}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << colour);
+        ASSERT_GT(count(playing, colour), 100) << "seen in play";
+        EXPECT_GT(count(paused, colour), count(playing, colour) / 2) << "and under the pause menu";
+    }
+    EXPECT_GT(LookAtText(paused, PaletteColour(m_Dir.Path(), 241), 0, kPresentHeight).nTextPixels, 40)
+        << "the pause menu's text";
+}
+
+// The start caption ("STAGE" and the stage's number) while it is shown: its cell holds
+// the caption's letters and the sky behind them, no other picture.
+TEST_P(DemoFirstLook, TheStartCaptionsCellShowsOnlyTheCaptionOnTheSky)
+{
+    const std::vector<uint32_t> f = FrameOfRun(GetParam().szIni, kStage1, 60);
+    ASSERT_EQ(static_cast<size_t>(kPresentWidth * kPresentHeight), f.size());
+    auto colours = [&](const char* rel) {
+        const gfx::cBmpImage image = GamePicture(m_Dir.Path(), rel);
+        std::set<uint32_t> set;
+        for (uint32_t p : image.m_vPixels) set.insert(Rgb(p));
+        // Less the transparent colour, which the picture's top left corner has.
+        if (!image.m_vPixels.empty()) set.erase(Rgb(image.m_vPixels[0]));
+        return set;
+    };
+    const std::set<uint32_t> sky = colours("bmp/back/Sky.bmp"), words = colours("bmp/Word.bmp");
+    ASSERT_FALSE(sky.empty());
+    ASSERT_FALSE(words.empty());
+    int caption = 0, other = 0, firstX = -1, firstY = -1;
+    // "STAGE" at (256, 224), 128 x 32, and the number's 32-dot digit after it.
+    for (int y = 224; y < 256; ++y) {
+        for (int x = 256; x < 416; ++x) {
+            const uint32_t p = Px(f, x, y);
+            if (words.count(p)) {
+                ++caption;
+            } else if (!sky.count(p) && other++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+        }
+    }
+    EXPECT_GT(caption, 200) << "the caption is shown";
+    EXPECT_EQ(0, other) << "a dot neither the caption's nor the sky's, the first at " << firstX << "," << firstY;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoFirstLook,
+                         ::testing::Values(sBackEnd{"Render", "WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n"},
+                                           sBackEnd{"Blit", "WindowMode=1\nDirect3D=0\nShowFps=0\nExit\n"}),
+                         [](const ::testing::TestParamInfo<sBackEnd>& info) { return std::string(info.param.szName); });
+
 } // namespace
 } // namespace tv::test

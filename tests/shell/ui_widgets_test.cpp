@@ -1,12 +1,16 @@
 // The edit box's copy, cut and selection, and the list's scroll bar: what the desktop's
-// controls gave the dialogs, driven through a panel as a dialog drives it.
+// controls gave the dialogs, driven through a panel as a dialog drives it. Text in an
+// edit box and a label seen whole in the installed font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/sjis.h"
+#include "platform/gfx/font_engine.h"
 #include "shell/ui_canvas.h"
 #include "shell/ui_widgets.h"
 #include "support/fake_font_engine.h"
@@ -230,6 +234,89 @@ TEST_F(WidgetTest, ScrollBarIsDrawnOnlyWhenTheNamesDoNotFit)
         EXPECT_EQ(bar ? 0 : 3, list.Selected());
     }
     gfx::SetFontEngine(nullptr);
+}
+
+// The dots a face draws for a text, relative to the top left of the cell it is drawn
+// at (the rows below the cell included).
+std::vector<std::pair<int, int>> InkOf(gfx::cFontFace& face, const std::string& sjis)
+{
+    constexpr int kPad = 16;
+    gfx::cPixelBuffer buffer;
+    buffer.Allocate(640, 64, gfx::ePixelFormat::A8R8G8B8);
+    buffer.Fill(0, 0, 640, 64, 0);
+    face.Draw(buffer, kPad, kPad, sjis, 1);
+    std::vector<std::pair<int, int>> ink;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (buffer.Get(x, y) != 0) ink.emplace_back(x - kPad, y - kPad);
+    return ink;
+}
+
+// Whether the text shows whole in the canvas inside box: at some place in it, every dot
+// of the text is the text's colour and every other dot of the text's rectangle is the
+// ground's.
+bool ShowsWhole(cUiCanvas& canvas, const std::vector<std::pair<int, int>>& ink, const sWindowRect& box,
+                uint32_t text, uint32_t ground)
+{
+    if (ink.empty()) return false;
+    int left = ink[0].first, right = left, top = ink[0].second, bottom = top;
+    for (const auto& [x, y] : ink) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    std::vector<char> isInk(static_cast<size_t>(right - left + 1) * (bottom - top + 1), 0);
+    for (const auto& [x, y] : ink) isInk[static_cast<size_t>(y - top) * (right - left + 1) + (x - left)] = 1;
+    for (int oy = box.nTop - top; oy + bottom < box.nBottom; ++oy) {
+        for (int ox = box.nLeft - left; ox + right < box.nRight; ++ox) {
+            bool all = true;
+            for (int y = top; y <= bottom && all; ++y) {
+                for (int x = left; x <= right && all; ++x) {
+                    const bool dot = isInk[static_cast<size_t>(y - top) * (right - left + 1) + (x - left)] != 0;
+                    all = canvas.Pixel(ox + x, oy + y) == (dot ? text : ground);
+                }
+            }
+            if (all) return true;
+        }
+    }
+    return false;
+}
+
+// The replay save's proposed name in the file dialog's name box (316 x 20) as it opens
+// (all of it selected), and once the selection is gone; the dialog's type label: every
+// dot the installed font draws for them, the descenders of "g", "p" and "y" and the
+// underscores included, shows inside the box on its ground.
+TEST(WidgetText, EditBoxAndLabelTextShowsWholeInTheInstalledFont)
+{
+    gfx::SetFontEngine(nullptr);
+    std::unique_ptr<gfx::cFontFace> face = gfx::InstalledFontEngine().OpenFace("ＭＳ Ｐゴシック", kUiFontHeight, 0);
+    if (!face) GTEST_SKIP() << "no Japanese font installed";
+    const std::string name = "stage1__2026__12_25__10_00.rpl4_870";
+    const std::string label = Utf8ToSjisLossy(U8(u8"種類: ReplayFile ( *.rpl4_870 )"));
+    const sWindowRect editBox{96, 230, 412, 250}, labelBox{8, 258, 412, 272};
+    struct sCase {
+        const char* what;
+        bool selected;
+    };
+    for (const sCase c : {sCase{"the name selected", true}, sCase{"the name with the caret at its end", false}}) {
+        SCOPED_TRACE(c.what);
+        cUiPanel panel;
+        panel.Place(0, 0, 640, 480, 0, 0);
+        auto* edit = static_cast<cUiEdit*>(panel.Add(std::make_unique<cUiEdit>(kEditId, editBox)));
+        panel.Add(std::make_unique<cWidget>(eWidgetKind::Label, kListId, labelBox, label));
+        edit->SetText(name);
+        if (c.selected) edit->SetSel(0, name.size());
+        panel.SetFocus(edit);
+        cUiCanvas canvas;
+        canvas.Load(std::vector<uint32_t>(640 * 480, kUiFace));
+        panel.Draw(canvas);
+        // The text stays off the box's sunken edge (two dots each side).
+        const sWindowRect inner{editBox.nLeft + 2, editBox.nTop + 2, editBox.nRight - 2, editBox.nBottom - 2};
+        EXPECT_TRUE(ShowsWhole(canvas, InkOf(*face, name), inner, c.selected ? kUiSelectionText : kUiText,
+                               c.selected ? kUiSelection : kUiField));
+        EXPECT_TRUE(ShowsWhole(canvas, InkOf(*face, label), labelBox, kUiText, kUiFace));
+    }
 }
 
 } // namespace

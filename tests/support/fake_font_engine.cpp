@@ -22,6 +22,8 @@ public:
         height = m_nHeight;
     }
 
+    int LineHeight() override { return m_nHeight; }
+
     void Draw(gfx::cPixelBuffer& target, int x, int y, std::string_view sjis, uint32_t value) override
     {
         m_Engine.m_vDrawn.push_back({x, y, std::string(sjis)});

@@ -857,7 +857,7 @@ cStageData BuildStage(const sStagePlan& plan)
     s.m_Blocks.push_back(At(s.m_PaletteBlocks[6], 12, 9));
     s.m_Blocks.push_back(At(s.m_PaletteBlocks[4], 18, 12));
     s.m_Blocks.push_back(At(s.m_PaletteBlocks[3], 24, 12));
-    for (int x = 3; x < plan.nWidth; x += 9) s.m_Blocks.push_back(At(s.m_PaletteBlocks[5], x, 3));
+    for (int x = 3; x < plan.nWidth - 2; x += 9) s.m_Blocks.push_back(At(s.m_PaletteBlocks[5], x, 3));
 
     s.m_Charas.push_back(At(Hero(), 2, 11));
     s.m_Charas.push_back(At(Sign(plan.strSign), 5, 12));
@@ -866,9 +866,16 @@ cStageData BuildStage(const sStagePlan& plan)
     s.m_Charas.push_back(At(Gunner(), 28, 12));
     s.m_Charas.push_back(At(Caller(), 34, 12));
     s.m_Charas.push_back(At(Goal(plan.nGoalDestination, plan.nGoalNumber), plan.nWidth - 3, 12));
+    // A wall from the ground to the stage's top right behind the flag: a jump over the
+    // flag meets the wall and falls back onto the flag, so no way past it misses it.
+    for (int x = plan.nWidth - 2; x < plan.nWidth; ++x) {
+        for (int y = 0; y < 13; ++y) s.m_Blocks.push_back(At(s.m_PaletteBlocks[2], x, y));
+    }
     // Coins on the hero's way, taken by walking on.
     for (int x = 7; x < 10; ++x) s.m_Items.push_back(At(Coin(), x, 12));
-    s.m_Items.push_back(At(Heart(), 11, 7));
+    // The heart rests on the bricks, below the start caption's row (block row 7 of
+    // the first view, where the caption's transparent dots would show it).
+    s.m_Items.push_back(At(Heart(), 11, 8));
 
     cStageBackground sky;
     sky.SetDefaults();
@@ -920,14 +927,24 @@ void WriteSystem(cWriter& w, const std::vector<cBgmDef>& music)
     system.m_BgmIndex.assign(kScreenBgmCount, 2);
     // Space pauses a stage (and opens its pause menu).
     system.m_bPauseKey = 1;
+    // The pause menu stands over the stage as it was held, not over the sky alone.
+    system.m_bPauseHideStage = 0;
     w.Record(g_DataPaths[DATAPATH_SYSTEM], system);
 }
 
+// The view of the world map is 20 x 15 cells with the walker at column 9, row 7 of it,
+// and it is not held inside the map: cells beyond the map's edge show nothing. So the
+// island the walker goes about lies 9 cells from the map's left edge, 10 from its
+// right and 7 from its top and bottom, in water; wherever the walker stands, the view
+// lies inside the map.
 void WriteWorldMap(cWriter& w)
 {
+    constexpr int kLandLeft = 9, kLandTop = 7, kLandWidth = 18, kLandHeight = 13;
+    constexpr int kLandRight = kLandLeft + kLandWidth - 1, kLandBottom = kLandTop + kLandHeight - 1;
+    constexpr int kRoadRow = kLandTop + 6, kRoadLeft = kLandLeft + 2;
     cWorldMap map;
     map.SetDefaults();
-    map.SetSize(20, 15);
+    map.SetSize(kLandRight + 11, kLandBottom + 8);
     map.m_strName = "デモの世界";
     map.m_Terrains.clear();
     cMapTerrain grass;
@@ -943,20 +960,21 @@ void WriteWorldMap(cWriter& w)
     map.m_Terrains = {grass, water, road};
     for (int y = 0; y < map.m_nHeight; ++y) {
         for (int x = 0; x < map.m_nWidth; ++x) {
-            uint32_t t = (y == 0 || y == map.m_nHeight - 1 || x == 0 || x == map.m_nWidth - 1) ? 1 : 0;
-            if (y == 7 && x >= 3 && x <= 15) t = 2;
+            const bool land = x >= kLandLeft && x <= kLandRight && y >= kLandTop && y <= kLandBottom;
+            uint32_t t = land ? 0 : 1;
+            if (y == kRoadRow && x >= kRoadLeft && x <= kRoadLeft + 12) t = 2;
             map.m_Cells[map.CellIndex(x, y)] = t;
         }
     }
-    map.m_nStartX = 3;
-    map.m_nStartY = 7;
+    map.m_nStartX = kRoadLeft;
+    map.m_nStartY = kRoadRow;
     map.m_Points.clear();
     const char* const kFiles[] = {"data\\stg4\\stage1-1.stg4", "data\\stg4\\stage1-2.stg4", "data\\stg4\\stage1-3.stg4"};
     const char* const kNames[] = {"草原", "丘", "砦"};
     for (int i = 0; i < 3; ++i) {
         cMapPoint point;
-        point.m_nX = 5 + i * 5;
-        point.m_nY = 7;
+        point.m_nX = kRoadLeft + 2 + i * 5;
+        point.m_nY = kRoadRow;
         point.m_strName = kNames[i];
         point.m_Routes.assign(1, cMapRoute());
         cMapRoute& route = point.m_Routes[0];

@@ -22,6 +22,10 @@ public:
     // Draws a run with the top-left of its first cell at (x, y). Covered pixels get
     // `value`; everything outside the buffer is clipped.
     virtual void Draw(cPixelBuffer& target, int x, int y, std::string_view sjis, uint32_t value) = 0;
+    // Rows a line of text covers from the y of Draw down: the face's ascent and descent.
+    // It may pass the cell height the face was opened with (a descender or an
+    // underscore can lie below the cell).
+    virtual int LineHeight() = 0;
 };
 
 class cFontEngine {

@@ -38,6 +38,7 @@ public:
     cFreeTypeFace(FT_Library library, FT_Face face, int height) : m_Library(library), m_Face(face), m_nHeight(height)
     {
         m_nAscent = static_cast<int>((m_Face->size->metrics.ascender + 32) >> 6);
+        m_nDescent = static_cast<int>((-m_Face->size->metrics.descender + 32) >> 6);
     }
     ~cFreeTypeFace() override
     {
@@ -55,6 +56,8 @@ public:
         }
         height = m_nHeight;
     }
+
+    int LineHeight() override { return m_nAscent + m_nDescent; }
 
     void Draw(cPixelBuffer& target, int x, int y, std::string_view sjis, uint32_t value) override
     {
@@ -129,6 +132,7 @@ private:
     FT_Face m_Face;
     int m_nHeight;
     int m_nAscent = 0;
+    int m_nDescent = 0;
     std::unordered_map<uint32_t, cGlyph> m_Cache;
 };
 
