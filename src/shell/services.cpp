@@ -126,23 +126,23 @@ sMusicTables MusicTables()
     return tables;
 }
 
-// Where play is, for the reason of an end met while a stage runs: the stage's file
-// and the character whose turn it is. Only the threads that play read the world (the
-// UI thread serves requests meanwhile and knows no place).
+} // namespace
+
 std::string PlayPlace()
 {
+    // Only the threads that play read the world: the UI thread serves requests
+    // meanwhile and knows no place.
     if (IsUiThread()) return {};
     cStageWorld* world = CurrentWorld();
     if (!world) return {};
     std::string place;
-    if (!g_PlayStage.m_strPath.empty()) place = "ステージ (stage): " + g_PlayStage.m_strPath;
+    if (!world->m_Stage.m_strPath.empty()) place = "ステージ (stage): " + world->m_Stage.m_strPath;
     if (const cCharaBase* chara = world->m_Cur.m_pCurChara) {
         if (!place.empty()) place += "\n";
         place += "キャラクター (character): " + chara->m_Def.m_strName;
     }
     return place;
 }
-} // namespace
 
 void ConnectFreePlayStart(cFreePlayStart* start)
 {
