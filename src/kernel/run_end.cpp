@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/thread_context.h"
+#include "kernel/band_workers.h"
 #include "kernel/close_request.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
@@ -21,6 +22,10 @@ std::atomic<bool> s_bShown{false};
 // wait for it, so that their close does not take the box away before it is read.
 std::mutex s_BoxMutex;
 
+// The reason of an end met while a band is drawn: shown at the close.
+std::mutex s_PendingMutex;
+std::string s_strPending;
+
 std::mutex s_PlaceMutex;
 std::function<std::string()> s_PlaceProvider;
 
@@ -35,6 +40,14 @@ void EndRunWithError(const std::string& reason)
     // No question is asked for this close, and the run ends in failure, also when the
     // box is still up when a close of someone else's arrives.
     NoteRunFailed();
+    if (cBandWorkers::InBand()) {
+        // A band's thread may not wait for a box (the others wait for its band): the
+        // box comes with the close.
+        std::lock_guard<std::mutex> pending(s_PendingMutex);
+        if (s_strPending.empty()) s_strPending = text;
+        RequestClose(true);
+        return;
+    }
     std::unique_lock<std::mutex> lock(s_BoxMutex, std::defer_lock);
     // The UI thread never waits: a worker's box is served by it.
     if (IsUiThread()) {
@@ -60,7 +73,18 @@ bool EndReasonShown() { return s_bShown.load(); }
 
 void ExplainFailedRunIfSilent()
 {
-    if (!HasRunFailed() || s_bShown.load() || ErrorBoxCount() != 0) return;
+    if (!HasRunFailed() || s_bShown.load()) return;
+    std::string pending;
+    {
+        std::lock_guard<std::mutex> lock(s_PendingMutex);
+        pending.swap(s_strPending);
+    }
+    if (!pending.empty()) {
+        s_bShown = true;
+        ShowErrorBoxOnly(pending);
+        return;
+    }
+    if (ErrorBoxCount() != 0) return;
     s_bShown = true;
     AppendReportLog("Close : an error ended the run without a message of its own");
     ShowErrorBoxOnly(kSilentEndText);
@@ -82,6 +106,11 @@ std::string EndPlaceText()
     return provider ? provider() : std::string();
 }
 
-void ResetRunEndForTest() { s_bShown = false; }
+void ResetRunEndForTest()
+{
+    s_bShown = false;
+    std::lock_guard<std::mutex> lock(s_PendingMutex);
+    s_strPending.clear();
+}
 
 } // namespace tv

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "support/scripted_message_box.h"
+#include "kernel/band_workers.h"
 #include "kernel/checked_access.h"
 #include "kernel/close_request.h"
 #include "base/message_box.h"
 #include "base/sjis.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 #include "support/temp_dir.h"
 
 namespace tv {
@@ -151,6 +153,26 @@ TEST_F(CheckedAccessTest, FirstBadAccessShowsOneBoxNamingTheListAndTheEntry)
               report);
     EXPECT_TRUE(IsFatalCloseRequested());
     EXPECT_TRUE(HasRunFailed());
+}
+
+// A bad access while a band of a frame is drawn keeps its box for the close: the
+// band's thread may not wait for anyone (the frame's other bands wait for it).
+TEST_F(CheckedAccessTest, BadAccessInABandShowsItsBoxAtTheClose)
+{
+    auto boxes = std::make_shared<cScriptedMessageBox>();
+    SetMessageBoxBackend(boxes);
+    std::vector<int> table(4, 0);
+    cBandWorkers workers(3);
+    workers.Run([&](int band) {
+        if (band == 2) CheckedAt(table, 9, "character bitmap", 3);
+    });
+    EXPECT_EQ(0u, boxes->Count());
+    EXPECT_TRUE(IsFatalCloseRequested());
+    ExplainFailedRunIfSilent();
+    ExplainFailedRunIfSilent();   // once
+    SetMessageBoxBackend(nullptr);
+    ASSERT_EQ(1u, boxes->Count());
+    EXPECT_EQ(Reason("character bitmap", 3), boxes->Texts()[0]);
 }
 
 TEST_F(CheckedAccessTest, FillVector)
