@@ -54,7 +54,7 @@ void SwordAction(cStageWorld& w, cCharaBase& c, cEdShot& part, int /*nFiredKey*/
     }
     cEdShot def = part;
     const int type = static_cast<int8_t>(def.m_byPattern);
-    const cSwordDef& sword = CheckedAt(swords, type);
+    const cSwordDef& sword = CheckedAt(swords, type, "sword");
     // After the report of a bad index the sword runs as type 0 throughout.
     if (type < 0 || static_cast<size_t>(type) >= swords.size()) def.m_byPattern = 0;
     if (sword.m_Frames.empty()) {

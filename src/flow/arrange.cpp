@@ -336,7 +336,7 @@ bool ArrangeRange(const cFlowCommand& command, int type, int param, int32_t& lo,
     if (ArrangeParamTable.size() != static_cast<size_t>(kArrangeTypeCount)) BuildArrangeParamTable();
     const std::vector<ArrangeParamDesc>& descs = ArrangeParamTable[static_cast<size_t>(type)];
     if (param < 0 || static_cast<size_t>(param) >= descs.size()) {
-        ReportBadVectorIndex(param, descs.size(), sizeof(ArrangeParamDesc));
+        ReportBadVectorIndex(param, descs.size(), sizeof(ArrangeParamDesc), "arrangement parameter", param);
         return false;
     }
     lo = descs[static_cast<size_t>(param)].m_nMin;

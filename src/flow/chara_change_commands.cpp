@@ -60,7 +60,7 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
     if (!TakeFrameBudget(w.m_ItemTakeBudget, w, 1, kItemTakesPerFrame,
                          "item take: more than %d takes in one frame; the rest of the frame's takes are dropped"))
         return 0;
-    std::vector<cFlowCommand> commands = CheckedAt(*items, Param(command, 1)).m_vCommands;
+    std::vector<cFlowCommand> commands = CheckedAt(*items, Param(command, 1), "item").m_vCommands;
     cDepthGuard depth;
     if (const int r = hero->RunItemCommands(commands)) w.m_nEndRequest = r;
     return 0;
@@ -90,7 +90,7 @@ int CmdPlayAnime(cCharaBase& chara, cFlowCommand& command)
     AttachedAnime a;
     a.m_nFlowKey = w.m_Cur.m_pCurFlow ? w.m_Cur.m_pCurFlow->m_nSerial : -1;
     if (g_AnimeCache.empty()) return 0;
-    a.m_Player.SetTable(std::vector<AnimStepTable>{CheckedAt(g_AnimeCache, Param(command, 0))});
+    a.m_Player.SetTable(std::vector<AnimStepTable>{CheckedAt(g_AnimeCache, Param(command, 0), "animation")});
     chara.m_AttachedAnimes.push_front(std::move(a));
     chara.m_AttachedAnimes.front().m_Player.SetAnim(0, 1);
     return 0;
@@ -107,7 +107,7 @@ int CmdPlayEffect(cCharaBase& chara, cFlowCommand& command)
     }
     std::vector<cEffectDef>& list = g_Database.m_EffectList;
     if (list.empty()) return 0;
-    const cEffectDef& def = CheckedAt(list, number);
+    const cEffectDef& def = CheckedAt(list, number, "effect");
     const int32_t percent = Param(command, 6);
     const int32_t width = RoundToInt(percent * static_cast<double>(def.m_nCellW) * 0.01);
     const int32_t height = RoundToInt(percent * static_cast<double>(def.m_nCellH) * 0.01);

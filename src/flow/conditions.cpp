@@ -110,11 +110,11 @@ bool CheckVariableCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
 {
     int32_t v = 0;
     switch (cond.m_byKind) {
-    case 1: v = CheckedAt(world.Progress().GameVars(), cond.m_wIndex); break;
-    case 2: v = CheckedAt(world.m_StageVars, cond.m_wIndex); break;
+    case 1: v = CheckedAt(world.Progress().GameVars(), cond.m_wIndex, "game variable"); break;
+    case 2: v = CheckedAt(world.m_StageVars, cond.m_wIndex, "stage variable"); break;
     case 3:
         if (!chara) return false;
-        v = CheckedAt(chara->m_CharaVars, cond.m_wIndex);
+        v = CheckedAt(chara->m_CharaVars, cond.m_wIndex, "character variable");
         break;
     default: return false;
     }

@@ -351,11 +351,11 @@ bool cExprEvaluator::MakeOperand(const std::string& text, int object, cCharaBase
         std::vector<int>& vars = text[0] == 'C' ? m_Context.CommonVars() : m_Context.StageVars();
         int index = CrtAtoi(text.c_str() + 1);
         if (vars.empty()) {   // no storage at all: report as a bad index and give up
-            ReportBadVectorIndex(index, 0, sizeof(int));
+            ReportBadVectorIndex(index, 0, sizeof(int), "variable", index);
             Fail();
             return false;
         }
-        int& slot = CheckedAt(vars, index);   // a bad index reports and yields element 0
+        int& slot = CheckedAt(vars, index, "variable");   // a bad index reports and yields element 0
         token.m_nKind = EXPRTOK_VARIABLE;
         token.m_nVarKind = text[0] == 'C' ? EXPRVAR_COMMON : EXPRVAR_STAGE;
         token.m_nIndex = static_cast<int>(&slot - vars.data());
@@ -422,8 +422,8 @@ bool cExprEvaluator::Reduce(std::vector<cExprToken>& tokens, const std::string& 
             if (at == tokens.size()) break;
             // A missing neighbour is reported by the checked access and stands in as token 0.
             const int index = static_cast<int>(at);
-            const cExprToken left = CheckedAt(tokens, index - 1);
-            const cExprToken right = CheckedAt(tokens, index + 1);
+            const cExprToken left = CheckedAt(tokens, index - 1, "expression token");
+            const cExprToken right = CheckedAt(tokens, index + 1, "expression token");
             int result = 0;
             if (!Combine(left, tokens[at], right, text, result)) return false;
             lastValue = result;
@@ -467,7 +467,7 @@ bool cExprEvaluator::Assign(const cExprToken& left, int value, int& result)
     case EXPRTOK_VARIABLE: {
         std::vector<int>& vars =
             left.m_nVarKind == EXPRVAR_COMMON ? m_Context.CommonVars() : m_Context.StageVars();
-        CheckedAt(vars, left.m_nIndex) = stored;
+        CheckedAt(vars, left.m_nIndex, "variable") = stored;
         break;
     }
     case EXPRTOK_STATUS:

@@ -36,7 +36,7 @@ bool ConditionsHold(cCharaBase& chara, cFlowState& fs)
 
 void SetTargetSlot(cCharaBase& chara, int nSlot, cCharaBase* pTarget, int bClearWhenNone)
 {
-    cCharaBase*& slot = CheckedAt(chara.m_Targets, nSlot);
+    cCharaBase*& slot = CheckedAt(chara.m_Targets, nSlot, "target slot");
     if (!pTarget && !bClearWhenNone) return;
     if (slot == pTarget) return;
     if (slot) {
@@ -98,7 +98,7 @@ bool PassedOverUnchanged(const cFlowState& fs, int nCode, bool bLatchOnMatch)
         }
         if (f.m_byTargetSet && pOther) {
             const int slot = f.m_byTargetSlot;
-            cCharaBase* saved = CheckedAt(chara.m_Targets, slot);
+            cCharaBase* saved = CheckedAt(chara.m_Targets, slot, "target slot");
             SetTargetSlot(chara, slot, pOther, 1);
             if (!ConditionsHold(chara, fs)) {
                 SetTargetSlot(chara, slot, saved, 1);

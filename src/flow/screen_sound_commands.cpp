@@ -61,7 +61,7 @@ bool FindPicture(cStageWorld& w, Match match, cPictureEntry& out)
     int index = 0;
     for (auto pic = w.m_Pictures.begin(); pic != w.m_Pictures.end(); ++pic, ++index) {
         if (sd == s.m_PictureSurfaces.end() || info == s.m_PictureInfos.end()) {
-            ReportBadListIndex(index, s.m_PictureSurfaces.size(), sizeof(DDSURFACEDATA));
+            ReportBadListIndex(index, s.m_PictureSurfaces.size(), sizeof(DDSURFACEDATA), "shown picture", index);
             return false;
         }
         if (match(*pic)) {
@@ -125,7 +125,7 @@ int CmdShowPicture(cCharaBase& chara, cFlowCommand& command)
     // The definition is checked before anything shown changes.
     const std::vector<cPictureDef>& defs = g_Database.m_PictureList;
     if (nPicture != 0 && (nPicture < 0 || static_cast<size_t>(nPicture) >= defs.size())) {
-        ReportBadVectorIndex(nPicture, defs.size(), sizeof(cPictureDef));
+        ReportBadVectorIndex(nPicture, defs.size(), sizeof(cPictureDef), "picture", nPicture);
         return 0;
     }
 

@@ -68,7 +68,7 @@ int32_t ReadCharaStatus(cCharaBase& c, int status, int varIndex)
 {
     const cCharaDef& d = c.m_Def;
     switch (status) {
-    case CHARAST_VAR: return CheckedAt(c.m_CharaVars, varIndex);
+    case CHARAST_VAR: return CheckedAt(c.m_CharaVars, varIndex, "character variable");
     case CHARAST_HP: return c.m_nHp;
     case CHARAST_SP: return c.m_nSp;
     case CHARAST_MHP: return d.m_nMaxHp;
@@ -155,7 +155,7 @@ bool ReadValue(cStageWorld& world, cCharaBase* self, const cValueSource& s, int3
     }
     case STATUSSRC_VARIABLE: {
         std::vector<int32_t>* vars = Variables(world, s.m_nVarKind);
-        v = vars ? CheckedAt(*vars, s.m_nVarIndex) : 0;
+        v = vars ? CheckedAt(*vars, s.m_nVarIndex, s.m_nVarKind == 0 ? "game variable" : "stage variable") : 0;
         return true;
     }
     default: v = 0; return true;
@@ -219,7 +219,7 @@ void OperateOnChara(cStageWorld& world, cCharaBase& self, cCharaBase& subject, c
     cCharaDef& def = subject.m_Def;
     switch (status) {
     case CHARAST_VAR: {
-        int32_t& var = CheckedAt(subject.m_CharaVars, p[2]);
+        int32_t& var = CheckedAt(subject.m_CharaVars, p[2], "character variable");
         var = ApplyIntOp(var, OfCurrent(percent, v, var), op, -999999, 999999);
         break;
     }
@@ -300,7 +300,7 @@ int CmdStatusOperation(cCharaBase& chara, cFlowCommand& command)
     if (p[0] == 1) {   // a variable
         std::vector<int32_t>* vars = Variables(*world, p[1]);
         if (!vars) return 0;
-        int32_t& var = CheckedAt(*vars, p[2]);
+        int32_t& var = CheckedAt(*vars, p[2], p[1] == 0 ? "game variable" : "stage variable");
         var = ApplyIntOp(var, OfCurrent(p[14] != 0, v, var), p[5], -999999, 999999);
         return 0;
     }
@@ -377,7 +377,7 @@ bool CheckStatusCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
     if (cond.m_byLeftKind == 1) {   // a variable has no maximum: a percentage of it is 0
         std::vector<int32_t>* vars = Variables(world, cond.m_byLeftVarKind);
         if (!vars) return false;
-        return CompareStatusValues(CheckedAt(*vars, cond.m_wIndex), percent ? 0 : v, op);
+        return CompareStatusValues(CheckedAt(*vars, cond.m_wIndex, cond.m_byLeftVarKind == 0 ? "game variable" : "stage variable"), percent ? 0 : v, op);
     }
     if (cond.m_byLeftKind != 0) return false;
 

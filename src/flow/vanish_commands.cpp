@@ -84,7 +84,7 @@ int CmdVanish(cCharaBase& chara, cFlowCommand& command)
     const int32_t range = Param(command, 2);
     switch (what) {
     case 0:
-        for (cCharaBase* c : CheckedAt(w.m_CharaGroups, Param(command, 1))) {
+        for (cCharaBase* c : CheckedAt(w.m_CharaGroups, Param(command, 1), "character group")) {
             if (!c || !InRange(*c, range)) continue;
             RemoveChara(*c);
             if (c != &chara) w.m_bKillCheck = 1;

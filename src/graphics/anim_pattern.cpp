@@ -47,9 +47,9 @@ const std::vector<AnimStepTable>& cAnimPattern::Table() const
 const AnimStep* cAnimPattern::Current() const
 {
     if (!m_pTable) return nullptr;
-    const AnimStepTable& steps = CheckedAt(*m_pTable, m_nAnim);
+    const AnimStepTable& steps = CheckedAt(*m_pTable, m_nAnim, "animation");
     if (steps.empty()) return nullptr;
-    return &CheckedAt(steps, m_nStep);
+    return &CheckedAt(steps, m_nStep, "animation step");
 }
 
 int cAnimPattern::SetAnim(int nAnim, int bForce)
@@ -73,13 +73,13 @@ int cAnimPattern::ChangeAnim(int nAnim, int bForce)
 int cAnimPattern::Step()
 {
     if (!m_pTable) return 0;
-    const AnimStepTable& steps = CheckedAt(*m_pTable, m_nAnim);
+    const AnimStepTable& steps = CheckedAt(*m_pTable, m_nAnim, "animation");
     if (steps.empty()) return 0;
     // Both indices valid (as they are unless a table was changed under the player): the
     // frame of a step that goes on is the step's own, with nothing looked up again.
     const bool valid = m_nAnim >= 0 && static_cast<size_t>(m_nAnim) < m_pTable->size() && m_nStep >= 0 &&
                        static_cast<size_t>(m_nStep) < steps.size();
-    const AnimStep& current = CheckedAt(steps, m_nStep);
+    const AnimStep& current = CheckedAt(steps, m_nStep, "animation step");
 
     ++m_nTick;
     if (m_nTick < current.nDuration && valid) return current.nFrame;
@@ -89,7 +89,7 @@ int cAnimPattern::Step()
         // marker, or a table of nothing but a code) stays on its last step rather
         // than running past the table.
         if (static_cast<size_t>(m_nStep) + 1 < steps.size()) ++m_nStep;
-        const AnimStep& reached = CheckedAt(steps, m_nStep);
+        const AnimStep& reached = CheckedAt(steps, m_nStep, "animation step");
         switch (reached.nFrame) {
         case ANIMCODE_JUMP: SetAnim(reached.nDuration, 1); break;
         case ANIMCODE_LOOP: m_nStep = 0; break;

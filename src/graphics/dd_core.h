@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 
+#include "graphics/picture_budget.h"
 #include "platform/gfx/blit_device.h"
 #include "platform/gfx/render_device.h"
 
@@ -33,6 +34,8 @@ constexpr int DDERR_CREATESURFACE = 4;
 constexpr int DDERR_LOADIMAGE = 8;
 constexpr int DDERR_SETCOLORKEY = 9;
 constexpr int DDERR_MIRROR = 1;
+// A picture past the pictures' budget (graphics/picture_budget.h): the run has ended.
+constexpr int DDERR_OVERBUDGET = 16;
 
 struct RGBTRIPLE {
     uint8_t rgbtBlue = 0;
@@ -60,12 +63,14 @@ struct DTDATA {
     int bColorKey;
     int bRenderTarget;
     uint8_t* lpPalIndexMap;
+    cPictureCharge Charge;   // the bytes of the picture it holds, in the pictures' budget
 };
 
 // Blit-device part of a surface record.
 struct DDRAWDATA {
     gfx::cBlitSurface* lpSurface;
     uint8_t* lpPalIndexMap;
+    cPictureCharge Charge;   // the bytes of the picture it holds, in the pictures' budget
 };
 
 // The surface record every drawing call takes. Plain data: owners create it zero-filled.

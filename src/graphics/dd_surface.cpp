@@ -7,6 +7,7 @@
 #include "platform/gfx/picture_texture.h"
 #include "kernel/close_request.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 
 namespace tv {
 
@@ -23,6 +24,13 @@ bool FailureTail()
     if (lpDTCon && !lpDTCon->strFailMessage.empty()) ErrorBoxF("%s", lpDTCon->strFailMessage.c_str());
     RequestClose(true);
     return false;
+}
+
+// A picture past the pictures' budget ends the run with the memory message naming it.
+int RefusePicture(const std::string& message)
+{
+    EndRunWithError(message);
+    return DDERR_OVERBUDGET;
 }
 
 void FillLevelDesc(DTDATA* dt)
@@ -167,15 +175,20 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* lpSD, const char* fileName, int bColo
     const char* name = fileName ? fileName : "";
     gfx::cBmpImage image;
     std::string error;
+    cPictureCharge charge;
+    bool overBudget = false;
     if (!lpDTCon) {
         if (!lpDD) return DDERR_CREATESURFACE;
-        if (!LoadPictureFile(name, image, error)) {
+        if (lpSD->lpDDraw) lpSD->lpDDraw->Charge.Release();
+        if (!LoadChargedPictureFile(name, image, error, charge, overBudget)) {
+            if (overBudget) return RefusePicture(error);
             WriteErrorLogF("%s", name);
             WriteErrorLogF("%s", error.c_str());
             return DDERR_LOADIMAGE;
         }
         if (!DDCreateSurface(lpSD, image.m_nWidth, image.m_nHeight, bColorKey, nDDMemory, 0, 0, 0))
             return DDERR_CREATESURFACE;
+        lpSD->lpDDraw->Charge = std::move(charge);
         if (!CopyBitmap(lpSD, name, nBpp, bPalIndexMap, nMirrorWidth, nMirrorHeight)) return DDERR_LOADIMAGE;
         lpSD->nMirrorWidth = nMirrorWidth;
         lpSD->nMirrorHeight = nMirrorHeight;
@@ -205,7 +218,12 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* lpSD, const char* fileName, int bColo
             }
         }
     }
-    if (!LoadPictureFile(name, image, error)) {
+    // An alias holds no pixels of its own: only its first copy is charged.
+    if (!lpAlias) dt->Charge.Release();
+    const bool loaded = lpAlias ? LoadPictureFile(name, image, error)
+                                : LoadChargedPictureFile(name, image, error, charge, overBudget);
+    if (!loaded) {
+        if (overBudget) return RefusePicture(error);
         if (name[0]) {
             AppendReportLogErr("LoadImage Err %s", name);
             WriteErrorLogF("%s", error.c_str());
@@ -213,6 +231,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* lpSD, const char* fileName, int bColo
         return DDERR_LOADIMAGE;
     }
     if (!lpAlias) {
+        dt->Charge = std::move(charge);
         int tw = image.m_nWidth, th = image.m_nHeight;
         DDAdjustTextureSize(tw, th);
         if (!DDCheckTextureSize(tw, th))

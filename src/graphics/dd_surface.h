@@ -88,5 +88,11 @@ extern bool (*g_pfnFillBatchAppend)(DDSURFACEDATA* lpSD, int x, int y, int w, in
 
 // Reads and decodes a picture file (a game path); logs nothing. false with a message.
 bool LoadPictureFile(const char* fileName, gfx::cBmpImage& image, std::string& error);
+// The same for a surface that keeps the picture: its bytes are first taken from the
+// pictures' budget (graphics/picture_budget.h) into charge. A picture past the budget
+// is refused before it is decoded: overBudget, and error is the memory message that
+// names it.
+bool LoadChargedPictureFile(const char* fileName, gfx::cBmpImage& image, std::string& error, cPictureCharge& charge,
+                            bool& overBudget);
 
 } // namespace tv

@@ -5,18 +5,19 @@
 
 #include "graphics/dd_surface.h"
 #include "base/file_io.h"
+#include "kernel/helpers.h"
 #include "kernel/log.h"
 
 namespace tv {
 
-bool LoadPictureFile(const char* fileName, gfx::cBmpImage& image, std::string& error)
+namespace {
+
+bool ReadPictureBytes(const char* fileName, std::vector<uint8_t>& bytes, std::string& error)
 {
-    image = gfx::cBmpImage{};
     if (!fileName || !fileName[0]) {
         error = "no picture file named";
         return false;
     }
-    std::vector<uint8_t> bytes;
     const ReadResult r = ReadGameFile(fileName, bytes);
     if (r == ReadResult::NotFound) {
         error = std::string(fileName) + ": file not found";
@@ -26,11 +27,51 @@ bool LoadPictureFile(const char* fileName, gfx::cBmpImage& image, std::string& e
         error = std::string(fileName) + ": file could not be read";
         return false;
     }
+    return true;
+}
+
+bool DecodePicture(const char* fileName, const std::vector<uint8_t>& bytes, gfx::cBmpImage& image, std::string& error)
+{
     if (!gfx::DecodeBmp(bytes, image, error)) {
         error = std::string(fileName) + ": " + error;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool LoadPictureFile(const char* fileName, gfx::cBmpImage& image, std::string& error)
+{
+    image = gfx::cBmpImage{};
+    std::vector<uint8_t> bytes;
+    return ReadPictureBytes(fileName, bytes, error) && DecodePicture(fileName, bytes, image, error);
+}
+
+bool LoadChargedPictureFile(const char* fileName, gfx::cBmpImage& image, std::string& error, cPictureCharge& charge,
+                            bool& overBudget)
+{
+    image = gfx::cBmpImage{};
+    overBudget = false;
+    charge.Release();
+    std::vector<uint8_t> bytes;
+    if (!ReadPictureBytes(fileName, bytes, error)) return false;
+    int w = 0, h = 0;
+    if (gfx::ReadBmpSize(bytes.data(), bytes.size(), w, h)) {
+        std::optional<cPictureCharge> taken = PictureBudget().Take(PictureBytes(w, h));
+        if (!taken) {
+            overBudget = true;
+            FormatString(error,
+                         "メモリが不足しています！\n%s\n(The picture of %d x %d would take the pictures loaded "
+                         "together past %zu MB.)",
+                         fileName, w, h, PictureBudget().Limit() >> 20);
+            return false;
+        }
+        charge = std::move(*taken);
+    }
+    if (DecodePicture(fileName, bytes, image, error)) return true;
+    charge.Release();
+    return false;
 }
 
 bool CopyBitmap(DDSURFACEDATA* lpSD, const char* fileName, int nBpp, int bPalIndexMap, int nMirrorWidth,

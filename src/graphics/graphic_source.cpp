@@ -18,7 +18,7 @@ DDSURFACEDATA* Slot(int s) { return &g_SurfaceSlots[s]; }
 // Project bitmaps are numbered by the stored definitions, which are repaired against
 // the database on load: an element past the loaded surfaces is a fault of the program,
 // reported by the checked access (element 0 comes back, the program closes).
-DDSURFACEDATA* CharaExc(int i) { return &CheckedAt(g_CharaExcSurfaces, i); }
+DDSURFACEDATA* CharaExc(int i, int n) { return &CheckedAt(g_CharaExcSurfaces, i, "character bitmap", n); }
 
 void SetNormal(GRAPHICSOURCE& r, int vid, int sys)
 {
@@ -100,11 +100,11 @@ void CharaBmp(GRAPHICSOURCE& r, int mode, int n, int frame, int facing, int extr
         i += facing;
         frame += extra;
         const int m = 4 * (n - 1) + (1 - facing);
-        r.lpVidMirror = CharaExc(m);
-        r.lpSysMirror = CharaExc(m + 2);
+        r.lpVidMirror = CharaExc(m, n);
+        r.lpSysMirror = CharaExc(m + 2, n);
     }
-    r.lpVidNormal = CharaExc(i);
-    r.lpSysNormal = CharaExc(i + 2);
+    r.lpVidNormal = CharaExc(i, n);
+    r.lpSysNormal = CharaExc(i + 2, n);
     // The entry's cell size from the database's list (32-dot cells when the list has
     // no such entry).
     const std::vector<cCharaBmpDef>& list = g_Database.m_CharaBmpList;
@@ -163,7 +163,7 @@ void DrawIcon16(DDSURFACEDATA* lpDstSD, int x, int y, int nKind, int n, int nFra
     case GRAPHIC_ITEM: DDBltFast(lpDstSD, x, y, 16, 16, Slot(42), 32 * (n / 15), 16 * (n % 15), 1); break;
     case GRAPHIC_SHEET30: DDBlt(lpDstSD, x, y, 16, 16, Slot(63), 64 * (n / 30), 32 * (n % 30), 32, 32, 1); break;
     case GRAPHIC_CHARABMP: {
-        DDSURFACEDATA* sd = CharaExc(4 * n - 2);
+        DDSURFACEDATA* sd = CharaExc(4 * n - 2, n);
         GRAPHICSOURCE src;
         GetGraphicSource(&src, 0, GRAPHIC_CHARABMP, n, nFrame, nullptr, 0);
         const int size = 32 * src.byCellUnits;

@@ -143,6 +143,7 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaceArray, const int* lpIndexList, int n
                                                   info.nD3DMemory, alias, info.bPalIndexMap, info.nMirrorWidth,
                                                   info.nMirrorHeight, 0);
             DDLogSurfaceError(r);
+            if (r == DDERR_OVERBUDGET) return false;   // the refusal has said why
             if (r != 0 && !info.bOptional) {
                 ErrorBoxF("%s の読み込みに失敗！", info.szFileName);
                 return false;

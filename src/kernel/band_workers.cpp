@@ -14,6 +14,21 @@
 namespace tv {
 
 namespace {
+thread_local int t_nBandDepth = 0;
+
+// Marks the band being drawn on this thread.
+class cInBand {
+public:
+    cInBand() { ++t_nBandDepth; }
+    ~cInBand() { --t_nBandDepth; }
+    cInBand(const cInBand&) = delete;
+    cInBand& operator=(const cInBand&) = delete;
+};
+} // namespace
+
+bool cBandWorkers::InBand() { return t_nBandDepth > 0; }
+
+namespace {
 
 // How long a worker looks for the next run before it sleeps: the big draws of one frame
 // follow each other well within it; the play step between frames, and the gap between
@@ -63,12 +78,14 @@ int cBandWorkers::BandsForThisMachine(int most)
 void cBandWorkers::RunErased(BodyFn fn, void* ctx)
 {
     if (m_nBands == 1) {
+        cInBand inBand;
         fn(ctx, 0);
         return;
     }
     // A run while another thread's run is under way (or from inside a body) takes no
     // workers: its caller does every band itself, in order.
     if (m_bBusy.exchange(true, std::memory_order_acquire)) {
+        cInBand inBand;
         for (int band = 0; band < m_nBands; ++band) fn(ctx, band);
         return;
     }
@@ -103,7 +120,10 @@ bool cBandWorkers::DoNextBand(uint32_t run)
         if (band >= m_nBands) return false;
         if (m_uClaims.compare_exchange_weak(claims, claims + 1, std::memory_order_acq_rel,
                                             std::memory_order_acquire)) {
-            m_pfnBody(m_pContext, band);
+            {
+                cInBand inBand;
+                m_pfnBody(m_pContext, band);
+            }
             m_nDone.fetch_add(1, std::memory_order_release);
             return true;
         }

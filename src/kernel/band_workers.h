@@ -49,6 +49,10 @@ public:
     // machine of one core.
     static int BandsForThisMachine(int most);
 
+    // True on a thread while it draws a band (a worker's or the caller's own): what is
+    // met there must not wait for anyone (an error's box is shown after the run).
+    static bool InBand();
+
 private:
     using BodyFn = void (*)(void* ctx, int band);
     void RunErased(BodyFn fn, void* ctx);

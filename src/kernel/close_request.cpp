@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "kernel/run_end.h"
+
 namespace tv {
 namespace {
 std::atomic<bool> s_bFatal{false};
@@ -83,6 +85,7 @@ void SetClosePoster(std::function<void()> poster)
 
 void ResetCloseRequestsForTest()
 {
+    ResetRunEndForTest();
     std::lock_guard<std::mutex> lock(s_PosterMutex);
     s_bFatal = false;
     s_bUnasked = false;

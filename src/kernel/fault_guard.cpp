@@ -6,14 +6,12 @@
 
 #include "kernel/close_request.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 
 namespace tv {
 namespace {
-void ReportFault(const char* where, const char* text)
-{
-    AppendReportLogErr("%s: %s", where, text);
-    FatalErrorLogF("%s", text);   // diagnostic line, then the fatal close
-}
+// The fault's text, with where it was caught, is the reason the run ends.
+void ReportFault(const char* where, const char* text) { EndRunWithErrorF("%s: %s", where, text); }
 } // namespace
 
 bool RunGuarded(const char* where, const std::function<void()>& work)

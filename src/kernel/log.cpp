@@ -12,6 +12,7 @@
 #include "base/sjis.h"
 #include "kernel/close_request.h"
 #include "kernel/helpers.h"
+#include "kernel/run_end.h"
 
 namespace tv {
 namespace {
@@ -174,14 +175,11 @@ int WriteErrorLogF(const char* format, ...)
 
 void FatalErrorLogF(const char* format, ...)
 {
-    if (s_nErrorLogEnable != 0) {
-        va_list args;
-        va_start(args, format);
-        std::string text = FormatLine(format, args);
-        va_end(args);
-        WriteErrorLog(text);
-    }
-    RequestClose(true);
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatLine(format, args);
+    va_end(args);
+    EndRunWithError(text);
 }
 
 int ErrorLogEnable() { return s_nErrorLogEnable; }
@@ -209,6 +207,11 @@ int ErrorBox(const std::string& text)
 {
     // The error stays in the report log whether or not anyone saw the box.
     AppendReportLine(text, false);
+    return ShowErrorBoxOnly(text);
+}
+
+int ShowErrorBoxOnly(const std::string& text)
+{
     s_uErrorBoxes.fetch_add(1);
     return MesBox(text, kErrorCaption, MB_OK);
 }

@@ -31,7 +31,8 @@ void SetErrorLog(int enable, const std::string& path);
 int WriteErrorLog(const std::string& text);
 int WriteErrorLogText(const std::string& text);
 int WriteErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Diagnostic line (when enabled), then always a fatal close request.
+// A fault that ends the run: the text goes the way of every error end (the report
+// log, the diagnostic log, its box and stderr, kernel/run_end.h), then the close.
 void FatalErrorLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int ErrorLogEnable();
 
@@ -45,6 +46,8 @@ void LogUnconnectedOnce(std::atomic<bool>& logged, const char* what);
 int MesBox(const std::string& text, const std::string& caption, int type);
 // An error box (caption "エラー", MB_OK); its text is written to the report log too.
 int ErrorBox(const std::string& text);
+// The same box, counted like every error box, for a text already in the report log.
+int ShowErrorBoxOnly(const std::string& text);
 int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // How many error boxes (ErrorBox, AppendReportLogBox) were asked for so far: start-up
 // tells a step that failed with an error from one that a close stopped.

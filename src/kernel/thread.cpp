@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "kernel/close_request.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 
 namespace tv {
 
@@ -29,15 +30,13 @@ void RunThreadBody(const std::shared_ptr<ThreadContext>& ctx,
         result = body();
     } catch (const std::exception& e) {
         try {
-            AppendReportLog("thread %u: uncaught exception: %s", ctx->Id(), e.what());
-            WriteErrorLogF("thread %u: uncaught exception: %s", ctx->Id(), e.what());
+            EndRunWithErrorF("thread %u: uncaught exception: %s", ctx->Id(), e.what());
         } catch (...) {
         }
         RequestClose(true);
     } catch (...) {
         try {
-            AppendReportLog("thread %u: uncaught exception", ctx->Id());
-            WriteErrorLogF("thread %u: uncaught exception", ctx->Id());
+            EndRunWithErrorF("thread %u: uncaught exception", ctx->Id());
         } catch (...) {
         }
         RequestClose(true);

@@ -82,12 +82,12 @@ private:
 // Group g's list (the hero first when it belongs to it), in list order, into out.
 void GroupMembers(cStageWorld& w, int g, std::vector<cCharaBase*>& out)
 {
-    const std::list<cCharaBase*>& group = CheckedAt(w.m_CharaGroups, g);
+    const std::list<cCharaBase*>& group = CheckedAt(w.m_CharaGroups, g, "character group");
     out.assign(group.begin(), group.end());
 }
 
 // Whether group g has no members: its list is then not copied.
-bool GroupEmpty(const cStageWorld& w, int g) { return CheckedAt(w.m_CharaGroups, g).empty(); }
+bool GroupEmpty(const cStageWorld& w, int g) { return CheckedAt(w.m_CharaGroups, g, "character group").empty(); }
 
 // The members of a list, in list order, whose rectangle of one kind may meet the x
 // edges of a box, skipping only those that cannot: the members are indexed along x

@@ -85,7 +85,7 @@ uint32_t cBlockMap::Intern(const cBlockDef& def)
 
 const BlockCell& cBlockMap::BadCell(int nIndex) const
 {
-    ReportBadVectorIndex(nIndex, m_Cells.size(), sizeof(sWholeDefCell));
+    ReportBadVectorIndex(nIndex, m_Cells.size(), sizeof(sWholeDefCell), "block map cell", nIndex);
     if (!m_Cells.empty()) return m_Cells[0];
     throw std::out_of_range("invalid vector<T> subscript");
 }

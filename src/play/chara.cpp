@@ -117,7 +117,7 @@ int cChara::CheckAppear(std::vector<uint8_t>& sceneSwitches)
         return 0;
     }
     m_bAppeared = 1;
-    if (m_Def.m_byGroupActivate) CheckedAt(sceneSwitches, static_cast<int>(m_Def.m_wActivateGroup)) = 1;
+    if (m_Def.m_byGroupActivate) CheckedAt(sceneSwitches, static_cast<int>(m_Def.m_wActivateGroup), "activation group") = 1;
     return 1;
 }
 
@@ -125,7 +125,7 @@ int cChara::CheckActive(std::vector<uint8_t>& sceneSwitches)
 {
     bool active = m_bAppeared != 0;
     if (!active && m_Def.m_byGroupActivate)
-        active = CheckedAt(sceneSwitches, static_cast<int>(m_Def.m_wActivateGroup)) != 0;
+        active = CheckedAt(sceneSwitches, static_cast<int>(m_Def.m_wActivateGroup), "activation group") != 0;
     if (!active) {
         // Out of view, a jump or a fall that began while active goes on.
         const bool keeps = (!m_bFlying && m_bJumping) || (m_bWasActive && m_bAirborne);

@@ -99,7 +99,7 @@ void cCharaBase::ResumeAttachedAnimes(int nKey)
 
 int cCharaBase::GetDrawGraphic(cCharaDrawSource& src)
 {
-    const cAnimeSet& set = CheckedAt(g_Database.m_AnimeSetList, m_nAnimeSet);
+    const cAnimeSet& set = CheckedAt(g_Database.m_AnimeSetList, m_nAnimeSet, "animation set");
     int graphic = m_Def.m_wGraphicIndex;
     if (m_Def.m_byFlying) graphic = WrapAdd(graphic, set.m_nSheetOffsetC);
     if (m_Def.m_byBlockChara) graphic = WrapAdd(graphic, set.m_nSheetOffsetB);
@@ -170,7 +170,7 @@ void StageScaled(cEffectCanvas& k, const cCharaDrawSource& src)
 
 const cCharaEffectDef& EffectDef(const cCharaBase& c)
 {
-    return c.m_Effect.m_pDef ? *c.m_Effect.m_pDef : CheckedAt(g_Database.m_CharaEffectList, c.m_Effect.m_nIndex);
+    return c.m_Effect.m_pDef ? *c.m_Effect.m_pDef : CheckedAt(g_Database.m_CharaEffectList, c.m_Effect.m_nIndex, "character effect");
 }
 
 int P(const cCharaBase& c, int i) { return EffectDef(c).m_nParam[i]; }
@@ -418,7 +418,7 @@ int EffectBlur(cCharaBase& c, DDSURFACEDATA* dst, const cCharaDrawSource& src, i
 int RunHandler(cCharaBase& c, DDSURFACEDATA* dst, const cCharaDrawSource& src, int bPaused, int bDraw)
 {
     int kind = 0;
-    if (c.m_Effect.m_nIndex != 0) kind = CheckedAt(g_Database.m_CharaEffectList, c.m_Effect.m_nIndex).m_nKind;
+    if (c.m_Effect.m_nIndex != 0) kind = CheckedAt(g_Database.m_CharaEffectList, c.m_Effect.m_nIndex, "character effect").m_nKind;
     if (kind < 0 || kind >= kCharaEffectKinds) kind = 0;
     return CharaEffectTable[kind](c, dst, src, bPaused, bDraw);
 }

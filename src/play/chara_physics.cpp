@@ -123,7 +123,7 @@ void cCharaBase::SetAnime(int nSet, int bForce)
     if (!bForce && set == m_nAnimeSet) return;
     m_nAnimeSet = set;
     const int keep = m_Anim.Anim();
-    const cAnimeSet& animes = CheckedAt(g_Database.m_AnimeSetList, static_cast<int>(set));
+    const cAnimeSet& animes = CheckedAt(g_Database.m_AnimeSetList, static_cast<int>(set), "animation set");
     std::vector<AnimStepTable> table;
     table.reserve(animes.m_Animes.size());
     for (const cAnime& anime : animes.m_Animes) {

@@ -321,7 +321,7 @@ DDSURFACEDATA* EffectSurface(int index, int copy)
 cEffectObj::cEffectObj(int nEffect, double dX, double dY, int nW, int nH, int bRunWhileHeld)
     : m_nEffect(nEffect), m_dX(dX), m_dY(dY), m_nW(nW), m_nH(nH), m_bRunWhileHeld(bRunWhileHeld)
 {
-    const cEffectDef& def = CheckedAt(g_Database.m_EffectList, EffectIndex(nEffect));
+    const cEffectDef& def = CheckedAt(g_Database.m_EffectList, EffectIndex(nEffect), "effect");
     m_bScaled = def.m_nCellW != nW ? 1 : 0;
     SetFrames(nEffect);
 }
@@ -330,7 +330,7 @@ void cEffectObj::MakeHitSpark(int nEffect, double vLeft, double vTop, double vRi
                               double rTop, double rRight, double rBottom, int nScale)
 {
     m_nEffect = nEffect;
-    const cEffectDef& def = CheckedAt(g_Database.m_EffectList, EffectIndex(nEffect));
+    const cEffectDef& def = CheckedAt(g_Database.m_EffectList, EffectIndex(nEffect), "effect");
     int j = 1;
     if (def.m_bScalable && nScale > 1) {
         m_bScaled = 1;
@@ -356,14 +356,14 @@ void cEffectObj::MakeHitSpark(int nEffect, double vLeft, double vTop, double vRi
 void cEffectObj::SetFrames(int nEffect)
 {
     m_Anim.Clear();
-    m_Anim.SetTable(std::vector<AnimStepTable>{CheckedAt(g_EffectCache, EffectIndex(nEffect))});
+    m_Anim.SetTable(std::vector<AnimStepTable>{CheckedAt(g_EffectCache, EffectIndex(nEffect), "effect")});
     m_Anim.SetAnim(0, 1);
 }
 
 int cEffectObj::Draw(DDSURFACEDATA* lpDstSD, int hold, cStageWorld& world)
 {
     const int index = EffectIndex(m_nEffect);
-    const cEffectDef& def = CheckedAt(g_Database.m_EffectList, index);
+    const cEffectDef& def = CheckedAt(g_Database.m_EffectList, index, "effect");
     if (def.m_Frames.empty()) return 1;
     int frame = 0;
     if (!hold || m_bRunWhileHeld) {

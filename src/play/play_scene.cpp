@@ -293,17 +293,17 @@ void cPlayScene::EnterStageOver()
 
 bool cPlayScene::Confirm()
 {
-    return (CheckedAt(m_Session.Inputs(), 0).m_wButtons & kConfirm) != 0;
+    return (CheckedAt(m_Session.Inputs(), 0, "player input").m_wButtons & kConfirm) != 0;
 }
 
 bool cPlayScene::Cancel()
 {
-    return (CheckedAt(m_Session.Inputs(), 0).m_wButtons & kCancel) != 0;
+    return (CheckedAt(m_Session.Inputs(), 0, "player input").m_wButtons & kCancel) != 0;
 }
 
 void cPlayScene::MoveMenuCursor(int x, int y, int rows)
 {
-    const cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    const cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0, "player input");
     g_MenuCursor.MoveGrid(in, x, y, 0, kMenuRow, 1, rows);
     m_Session.Audio().PlayCursorSound(in.m_wDir, 2, 0);
 }
@@ -326,10 +326,10 @@ void cPlayScene::StatePause()
 {
     if (m_Session.CheckReplaySaveKeys() == 1) return;
     m_PauseMenu.clear();
-    for (int i = 0; i < 4; ++i) m_PauseMenu.emplace_back(CheckedAt(m_Texts.m_PauseMenu, i), 1);
+    for (int i = 0; i < 4; ++i) m_PauseMenu.emplace_back(CheckedAt(m_Texts.m_PauseMenu, i, "pause menu text"), 1);
     if (!m_Session.RetryAllowed()) m_PauseMenu[PAUSE_RETRY].m_bEnabled = 0;
     if (!m_Session.MapAllowed()) m_PauseMenu[PAUSE_TO_MAP].m_bEnabled = 0;
-    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0, "player input");
     if (m_nSubState == 0) {
         g_MenuCursor.Cur().nCol = 0;
         g_MenuCursor.Cur().nRow = PAUSE_CONTINUE;
@@ -404,7 +404,7 @@ void cPlayScene::StateStageOver()
         if (ManualRankEntry(m_Session.RankEntryMode()) && m_Session.ManualRankingKey())
             m_Session.RegisterRanking([this] { Draw(0, 1, 0, 1); });
     }
-    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0, "player input");
     if (m_nSubState == 0) {
         m_nBannerCount = 0;
         m_nSubState = 1;
@@ -453,7 +453,7 @@ void cPlayScene::StateStageOver()
 void cPlayScene::StateContinue()
 {
     if (m_Session.CheckReplaySaveKeys()) return;
-    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0);
+    cPlayerInput& in = CheckedAt(m_Session.Inputs(), 0, "player input");
     if (m_nSubState == 0) {
         g_MenuCursor.Cur().nCol = 0;
         g_MenuCursor.Cur().nRow = 0;

@@ -29,7 +29,7 @@ cScreenEffectState& State(cStageWorld& w) { return w.m_Screen.m_ScreenEffect; }
 const cScrEffectDef& Def(cStageWorld& w)
 {
     const cScreenEffectState& s = State(w);
-    return s.m_pDef ? *s.m_pDef : CheckedAt(g_Database.m_ScrEffectList, s.m_nIndex);
+    return s.m_pDef ? *s.m_pDef : CheckedAt(g_Database.m_ScrEffectList, s.m_nIndex, "screen effect");
 }
 
 int P(cStageWorld& w, int i) { return Def(w).m_nParam[i]; }

@@ -143,7 +143,7 @@ void cShot::Setup(cStageWorld& w, int nId, cCharaBase* pOwner, int nKind, cEdSho
     int nW = 16, nH = 16, nPattern = 1;
     m_bProjectile = 1;
     if (nKind == kShotKindSword) {
-        const cSwordDef& sword = CheckedAt(g_Database.m_SwordList, m_Def.m_byPattern);
+        const cSwordDef& sword = CheckedAt(g_Database.m_SwordList, m_Def.m_byPattern, "sword");
         if (!sword.m_Frames.empty()) {
             nW = sword.m_Frames[0].m_nWidth;
             nH = sword.m_Frames[0].m_nHeight;
@@ -219,7 +219,7 @@ void cShot::Setup(cStageWorld& w, int nId, cCharaBase* pOwner, int nKind, cEdSho
         }
     }
     m_nSubCount = m_nCount = m_nStartStep = m_nEndStep = m_bMotionDone = 0;
-    m_pTarget = pOwner ? CheckedAt(pOwner->m_Targets, m_Def.m_byHomingSlot) : nullptr;
+    m_pTarget = pOwner ? CheckedAt(pOwner->m_Targets, m_Def.m_byHomingSlot, "target slot") : nullptr;
     m_pOwner = pOwner;
     m_bDiscard = 0;
     m_bOwnerTriggers = m_Def.m_byAttackTriggers;
@@ -303,7 +303,7 @@ void cShot::AimOnce()
         if (motion == SHOTMOTION_AIM_HERO) {
             target = m_pWorld->FirstHero();
         } else if (motion == SHOTMOTION_AIM_NEAREST) {
-            target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[1]),
+            target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[1], "character group"),
                                          m_pWorld->m_Stage.m_bAttackActiveOnly);
         } else if (m_pTarget && !m_pTarget->m_bDead) {
             target = m_pTarget;
@@ -336,7 +336,7 @@ void cShot::SteerStep()
         } else if (motion == SHOTMOTION_STEER_TARGET) {
             if (m_pTarget && !m_pTarget->m_bDead) target = m_pTarget;
         } else {
-            target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[2]),
+            target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[2], "character group"),
                                          m_pWorld->m_Stage.m_bAttackActiveOnly);
         }
         if (target) Steer(*target);
@@ -474,9 +474,9 @@ void cShot::StepX()
     if (!owner) return 1;
     owner->RefreshScreenRect();
     m_nDir = owner->m_nDir;
-    cSwordDef& sword = CheckedAt(g_Database.m_SwordList, m_Def.m_byPattern);
+    cSwordDef& sword = CheckedAt(g_Database.m_SwordList, m_Def.m_byPattern, "sword");
     if (sword.m_Frames.empty()) return 1;
-    const cSwordFrame& f = CheckedAt(sword.m_Frames, m_nCount);
+    const cSwordFrame& f = CheckedAt(sword.m_Frames, m_nCount, "sword frame");
     const int scale = static_cast<int8_t>(m_Def.m_bySize);
     if (m_nSubCount == 0) {
         m_nBaseDispW = m_nBaseW = m_BaseHitRect[2] = f.m_nWidth;

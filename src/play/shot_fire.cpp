@@ -207,7 +207,7 @@ cCharaBase* CentreObject(cStageWorld& w, cCharaBase& owner, const cEdShot& def)
     switch (def.m_byAimAt) {
     case 1: return w.FirstHero();
     case 2: return &owner;
-    default: return CheckedAt(owner.m_Targets, def.m_byAimSlot);
+    default: return CheckedAt(owner.m_Targets, def.m_byAimSlot, "target slot");
     }
 }
 
@@ -383,7 +383,7 @@ int ShotDirectionCode(const cStageWorld& w, const cEdShot& def, const cCharaBase
 
 double AimAngle(cStageWorld& w, double x, double y, cCharaBase& owner, const cEdShot& def, ShotSpawnParams& p)
 {
-    cCharaBase* target = CheckedAt(owner.m_Targets, def.m_byAimSlot);
+    cCharaBase* target = CheckedAt(owner.m_Targets, def.m_byAimSlot, "target slot");
     if (!target) return owner.m_nDir != 0 ? 180 : 0;
     const IntRect& r = target->m_ScreenRect;
     const double sx = ScrollDotsX(w), sy = ScrollDotsY(w);
@@ -483,8 +483,8 @@ void FireShotAction(cStageWorld& w, cCharaBase& owner, cEdShot& def, int nFiredK
     p.width = p.height = 16 * static_cast<int8_t>(def.m_bySize);
     p.code = ShotDirectionCode(w, def, owner, nFiredKey);
     RefreshIfChara(&owner);
-    RefreshIfChara(CheckedAt(owner.m_Targets, def.m_byAimSlot));
-    RefreshIfChara(CheckedAt(owner.m_Targets, def.m_byHomingSlot));
+    RefreshIfChara(CheckedAt(owner.m_Targets, def.m_byAimSlot, "target slot"));
+    RefreshIfChara(CheckedAt(owner.m_Targets, def.m_byHomingSlot, "target slot"));
     const bool bMirror = def.m_byAngleMirror && owner.m_nDir != 0;
     const int n = def.m_wAngleRandom;
     p.angle = def.m_wAngle;

@@ -35,7 +35,7 @@ public:
     const cShot& front() const { return m_List.front(); }
     const cShot& back() const { return m_List.back(); }
     // Group g's shots (0-7) in list order, read only.
-    const ShotRefList& Group(int g) const { return CheckedAt(m_Groups, g); }
+    const ShotRefList& Group(int g) const { return CheckedAt(m_Groups, g, "shot group"); }
     // Counts every shot added or removed (drawing keeps a sort while it stands).
     uint32_t Changes() const { return m_uChanges; }
 

@@ -108,7 +108,7 @@ void SetUpHero(cStageWorld& w, const cStageStart& start)
     const cStageData& stage = w.m_Stage;
     const int nHero = stage.FindHero();
     if (nHero < 0) return;   // a stage without a hero plays without one
-    cCharaDef v = CheckedAt(stage.m_Charas, nHero);
+    cCharaDef v = CheckedAt(stage.m_Charas, nHero, "stage character");
     if (start.bHeroPos) v.m_byDirection = static_cast<uint8_t>(start.nHeroDir);
     cHero& h = w.AddHero();
     h.Setup(w.m_nNextCharaId, v, ((v.m_wX + 10) * 32) + 16, ((v.m_wY + 10) * 32) + 16);
@@ -198,7 +198,7 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
             SpawnChara(w, def.m_wX, def.m_wY, w.m_nNextCharaId, def, nullptr);
             continue;
         }
-        const cItemDef& idef = CheckedAt(stage.m_Items, def.m_nHeldItem);
+        const cItemDef& idef = CheckedAt(stage.m_Items, def.m_nHeldItem, "stage item");
         cItem held;
         SetUpItem(held, w, w.m_nNextItemId, idef, 1);
         w.m_nNextItemId = WrapAdd(w.m_nNextItemId, 1);

@@ -114,7 +114,7 @@ std::vector<cPlayerInput>& cStageWorld::Inputs()
 
 cPlayerInput& cStageWorld::Input(int n)
 {
-    return CheckedAt(Inputs(), n);
+    return CheckedAt(Inputs(), n, "player input");
 }
 
 cHero& cStageWorld::AddHero()
@@ -173,7 +173,7 @@ std::list<cChara>::iterator cStageWorld::EraseChara(std::list<cChara>::iterator 
 
 void cStageWorld::ListInGroup(cCharaBase& c, int g, bool bFront)
 {
-    std::list<cCharaBase*>& group = CheckedAt(m_CharaGroups, g);
+    std::list<cCharaBase*>& group = CheckedAt(m_CharaGroups, g, "character group");
     UnlistFromGroup(c);
     c.m_GroupPos = group.insert(bFront ? group.begin() : group.end(), &c);
     // The list it went to: a bad g has been reported and answered with the first one.
@@ -183,7 +183,7 @@ void cStageWorld::ListInGroup(cCharaBase& c, int g, bool bFront)
 void cStageWorld::UnlistFromGroup(cCharaBase& c)
 {
     if (c.m_nListedGroup < 0) return;
-    CheckedAt(m_CharaGroups, c.m_nListedGroup).erase(c.m_GroupPos);
+    CheckedAt(m_CharaGroups, c.m_nListedGroup, "character group").erase(c.m_GroupPos);
     c.m_nListedGroup = -1;
 }
 

@@ -147,7 +147,7 @@ void SummonBlock(cStageWorld& w, double x, double y, const cEdShot& part, const 
     const cBlockDef& here = map.Def(i);
     const bool bLive = here.m_wGraphicIndex != 0 && map.ConditionsHold(i);
     if (w.m_Compat.m_bCompat637 ? here.m_byNoSummon != 0 : (bLive && here.m_byNoSummon != 0)) return;
-    const cBlockDef& empty = CheckedAt(g_CommonPalette.m_vBlocks, 0);
+    const cBlockDef& empty = CheckedAt(g_CommonPalette.m_vBlocks, 0, "block");
     // Places the block; false when it was taken back.
     auto place = [&]() {
         if (!part.m_byNoBlockOnHero && !part.m_byNoBlockOnChara) {

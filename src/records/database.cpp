@@ -51,10 +51,10 @@ void SetNoEffect(std::vector<T>& list)
     // An empty list has no entry to fix: the bad index is reported and the program
     // closes, without touching memory outside the list.
     if (list.empty()) {
-        ReportBadVectorIndex(0, 0, sizeof(T));
+        ReportBadVectorIndex(0, 0, sizeof(T), "effect", 0);
         return;
     }
-    CheckedAt(list, 0).m_nKind = 0;
+    CheckedAt(list, 0, "effect").m_nKind = 0;
 }
 
 } // namespace

@@ -27,8 +27,8 @@ double RangeRate(int start, int end, int tenths)
 
 void cCharaEffectState::Init(int index, int bBackward)
 {
-    const cCharaEffectDef& def = bBackward ? CheckedAt(g_Database.m_CharaEffectRevList, index)
-                                           : CheckedAt(g_Database.m_CharaEffectList, index);
+    const cCharaEffectDef& def = bBackward ? CheckedAt(g_Database.m_CharaEffectRevList, index, "character effect")
+                                           : CheckedAt(g_Database.m_CharaEffectList, index, "character effect");
     m_pDef = &def;
     const int tenths = def.m_nParam[0];
     m_nDuration = tenths;
@@ -73,7 +73,7 @@ void cCharaEffectState::Copy(const cCharaEffectState& tmpl)
 
 void cCharaEffectState::Set(int index, int mode, int loop)
 {
-    Copy(CheckedAt(mode == EFFECTMODE_BACKWARD ? g_CharaEffectStatesReverse : g_CharaEffectStates, index));
+    Copy(CheckedAt(mode == EFFECTMODE_BACKWARD ? g_CharaEffectStatesReverse : g_CharaEffectStates, index, "character effect"));
     m_bReversed = mode == EFFECTMODE_BACKWARD ? 1 : 0;
     m_nIndex = index;
     m_nMode = mode;
@@ -84,7 +84,7 @@ void cCharaEffectState::Set(int index, int mode, int loop)
 void cCharaEffectState::Restart()
 {
     if (m_nMode == EFFECTMODE_ROUNDTRIP) m_bReversed = m_bReversed ? 0 : 1;
-    Copy(CheckedAt(m_bReversed ? g_CharaEffectStatesReverse : g_CharaEffectStates, m_nIndex));
+    Copy(CheckedAt(m_bReversed ? g_CharaEffectStatesReverse : g_CharaEffectStates, m_nIndex, "character effect"));
     m_nCounter = 0;
 }
 
@@ -121,8 +121,8 @@ void cCharaEffectState::Clear()
 
 void cScreenEffectState::Init(int index, int bBackward)
 {
-    const cScrEffectDef& def = bBackward ? CheckedAt(g_Database.m_ScrEffectRevList, index)
-                                         : CheckedAt(g_Database.m_ScrEffectList, index);
+    const cScrEffectDef& def = bBackward ? CheckedAt(g_Database.m_ScrEffectRevList, index, "screen effect")
+                                         : CheckedAt(g_Database.m_ScrEffectList, index, "screen effect");
     m_pDef = &def;
     const int tenths = def.m_nParam[0];
     const int p1 = def.m_nParam[1];
@@ -179,7 +179,7 @@ void cScreenEffectState::Copy(const cScreenEffectState& tmpl)
 void cScreenEffectState::Set(int index, int mode, int loop)
 {
     m_nIndex = static_cast<int16_t>(SignedShort(static_cast<uint16_t>(index)));
-    Copy(CheckedAt(mode == EFFECTMODE_BACKWARD ? g_ScrEffectStatesReverse : g_ScrEffectStates, m_nIndex));
+    Copy(CheckedAt(mode == EFFECTMODE_BACKWARD ? g_ScrEffectStatesReverse : g_ScrEffectStates, m_nIndex, "screen effect"));
     m_bReversed = mode == EFFECTMODE_BACKWARD ? 1 : 0;
     m_nMode = mode;
     m_bLoop = loop;
@@ -189,7 +189,7 @@ void cScreenEffectState::Set(int index, int mode, int loop)
 void cScreenEffectState::Restart()
 {
     if (m_nMode == EFFECTMODE_ROUNDTRIP) m_bReversed = m_bReversed ? 0 : 1;
-    Copy(CheckedAt(m_bReversed ? g_ScrEffectStatesReverse : g_ScrEffectStates, m_nIndex));
+    Copy(CheckedAt(m_bReversed ? g_ScrEffectStatesReverse : g_ScrEffectStates, m_nIndex, "screen effect"));
     m_nCounter = 0;
 }
 

@@ -140,7 +140,7 @@ bool LoadStageFile(const std::string& path, bool findNewest, cStageData* setting
     SetStagePalette(g_PlayStage.StagePaletteLists());
 
     if (settings && settings != &g_PlayStage) CopyStageSettings(*settings, g_PlayStage);
-    if (hero) *hero = CheckedAt(g_PlayStage.m_Charas, g_PlayStage.FindHero());
+    if (hero) *hero = CheckedAt(g_PlayStage.m_Charas, g_PlayStage.FindHero(), "stage character");
     return true;
 }
 

@@ -12,10 +12,10 @@ const std::string& SystemText(int index)
     static const std::string s_Empty;
     const std::vector<std::string>& texts = g_SystemData.m_Texts;
     if (texts.empty()) {
-        ReportBadVectorIndex(index, 0, sizeof(std::string));
+        ReportBadVectorIndex(index, 0, sizeof(std::string), "system text", index);
         return s_Empty;
     }
-    return CheckedAt(texts, index);
+    return CheckedAt(texts, index, "system text");
 }
 
 std::vector<std::string> SystemTexts(int first, int count)

@@ -43,8 +43,8 @@ cMapMenuScene::cMapMenuScene() : cMenuScene(SCENE_MAP_MENU, kButtonConfirm | kBu
 
 void cMapMenuScene::Init()
 {
-    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 1)),
-                              CheckedAt(g_SystemData.m_BgmFlag, 1), 1);
+    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 1, "screen music")),
+                              CheckedAt(g_SystemData.m_BgmFlag, 1, "screen music"), 1);
     LoadImages();
     m_nCount = 0;
     const std::vector<cCmd>& menu = g_SystemData.m_MapMenu;

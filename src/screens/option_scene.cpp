@@ -76,8 +76,8 @@ cOptionScene::cOptionScene() : cMenuScene(SCENE_OPTION, kButtonConfirm | kButton
 
 void cOptionScene::Init()
 {
-    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 3)),
-                              CheckedAt(g_SystemData.m_BgmFlag, 3), 3);
+    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 3, "screen music")),
+                              CheckedAt(g_SystemData.m_BgmFlag, 3, "screen music"), 3);
     LoadImages();
     g_MenuCursor.Reset();
     m_nCount = 0;
@@ -222,7 +222,7 @@ void cOptionScene::DrawPage()
         case OPTION_RANK_MODE:
             if (!g_SystemData.m_RankingModeNames.empty())
                 font.Draw(page, kValueX, y,
-                          CheckedAt(g_SystemData.m_RankingModeNames, static_cast<int>(g_OptionData.m_nRankEntryMode))
+                          CheckedAt(g_SystemData.m_RankingModeNames, static_cast<int>(g_OptionData.m_nRankEntryMode), "ranking entry mode")
                               .c_str());
             break;
         case OPTION_NAME: {

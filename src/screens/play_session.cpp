@@ -78,7 +78,7 @@ void RestoreLiveStage(cStageData& live, const cStageData& loaded, const cCharaDe
     live.CopySettings(loaded);
     if (bHeroToo) {
         const int nHero = live.FindHero();
-        if (nHero >= 0) CheckedAt(live.m_Charas, nHero) = loadedHero;
+        if (nHero >= 0) CheckedAt(live.m_Charas, nHero, "stage character") = loadedHero;
     }
     live.SetSpeedLevel(live.m_nSpeedLevel);
 }
@@ -267,7 +267,7 @@ void cGamePlaySession::ApplyCarriedStatus()
     if (nHero < 0) return;
     // Carried lives come back at every build unless the lives' lost-on-death mark made
     // the death drop them: a game may carry its lives in without loss.
-    g_SaveData.ApplyCarriedStatus(0, CheckedAt(g_PlayStage.m_Charas, nHero));
+    g_SaveData.ApplyCarriedStatus(0, CheckedAt(g_PlayStage.m_Charas, nHero, "stage character"));
 }
 
 void cGamePlaySession::DropCarriedStatus() { g_SaveData.DropCarriedStatus(); }
@@ -294,7 +294,7 @@ void cGamePlaySession::BeginAttempt()
         delete m_pReplaySnapshot;
         m_pReplaySnapshot = new cSaveData(s);
     }
-    if (!bPlayback && s.m_nEntryVarFlag) CheckedAt(s.m_Vars, s.m_nEntryVar) = s.m_nEntryValue;
+    if (!bPlayback && s.m_nEntryVarFlag) CheckedAt(s.m_Vars, s.m_nEntryVar, "game variable") = s.m_nEntryValue;
     s.m_nLives = s.m_nStartLives;
     s.m_nStageScore = s.m_nScore = 0;
     s.m_nRestTime = s.m_nClearTime = s.m_nRestHp = s.m_nRestSp = 0;

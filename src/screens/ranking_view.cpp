@@ -77,7 +77,7 @@ void DrawRankingWindow(const cRankingTable& table, DDSURFACEDATA* lpSD, int x, i
         FontPrintf(font, lpSD, x, y, "ランキング    %s", label.c_str());
     }
     int width = 8;
-    if (genre != 2 && !table.m_Entries.empty()) width = DigitCount(CheckedAt(table.m_Entries, 0).m_nValue);
+    if (genre != 2 && !table.m_Entries.empty()) width = DigitCount(CheckedAt(table.m_Entries, 0, "ranking entry").m_nValue);
     for (size_t i = 0; i < table.m_Entries.size(); ++i) {
         const cRankingEntry& entry = table.m_Entries[i];
         if (!entry.m_bValid) continue;
@@ -104,7 +104,7 @@ void DrawRankingWindow(const cRankingTable& table, DDSURFACEDATA* lpSD, int x, i
 void DrawRanking(const cRanking& ranking, DDSURFACEDATA* lpSD, int x, int y, int genre, int highlight)
 {
     if (ranking.m_Tables.empty()) return;
-    DrawRankingWindow(CheckedAt(ranking.m_Tables, genre), lpSD, x, y, genre, highlight);
+    DrawRankingWindow(CheckedAt(ranking.m_Tables, genre, "ranking"), lpSD, x, y, genre, highlight);
 }
 
 void DrawResultWindow(DDSURFACEDATA* lpSD, int x, int y, const int places[kRankingTables])
@@ -179,7 +179,7 @@ bool RegisterRankingEntry(const std::string& name, const int places[kRankingTabl
 {
     for (int i = 0; i < kRankingTables; ++i) {
         if (places[i] == -1) continue;
-        CheckedAt(g_Ranking.m_Tables, i).Insert(name, values[i]);
+        CheckedAt(g_Ranking.m_Tables, i, "ranking").Insert(name, values[i]);
     }
     return SaveRanking(g_Ranking, g_GameMode, g_SaveData.m_sStageFile, g_SaveData.m_nEntryVarFlag,
                        g_SaveData.m_nEntryVar, g_SaveData.m_nEntryValue);

@@ -66,10 +66,19 @@ bool SaveReplayFile(const std::string& path, cStageData& playStage, cStageData& 
 uint32_t g_LoadedReplayVersion = 0;
 
 bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
-                    cReplayInput& input, cSaveData& progress)
+                    cReplayInput& input, cSaveData& progress, std::string* why)
 {
+    auto fail = [why](const std::string& text) {
+        AppendReportLogText(text);
+        if (why) *why = text;
+        return false;
+    };
+    std::string text;
     cRecordReader reader;
-    if (!reader.Open(path)) return false;
+    if (!reader.Open(path)) {
+        FormatString(text, "%s : %s", reader.Path().c_str(), RecordErrorText(reader.Error()));
+        return fail(text);
+    }
     cStageData stage;
     {
         cNestGuard nest(reader);
@@ -79,13 +88,13 @@ bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& 
     cSaveData readProgress = progress;
     if (reader.Ok()) LoadReplayTail(reader, readInput, readProgress);
     if (!reader.Ok()) {
-        AppendReportLog("%s : %s（%zu バイト目）", reader.Path().c_str(), RecordErrorText(reader.Error()),
-                        reader.ErrorOffset());
-        return false;
+        FormatString(text, "%s : %s（%zu バイト目）", reader.Path().c_str(), RecordErrorText(reader.Error()),
+                     reader.ErrorOffset());
+        return fail(text);
     }
     if (!stage.HasHero()) {
-        AppendReportLog("%s : 主人公が配置されていないのでプレイできません！", reader.Path().c_str());
-        return false;
+        FormatString(text, "%s : 主人公が配置されていないのでプレイできません！", reader.Path().c_str());
+        return fail(text);
     }
     playStage = std::move(stage);
     if (&loadedStage != &playStage) loadedStage = playStage;

@@ -30,9 +30,10 @@ bool SaveReplayFile(const std::string& path, cStageData& playStage, cStageData& 
 // Reads a replay file into the play stage (its settings also into the loaded
 // stage), the input and, for files newer than version 172, the progress. Nothing
 // changes unless the whole file reads: false for a missing, too new, truncated or
-// damaged file, or a stage without a hero.
+// damaged file, or a stage without a hero; then why (when given) says which, as the
+// report log does.
 bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& loadedStage,
-                    cReplayInput& input, cSaveData& progress);
+                    cReplayInput& input, cSaveData& progress, std::string* why = nullptr);
 
 // The data version of the replay file last read by LoadReplayFile (0 before any):
 // playback follows the rules of the version the replay was recorded with, whatever

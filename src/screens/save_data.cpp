@@ -274,7 +274,7 @@ bool cSaveData::SaveToSlot(int slot)
         AppendReportLog("%s の書き込みに失敗しました！", name.c_str());
         return false;
     }
-    cSaveSlot& entry = CheckedAt(g_SaveSlots, slot);
+    cSaveSlot& entry = CheckedAt(g_SaveSlots, slot, "save slot");
     entry.m_bUsed = 1;
     entry.m_SaveTime = m_SaveTime;
     return true;
@@ -499,7 +499,7 @@ void cSaveData::StoreCarriedStatus(int hero, const cCharaDef& def, int hp, int s
                                    int time, int lives, int stageBgm)
 {
     m_bCarriedStatus = 1;
-    cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero);
+    cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero, "carried status");
     const auto& marks = ProgressRules().m_CarriedStatus;
     for (int kind = 0; kind < kCarriedKindCount; ++kind) {
         if (!marks[static_cast<size_t>(kind)]) continue;
@@ -521,18 +521,18 @@ void cSaveData::StoreCarriedStatus(int hero, const cCharaDef& def, int hp, int s
         case kKindBgm: slot.m_nCarried[CARRIED_BGM] = stageBgm; break;
         default: break;
         }
-        CheckedAt(m_CarriedKinds, kind) = 1;
+        CheckedAt(m_CarriedKinds, kind, "carried status kind") = 1;
     }
 }
 
 void cSaveData::ApplyCarriedStatus(int hero, cCharaDef& def)
 {
     if (!m_bCarriedStatus) return;
-    const cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero);
+    const cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero, "carried status");
     const sProgressRules& rules = ProgressRules();
     for (int kind = 0; kind < kCarriedKindCount; ++kind) {
         if (kind == kKindHp || kind == kKindSp) continue;
-        if (!CheckedAt(m_CarriedKinds, kind)) continue;
+        if (!CheckedAt(m_CarriedKinds, kind, "carried status kind")) continue;
         if (kind < static_cast<int>(std::size(kKindFields))) {
             for (uint8_t position : kKindFields[kind]) {
                 if (position) CopyDefField(def, slot.m_Def, position);
@@ -556,17 +556,17 @@ void cSaveData::ApplyCarriedStatus(int hero, cCharaDef& def)
 void cSaveData::GetCarriedValues(int hero, int& hp, int& sp)
 {
     if (!m_bCarriedStatus) return;
-    const cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero);
+    const cCharaStatusSave& slot = CheckedAt(m_StatusSlots, hero, "carried status");
     const auto& marks = ProgressRules().m_CarriedStatus;
-    if (marks[kKindHp] && CheckedAt(m_CarriedKinds, kKindHp)) hp = slot.m_nCarried[CARRIED_HP];
-    if (marks[kKindSp] && CheckedAt(m_CarriedKinds, kKindSp)) sp = slot.m_nCarried[CARRIED_SP];
+    if (marks[kKindHp] && CheckedAt(m_CarriedKinds, kKindHp, "carried status kind")) hp = slot.m_nCarried[CARRIED_HP];
+    if (marks[kKindSp] && CheckedAt(m_CarriedKinds, kKindSp, "carried status kind")) sp = slot.m_nCarried[CARRIED_SP];
 }
 
 void cSaveData::DropCarriedStatus()
 {
     const auto& lost = ProgressRules().m_LostOnDeath;
     for (int kind = 0; kind < kCarriedKindCount; ++kind) {
-        if (lost[static_cast<size_t>(kind)]) CheckedAt(m_CarriedKinds, kind) = 0;
+        if (lost[static_cast<size_t>(kind)]) CheckedAt(m_CarriedKinds, kind, "carried status kind") = 0;
     }
 }
 

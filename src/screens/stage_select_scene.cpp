@@ -73,8 +73,8 @@ void cStageSelectScene::StageInformation(int stage)
 
 void cStageSelectScene::Init()
 {
-    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 2)),
-                              CheckedAt(g_SystemData.m_BgmFlag, 2), 2);
+    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 2, "screen music")),
+                              CheckedAt(g_SystemData.m_BgmFlag, 2, "screen music"), 2);
     LoadImages();
     g_MenuCursor.Reset();
     g_MenuCursor.Cur().nRow = s_nRememberedRow;

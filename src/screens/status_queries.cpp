@@ -19,7 +19,7 @@ int IsStatusLow(const cHudStatus& entry, int value, int maximum)
 int IsStatusLow(int hudIndex, int value, int maximum)
 {
     if (g_SystemData.m_Hud.empty()) return 0;
-    return IsStatusLow(CheckedAt(g_SystemData.m_Hud, hudIndex), value, maximum);
+    return IsStatusLow(CheckedAt(g_SystemData.m_Hud, hudIndex, "status display"), value, maximum);
 }
 
 } // namespace tv

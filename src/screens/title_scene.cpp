@@ -53,8 +53,8 @@ cTitleScene::cTitleScene() : cMenuScene(SCENE_TITLE, kButtonConfirm | kButtonCan
 
 void cTitleScene::Init()
 {
-    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 0)),
-                              CheckedAt(g_SystemData.m_BgmFlag, 0), 0);
+    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 0, "screen music")),
+                              CheckedAt(g_SystemData.m_BgmFlag, 0, "screen music"), 0);
     LoadImages();
     g_MenuCursor.Reset();
 

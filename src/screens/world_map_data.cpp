@@ -205,7 +205,7 @@ uint32_t cWorldMap::CellAt(int32_t x, int32_t y) const
 {
     const int64_t index = static_cast<int64_t>(x) + static_cast<int64_t>(y) * (int64_t{1} << m_nPitchShift);
     const int checked = index >= 0 && index <= INT32_MAX ? static_cast<int>(index) : -1;
-    return CheckedAt(m_Cells, checked);
+    return CheckedAt(m_Cells, checked, "world map cell");
 }
 
 int cWorldMap::FindPointIndex(int32_t x, int32_t y) const

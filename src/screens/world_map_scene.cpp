@@ -40,12 +40,12 @@ int s_nWalkerCounter = 0;
 
 void Thunk(cScene* s, void (cWorldMapScene::*state)()) { (static_cast<cWorldMapScene*>(s)->*state)(); }
 
-bool FlagSet(int32_t n) { return CheckedAt(g_SaveData.m_Flags, n) != 0; }
+bool FlagSet(int32_t n) { return CheckedAt(g_SaveData.m_Flags, n, "flag") != 0; }
 
 bool VariablePasses(const cMapRoute& r)
 {
     if (r.m_nVarIndex == 0) return true;
-    const int32_t v = CheckedAt(g_SaveData.m_Vars, r.m_nVarIndex);
+    const int32_t v = CheckedAt(g_SaveData.m_Vars, r.m_nVarIndex, "game variable");
     const int32_t c = r.m_nVarValue;
     switch (r.m_nVarCompare) {
     case 0: return v == c;
@@ -71,14 +71,14 @@ bool TerrainBlocked(int32_t x, int32_t y)
 {
     if (g_WorldMap.m_Terrains.empty()) return false;
     const uint32_t cell = g_WorldMap.CellAt(x, y);
-    return CheckedAt(g_WorldMap.m_Terrains, static_cast<int>(cell)).m_bBlocked != 0;
+    return CheckedAt(g_WorldMap.m_Terrains, static_cast<int>(cell), "terrain").m_bBlocked != 0;
 }
 
 int TerrainChip(int32_t x, int32_t y)
 {
     if (g_WorldMap.m_Terrains.empty()) return 0;
     const uint32_t cell = g_WorldMap.CellAt(x, y);
-    return CheckedAt(g_WorldMap.m_Terrains, static_cast<int>(cell)).m_nChip;
+    return CheckedAt(g_WorldMap.m_Terrains, static_cast<int>(cell), "terrain").m_nChip;
 }
 
 // The story mode's own ranking flag decides the ranking buttons and view of the map.
@@ -119,8 +119,8 @@ bool cWorldMapScene::OnStageRoute() const { return m_pRoute && m_pRoute->m_nRout
 
 void cWorldMapScene::Init()
 {
-    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 1)),
-                              CheckedAt(g_SystemData.m_BgmFlag, 1), 1);
+    g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 1, "screen music")),
+                              CheckedAt(g_SystemData.m_BgmFlag, 1, "screen music"), 1);
     SetSurfaceInfo(g_SurfaceInfo[kSlotMapBack], g_WorldMap.m_strBackFile.c_str(), g_SurfaceInfo[kSlotMapBack].bColorKey,
                    g_SurfaceInfo[kSlotMapBack].nDDMemory, g_SurfaceInfo[kSlotMapBack].nD3DMemory,
                    g_SurfaceInfo[kSlotMapBack].bAlias, g_SurfaceInfo[kSlotMapBack].bPalIndexMap,
@@ -172,12 +172,12 @@ void cWorldMapScene::SetUpStageEntry()
     g_SaveData.SetCurrentStage(g_PlayStage.m_strPath, r.m_nEntryVarFlag, r.m_nEntryVar, r.m_nEntryValue);
     g_SaveData.m_nArea = 1;
     g_SaveData.m_nStageNo = r.m_nClearFlag;
-    if (CheckedAt(g_SystemData.m_UnlimitedLives, 0) != 0) {
+    if (CheckedAt(g_SystemData.m_UnlimitedLives, 0, "unlimited lives") != 0) {
         g_SaveData.m_nStartLives = kUnlimitedLives;
     } else if (g_SystemData.m_bKeepLives) {
         g_SaveData.m_nStartLives = g_SaveData.m_nLives + 1;
     } else {
-        g_SaveData.m_nStartLives = static_cast<int32_t>(CheckedAt(g_SystemData.m_StartLives, 0));
+        g_SaveData.m_nStartLives = static_cast<int32_t>(CheckedAt(g_SystemData.m_StartLives, 0, "start lives"));
     }
 }
 

@@ -64,7 +64,7 @@ void cDialog::SetPos(int x, int y)
     m_Panel.Place(m_nX, m_nY, m_nWindowW, m_nWindowH, m_nFrameL, m_nFrameT);
 }
 
-cControl* cDialog::ControlAt(int index) { return CheckedAt(m_vControls, index); }
+cControl* cDialog::ControlAt(int index) { return CheckedAt(m_vControls, index, "dialog control"); }
 
 void cDialog::End(int result)
 {

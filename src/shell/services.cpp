@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/message_box.h"
+#include "base/thread_context.h"
 #include "flow/flow_runtime.h"
 #include "graphics/dd.h"
 #include "graphics/dd_ddraw_present.h"
@@ -10,6 +11,7 @@
 #include "play/flow_port.h"
 #include "play/play_display.h"
 #include "play/play_step.h"
+#include "play/stage_world.h"
 #include "records/command_limits.h"
 #include "records/database.h"
 #include "records/database_limits.h"
@@ -26,6 +28,7 @@
 #include "shell/message_dialog.h"
 #include "kernel/game_session.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 #include "kernel/scene_manager.h"
 #include "shell/screen_host_window.h"
 #include "shell/start_up.h"
@@ -60,9 +63,9 @@ public:
         MakeReplayFileName(name, g_SaveData.m_sStageFile);
         return name;
     }
-    bool LoadReplay(const std::string& path) override
+    bool LoadReplay(const std::string& path, std::string& why) override
     {
-        return LoadReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_SaveData);
+        return LoadReplayFile(path, g_PlayStage, g_LoadedStage, g_ReplayInput, g_SaveData, &why);
     }
     bool SaveReplay(int which, const std::string& path) override
     {
@@ -122,7 +125,24 @@ sMusicTables MusicTables()
     for (const cBgmDef& def : g_Database.m_BgmList) tables.vMusic.push_back({def.m_strFile, def.m_nVolume});
     return tables;
 }
+
 } // namespace
+
+std::string PlayPlace()
+{
+    // Only the threads that play read the world: the UI thread serves requests
+    // meanwhile and knows no place.
+    if (IsUiThread()) return {};
+    cStageWorld* world = CurrentWorld();
+    if (!world) return {};
+    std::string place;
+    if (!world->m_Stage.m_strPath.empty()) place = "ステージ (stage): " + world->m_Stage.m_strPath;
+    if (const cCharaBase* chara = world->m_Cur.m_pCurChara) {
+        if (!place.empty()) place += "\n";
+        place += "キャラクター (character): " + chara->m_Def.m_strName;
+    }
+    return place;
+}
 
 void ConnectFreePlayStart(cFreePlayStart* start)
 {
@@ -165,6 +185,7 @@ void ConnectDataServices()
     ConnectFlowPort(&FlowRuntime());
     ConnectShotPasses(PlayPasses());
     ConnectPlayBlendColours(g_CycleColours);
+    SetEndPlaceProvider(PlayPlace);
 }
 
 void ConnectMusic()
@@ -194,6 +215,7 @@ void DisconnectServices()
     sUiServices& ui = UiServices();
     ui = sUiServices{};
     SetWindowMessageBox(nullptr);
+    SetEndPlaceProvider(nullptr);
     SetScreenHost(nullptr);
     g_SceneManager.SetFrameServices(nullptr);
     DDSetStageFrameRateSource(nullptr);

@@ -19,7 +19,12 @@ void ConnectUiServices();
 // of their own): a run's first connection, made before the second start's question;
 // ConnectUiServices makes it as well.
 void ConnectBoxes();
+// Connects the data services, and PlayPlace as the place of an end (kernel/run_end.h).
 void ConnectDataServices();
+// Where play is, for the reason of an end met there: the running stage's file and the
+// character whose turn it is, from the current world (empty on the UI thread or with
+// no stage running).
+std::string PlayPlace();
 void ConnectMusic();
 // The frame loop's services, once the devices and input are up (start-up's last step).
 void ConnectFrameServices();

@@ -7,6 +7,7 @@
 
 #include "flow/arrange.h"
 #include "graphics/dd.h"
+#include "graphics/dd_surface.h"
 #include "graphics/dd_ddraw_present.h"
 #include "graphics/dd_fade.h"
 #include "graphics/dd_restore.h"
@@ -41,6 +42,7 @@
 #include "kernel/game_session.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 #include "shell/main_window.h"
 #include "kernel/scene_manager.h"
 #include "shell/services.h"
@@ -67,6 +69,10 @@ namespace {
 constexpr const char* kDataFolderFailText =
     "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。";
 constexpr const char* kDatabaseFailText = "データベースの読み込みに失敗…";
+constexpr const char* kGraphicsFailText =
+    "画面の初期化に失敗しました。\nThe display could not be set up for the game.";
+constexpr const char* kSoundFailText =
+    "効果音の初期化に失敗しました。\nThe sound effects could not be set up.";
 constexpr const char* kTextureFailText =
     "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
     "System.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。";
@@ -92,12 +98,24 @@ bool CloseArrived()
     return IsCloseRequested();
 }
 
-// A start-up failure that would otherwise leave only a diagnostic line gets one
-// report-log line too.
-void ReportSilentFailure(const char* diagnostic)
+// A start-up step that fails without a message of its own: its diagnostic line, a
+// report-log line, and the end of the run with a reason the player can act on.
+void ReportSilentFailure(const char* diagnostic, const std::string& reason)
 {
     WriteErrorLog(diagnostic);
     AppendReportLog("StartUp : %s", diagnostic);
+    EndRunWithError(reason);
+}
+
+std::string FileLoadFailure(const char* file)
+{
+    std::string text;
+    FormatString(text, "%s の読み込みに失敗！\nThe picture %s could not be read.", file, file);
+    // What is wrong with it, as the picture reader says.
+    gfx::cBmpImage image;
+    std::string why;
+    if (!LoadPictureFile(file, image, why)) text += "\n(" + why + ")";
+    return text;
 }
 
 // Step 3: the data folder, made from the default folder when it is missing.
@@ -188,7 +206,7 @@ bool StartGraphics(cPlatformWindow& window, const sDisplayDecision& display)
     s_Started.bGraphics = true;
     if (init(g_SystemIni.nDirect3D != 0 ? 1 : 0)) return true;
     if (g_SystemIni.nDirect3D == 0) {
-        ReportSilentFailure("DDInit失敗");
+        ReportSilentFailure("DDInit失敗", kGraphicsFailText);
         return false;
     }
     // Direct3D could not start: DirectDraw takes over without a word.
@@ -196,7 +214,7 @@ bool StartGraphics(cPlatformWindow& window, const sDisplayDecision& display)
     g_SystemIni.nDirect3D = 0;
     window.Show(!g_bWindowed);
     if (init(0)) return true;
-    ReportSilentFailure("DDInit失敗");
+    ReportSilentFailure("DDInit失敗", kGraphicsFailText);
     return false;
 }
 
@@ -207,14 +225,14 @@ bool StartPalette()
     if (!g_bD3D && !lpDDPal) return true;
     const char* file = g_SurfaceInfo[0].szFileName;
     if (!DDLoadPaletteFromFile(g_PalTable, file, g_bWindowed.load())) {
-        ReportSilentFailure("DDLoadPaletteFromFile失敗");
+        ReportSilentFailure("DDLoadPaletteFromFile失敗", FileLoadFailure(file));
         return false;
     }
     std::memcpy(g_PalOut, g_PalTable, sizeof g_PalOut);
     const cSystemData& sys = g_SystemData;
     if (!sys.m_bFullColour || g_nDDBpp == 16) {
         if (!DDSetTransmit(file)) {
-            ReportSilentFailure("DDSetTransmit失敗");
+            ReportSilentFailure("DDSetTransmit失敗", FileLoadFailure(file));
             return false;
         }
         if (sys.m_bFullColour) {
@@ -264,7 +282,7 @@ bool StartSound()
     BuildSoundFiles(g_SystemData.m_SystemSounds, userSounds);
     s_Started.bSound = true;
     if (!DS_Init(22050, 8, 1)) {
-        ReportSilentFailure("DS_Init失敗！");
+        ReportSilentFailure("DS_Init失敗！", kSoundFailText);
         return false;
     }
     WriteErrorLog("DSCreate");

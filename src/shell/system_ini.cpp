@@ -19,7 +19,7 @@ const cIniKey& KeyAt(const std::vector<cIniKey>& keys, size_t index)
 {
     static const cIniKey s_Empty;
     if (index < keys.size()) return keys[index];
-    ReportBadVectorIndex(static_cast<int>(index), keys.size(), sizeof(cIniKey));
+    ReportBadVectorIndex(static_cast<int>(index), keys.size(), sizeof(cIniKey), "System.ini key", static_cast<int>(index));
     return s_Empty;
 }
 

@@ -23,6 +23,7 @@
 #include "kernel/game_loop.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 #include "shell/system_report.h"
 #include "shell/main_window.h"
 #include "shell/services.h"
@@ -259,6 +260,8 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     // already goes through them.
     ConnectUiServices();
     if (!StartUp(options.strStageFile, window, presenter)) {
+        // Shown while the window still exists.
+        ExplainFailedRunIfSilent();
         if (!g_MainWindow.IsDestroyed()) g_MainWindow.Destroy();
         ShutDown();
         if (g_bFromEditor) g_MainWindow.NotifyEditor(0);

@@ -9,6 +9,7 @@
 #include "kernel/checked_access.h"
 #include "kernel/close_request.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "kernel/scene_manager.h"
@@ -37,7 +38,7 @@ public:
     int RunDrawModeDialog() override { return RunNameDialog(); }
     bool LoadStageForFreePlay(const std::string&, bool) override { return Files(); }
     std::string DefaultReplayName() override { Files(); return {}; }
-    bool LoadReplay(const std::string&) override { return Files(); }
+    bool LoadReplay(const std::string&, std::string&) override { return Files(); }
     bool SaveReplay(int, const std::string&) override { return Files(); }
     void PlaySound(int) override { Note(m_bSound, "sound service (no sound is played)"); }
     bool IsDirect3D() override { Display(); return false; }
@@ -124,8 +125,19 @@ intptr_t OnOpenStage(uintptr_t, intptr_t)
 intptr_t OnOpenReplay(uintptr_t, intptr_t)
 {
     std::string path;
-    int chosen = RunFileDialog(1, path);
-    bool handled = chosen != 0 && Files().LoadReplay(path);
+    int chosen = 0;
+    bool handled = false;
+    // A replay that cannot be played is a damaged file of the player's: the player is
+    // told why and chooses again (or cancels). Nothing was changed by the failed load.
+    for (;;) {
+        chosen = RunFileDialog(1, path);
+        if (chosen == 0) break;
+        std::string why;
+        handled = Files().LoadReplay(path, why);
+        if (handled) break;
+        // A close meanwhile ends the next dialog as cancelled.
+        ErrorBoxF("%s の読み込みに失敗！\n%s", path.c_str(), why.c_str());
+    }
     if (handled) g_StagePath = path;
     FinishFileRequest(chosen, handled);
     return 0;
@@ -159,18 +171,18 @@ intptr_t OnBgm(uintptr_t wParam, intptr_t lParam)
     sMusicTables& tables = s_Services.music;
     if (wParam <= 3) {
         int channel = static_cast<int>(wParam);
-        int32_t n = CheckedAt(tables.vScreenMusic, channel);
+        int32_t n = CheckedAt(tables.vScreenMusic, channel, "screen music");
         if (n == 0) {
             bgm->StopAll();
             return 0;
         }
-        const sBgmEntry& entry = CheckedAt(tables.vMusic, n);
+        const sBgmEntry& entry = CheckedAt(tables.vMusic, n, "music");
         bgm->SetFile(channel, entry.strFile, entry.nVolume);
-        bgm->Play(0, channel, CheckedAt(tables.vLoopFlags, channel), 0, 1);
+        bgm->Play(0, channel, CheckedAt(tables.vLoopFlags, channel, "screen music"), 0, 1);
     } else if (wParam == 4) {
         int32_t index = static_cast<int32_t>(lParam);
         StageBgmFields().m_nStageBgm = index;
-        const sBgmEntry& entry = CheckedAt(tables.vMusic, index);
+        const sBgmEntry& entry = CheckedAt(tables.vMusic, index, "music");
         bgm->SetFile(4, entry.strFile, entry.nVolume);
         if (index == 0) {
             bgm->StopAll();
@@ -361,6 +373,8 @@ void cMainWindow::StopWorkers()
 void cMainWindow::CloseForGood()
 {
     StopWorkers();
+    // A failed run that gave no reason says so before the window goes.
+    ExplainFailedRunIfSilent();
     Destroy();
 }
 

@@ -43,7 +43,8 @@ public:
     // atStartUp: the stage named on the command line or by FreeStage.
     virtual bool LoadStageForFreePlay(const std::string& path, bool atStartUp) = 0;
     virtual std::string DefaultReplayName() = 0;
-    virtual bool LoadReplay(const std::string& path) = 0;
+    // A replay that cannot be played: false, and why says what is wrong with it.
+    virtual bool LoadReplay(const std::string& path, std::string& why) = 0;
     // which: 0 the current attempt, 1 the previous one.
     virtual bool SaveReplay(int which, const std::string& path) = 0;
 };

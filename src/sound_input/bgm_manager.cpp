@@ -76,14 +76,14 @@ bool cBgmManager::ChannelOk(int channel)
     size_t entries = std::min(m_pOggEntries ? m_pOggEntries->size() : 0, m_pMidEntries ? m_pMidEntries->size() : 0);
     size_t count = std::min(m_Kinds.size(), entries);
     if (channel >= 0 && static_cast<size_t>(channel) < count) return true;
-    ReportBadVectorIndex(channel, count, sizeof(int));
+    ReportBadVectorIndex(channel, count, sizeof(int), "music channel", channel);
     return false;
 }
 
 bool cBgmManager::PlayerOk(int player)
 {
     if (player >= 0 && static_cast<size_t>(player) < m_States.size()) return true;
-    ReportBadVectorIndex(player, m_States.size(), sizeof(int));
+    ReportBadVectorIndex(player, m_States.size(), sizeof(int), "music player", player);
     return false;
 }
 

@@ -74,7 +74,7 @@ int cMidiPlayerList::Play(int slot, const std::string& name, int loop)
     for (auto& player : m_Players) player.reset();
     if (MusicExtension(name) != "mid") return 0;
     if (slot < 0 || static_cast<size_t>(slot) >= m_Players.size()) {
-        ReportBadVectorIndex(slot, m_Players.size(), sizeof(void*));
+        ReportBadVectorIndex(slot, m_Players.size(), sizeof(void*), "MIDI player", slot);
         return 0;
     }
     auto player = std::make_unique<cMidiStreamPlayer>(name, m_pOut);

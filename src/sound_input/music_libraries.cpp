@@ -48,7 +48,7 @@ int cVoxPlayer::Play(int slot, const std::string& file, int loop, int volume)
     Stop();
     cOggPlayer* player = Player(slot);
     if (!player) {
-        ReportBadVectorIndex(slot, m_Players.size(), sizeof(void*));
+        ReportBadVectorIndex(slot, m_Players.size(), sizeof(void*), "Ogg player", slot);
         return 0;
     }
     player->Reset();

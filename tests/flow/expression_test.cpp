@@ -342,11 +342,19 @@ TEST_F(ExpressionTest, BadVariableIndexAndMissingOperandGoThroughTheCheckedAcces
     EXPECT_NE(std::string::npos, Report().find("err V[1000] ( 1000 , 4 )"));
     EXPECT_TRUE(IsFatalCloseRequested());
 
+    // The first bad access of the run says in a box which one it was.
+    ASSERT_EQ(1u, m_pBoxes->Count());
+    EXPECT_NE(std::string::npos, m_pBoxes->Texts()[0].find("The game refers to variable 1000, which does not exist."));
+
     ResetCloseRequestsForTest();
+    m_pBoxes->Clear();
     m_Ctx.m_CommonVars[1] = 77;
     EXPECT_EQ(1, Eval("C1 = 5 +"));   // the missing right operand stands in as token 0 (C1)
     EXPECT_EQ(82, m_Ctx.m_CommonVars[1]);
     EXPECT_TRUE(IsFatalCloseRequested());
+    ASSERT_EQ(1u, m_pBoxes->Count());
+    EXPECT_NE(std::string::npos, m_pBoxes->Texts()[0].find("expression token 4, which does not exist."));
+    m_pBoxes->Clear();
     EXPECT_EQ(0, Eval("= 5"));        // the "=" itself stands in on the left
     EXPECT_EQ("代入先が不正です！", OnlyBox());
     EXPECT_NE(std::string::npos, Report().find("err V[-1] ( 2 , "));

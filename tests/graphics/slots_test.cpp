@@ -5,6 +5,7 @@
 
 #include "graphics/dd_fixture.h"
 #include "graphics/graphic_source.h"
+#include "graphics/picture_budget.h"
 #include "graphics/slots.h"
 #include "records/database.h"
 #include "support/scripted_message_box.h"
@@ -152,6 +153,48 @@ TEST_F(SlotLoadTest, MissingRequiredPictureStopsTheListWithItsBox)
     EXPECT_EQ(g_SurfaceSlots[63].nWidth, 256);
     EXPECT_EQ(g_SurfaceSlots[63].nHeight, 960);
     EXPECT_EQ(g_SurfaceSlots[63].nDDMemory, 1);
+}
+
+// The pictures loaded from files share one budget in bytes: each picture's surface
+// holds its charge while it lives (mirrored and system copies that are aliases hold
+// none), and a picture that would take the total past the budget is refused with the
+// memory message naming it, once, and ends the run. Both back ends.
+TEST_F(SlotLoadTest, PicturesPastTheirBudgetAreRefusedWithTheMemoryMessage)
+{
+    WriteSheet("Character1.bmp");
+    WriteSheet("Block.bmp");
+    const size_t sheet = PictureBytes(64, 32);
+    const size_t limit = PictureBudget().Limit();
+    for (int d3d : {1, 0}) {
+        SCOPED_TRACE(d3d);
+        ResetCloseRequestsForTest();
+        m_pBoxes->Clear();
+        ASSERT_EQ(0u, PictureBudget().Used());
+        ASSERT_TRUE(StartSlots(d3d, d3d ? 32 : 16));
+        // Character1 and its copies: under the render device the copies are aliases of
+        // the one texture, under the blit device each is a surface of its own.
+        PictureBudget().SetLimitForTest(8 * sheet);
+        const int list[] = {4, 5, 22, 23};
+        ASSERT_TRUE(DDLoadSurfaces(g_SurfaceSlots, list, 4));
+        const size_t held = PictureBudget().Used();
+        EXPECT_EQ(d3d ? sheet : 4 * sheet, held);
+        EXPECT_EQ(0u, m_pBoxes->Count());
+        PictureBudget().SetLimitForTest(held + sheet - 1);
+        const int block[] = {2, 40};
+        EXPECT_FALSE(DDLoadSurfaces(g_SurfaceSlots, block, 2));
+        ASSERT_EQ(1u, m_pBoxes->Count());
+        EXPECT_EQ(0u, m_pBoxes->Texts()[0].find("メモリが不足しています！\nbmp\\Block.bmp\n"));
+        EXPECT_NE(std::string::npos, m_pBoxes->Texts()[0].find("64 x 32"));
+        EXPECT_TRUE(IsFatalCloseRequested());
+        EXPECT_EQ(held, PictureBudget().Used()) << "the refused picture holds nothing";
+        // Freeing the pictures gives their bytes back.
+        for (int s : list) DDReleaseSurface(&g_SurfaceSlots[s]);
+        EXPECT_EQ(0u, PictureBudget().Used());
+        PictureBudget().SetLimitForTest(limit);
+        DDRelease();
+        for (DDSURFACEDATA& sd : g_SurfaceSlots) sd = DDSURFACEDATA{};
+        LinkSurfaceAliases();
+    }
 }
 
 TEST_F(SlotLoadTest, SurfaceSetsPerBackEnd)

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "support/scripted_message_box.h"
+#include "kernel/band_workers.h"
 #include "kernel/checked_access.h"
 #include "kernel/close_request.h"
+#include "base/message_box.h"
+#include "base/sjis.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 #include "support/temp_dir.h"
 
 namespace tv {
@@ -38,6 +42,16 @@ protected:
     }
 };
 
+// The reason an access ends the run with (Shift-JIS), as the box shows it and the logs
+// keep it.
+std::string Reason(const char* list, int entry)
+{
+    const std::string n = std::string(list) + " " + std::to_string(entry);
+    return "存在しない項目を参照したため終了します：" + n + "\nThe game refers to " + n + ", which does not exist.";
+}
+
+std::string LoggedReason(const char* list, int entry) { return SjisToUtf8Lossy(Reason(list, entry)) + "\n"; }
+
 struct SurfaceLike {
     int m_nWidth = 0;
     double m_dScale = 0;
@@ -48,9 +62,9 @@ TEST_F(CheckedAccessTest, InRangeAccessIsSilent)
 {
     std::vector<int> v{10, 20, 30};
     std::list<int> l{1, 2, 3};
-    EXPECT_EQ(30, CheckedAt(v, 2));
-    EXPECT_EQ(3, CheckedListAt(l, 2));
-    CheckedListAt(l, 1) = 7;
+    EXPECT_EQ(30, CheckedAt(v, 2, "test list"));
+    EXPECT_EQ(3, CheckedListAt(l, 2, "test list"));
+    CheckedListAt(l, 1, "test list") = 7;
     EXPECT_EQ(7, *std::next(l.begin()));
     EXPECT_FALSE(IsCloseRequested());
     EXPECT_FALSE(m_Dir.Exists("EC_Game.txt"));
@@ -68,12 +82,12 @@ TEST_F(CheckedAccessTest, BadVectorIndexLogsClosesAndGivesElementZero)
     };
     std::string lines;
     for (const Case& c : cases) {
-        int& e = CheckedAt(v, c.index);
+        int& e = CheckedAt(v, c.index, "test list");
         EXPECT_EQ(&v[0], &e);
-        lines += c.line;
+        lines += c.line + LoggedReason("test list", c.index);
     }
-    CheckedAt(v, -1) = 99;
-    lines += "err V[-1] ( 3 , 4 )\n";
+    CheckedAt(v, -1, "test list") = 99;
+    lines += "err V[-1] ( 3 , 4 )\n" + LoggedReason("test list", -1);
     EXPECT_EQ(99, v[0]);
     ExpectLogged(lines);
     EXPECT_TRUE(IsFatalCloseRequested());
@@ -83,12 +97,12 @@ TEST_F(CheckedAccessTest, EmptyVectorThrowsAfterTheLogLines)
 {
     std::vector<SurfaceLike> v;
     try {
-        CheckedAt(v, 0);
+        CheckedAt(v, 0, "test list");
         FAIL() << "no exception";
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ("invalid vector<T> subscript", e.what());
     }
-    ExpectLogged("err V[0] ( 0 , " + std::to_string(sizeof(SurfaceLike)) + " )\n");
+    ExpectLogged("err V[0] ( 0 , " + std::to_string(sizeof(SurfaceLike)) + " )\n" + LoggedReason("test list", 0));
     EXPECT_TRUE(IsFatalCloseRequested());
 }
 
@@ -96,20 +110,69 @@ TEST_F(CheckedAccessTest, BadListIndexSharesOneDummyPerType)
 {
     std::list<SurfaceLike> l(3);
     std::list<SurfaceLike> empty;
-    SurfaceLike& d1 = CheckedListAt(l, 3);
+    SurfaceLike& d1 = CheckedListAt(l, 3, "test list");
     EXPECT_EQ(0, d1.m_nWidth);   // zero-filled
     EXPECT_EQ(0.0, d1.m_dScale);
     d1.m_nWidth = 640;
-    SurfaceLike& d2 = CheckedListAt(empty, 0);   // never throws
+    SurfaceLike& d2 = CheckedListAt(empty, 0, "test list");   // never throws
     EXPECT_EQ(&d1, &d2);
     EXPECT_EQ(640, d2.m_nWidth);
     for (auto& s : l) EXPECT_EQ(0, s.m_nWidth);
     const std::string size = std::to_string(sizeof(SurfaceLike));
-    ExpectLogged("err L[3] ( 3 , " + size + " )\nerr L[0] ( 0 , " + size + " )\n");
+    ExpectLogged("err L[3] ( 3 , " + size + " )\n" + LoggedReason("test list", 3) + "err L[0] ( 0 , " + size +
+                 " )\n" + LoggedReason("test list", 0));
     EXPECT_TRUE(IsFatalCloseRequested());
 
     std::list<int> ints;
-    EXPECT_NE(static_cast<void*>(&CheckedListAt(ints, -1)), static_cast<void*>(&d1));
+    EXPECT_NE(static_cast<void*>(&CheckedListAt(ints, -1, "test list")), static_cast<void*>(&d1));
+}
+
+// The player reads which list and which entry the game asked for, in a box and on
+// stderr (the box service writes every message there), once: the faults met before
+// the close is handled only add their lines to the logs. The entry is the number the
+// player knows, where it differs from the slot (a user sound, a character bitmap).
+TEST_F(CheckedAccessTest, FirstBadAccessShowsOneBoxNamingTheListAndTheEntry)
+{
+    auto boxes = std::make_shared<cScriptedMessageBox>();
+    SetMessageBoxBackend(boxes);
+    std::vector<int> table(20, 0);
+    testing::internal::CaptureStderr();
+    CheckedAt(table, 33, "sound", 17);
+    CheckedAt(table, 40, "game variable");
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetMessageBoxBackend(nullptr);
+    ASSERT_EQ(1u, boxes->Count());
+    EXPECT_EQ(Reason("sound", 17), boxes->Texts()[0]);
+    EXPECT_EQ("エラー", boxes->Captions()[0]);
+    EXPECT_NE(std::string::npos, err.find("The game refers to sound 17, which does not exist.")) << err;
+    EXPECT_EQ(std::string::npos, err.find("game variable")) << err;
+    // Both are in the report log, each after its access's own line.
+    const std::string report = m_Dir.ReadFile("Report_Game.txt");
+    EXPECT_EQ("err V[33] ( 20 , 4 )\n" + LoggedReason("sound", 17) + "err V[40] ( 20 , 4 )\n" +
+                  LoggedReason("game variable", 40),
+              report);
+    EXPECT_TRUE(IsFatalCloseRequested());
+    EXPECT_TRUE(HasRunFailed());
+}
+
+// A bad access while a band of a frame is drawn keeps its box for the close: the
+// band's thread may not wait for anyone (the frame's other bands wait for it).
+TEST_F(CheckedAccessTest, BadAccessInABandShowsItsBoxAtTheClose)
+{
+    auto boxes = std::make_shared<cScriptedMessageBox>();
+    SetMessageBoxBackend(boxes);
+    std::vector<int> table(4, 0);
+    cBandWorkers workers(3);
+    workers.Run([&](int band) {
+        if (band == 2) CheckedAt(table, 9, "character bitmap", 3);
+    });
+    EXPECT_EQ(0u, boxes->Count());
+    EXPECT_TRUE(IsFatalCloseRequested());
+    ExplainFailedRunIfSilent();
+    ExplainFailedRunIfSilent();   // once
+    SetMessageBoxBackend(nullptr);
+    ASSERT_EQ(1u, boxes->Count());
+    EXPECT_EQ(Reason("character bitmap", 3), boxes->Texts()[0]);
 }
 
 TEST_F(CheckedAccessTest, FillVector)

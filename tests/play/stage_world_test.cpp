@@ -19,7 +19,7 @@ TEST_F(StageWorldTest, GlobalNamesReferIntoTheCurrentWorldAndObjectsKeepTheirPla
     cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 1, 10);
     cChara& a = m_T.AddChara(cTestWorld::CharaDef(), 4, 10);
     cChara& b = m_T.AddChara(cTestWorld::CharaDef(), 6, 10);
-    EXPECT_EQ(&h, &CheckedListAt(*g_Heroes, 0));
+    EXPECT_EQ(&h, &CheckedListAt(*g_Heroes, 0, "hero"));
     EXPECT_EQ(&w.AddHero(), &h);                    // one hero per world
     EXPECT_EQ(2u, g_CharaList.size());
     EXPECT_EQ(&w.m_BlockMap, &static_cast<cBlockMap&>(g_BlockMap));

@@ -12,6 +12,7 @@
 #include "screens/save_data.h"
 #include "screens_test_util.h"
 #include "base/window_messages.h"
+#include "kernel/close_request.h"
 #include "kernel/helpers.h"
 #include "shell/wnd_proc.h"
 #include "shell/wnd_proc_services.h"
@@ -247,6 +248,86 @@ TEST_F(ReplayFileTest, TakenNamesAreNumbered)
     InvalidatePathCache();
     ASSERT_TRUE(MakeReplayGameName(out, "forest."));
     EXPECT_EQ("user_data\\rpl4\\forest__2016__05_03__14_22 (999).rpl4_870", out);
+}
+
+// A replay chosen at the title that cannot be played is a damaged file of the player's,
+// not an error of the game: the player is told which file and why, and chooses again
+// (or cancels, back to the title). Nothing else changes: not the progress, not the
+// stage, not the recorded input, not the file.
+TEST_F(ReplayFileTest, ReplayChosenAtTheTitleThatCannotBePlayedSaysWhyAndAsksAgain)
+{
+    const cStageData savedPlay = g_PlayStage;
+    const cStageData savedLoaded = g_LoadedStage;
+    ResetUiServicesForTest();
+    InstallReplayFileServices();
+    test::ScriptedUi().Clear();
+    test::ScriptedUi().ConnectDialogs();
+    cStageData play = SampleStage();
+    cReplayInput in = Input();
+    cSaveData snapshot = Progress();
+    ASSERT_TRUE(SaveReplayFile("user_data\\rpl4\\good.rpl4_870", play, play, in, snapshot));
+    const std::string good = m_Dir.ReadFile("user_data/rpl4/good.rpl4_870");
+    const std::string cut = good.substr(0, good.size() / 2);
+    m_Dir.WriteFile("user_data/rpl4/bad.rpl4_870", cut);
+
+    struct sCase {
+        const char* name;
+        std::vector<std::string> choices;   // the dialog's choices in turn; then it is cancelled
+        int result;                          // g_DialogResult
+        size_t boxes;
+    } cases[] = {
+        {"damaged, then cancelled", {"user_data\\rpl4\\bad.rpl4_870"}, 0, 1},
+        {"missing, then damaged, then cancelled", {"user_data\\rpl4\\none.rpl4_870", "user_data\\rpl4\\bad.rpl4_870"}, 0, 2},
+        {"damaged, then a good one", {"user_data\\rpl4\\bad.rpl4_870", "user_data\\rpl4\\good.rpl4_870"}, 1, 1},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCloseRequestsForTest();
+        m_pBoxes->Clear();
+        g_SaveData = cSaveData{};
+        g_SaveData.m_nLives = 9;
+        g_PlayStage = cStageData{};
+        g_PlayStage.m_strStageText = "kept";
+        g_ReplayInput.Clear();
+        g_ReplayInput.m_nSeed = 5;
+        size_t asked = 0;
+        test::ScriptedUi().fnRunFileDialog = [&](int mode, std::string& path) {
+            EXPECT_EQ(1, mode);
+            if (asked >= c.choices.size()) return ++asked, 0;
+            path = c.choices[asked++];
+            return 1;
+        };
+        g_DialogDone = 0;
+        g_DialogResult = 7;
+        ServePrivateMessage(WMU_OPENREPLAY, 0, 0);
+        EXPECT_EQ(1, g_DialogDone.load());
+        EXPECT_EQ(c.result, g_DialogResult.load());
+        EXPECT_FALSE(IsCloseRequested());
+        EXPECT_EQ(c.result ? c.choices.size() : c.choices.size() + 1, asked);
+        const std::vector<std::string> boxes = m_pBoxes->Texts();
+        ASSERT_EQ(c.boxes, boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const std::string& file = c.choices[i];
+            EXPECT_EQ(0u, boxes[i].find(file + " の読み込みに失敗！\n" + file + " : ")) << SjisToUtf8Lossy(boxes[i]);
+            const char* why = file.find("none") != std::string::npos ? "ファイルがありません" : "ファイルが途中で終わっています";
+            EXPECT_NE(std::string::npos, boxes[i].find(why)) << SjisToUtf8Lossy(boxes[i]);
+        }
+        if (c.result) {
+            EXPECT_EQ(77u, g_ReplayInput.m_nSeed);
+            EXPECT_EQ(3, g_SaveData.m_nLives);
+        } else {
+            EXPECT_EQ(5u, g_ReplayInput.m_nSeed);
+            EXPECT_EQ(9, g_SaveData.m_nLives);
+            EXPECT_EQ("kept", g_PlayStage.m_strStageText);
+        }
+        EXPECT_EQ(cut, m_Dir.ReadFile("user_data/rpl4/bad.rpl4_870"));
+        EXPECT_EQ(good, m_Dir.ReadFile("user_data/rpl4/good.rpl4_870"));
+    }
+
+    ResetUiServicesForTest();
+    g_ReplayInput.Clear();
+    g_PlayStage = savedPlay;
+    g_LoadedStage = savedLoaded;
 }
 
 TEST_F(ReplayFileTest, WindowThreadSavesAndOpensThroughTheHooks)

@@ -110,7 +110,7 @@ public:
         ToAbsolutePath(name);
         return name;
     }
-    bool LoadReplay(const std::string& path) override { m_strLoaded = path; return true; }
+    bool LoadReplay(const std::string& path, std::string&) override { m_strLoaded = path; return true; }
     bool SaveReplay(int which, const std::string& path) override
     {
         m_nWhich = which;

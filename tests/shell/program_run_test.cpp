@@ -7,13 +7,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
+#include "base/host_path.h"
+#include "base/sjis.h"
+#include "records/record_stream.h"
+#include "screens/system_data.h"
 #include "support/game_folder.h"
+#include "support/rle_bmp.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +42,13 @@ sProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<s
                        const test::cTempDir& scratch)
 {
     return WaitProgram(StartProgram(args, env, scratch), scratch);
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
 }
 
 TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
@@ -73,6 +87,84 @@ TEST(ProgramRun, FailuresEndWithAnErrorStatusAndSayWhy)
         for (const char* text : c.said) EXPECT_NE(std::string::npos, run.strErr.find(text)) << run.strErr;
     }
     if (geteuid() != 0) chmod(unwritable.c_str(), 0755);
+}
+
+// Writes bytes to a game path of the folder (a "\\" path).
+void WriteGameBytes(const std::filesystem::path& root, std::string gamePath, const std::vector<uint8_t>& bytes)
+{
+    for (char& c : gamePath)
+        if (c == '\\') c = '/';
+    std::filesystem::create_directories((root / gamePath).parent_path());
+    std::ofstream out(root / gamePath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The ends of a run that nobody chose, through the program itself: each says why in a
+// box (headless, the box service answers it and writes it to stderr as "[caption]
+// text") naming the file, or the list and the entry, keeps it in the report log and
+// ends with status 1. (A damaged replay chosen at the title is no end: see
+// ReplayChosenAtTheTitle in tests/screens/replay_data_test.cpp.)
+TEST(ProgramRun, EveryEndNobodyChoseSaysWhyInABoxAndOnStderr)
+{
+    test::cTempDir scratch;
+    // An RLE8 picture that claims the largest size the reader takes, and ends at once.
+    const std::vector<uint8_t> huge = test::RleBmpFile(8192, 8192, 8, {0xFF000000u, 0xFFFFFFFFu}, {0x00, 0x01});
+    struct sCase {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        std::vector<std::string> said;   // texts the box (on stderr) and the report log hold
+    } cases[] = {
+        {"checked access: a screen's music entry the system data does not have",
+         [](const std::filesystem::path& root) {
+             cSystemData system;
+             system.m_strTitle = "テストゲーム";
+             system.m_BgmFlag.clear();
+             cRecordWriter writer;
+             system.Save(writer);
+             WriteGameBytes(root, "data\\System.dat", writer.Bytes());
+         },
+         {"存在しない項目を参照したため終了します：screen music 0",
+          "The game refers to screen music 0, which does not exist."}},
+        {"truncated palette picture",
+         [](const std::filesystem::path& root) {
+             std::vector<uint8_t> bytes;
+             ASSERT_EQ(ReadResult::Ok, ReadGameFile("bmp\\plt\\Palette.bmp", bytes));
+             bytes.resize(bytes.size() / 2);
+             WriteGameBytes(root, "bmp\\plt\\Palette.bmp", bytes);
+         },
+         {"bmp\\plt\\Palette.bmp の読み込みに失敗！", "The picture bmp\\plt\\Palette.bmp could not be read."}},
+        {"missing System.dat",
+         [](const std::filesystem::path& root) { std::filesystem::remove(root / "data" / "System.dat"); },
+         {"data\\System.dat の読み込みに失敗…"}},
+        {"pictures past the pictures' budget",
+         [&huge](const std::filesystem::path& root) {
+             // Four would fill the budget exactly, but the small pictures loaded with them
+             // hold their share too: the fourth, the title's accessories, is refused.
+             for (const char* file : {"bmp\\Symbol.bmp", "bmp\\Title.bmp", "bmp\\GameMode.bmp", "bmp\\Accessory.bmp"})
+                 WriteGameBytes(root, file, huge);
+         },
+         {"メモリが不足しています！\nbmp\\Accessory.bmp", "8192 x 8192"}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::cTempDir game;
+        test::WriteGameFolder(game.Path());
+        c.damage(game.Path());
+        const sProgramRun run = RunProgram({"--headless", "--frames", "120", "--game-dir", game.Path().string()}, {},
+                                           scratch);
+        EXPECT_EQ(1, run.nCode) << run.strErr;
+        const std::string report = game.ReadFile("Report_Game.txt");
+        // The box's text begins with the first of them.
+        const std::string box = SjisToUtf8Lossy("[エラー] " + c.said.front());
+        EXPECT_NE(std::string::npos, run.strErr.find(box)) << box << "\n" << run.strErr;
+        for (const std::string& sjis : c.said) {
+            const std::string text = SjisToUtf8Lossy(sjis);
+            EXPECT_NE(std::string::npos, run.strErr.find(text)) << text << "\n" << run.strErr;
+            EXPECT_NE(std::string::npos, report.find(text)) << text << "\n" << report;
+        }
+        // One box says why: no second box, and no box that only says an error happened.
+        EXPECT_EQ(1u, CountOf(run.strErr, SjisToUtf8Lossy("[エラー]"))) << run.strErr;
+    }
 }
 
 // Help is read with a pager or searched: it goes to stdout and says how to play, where

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <string>
 
@@ -102,7 +104,13 @@ TEST_F(CloseMatrix, AsksOrClosesAsDecided)
             ASSERT_EQ(WM_CLOSE, msg.message);
         }
         g_MainWindow.Dispatch(WM_CLOSE, 0, 0);
-        EXPECT_EQ(c.asks ? 1u : 0u, m_pBoxes->Captions().size());
+        // A fatal close that gave no reason of its own says so in an error box, after
+        // the workers stopped; it asks nothing.
+        const std::vector<std::string> captions = m_pBoxes->Captions();
+        const size_t questions = static_cast<size_t>(std::count(captions.begin(), captions.end(), "終了確認"));
+        EXPECT_EQ(c.asks ? 1u : 0u, questions);
+        EXPECT_EQ(c.fatal ? std::vector<std::string>{"エラー"} : std::vector<std::string>(c.asks ? 1 : 0, "終了確認"),
+                  captions);
         if (c.asks) {
             EXPECT_EQ("終了確認", m_pBoxes->Captions()[0]);
             EXPECT_EQ("終了しますか？\n", m_pBoxes->Texts()[0]);

@@ -99,7 +99,8 @@ TEST_F(UiServicesTest, FileRequestsReportTheirOutcome)
         {"stage loaded", WMU_OPENSTAGE, 0, 1, true, 1, false, nullptr},
         {"stage load failed", WMU_OPENSTAGE, 0, 1, false, 0, true, nullptr},
         {"replay loaded", WMU_OPENREPLAY, 0, 1, true, 1, false, nullptr},
-        {"replay load failed", WMU_OPENREPLAY, 0, 1, false, 0, true, nullptr},
+        // A replay that fails to load asks again instead of closing: see
+        // ReplayChosenAtTheTitleThatCannotBePlayedSaysWhyAndAsksAgain (tests/screens).
         {"replay saved", WMU_SAVEREPLAY, 1, 1, true, 1, false, nullptr},
         // Only the replay is lost: the player is told and the game goes on.
         {"replay save failed", WMU_SAVEREPLAY, 0, 1, false, 0, false, "data\\stg4\\a.stg4 の書き込みに失敗しました！"},

@@ -19,6 +19,7 @@ public:
     std::function<bool(const std::string& path)> fnLoadStageForFreePlay;
     std::function<std::string()> fnDefaultReplayName;
     std::function<bool(const std::string& path)> fnLoadReplay;
+    std::string strLoadReplayWhy;   // what a failed replay load says
     std::function<bool(int which, const std::string& path)> fnSaveReplay;
     std::function<void(int index)> fnPlaySound;
     std::function<bool()> fnIsDirect3D;
@@ -38,7 +39,12 @@ public:
         return fnLoadStageForFreePlay && fnLoadStageForFreePlay(path);
     }
     std::string DefaultReplayName() override { return fnDefaultReplayName ? fnDefaultReplayName() : ""; }
-    bool LoadReplay(const std::string& path) override { return fnLoadReplay && fnLoadReplay(path); }
+    bool LoadReplay(const std::string& path, std::string& why) override
+    {
+        if (fnLoadReplay && fnLoadReplay(path)) return true;
+        why = strLoadReplayWhy;
+        return false;
+    }
     bool SaveReplay(int which, const std::string& path) override
     {
         return fnSaveReplay && fnSaveReplay(which, path);

@@ -123,6 +123,28 @@ bool DecodeRle(const uint8_t* data, size_t size, size_t offBits, uint32_t sizeIm
 
 } // namespace
 
+bool ReadBmpSize(const uint8_t* data, size_t size, int& width, int& height)
+{
+    width = height = 0;
+    if (!data || size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
+    const uint32_t headerSize = Read32(data + 14);
+    int64_t w = 0, h = 0;
+    if (headerSize == 12) {
+        w = Read16(data + 18);
+        h = Read16(data + 20);
+    } else if (size >= 14 + 40 && headerSize >= 40) {
+        w = static_cast<int32_t>(Read32(data + 18));
+        h = static_cast<int32_t>(Read32(data + 22));
+    } else {
+        return false;
+    }
+    if (h < 0) h = -h;
+    if (w <= 0 || h <= 0 || w > kBmpMaxSide || h > kBmpMaxSide) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& error)
 {
     out = cBmpImage{};

@@ -35,6 +35,10 @@ constexpr int kBmpMaxSide = 16384;
 constexpr int64_t kBmpMaxPixels = int64_t{1} << 26;
 
 bool DecodeBmp(const uint8_t* data, size_t size, cBmpImage& out, std::string& error);
+
+// The width and height the headers claim, as DecodeBmp reads them, before anything is
+// decoded; false when the headers cannot be read (DecodeBmp then says why).
+bool ReadBmpSize(const uint8_t* data, size_t size, int& width, int& height);
 inline bool DecodeBmp(const std::vector<uint8_t>& bytes, cBmpImage& out, std::string& error)
 {
     return DecodeBmp(bytes.data(), bytes.size(), out, error);

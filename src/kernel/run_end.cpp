@@ -1,0 +1,116 @@
+#include "kernel/run_end.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <mutex>
+
+#include "base/thread_context.h"
+#include "kernel/band_workers.h"
+#include "kernel/close_request.h"
+#include "kernel/helpers.h"
+#include "kernel/log.h"
+
+namespace tv {
+namespace {
+
+constexpr const char* kSilentEndText =
+    "エラーのためゲームを終了します。詳しくは Report_Game.txt を見て下さい。\n"
+    "An error ended the game; Report_Game.txt says more.";
+
+std::atomic<bool> s_bShown{false};
+// Held by a worker while its end's box is up: the ends other workers meet meanwhile
+// wait for it, so that their close does not take the box away before it is read.
+std::mutex s_BoxMutex;
+
+// The reason of an end met while a band is drawn: shown at the close.
+std::mutex s_PendingMutex;
+std::string s_strPending;
+
+std::mutex s_PlaceMutex;
+std::function<std::string()> s_PlaceProvider;
+
+} // namespace
+
+void EndRunWithError(const std::string& reason)
+{
+    std::string text = reason;
+    const std::string place = EndPlaceText();
+    if (!place.empty()) text += "\n" + place;
+    AppendReportLogErr("%s", text.c_str());
+    // No question is asked for this close, and the run ends in failure, also when the
+    // box is still up when a close of someone else's arrives.
+    NoteRunFailed();
+    if (cBandWorkers::InBand()) {
+        // A band's thread may not wait for a box (the others wait for its band): the
+        // box comes with the close.
+        std::lock_guard<std::mutex> pending(s_PendingMutex);
+        if (s_strPending.empty()) s_strPending = text;
+        RequestClose(true);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(s_BoxMutex, std::defer_lock);
+    // The UI thread never waits: a worker's box is served by it.
+    if (IsUiThread()) {
+        lock.try_lock();
+    } else {
+        lock.lock();
+    }
+    if (!s_bShown.exchange(true)) ShowErrorBoxOnly(text);
+    if (lock.owns_lock()) lock.unlock();
+    RequestClose(true);
+}
+
+void EndRunWithErrorF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = VFormat(format, args);
+    va_end(args);
+    EndRunWithError(text);
+}
+
+bool EndReasonShown() { return s_bShown.load(); }
+
+void ExplainFailedRunIfSilent()
+{
+    if (!HasRunFailed() || s_bShown.load()) return;
+    std::string pending;
+    {
+        std::lock_guard<std::mutex> lock(s_PendingMutex);
+        pending.swap(s_strPending);
+    }
+    if (!pending.empty()) {
+        s_bShown = true;
+        ShowErrorBoxOnly(pending);
+        return;
+    }
+    if (ErrorBoxCount() != 0) return;
+    s_bShown = true;
+    AppendReportLog("Close : an error ended the run without a message of its own");
+    ShowErrorBoxOnly(kSilentEndText);
+}
+
+void SetEndPlaceProvider(std::function<std::string()> provider)
+{
+    std::lock_guard<std::mutex> lock(s_PlaceMutex);
+    s_PlaceProvider = std::move(provider);
+}
+
+std::string EndPlaceText()
+{
+    std::function<std::string()> provider;
+    {
+        std::lock_guard<std::mutex> lock(s_PlaceMutex);
+        provider = s_PlaceProvider;
+    }
+    return provider ? provider() : std::string();
+}
+
+void ResetRunEndForTest()
+{
+    s_bShown = false;
+    std::lock_guard<std::mutex> lock(s_PendingMutex);
+    s_strPending.clear();
+}
+
+} // namespace tv

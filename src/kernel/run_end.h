@@ -1,0 +1,34 @@
+#pragma once
+// The one way an error ends the run: every end the player did not choose says why.
+// EndRunWithError writes the reason to the report log (and the diagnostic log), shows
+// it in an error box (the game window's, or the small window before it; the box
+// service also writes it to stderr) and asks for the fatal close. Only the first end
+// of a run shows its box: further faults met before the close is handled go to the
+// logs. Any thread may call it; an end met while a band of a frame is drawn shows its
+// box with the close (ExplainFailedRunIfSilent), since the band's thread may not wait.
+#include <functional>
+#include <string>
+
+namespace tv {
+
+void EndRunWithError(const std::string& reason);
+void EndRunWithErrorF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True once an end showed its reason.
+bool EndReasonShown();
+
+// At the close of a failed run: the box of an end met while drawing a band, or, for a
+// run that fails without having shown any error box (an end that gave no reason), one
+// that says where to read more.
+void ExplainFailedRunIfSilent();
+
+// Where play is (the stage and the character whose turn it is), added to the reason
+// of an end met there. The play layer installs it; it answers empty where it does not
+// know (another thread than the one that plays, no stage).
+void SetEndPlaceProvider(std::function<std::string()> provider);
+std::string EndPlaceText();
+
+// Tests only: forget that an end was shown (ResetCloseRequestsForTest does it too).
+void ResetRunEndForTest();
+
+} // namespace tv

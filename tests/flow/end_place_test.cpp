@@ -1,0 +1,61 @@
+// An end met while a stage plays names where: the stage's file and the character whose
+// flow ran into it, next to the list and the entry, in the box and the report log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/sjis.h"
+#include "flow/flow_test_util.h"
+#include "flow/status_ops.h"
+#include "kernel/close_request.h"
+#include "kernel/run_end.h"
+#include "play/flow_state.h"
+#include "shell/services.h"
+#include "support/logged_fixture.h"
+#include "support/world/test_world.h"
+
+namespace tv::test {
+namespace {
+
+class EndPlaceTest : public cLoggedGameRootFixture {
+protected:
+    void TearDown() override
+    {
+        SetEndPlaceProvider(nullptr);
+        cLoggedGameRootFixture::TearDown();
+    }
+};
+
+TEST_F(EndPlaceTest, AnEndMetInPlayNamesTheStageAndTheCharacter)
+{
+    cTestWorld t;
+    t.Stage().m_strPath = "data\\stg4\\castle.stg4_870";
+    t.Build();
+    t.AddHero(cTestWorld::CharaDef(), 2, 9);
+    cCharaDef guard = cTestWorld::CharaDef();
+    guard.m_strName = "見張り";
+    // "Set stage variable 5000 to 4": the stage has 1000 of them.
+    cFlowCommand set = Cmd(22);
+    set.m_vParams = {1, 1, 5000, 0, 0, STATUSOP_SET, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    guard.m_vFlows = {Flow(TRIGGER_ALWAYS, {set})};
+    t.AddChara(guard, 5, 9);
+    SetEndPlaceProvider(PlayPlace);
+    // The frame runs on a thread of its own, as the game thread plays in the program.
+    std::thread game([&] { t.RunFrames(1); });
+    game.join();
+    EXPECT_TRUE(IsFatalCloseRequested());
+    ASSERT_EQ(1u, m_pBoxes->Count());
+    const std::string box = m_pBoxes->Texts()[0];
+    EXPECT_NE(std::string::npos, box.find("The game refers to stage variable 5000, which does not exist.\n"
+                                          "ステージ (stage): data\\stg4\\castle.stg4_870\n"
+                                          "キャラクター (character): 見張り"))
+        << SjisToUtf8Lossy(box);
+    EXPECT_NE(std::string::npos, Report().find(SjisToUtf8Lossy("キャラクター (character): 見張り"))) << Report();
+    // The UI thread serves requests while play runs: it names no place.
+    EXPECT_EQ("", PlayPlace());
+}
+
+} // namespace
+} // namespace tv::test
