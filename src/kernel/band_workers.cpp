@@ -1,6 +1,7 @@
 #include "kernel/band_workers.h"
 
 #include <algorithm>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -108,7 +109,13 @@ void cBandWorkers::RunErased(BodyFn fn, void* ctx)
         TV_SPIN_PAUSE();
         if (polls % kPollsPerYield == 0) std::this_thread::yield();
     }
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> lock(m_ErrorLock);
+        error = std::exchange(m_pError, nullptr);
+    }
     m_bBusy.store(false, std::memory_order_release);
+    if (error) std::rethrow_exception(error);
 }
 
 bool cBandWorkers::DoNextBand(uint32_t run)
@@ -120,9 +127,12 @@ bool cBandWorkers::DoNextBand(uint32_t run)
         if (band >= m_nBands) return false;
         if (m_uClaims.compare_exchange_weak(claims, claims + 1, std::memory_order_acq_rel,
                                             std::memory_order_acquire)) {
-            {
+            try {
                 cInBand inBand;
                 m_pfnBody(m_pContext, band);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_ErrorLock);
+                if (!m_pError) m_pError = std::current_exception();
             }
             m_nDone.fetch_add(1, std::memory_order_release);
             return true;

@@ -11,8 +11,14 @@
 // not hold the run up, the caller draws its band instead. One run at a time takes the
 // workers: a run begun while another is under way (another thread's, or from inside a
 // body) does all its bands on its own caller.
+//
+// A body that throws does not end the process from a worker thread: the first exception
+// of a run is kept, the run's other bands still run, and it is thrown again on the
+// caller once the run is over, where the caller's own guard reports it.
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -66,6 +72,9 @@ private:
     // run cannot end, so no next run can write them, while a band is held).
     BodyFn m_pfnBody = nullptr;
     void* m_pContext = nullptr;
+    // The first exception a band of the current run threw; taken by the run's caller.
+    std::mutex m_ErrorLock;
+    std::exception_ptr m_pError;
     std::atomic<uint32_t> m_uRun{0};        // counts runs; workers look for it to move
     std::atomic<uint32_t> m_uWakes{0};      // counts runs and wakes; sleeping workers wait on it
     std::atomic<uint64_t> m_uClaims{0};     // the run's number (high half), its next band (low)

@@ -4,7 +4,10 @@
 // object's end joining them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -69,6 +72,30 @@ TEST(BandWorkers, RunsOfTwoThreadsAtOnceAndARunInsideABodyDoEveryBand)
     EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), a);
     EXPECT_EQ((std::vector<int>{500, 500, 500, 500}), b);
     EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), inner);
+}
+
+TEST(BandWorkers, AnExceptionInAnyBandReachesTheCallerOnceTheRunIsOver)
+{
+    // Each band waits until all four are under way, so that each is on a thread of its
+    // own, workers included; then every band throws. A worker's exception must not end
+    // the process, and the caller's must not leave the run before the workers are done.
+    cBandWorkers workers(4);
+    for (int run = 0; run < 20; ++run) {
+        std::atomic<int> entered{0};
+        std::atomic<int> finished{0};
+        auto body = [&](int band) {
+            ++entered;
+            for (int polls = 0; entered.load() < 4 && polls < 20000000; ++polls) std::this_thread::yield();
+            ++finished;
+            throw std::runtime_error("band " + std::to_string(band));
+        };
+        EXPECT_THROW(workers.Run(body), std::runtime_error);
+        EXPECT_EQ(4, finished.load()) << "every band ran to its end before the run returned";
+    }
+    // The workers are free again: the next run uses them and ends normally.
+    std::atomic<int> done{0};
+    workers.Run([&](int) { ++done; });
+    EXPECT_EQ(4, done.load());
 }
 
 TEST(BandWorkers, BandsSplitASizeInOrderWithoutGapsOrOverlaps)
