@@ -19,6 +19,7 @@
 #include "hosts/sdl/sdl_input.h"
 #include "hosts/sdl/sdl_message_box.h"
 #include "hosts/sdl/sdl_window.h"
+#include "shell/app_version.h"
 #include "shell/main_window.h"
 #include "kernel/thread.h"
 #include "shell/win_main.h"
@@ -31,14 +32,16 @@ void PrintUsage(std::FILE* out, bool full)
     std::fprintf(out,
                  "usage: trelvane [--game-dir DIR] [--headless] [--from-editor] [--frames N]\n"
                  "                [--screenshot FRAME:FILE]... [stage-file]\n"
+                 "       trelvane --help | --version\n"
                  "  --game-dir DIR          the game folder (default: the working directory)\n"
                  "  --headless              run without a window: nothing is shown and no key is\n"
                  "                          read, so it plays until --frames N or Ctrl+C ends it\n"
                  "  --from-editor           started for test play (no quit question)\n"
-                 "  --frames N              close by itself after N frames\n"
+                 "  --frames N              close by itself after N frames (N is 1 or more)\n"
                  "  --screenshot FRAME:FILE write the window's picture of frame FRAME (1 = the\n"
                  "                          first) to FILE as a BMP; repeatable; needs a window\n"
-                 "  stage-file              a stage to play at once (relative to the game folder)\n");
+                 "  stage-file              a stage to play at once (relative to the game folder)\n"
+                 "  --help, --version       this text, or the program's version, on stdout\n");
     if (!full) return;
     std::fprintf(out,
                  "\n"
@@ -64,7 +67,7 @@ void PrintUsage(std::FILE* out, bool full)
                  "\n"
                  "exit status:\n"
                  "  0                       a normal end (also a second start answered No,\n"
-                 "                          a stage not found, --help)\n"
+                 "                          a stage not found, --help, --version)\n"
                  "  1                       an error ended it (said in a box, on stderr and in\n"
                  "                          Report_Game.txt), or no display, or a game folder\n"
                  "                          that cannot be entered or written\n"
@@ -81,6 +84,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintUsage(stdout, true);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("trelvane %s\n", tv::kAppVersionText);
             return 0;
         }
     }

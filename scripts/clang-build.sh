@@ -11,14 +11,14 @@
 #       a program with LLVM_PROFILE_FILE=... and read the counts with llvm-profdata and
 #       llvm-cov (fuzz/README.md says how the fuzz coverage figures are taken)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
 mode=${1:-}
 case "$mode" in
   "" | --test) [ $# -le 1 ] || { echo "usage: $0 [--test | --coverage [TARGET...]]" >&2; exit 2; } ;;
   --coverage) shift ;;
   *) echo "usage: $0 [--test | --coverage [TARGET...]]" >&2; exit 2 ;;
 esac
-jobs=${JOBS:-$(nproc)}
+bash scripts/install-deps.sh tests clang
 out=build-clang
 copy=$out/ascii
 if [ "$mode" = --coverage ]; then
@@ -28,15 +28,11 @@ if [ "$mode" = --coverage ]; then
          "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate")
 else
   dir=$out/tree
-  flags=(-DTV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
+  flags=("${tv_sanitize_flags[@]}")
 fi
 bash scripts/ascii-copy.sh "$copy"
-CC=clang CXX=clang++ cmake -S "$copy" -B "$dir" -G Ninja -DTV_ASCII_LITERALS=ON "${flags[@]}" >/dev/null
+CC=clang CXX=clang++ cmake -S "$copy" -B "$dir" -G Ninja -DTV_ASCII_LITERALS=ON -DTV_TESTS=ON "${flags[@]}" >/dev/null
 targets=()
-[ "$mode" = --coverage ] && [ $# -gt 0 ] && targets=(--target "$@")
-cmake --build "$dir" -j "$jobs" "${targets[@]}"
-if [ "$mode" = --test ]; then
-  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
-fi
+[ "$mode" = --coverage ] && targets=("$@")
+tv_build "$dir" "${targets[@]}"
+if [ "$mode" = --test ]; then tv_run_tests "$dir"; fi

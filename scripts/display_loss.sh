@@ -20,7 +20,7 @@ for arg in "$@"; do
 done
 case "$dir" in /*) ;; *) dir="$root/$dir" ;; esac
 program="$dir/trelvane"
-command -v Xvfb >/dev/null || { echo "display_loss: Xvfb is missing (bash scripts/install-deps.sh)" >&2; exit "$missing"; }
+command -v Xvfb >/dev/null || { echo "display_loss: Xvfb is missing (bash scripts/install-deps.sh tests)" >&2; exit "$missing"; }
 [ -x "$program" ] || { echo "display_loss: no program at $program (build first)" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/tv-display-loss.XXXXXX)"

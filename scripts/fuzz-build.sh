@@ -29,7 +29,7 @@ case "$mode" in
     ;;
   *) echo "usage: $0 [--seeds | --run SECONDS]" >&2; exit 2 ;;
 esac
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh tests clang
 jobs=${JOBS:-$(nproc)}
 out=build-fuzz
 copy=$out/ascii
@@ -42,7 +42,7 @@ for tree in orig ascii; do
   srcdir=.; [ "$tree" = ascii ] && srcdir=$copy
   # Source paths written into objects (__FILE__ of the tests' checks) are made relative,
   # so that the two trees' places do not count as a difference.
-  cmake -S "$srcdir" -B "$out/gcc-$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$srcdir" -B "$out/gcc-$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTV_TESTS=ON \
     -DCMAKE_CXX_FLAGS="-g0 -fmacro-prefix-map=$(realpath "$srcdir")/=" >/dev/null
   cmake --build "$out/gcc-$tree" -j "$jobs" --target "${libs[@]}" >/dev/null
 done
@@ -61,7 +61,7 @@ fi
 echo "rewritten sources: all $(find "$out/gcc-orig" -name '*.o' | wc -l) objects identical to the original's"
 
 CC=clang CXX=clang++ cmake -S "$copy" -B "$out/clang" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTV_ASCII_LITERALS=ON -DTV_LIBFUZZER=ON >/dev/null
+  -DTV_ASCII_LITERALS=ON -DTV_LIBFUZZER=ON -DTV_TESTS=ON >/dev/null
 targets=$(ninja -C "$out/clang" -t targets all 2>/dev/null | awk -F: '$1 ~ /^fuzz_[a-z_]+$/ && $2 ~ /phony/ {print $1}' | tr '\n' ' ')
 cmake --build "$out/clang" -j "$jobs" --target $targets
 echo "built: $targets"

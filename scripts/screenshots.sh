@@ -29,7 +29,7 @@ case "$dir" in /*) ;; *) dir="$root/$dir" ;; esac
 golden="$root/tests/demo/golden"
 program="$dir/trelvane"
 for tool in xvfb-run xauth python3; do
-  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (bash scripts/install-deps.sh)" >&2; exit "$missing"; }
+  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (bash scripts/install-deps.sh tests)" >&2; exit "$missing"; }
 done
 [ -x "$program" ] || { echo "screenshots: no program at $program (build first)" >&2; exit 1; }
 

@@ -4,10 +4,10 @@
 # and the frames of play drawn in bands on the drawing workers (tests_demo's
 # BandedDrawing): a data race fails the run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build-tsan -G Ninja -DTV_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
-cmake --build build-tsan -j "$(nproc)" --target tests_base tests_kernel tests_platform tests_shell tests_sound_input tests_demo
+source "$(dirname "$0")/common.sh"
+bash scripts/install-deps.sh tests
+tv_configure_tests build-tsan -DTV_TSAN=ON
+tv_build build-tsan tests_base tests_kernel tests_platform tests_shell tests_sound_input tests_demo
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 for t in tests_base tests_kernel tests_platform tests_shell tests_sound_input; do

@@ -124,8 +124,10 @@ bool ParseLaunchOptions(int argc, const char* const* argv, sLaunchOptions& out, 
             if (!v) return false;
             char* end = nullptr;
             long n = std::strtol(v, &end, 10);
-            if (end == v || *end != '\0' || n < 0 || n > 100000000) {
-                error = std::string("--frames takes a count, not \"") + v + "\"";
+            // A count of 0 would close nothing: it is refused like a negative one (the
+            // run that plays on is the one without --frames).
+            if (end == v || *end != '\0' || n < 1 || n > 100000000) {
+                error = std::string("--frames takes a count of 1 or more, not \"") + v + "\"";
                 return false;
             }
             out.nFrames = static_cast<int>(n);

@@ -181,6 +181,30 @@ TEST(ProgramRun, HelpGoesToStdoutAndSaysHowToPlay)
         EXPECT_NE(std::string::npos, run.strOut.find(text)) << text << "\n" << run.strOut;
 }
 
+// --help and --version answer anywhere: without a display, with other options and a
+// game folder that does not exist, on stdout, and end with status 0.
+TEST(ProgramRun, HelpAndVersionNeedNoDisplay)
+{
+    test::cTempDir scratch;
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const struct {
+        std::vector<std::string> args;
+        const char* out;   // a regular expression stdout matches
+    } cases[] = {
+        {{"--help"}, "^usage: trelvane [\\s\\S]*--version[\\s\\S]*exit status:"},
+        {{"--game-dir", "/no/such/folder", "--frames", "x", "--help"}, "^usage: trelvane "},
+        {{"--version"}, "^trelvane [0-9]+\n$"},
+        {{"--game-dir", "/no/such/folder", "--bogus", "--version"}, "^trelvane [0-9]+\n$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back() + " after " + std::to_string(c.args.size() - 1) + " other arguments");
+        const sProgramRun run = RunProgram(c.args, noDisplay, scratch);
+        EXPECT_EQ(0, run.nCode) << run.strErr;
+        EXPECT_EQ("", run.strErr);
+        EXPECT_TRUE(std::regex_search(run.strOut, std::regex(c.out, std::regex::ECMAScript))) << run.strOut;
+    }
+}
+
 // A start-up error's box in the window, and then a termination signal (Ctrl+C, or a
 // session that ends): the box is cancelled, no later box waits for anyone, and the
 // program ends at once with the failure status.
@@ -286,6 +310,8 @@ TEST(ProgramRun, ExitStatusesAreTheOnesTheReadmeLists)
         {"unknown option", {"--bogus"}, 2, "unknown option --bogus", false, false},
         {"option without its value", {"--frames"}, 2, "needs a value", false, false},
         {"bad frame count", {"--frames", "x"}, 2, "--frames takes a count", false, false},
+        {"frame count 0", {"--headless", "--frames", "0", "--game-dir", dir}, 2, "--frames takes a count", false, false},
+        {"version", {"--version"}, 0, nullptr, false, false},
         {"bad screenshot", {"--screenshot", "12"}, 2, "FRAME:FILE", false, false},
         {"screenshot without a window", {"--headless", "--screenshot", "1:a.bmp"}, 2, "needs one", false, false},
     };

@@ -413,6 +413,9 @@ TEST(LaunchOptions, ParsesTheOptionsAndTheStageFile)
 
     const char* bad[][3] = {{"trelvane", "--game-dir", nullptr},
                             {"trelvane", "--frames", "x"},
+                            {"trelvane", "--frames", "0"},
+                            {"trelvane", "--frames", "-5"},
+                            {"trelvane", "--frames", "12x"},
                             {"trelvane", "--bogus", nullptr},
                             {"trelvane", "--screenshot", nullptr},
                             {"trelvane", "--screenshot", "title.bmp"},
