@@ -1,6 +1,7 @@
 #include "records/database.h"
 
 #include "records/data_paths.h"
+#include "records/load_repairs.h"
 #include "records/record_lists.h"
 #include "kernel/checked_access.h"
 #include "kernel/log.h"
@@ -97,6 +98,7 @@ void cDatabase::SetDefaults()
 
 bool cDatabase::Load()
 {
+    ForgetReportedRepairs();
     uint32_t version = 0;
     if (!ReadListFile(m_AnimeSetList, g_DataPaths[DATAPATH_ANIME_SET], version)) return false;
     if (!ReadListFile(m_AnimeList, g_DataPaths[DATAPATH_ANIME], version)) return false;
