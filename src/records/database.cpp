@@ -47,11 +47,13 @@ bool ReadListFile(std::vector<T>& list, const std::string& gamePath, uint32_t& v
 }
 
 template <class T>
-void SetNoEffect(std::vector<T>& list)
+void SetNoEffect(std::vector<T>& list, size_t pathIndex)
 {
-    // An empty list has no entry to fix: the bad index is reported and the program
-    // closes, without touching memory outside the list.
+    // An empty list has no entry to fix, nor the "no effect" entry that effect
+    // commands fall back on: the file is reported as unusable, the bad index is
+    // reported and the program closes, without touching memory outside the list.
     if (list.empty()) {
+        ReportLoadFailure(g_DataPaths[pathIndex]);
         ReportBadVectorIndex(0, 0, sizeof(T));
         return;
     }
@@ -119,8 +121,8 @@ bool cDatabase::Load()
 
 void cDatabase::Normalise()
 {
-    SetNoEffect(m_CharaEffectList);
-    SetNoEffect(m_ScrEffectList);
+    SetNoEffect(m_CharaEffectList, DATAPATH_CHARA_EFFECT);
+    SetNoEffect(m_ScrEffectList, DATAPATH_SCR_EFFECT);
 }
 
 } // namespace tv
