@@ -517,11 +517,13 @@ void cStageData::Normalise()
             m_nBgm = 0;
         }
     }
-    // A character holding an item placement the stage does not have holds the first
-    // one, or none when no item is placed.
+    // A placed character holding an item placement the stage does not have holds the
+    // first one, or none when no item is placed. (Only computer-driven characters,
+    // kind 1, are placed with what they hold.)
     for (size_t i = 0; i < m_Charas.size(); ++i) {
         cCharaDef& chara = m_Charas[i];
-        if (chara.m_nHeldItem < 0 || static_cast<size_t>(chara.m_nHeldItem) < m_Items.size()) continue;
+        if (chara.m_byKind != 1 || chara.m_nHeldItem < 0) continue;
+        if (static_cast<size_t>(chara.m_nHeldItem) < m_Items.size()) continue;
         cRepairSite site(cCharaDef::kPlacementSiteName, i, &chara.m_wX, &chara.m_wY);
         const int32_t used = m_Items.empty() ? -1 : 0;
         NoteRepair("its held item", cItemDef::kPlacementSiteName, chara.m_nHeldItem, m_Items.size(), used);

@@ -61,6 +61,33 @@ TEST(LoadRepairs, DefinitionsDrawnFromAMissingBitmapLandOnOneOrElseZero)
     EXPECT_EQ(9, sheet.m_wGraphicIndex);
 }
 
+// A placed character holding an item placement the stage lacks holds the first one,
+// or none when no item is placed; the hero's number is not a held item.
+TEST(LoadRepairs, AHeldItemPastThePlacementsIsTheFirstOrNone)
+{
+    struct cCase {
+        size_t nItems;
+        uint8_t nKind;
+        int32_t nHeld, nExpected;
+    };
+    const cCase cases[] = {
+        {2, 1, 5, 0}, {2, 1, 2, 0}, {2, 1, 1, 1}, {2, 1, -1, -1}, {0, 1, 0, -1}, {0, 1, 3, -1}, {0, 0, 0, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.nKind) << " holding " << c.nHeld << " of " << c.nItems);
+        cStageData stage;
+        stage.Reset();
+        stage.m_Items.resize(c.nItems);
+        cCharaDef chara;
+        chara.SetDefaults();
+        chara.m_byKind = c.nKind;
+        chara.m_nHeldItem = c.nHeld;
+        stage.m_Charas = {chara};
+        stage.Normalise();
+        EXPECT_EQ(c.nExpected, stage.m_Charas[0].m_nHeldItem);
+    }
+}
+
 class LoadRepairReport : public cLoggedGameRootFixture {
 protected:
     void TearDown() override
