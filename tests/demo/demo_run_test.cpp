@@ -1057,51 +1057,68 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
     WriteOnlyEntryZero<std::vector<cBgmDef>>(root, DATAPATH_BGM);
     const std::map<std::string, std::string> before = DataFiles(root);
 
-    int cleared = -1;
-    sPlayer player;
-    player.uFrameColour = PaletteColour(root, 240);
-    player.vPlan = {{1, VK_RIGHT}, {20, 0}};
-    ScriptedRun(kWindowIni, "data\\stg4\\deleted.stg4_870", {}, {}, [&](int frame, const std::vector<uint32_t>& f) {
-        player.OnFrame(frame, f);
-        cPlayScene* play = dynamic_cast<cPlayScene*>(g_pPlayScene.load());
-        if (cleared < 0 && play && play->m_nState == PLAYSTATE_STAGE_OVER) cleared = frame;
-    }, 600);
-    const std::string report = Report();
-    EXPECT_GE(cleared, 0) << report;
-    EXPECT_EQ(std::string::npos, report.find("err V")) << report;
-    EXPECT_EQ(std::string::npos, report.find("err L")) << report;
-    EXPECT_TRUE(m_pBoxes->Texts().empty()) << m_pBoxes->Texts()[0];
-    EXPECT_TRUE(before == DataFiles(root)) << "a stored file was changed";
+    // Both drawing back ends: entry 0 of the bitmaps draws nothing on either.
+    constexpr uint32_t kHeroBlue = 0x0066FF;
+    for (const char* ini : {kWindowIni, "WindowMode=1\nDirect3D=0\nShowFps=0\nExit\n"}) {
+        SCOPED_TRACE(ini);
+        int cleared = -1, heroBlue = 0, namerBlue = 0;
+        sPlayer player;
+        player.uFrameColour = PaletteColour(root, 240);
+        player.vPlan = {{1, VK_RIGHT}, {20, 0}};
+        ScriptedRun(ini, "data\\stg4\\deleted.stg4_870", {}, {}, [&](int frame, const std::vector<uint32_t>& f) {
+            player.OnFrame(frame, f);
+            cPlayScene* play = dynamic_cast<cPlayScene*>(g_pPlayScene.load());
+            if (cleared >= 0 || !play || play->m_nState != PLAYSTATE_STAGE_OVER) return;
+            cleared = frame;
+            // The character changed to bitmap 0 is not drawn: its cell shows none of the
+            // blue that its sheet picture (the hero's) is drawn in, while the hero is.
+            for (int y = 0; y < kPresentHeight; ++y) {
+                for (int x = 0; x < kPresentWidth; ++x) {
+                    if (Px(f, x, y) != kHeroBlue) continue;
+                    ++heroBlue;
+                    if (x >= 32 && x < 64 && y >= 384 && y < 416) ++namerBlue;
+                }
+            }
+        }, 600);
+        EXPECT_GT(heroBlue, 100);
+        EXPECT_EQ(0, namerBlue);
+        const std::string report = Report();
+        EXPECT_GE(cleared, 0) << report;
+        EXPECT_EQ(std::string::npos, report.find("err V")) << report;
+        EXPECT_EQ(std::string::npos, report.find("err L")) << report;
+        EXPECT_TRUE(m_pBoxes->Texts().empty()) << m_pBoxes->Texts()[0];
+        EXPECT_TRUE(before == DataFiles(root)) << "a stored file was changed";
 
-    // Each repair once, however often its file was read and checked.
-    const std::vector<std::string> lines = RepairLines(report);
-    for (const std::string& line : lines) EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
-    const std::string file = "data\\stg4\\deleted.stg4_870: ";
-    const std::string namerAt = "character placement " + std::to_string(stage.m_Charas.size() - 1) + " at (1, 12)";
-    const std::string itemAt = "item placement " + std::to_string(stage.m_Items.size() - 1) + " at (3, 12)";
-    const std::string blockAt = "block placement " + std::to_string(stage.m_Blocks.size() - 1) + " at (6, 9)";
-    auto missing = [](const std::string& what, const std::string& entry) {
-        return what + " names " + entry + ", which is missing (the list ends at 0); 0 is played";
-    };
-    const std::string expected[] = {
-        file + namerAt + ", flow 1, command 1: " + missing("parameter 0", "animation 1"),
-        file + namerAt + ", flow 1, command 2: " + missing("parameter 0", "effect 1"),
-        file + namerAt + ", flow 1, command 3: " + missing("parameter 0", "character effect 1"),
-        file + namerAt + ", flow 1, command 4: " + missing("parameter 0", "screen effect 1"),
-        file + namerAt + ", flow 1, command 5: " + missing("parameter 0", "picture 1"),
-        file + namerAt + ", flow 1, command 6: " + missing("parameter 0", "sound effect 1"),
-        file + namerAt + ", flow 1, command 7: " + missing("parameter 0", "BGM 1"),
-        file + namerAt + ", flow 1, command 8: " + missing("parameter 1", "character bitmap 1"),
-        file + namerAt + ", flow 1, command 9: " + missing("its animation", "animation 1"),
-        file + namerAt + ", flow 1, command 9: " + missing("its sound", "sound effect 2"),
-        file + namerAt + ": its held item names item placement 99, which is missing (the list ends at " +
-            std::to_string(stage.m_Items.size() - 1) + "); 0 is played",
-        file + itemAt + ", command 1: " + missing("parameter 0", "screen effect 1"),
-        file + itemAt + ": " + missing("its graphic", "character bitmap 2"),
-        file + blockAt + ": " + missing("its graphic", "character bitmap 2"),
-        file + missing("its music", "BGM 1"),
-    };
-    for (const std::string& line : expected) EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
+        // Each repair once, however often its file was read and checked.
+        const std::vector<std::string> lines = RepairLines(report);
+        for (const std::string& line : lines) EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
+        const std::string file = "data\\stg4\\deleted.stg4_870: ";
+        const std::string namerAt = "character placement " + std::to_string(stage.m_Charas.size() - 1) + " at (1, 12)";
+        const std::string itemAt = "item placement " + std::to_string(stage.m_Items.size() - 1) + " at (3, 12)";
+        const std::string blockAt = "block placement " + std::to_string(stage.m_Blocks.size() - 1) + " at (6, 9)";
+        auto missing = [](const std::string& what, const std::string& entry) {
+            return what + " names " + entry + ", which is missing (the list ends at 0); 0 is played";
+        };
+        const std::string expected[] = {
+            file + namerAt + ", flow 1, command 1: " + missing("parameter 0", "animation 1"),
+            file + namerAt + ", flow 1, command 2: " + missing("parameter 0", "effect 1"),
+            file + namerAt + ", flow 1, command 3: " + missing("parameter 0", "character effect 1"),
+            file + namerAt + ", flow 1, command 4: " + missing("parameter 0", "screen effect 1"),
+            file + namerAt + ", flow 1, command 5: " + missing("parameter 0", "picture 1"),
+            file + namerAt + ", flow 1, command 6: " + missing("parameter 0", "sound effect 1"),
+            file + namerAt + ", flow 1, command 7: " + missing("parameter 0", "BGM 1"),
+            file + namerAt + ", flow 1, command 8: " + missing("parameter 1", "character bitmap 1"),
+            file + namerAt + ", flow 1, command 9: " + missing("its animation", "animation 1"),
+            file + namerAt + ", flow 1, command 9: " + missing("its sound", "sound effect 2"),
+            file + namerAt + ": its held item names item placement 99, which is missing (the list ends at " +
+                std::to_string(stage.m_Items.size() - 1) + "); 0 is played",
+            file + itemAt + ", command 1: " + missing("parameter 0", "screen effect 1"),
+            file + itemAt + ": " + missing("its graphic", "character bitmap 2"),
+            file + blockAt + ": " + missing("its graphic", "character bitmap 2"),
+            file + missing("its music", "BGM 1"),
+        };
+        for (const std::string& line : expected) EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
+    }
 }
 
 } // namespace
