@@ -7,8 +7,9 @@
 // distinct repair is written to the report log, one line each after the file's
 // name. The stored file itself is never changed.
 //
-// Places are numbered as the author sees them: palette entries by their number,
-// placements, flows and commands counting from 1 in their list.
+// Places are numbered as the data names them: palette entries and placements by
+// their stored number from 0 (the number commands and held items use, and a
+// placement also says where it stands), flows and commands counting from 1.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,7 +50,6 @@ public:
     cRepairReport& operator=(const cRepairReport&) = delete;
 
     void Write();
-    const std::vector<std::string>& Lines() const { return m_vLines; }
 
 private:
     friend void NoteRepair(const char*, const char*, int64_t, size_t, int64_t);
