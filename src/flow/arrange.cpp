@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "records/flow_command.h"
+#include "records/load_repairs.h"
 #include "records/move_shot.h"
 #include "records/param_choices.h"
 #include "kernel/checked_access.h"
@@ -392,9 +393,10 @@ bool ApplyArrange(cFlowCommand& command, const std::vector<int>& entry, const cA
     value = Clamp32(ArrangeOperate(value, entry[2], operand, lo, hi), lo, hi);
 
     // A graphic change to a character bitmap: a number beyond the database's list
-    // falls back to bitmap 1.
+    // falls back to bitmap 1, or to entry 0 (no bitmap) when the list lacks 1 too.
     if (type == 26 && param == 0 && !command.m_vParams.empty() && command.m_vParams[0] == 4) {
-        if (operands.m_nCharaBmpCount == 0 || static_cast<size_t>(value) >= operands.m_nCharaBmpCount) value = 1;
+        if (operands.m_nCharaBmpCount == 0 || static_cast<size_t>(value) >= operands.m_nCharaBmpCount)
+            value = ExistingReplacement(1, operands.m_nCharaBmpCount);
     }
     return ArrangeSetters[static_cast<size_t>(type)](value, param, command);
 }

@@ -93,8 +93,21 @@ void Sheet30(GRAPHICSOURCE& r, int mode, int n, int facing)
     }
 }
 
+// Entry 0 of the character bitmaps names no bitmap (a graphic repaired on load lands
+// there when the list holds nothing else): it has no pictures and draws nothing.
+DDSURFACEDATA* NoBitmap()
+{
+    static DDSURFACEDATA s_Empty{};
+    return &s_Empty;
+}
+
 void CharaBmp(GRAPHICSOURCE& r, int mode, int n, int frame, int facing, int extra)
 {
+    if (n == 0) {
+        r.lpVidNormal = r.lpSysNormal = r.lpVidMirror = r.lpSysMirror = NoBitmap();
+        r.nSrcX = r.nSrcY = 0;
+        return;
+    }
     int i = 4 * (n - 1);
     if (mode == 1) {
         i += facing;
@@ -163,6 +176,7 @@ void DrawIcon16(DDSURFACEDATA* lpDstSD, int x, int y, int nKind, int n, int nFra
     case GRAPHIC_ITEM: DDBltFast(lpDstSD, x, y, 16, 16, Slot(42), 32 * (n / 15), 16 * (n % 15), 1); break;
     case GRAPHIC_SHEET30: DDBlt(lpDstSD, x, y, 16, 16, Slot(63), 64 * (n / 30), 32 * (n % 30), 32, 32, 1); break;
     case GRAPHIC_CHARABMP: {
+        if (n == 0) break;   // no bitmap
         DDSURFACEDATA* sd = CharaExc(4 * n - 2, n);
         GRAPHICSOURCE src;
         GetGraphicSource(&src, 0, GRAPHIC_CHARABMP, n, nFrame, nullptr, 0);

@@ -158,6 +158,11 @@ void cBlockDef::Validate()
         m_byInheritSource = PALETTE_NONE;
         m_wInheritIndex = 0;
     }
+    // A block drawn from a bitmap the list does not hold is repaired first, so that
+    // a block repaired to entry 0 (no graphic) is the empty block it then stands for
+    // whenever it is checked again.
+    const cCommandLimits* limits = GetCommandLimits();
+    if (limits && m_byGraphicKind == 4 && m_wGraphicIndex != 0) RepairBitmapIndex(m_wGraphicIndex, *limits);
     if (m_wGraphicIndex == 0) {
         m_byHit = 0;
         m_byNoSummon = 0;

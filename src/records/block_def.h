@@ -15,6 +15,10 @@ inline constexpr size_t kBlockInheritGroups = 11;
 
 class cBlockDef : public cTypedRecord<cBlockDef> {
 public:
+    // How a repair report names the entry or placement being read.
+    static constexpr const char* kPaletteSiteName = "palette block";
+    static constexpr const char* kPlacementSiteName = "block placement";
+
     int16_t m_wX = 0;                 // placed blocks: column and row in blocks
     int16_t m_wY = 0;
     uint8_t m_byInheritSource = 0;    // 0 none, 1 common palette, 2 stage palette

@@ -246,17 +246,13 @@ void cCharaDef::Validate()
     }
     // Database indices are checked only once the database is in memory.
     const cCommandLimits* limits = GetCommandLimits();
-    if (limits && m_byGraphicKind == 4 &&
-        !IndexInRange(m_wGraphicIndex, limits->DatabaseCount(DbList::CharaBmp))) {
-        m_wGraphicIndex = 1;
-    }
+    if (limits && m_byGraphicKind == 4) RepairBitmapIndex(m_wGraphicIndex, *limits);
     if (static_cast<int8_t>(m_byGiant) <= 0) m_byGiant = 1;
     if (limits) {
-        if (!IndexInRange(m_wAnimeSet, limits->DatabaseCount(DbList::AnimeSet))) m_wAnimeSet = 0;
-        const size_t charaEffects = limits->DatabaseCount(DbList::CharaEffect);
-        if (!IndexInRange(m_wCharaEffect, charaEffects)) m_wCharaEffect = 0;
-        if (!IndexInRange(m_wDeathEffect, charaEffects)) m_wDeathEffect = 0;
-        if (!IndexInRange(m_wEffect, limits->DatabaseCount(DbList::Effect))) m_wEffect = 0;
+        RepairDbIndex(m_wAnimeSet, "its animation set", *limits, DbList::AnimeSet);
+        RepairDbIndex(m_wCharaEffect, "its character effect", *limits, DbList::CharaEffect);
+        RepairDbIndex(m_wDeathEffect, "its death effect", *limits, DbList::CharaEffect);
+        RepairDbIndex(m_wEffect, "its effect", *limits, DbList::Effect);
     }
     if (m_byKind == 0) {
         m_byBlockChara = 0;
@@ -275,7 +271,10 @@ void cCharaDef::Validate()
 void cCharaDef::ValidatePalette()
 {
     const cPaletteCounts counts = CurrentPaletteCounts();
-    for (cFlow& flow : m_vFlows) flow.ValidatePalette(counts);
+    for (size_t i = 0; i < m_vFlows.size(); ++i) {
+        cRepairSite site(cFlow::kRepairSiteName, i + cFlow::kRepairSiteFirst);
+        m_vFlows[i].ValidatePalette(counts);
+    }
 }
 
 double cCharaDef::CloneOffsetX(int n, int facing) const

@@ -18,6 +18,10 @@ inline constexpr size_t kCharaInheritGroups = 37;
 
 class cCharaDef : public cTypedRecord<cCharaDef> {
 public:
+    // How a repair report names the entry or placement being read.
+    static constexpr const char* kPaletteSiteName = "palette character";
+    static constexpr const char* kPlacementSiteName = "character placement";
+
     int16_t m_wX = 0;                    // placed characters: column and row in blocks
     int16_t m_wY = 0;
     int32_t m_nHeldItem = 0;             // item placement it holds; -1 none

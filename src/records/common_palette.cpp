@@ -72,17 +72,20 @@ void cCommonPalette::Normalise()
     FillToTwo(m_vBlocks);
     FillToTwo(m_vCharas);
     FillToTwo(m_vItems);
-    for (cBlockDef& block : m_vBlocks) {
-        block.Validate();
-        block.ValidateItemRef();
+    for (size_t i = 0; i < m_vBlocks.size(); ++i) {
+        cRepairSite site(cBlockDef::kPaletteSiteName, i);
+        m_vBlocks[i].Validate();
+        m_vBlocks[i].ValidateItemRef();
     }
-    for (cCharaDef& chara : m_vCharas) {
-        chara.Validate();
-        chara.ValidatePalette();
+    for (size_t i = 0; i < m_vCharas.size(); ++i) {
+        cRepairSite site(cCharaDef::kPaletteSiteName, i);
+        m_vCharas[i].Validate();
+        m_vCharas[i].ValidatePalette();
     }
-    for (cItemDef& item : m_vItems) {
-        item.Validate();
-        item.ValidatePalette();
+    for (size_t i = 0; i < m_vItems.size(); ++i) {
+        cRepairSite site(cItemDef::kPaletteSiteName, i);
+        m_vItems[i].Validate();
+        m_vItems[i].ValidatePalette();
     }
 }
 

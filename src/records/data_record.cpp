@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "records/load_repairs.h"
 #include "kernel/log.h"
 
 namespace tv {
@@ -180,6 +181,9 @@ bool cDataRecord::LoadFromFile(const std::string& gamePath)
         return false;
     }
     std::unique_ptr<cDataRecord> loaded = CloneRecord();
+    // Entries the file names that the lists lack are repaired as it is read; the
+    // author learns of each one, once, when the file is used.
+    cRepairReport repairs(gamePath);
     {
         cNestGuard nest(reader);
         if (nest.Entered()) loaded->Load(reader);
@@ -190,6 +194,7 @@ bool cDataRecord::LoadFromFile(const std::string& gamePath)
         return false;
     }
     TakeRecord(std::move(*loaded));
+    repairs.Write();
     return true;
 }
 

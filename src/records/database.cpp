@@ -1,9 +1,11 @@
 #include "records/database.h"
 
 #include "records/data_paths.h"
+#include "records/load_repairs.h"
 #include "records/record_lists.h"
 #include "kernel/checked_access.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 
 namespace tv {
 
@@ -46,11 +48,15 @@ bool ReadListFile(std::vector<T>& list, const std::string& gamePath, uint32_t& v
 }
 
 template <class T>
-void SetNoEffect(std::vector<T>& list)
+void SetNoEffect(std::vector<T>& list, size_t pathIndex)
 {
-    // An empty list has no entry to fix: the bad index is reported and the program
-    // closes, without touching memory outside the list.
+    // An empty list has no entry to fix, nor the "no effect" entry that effect
+    // commands fall back on: the file is reported as unusable, the bad index is
+    // reported and the program closes, without touching memory outside the list.
     if (list.empty()) {
+        // The file is the reason the run ends (its box); the bad index still goes to
+        // the logs.
+        EndRunWithErrorF("%s の読み込みに失敗しました！", g_DataPaths[pathIndex].c_str());
         ReportBadVectorIndex(0, 0, sizeof(T), "effect", 0);
         return;
     }
@@ -97,6 +103,7 @@ void cDatabase::SetDefaults()
 
 bool cDatabase::Load()
 {
+    ForgetReportedRepairs();
     uint32_t version = 0;
     if (!ReadListFile(m_AnimeSetList, g_DataPaths[DATAPATH_ANIME_SET], version)) return false;
     if (!ReadListFile(m_AnimeList, g_DataPaths[DATAPATH_ANIME], version)) return false;
@@ -117,8 +124,8 @@ bool cDatabase::Load()
 
 void cDatabase::Normalise()
 {
-    SetNoEffect(m_CharaEffectList);
-    SetNoEffect(m_ScrEffectList);
+    SetNoEffect(m_CharaEffectList, DATAPATH_CHARA_EFFECT);
+    SetNoEffect(m_ScrEffectList, DATAPATH_SCR_EFFECT);
 }
 
 } // namespace tv

@@ -61,7 +61,10 @@ void cFlow::Validate()
 
 void cFlow::ValidatePalette(const cPaletteCounts& palettes)
 {
-    for (cFlowCommand& command : m_vCommands) command.ValidatePalette(palettes);
+    for (size_t i = 0; i < m_vCommands.size(); ++i) {
+        cRepairSite site(cFlowCommand::kRepairSiteName, i + cFlowCommand::kRepairSiteFirst);
+        m_vCommands[i].ValidatePalette(palettes);
+    }
 }
 
 bool ShouldPruneTestPlayFlows()

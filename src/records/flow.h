@@ -2,6 +2,7 @@
 // A flow: one event script of a character, its trigger, conditions, key sequence
 // and commands. Commands may hold flows of their own.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ namespace tv {
 
 class cFlow : public cTypedRecord<cFlow> {
 public:
+    // How a repair report names a flow of a list (counted from 1).
+    static constexpr const char* kRepairSiteName = "flow";
+    static constexpr size_t kRepairSiteFirst = 1;
+
     std::string m_strName;          // editor only; emptied by every load
     uint8_t m_byId = 0;             // 0 none, 1-26 A-Z
     uint8_t m_bySwitch = 0;         // 0 none, 1-26 a-z

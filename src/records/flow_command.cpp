@@ -5,6 +5,7 @@
 
 #include "records/enum_tables.h"
 #include "records/flow.h"
+#include "records/load_repairs.h"
 #include "records/record_lists.h"
 
 namespace tv {
@@ -90,10 +91,27 @@ bool IndexValid(int64_t index, size_t count)
     return index >= 0 && static_cast<uint64_t>(index) < count;
 }
 
-// The parameter p of the command, replaced when it is not an index into the list.
-void CheckParamIndex(std::vector<int32_t>& params, size_t p, size_t count, int32_t replacement)
+const char* const kParamNames[] = {"parameter 0", "parameter 1"};
+
+// The parameter p of the command, replaced when it is not an index into the list:
+// by the replacement when the list holds it, else by entry 0.
+void CheckParamIndex(std::vector<int32_t>& params, size_t p, const cCommandLimits& limits, DbList list,
+                     int32_t replacement)
 {
-    if (p < params.size() && !IndexValid(static_cast<uint32_t>(params[p]), count)) params[p] = replacement;
+    const size_t count = limits.DatabaseCount(list);
+    if (p >= params.size() || IndexValid(static_cast<uint32_t>(params[p]), count)) return;
+    const int32_t used = ExistingReplacement(replacement, count);
+    NoteRepair(kParamNames[p], DbListName(list), params[p], count, used);
+    params[p] = used;
+}
+
+// A 16-bit database index of the command, taken as signed, replaced by 0.
+void CheckShortIndex(uint16_t& index, const char* what, const cCommandLimits& limits, DbList list)
+{
+    const size_t count = limits.DatabaseCount(list);
+    if (IndexValid(static_cast<int16_t>(index), count)) return;
+    NoteRepair(what, DbListName(list), static_cast<int16_t>(index), count, 0);
+    index = 0;
 }
 
 } // namespace
@@ -102,8 +120,8 @@ void cFlowCommand::Validate()
 {
     const cCommandLimits* limits = GetCommandLimits();
     if (limits) {
-        if (!IndexValid(static_cast<int16_t>(m_wAnime), limits->DatabaseCount(DbList::Anime))) m_wAnime = 0;
-        if (!IndexValid(static_cast<int16_t>(m_wSound), limits->DatabaseCount(DbList::Sound))) m_wSound = 0;
+        CheckShortIndex(m_wAnime, "its animation", *limits, DbList::Anime);
+        CheckShortIndex(m_wSound, "its sound", *limits, DbList::Sound);
     }
 
     // A type outside its table names no command and keeps no parameters.
@@ -111,12 +129,15 @@ void cFlowCommand::Validate()
     m_vParams.resize(static_cast<size_t>(std::max(count, 0)), 0);
 
     if (limits) {
-        auto count_of = [limits](DbList list) { return limits->DatabaseCount(list); };
         switch (CharaType()) {
         case 12:
             if (m_pShot) {
-                if (!IndexValid(m_pShot->m_byPattern, count_of(DbList::Sword))) m_pShot->m_byPattern = 0;
-                if (m_byKind == 0 && IndexValid(m_pShot->m_byPattern, count_of(DbList::Sword))) {
+                const size_t swords = limits->DatabaseCount(DbList::Sword);
+                if (!IndexValid(m_pShot->m_byPattern, swords)) {
+                    NoteRepair("its sword type", DbListName(DbList::Sword), m_pShot->m_byPattern, swords, 0);
+                    m_pShot->m_byPattern = 0;
+                }
+                if (m_byKind == 0 && IndexValid(m_pShot->m_byPattern, swords)) {
                     int32_t total = 0;
                     for (int32_t time : limits->SwordFrameTimes(m_pShot->m_byPattern)) {
                         total = std::min(total + time, 9999);
@@ -126,16 +147,16 @@ void cFlowCommand::Validate()
             }
             break;
         case 26:
-            if (!m_vParams.empty() && m_vParams[0] == 4) CheckParamIndex(m_vParams, 1, count_of(DbList::CharaBmp), 1);
+            if (!m_vParams.empty() && m_vParams[0] == 4) CheckParamIndex(m_vParams, 1, *limits, DbList::CharaBmp, 1);
             break;
-        case 27: CheckParamIndex(m_vParams, 0, count_of(DbList::AnimeSet), 0); break;
-        case 28: CheckParamIndex(m_vParams, 0, count_of(DbList::Anime), 1); break;
-        case 29: CheckParamIndex(m_vParams, 0, count_of(DbList::Effect), 1); break;
-        case 30: CheckParamIndex(m_vParams, 0, count_of(DbList::CharaEffect), 1); break;
-        case 31: CheckParamIndex(m_vParams, 0, count_of(DbList::ScrEffect), 1); break;
-        case 32: CheckParamIndex(m_vParams, 0, count_of(DbList::Picture), 1); break;
-        case 35: CheckParamIndex(m_vParams, 0, count_of(DbList::Sound), 1); break;
-        case 36: CheckParamIndex(m_vParams, 0, count_of(DbList::Bgm), 1); break;
+        case 27: CheckParamIndex(m_vParams, 0, *limits, DbList::AnimeSet, 0); break;
+        case 28: CheckParamIndex(m_vParams, 0, *limits, DbList::Anime, 1); break;
+        case 29: CheckParamIndex(m_vParams, 0, *limits, DbList::Effect, 1); break;
+        case 30: CheckParamIndex(m_vParams, 0, *limits, DbList::CharaEffect, 1); break;
+        case 31: CheckParamIndex(m_vParams, 0, *limits, DbList::ScrEffect, 1); break;
+        case 32: CheckParamIndex(m_vParams, 0, *limits, DbList::Picture, 1); break;
+        case 35: CheckParamIndex(m_vParams, 0, *limits, DbList::Sound, 1); break;
+        case 36: CheckParamIndex(m_vParams, 0, *limits, DbList::Bgm, 1); break;
         default: break;
         }
     }
@@ -145,6 +166,7 @@ void cFlowCommand::Validate()
 
 void cFlowCommand::ValidatePalette(const cPaletteCounts& palettes)
 {
+    static const char* const kItemLists[] = {"common palette item", "stage palette item"};
     const int type = CharaType();
     if (m_byKind == 0 && m_pShot) {
         cEdShot& shot = *m_pShot;
@@ -153,15 +175,22 @@ void cFlowCommand::ValidatePalette(const cPaletteCounts& palettes)
             const int palette = shot.m_byItemPalette - 1;
             if ((palette == 0 || palette == 1) &&
                 !IndexValid(static_cast<uint16_t>(shot.m_wItemIndex), palettes.nItems[palette])) {
+                NoteRepair("its item", kItemLists[palette], shot.m_wItemIndex, palettes.nItems[palette], 0);
                 shot.m_byItemPalette = 0;
                 shot.m_wItemIndex = 0;
             }
         } else if (type >= 13 && type <= 15) {
             // Summon palette: 0 common, 1 stage.
+            static const char* const kSummonLists[3][2] = {
+                {"common palette block", "stage palette block"},
+                {"common palette character", "stage palette character"},
+                {"common palette item", "stage palette item"},
+            };
             const int palette = shot.m_bySummonPalette;
             const size_t* sizes = type == 13 ? palettes.nBlocks : type == 14 ? palettes.nCharas : palettes.nItems;
             if ((palette == 0 || palette == 1) &&
                 !IndexValid(static_cast<uint16_t>(shot.m_wSummonIndex), sizes[palette])) {
+                NoteRepair("its summon", kSummonLists[type - 13][palette], shot.m_wSummonIndex, sizes[palette], 1);
                 shot.m_wSummonIndex = 1;
             }
         }
@@ -170,10 +199,14 @@ void cFlowCommand::ValidatePalette(const cPaletteCounts& palettes)
         const int32_t palette = m_vParams[0];
         if ((palette == 0 || palette == 1) &&
             !IndexValid(static_cast<uint32_t>(m_vParams[1]), palettes.nItems[palette])) {
+            NoteRepair("parameter 1", kItemLists[palette], m_vParams[1], palettes.nItems[palette], 1);
             m_vParams[1] = 1;
         }
     }
-    for (cFlow& flow : m_vFlows) flow.ValidatePalette(palettes);
+    for (size_t i = 0; i < m_vFlows.size(); ++i) {
+        cRepairSite site(cFlow::kRepairSiteName, i + cFlow::kRepairSiteFirst);
+        m_vFlows[i].ValidatePalette(palettes);
+    }
 }
 
 bool ReadCommandList(cRecordReader& reader, std::vector<cFlowCommand>& list)

@@ -1,6 +1,7 @@
 #pragma once
 // One stored command of a flow or of an item definition. Include "records/flow.h"
 // to work with the nested flows; this header only declares them.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class cFlow;
 
 class cFlowCommand : public cTypedRecord<cFlowCommand> {
 public:
+    // How a repair report names a command of a list (counted from 1).
+    static constexpr const char* kRepairSiteName = "command";
+    static constexpr size_t kRepairSiteFirst = 1;
+
     uint8_t m_byKind = 0;   // 0 character command set, 1 item command set
     uint8_t m_byType = 0;   // type within the set
     std::vector<int32_t> m_vParams;

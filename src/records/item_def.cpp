@@ -125,7 +125,9 @@ void cItemDef::Validate()
     if (static_cast<int8_t>(m_byGiant) <= 0) m_byGiant = 1;
     // The sound index is checked only once the database is in memory.
     if (const cCommandLimits* limits = GetCommandLimits()) {
-        if (!IndexInRange(m_wSound, limits->DatabaseCount(DbList::Sound))) m_wSound = 0;
+        RepairDbIndex(m_wSound, "its sound", *limits, DbList::Sound);
+        // Drawn from the bitmap it names, which must be there.
+        if (m_byGraphicKind == 4) RepairBitmapIndex(m_wGraphicIndex, *limits);
     }
     for (cFlowCommand& command : m_vCommands) command.Validate();
 }
@@ -133,7 +135,10 @@ void cItemDef::Validate()
 void cItemDef::ValidatePalette()
 {
     const cPaletteCounts counts = CurrentPaletteCounts();
-    for (cFlowCommand& command : m_vCommands) command.ValidatePalette(counts);
+    for (size_t i = 0; i < m_vCommands.size(); ++i) {
+        cRepairSite site(cFlowCommand::kRepairSiteName, i + cFlowCommand::kRepairSiteFirst);
+        m_vCommands[i].ValidatePalette(counts);
+    }
 }
 
 const cItemDef* GetItemDef(int kind, int16_t index)

@@ -16,6 +16,10 @@ inline constexpr size_t kItemInheritGroups = 13;
 
 class cItemDef : public cTypedRecord<cItemDef> {
 public:
+    // How a repair report names the entry or placement being read.
+    static constexpr const char* kPaletteSiteName = "palette item";
+    static constexpr const char* kPlacementSiteName = "item placement";
+
     int16_t m_wX = 0;                 // placed items: column and row in blocks
     int16_t m_wY = 0;
     uint8_t m_byInheritSource = 0;    // 0 none, 1 common palette, 2 stage palette

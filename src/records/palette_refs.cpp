@@ -82,4 +82,21 @@ cPaletteCounts CurrentPaletteCounts()
     return counts;
 }
 
+void RepairDbIndex(int16_t& index, const char* what, const cCommandLimits& limits, DbList list)
+{
+    const size_t count = limits.DatabaseCount(list);
+    if (IndexInRange(index, count)) return;
+    NoteRepair(what, DbListName(list), index, count, 0);
+    index = 0;
+}
+
+void RepairBitmapIndex(int16_t& index, const cCommandLimits& limits)
+{
+    const size_t count = limits.DatabaseCount(DbList::CharaBmp);
+    if (IndexInRange(index, count)) return;
+    const int32_t used = ExistingReplacement(1, count);
+    NoteRepair("its graphic", DbListName(DbList::CharaBmp), index, count, used);
+    index = static_cast<int16_t>(used);
+}
+
 } // namespace tv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/command_limits.h"
+#include "records/load_repairs.h"
 #include "records/record_stream.h"
 
 namespace tv {
@@ -68,6 +69,13 @@ inline bool IndexInRange(int32_t index, size_t size)
     return index >= 0 && static_cast<size_t>(index) < size;
 }
 
+// A definition's 16-bit database index that the list does not hold becomes 0.
+void RepairDbIndex(int16_t& index, const char* what, const cCommandLimits& limits, DbList list);
+
+// A definition's graphic number among the character bitmaps that the list does not
+// hold becomes bitmap 1, or entry 0 when the list does not hold 1 either.
+void RepairBitmapIndex(int16_t& index, const cCommandLimits& limits);
+
 // A palette list as stored: u32 count, then the elements. The list is first filled
 // with `count` default elements and then each is loaded in order, so that an entry
 // inheriting from a later one sees that entry's defaults. minBytes is the least an
@@ -85,14 +93,17 @@ bool LoadPaletteList(cRecordReader& reader, List& list, size_t minBytes)
         typename List::value_type scratch;
         cNestGuard nest(reader);
         if (!nest.Entered()) return false;
+        cRepairSite site(List::value_type::kPaletteSiteName, i);
         scratch.Load(reader);
         if (!reader.Ok()) return false;
     }
     reader.RewindTo(start);
     list.resize(count);
+    size_t number = 0;
     for (auto& element : list) {
         cNestGuard nest(reader);
         if (!nest.Entered()) return false;
+        cRepairSite site(List::value_type::kPaletteSiteName, number++);
         element.Load(reader);
         if (!reader.Ok()) return false;
     }

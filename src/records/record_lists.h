@@ -6,10 +6,14 @@
 // Readers check every count against the bytes left before growing a container and
 // count one nesting level per element, so a hostile count or a self-nesting file
 // fails the reader instead of allocating or recursing without end.
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 
+#include "records/load_repairs.h"
 #include "records/record_stream.h"
 #include "records/value_ptr.h"
 
@@ -27,6 +31,14 @@ void SaveRecordList(cRecordWriter& writer, List& list)
 
 namespace detail {
 
+// Records that name database or palette entries say what they are called in a repair
+// report ("flow", "command") and the number of their first element.
+template <class T>
+concept NamedRepairSite = requires {
+    { T::kRepairSiteName } -> std::convertible_to<const char*>;
+    { T::kRepairSiteFirst } -> std::convertible_to<size_t>;
+};
+
 // Loads count elements over the list from its start, appending copies of fresh
 // past its end, then drops what lies beyond count.
 template <class List>
@@ -41,6 +53,9 @@ bool LoadRecordElements(cRecordReader& reader, List& list, uint32_t count,
         }
         cNestGuard nest(reader);
         if (!nest.Entered()) break;
+        using T = typename List::value_type;
+        std::optional<cRepairSite> site;
+        if constexpr (NamedRepairSite<T>) site.emplace(T::kRepairSiteName, i + T::kRepairSiteFirst);
         it->Load(reader);
         ++it;
     }

@@ -253,10 +253,27 @@ bool LoadPlacements(cRecordReader& reader, List& list, size_t minBytes)
         cNestGuard nest(reader);
         if (!nest.Entered()) return false;
         list.emplace_back();
-        list.back().Load(reader);
+        auto& placed = list.back();
+        cRepairSite site(List::value_type::kPlacementSiteName, i, &placed.m_wX, &placed.m_wY);
+        placed.Load(reader);
         if (!reader.Ok()) return false;
     }
     return true;
+}
+
+// Every palette entry and then every placement, each with its place named for the
+// repairs its checks make.
+template <class Def, class Check>
+void ForEachDef(std::vector<Def>& palette, std::vector<Def>& placed, Check check)
+{
+    for (size_t i = 0; i < palette.size(); ++i) {
+        cRepairSite site(Def::kPaletteSiteName, i);
+        check(palette[i]);
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        cRepairSite site(Def::kPlacementSiteName, i, &placed[i].m_wX, &placed[i].m_wY);
+        check(placed[i]);
+    }
 }
 
 template <class List>
@@ -494,7 +511,23 @@ void cStageData::Normalise()
     }
 
     if (const cCommandLimits* limits = GetCommandLimits()) {
-        if (!IndexInRange(m_nBgm, limits->DatabaseCount(DbList::Bgm))) m_nBgm = 0;
+        const size_t music = limits->DatabaseCount(DbList::Bgm);
+        if (!IndexInRange(m_nBgm, music)) {
+            NoteRepair("its music", DbListName(DbList::Bgm), m_nBgm, music, 0);
+            m_nBgm = 0;
+        }
+    }
+    // A placed character holding an item placement the stage does not have holds the
+    // first one, or none when no item is placed. (Only computer-driven characters,
+    // kind 1, are placed with what they hold.)
+    for (size_t i = 0; i < m_Charas.size(); ++i) {
+        cCharaDef& chara = m_Charas[i];
+        if (chara.m_byKind != 1 || chara.m_nHeldItem < 0) continue;
+        if (static_cast<size_t>(chara.m_nHeldItem) < m_Items.size()) continue;
+        cRepairSite site(cCharaDef::kPlacementSiteName, i, &chara.m_wX, &chara.m_wY);
+        const int32_t used = m_Items.empty() ? -1 : 0;
+        NoteRepair("its held item", cItemDef::kPlacementSiteName, chara.m_nHeldItem, m_Items.size(), used);
+        chara.m_nHeldItem = used;
     }
 
     FillPaletteToTwo(m_PaletteBlocks);
@@ -502,24 +535,18 @@ void cStageData::Normalise()
     FillPaletteToTwo(m_PaletteItems);
 
     cPaletteScope scope(PALETTE_STAGE, StagePaletteLists());
-    for (std::vector<cBlockDef>* list : {&m_PaletteBlocks, &m_Blocks}) {
-        for (cBlockDef& block : *list) {
-            block.Validate();
-            block.ValidateItemRef();
-        }
-    }
-    for (std::vector<cCharaDef>* list : {&m_PaletteCharas, &m_Charas}) {
-        for (cCharaDef& chara : *list) {
-            chara.Validate();
-            chara.ValidatePalette();
-        }
-    }
-    for (std::vector<cItemDef>* list : {&m_PaletteItems, &m_Items}) {
-        for (cItemDef& item : *list) {
-            item.Validate();
-            item.ValidatePalette();
-        }
-    }
+    ForEachDef(m_PaletteBlocks, m_Blocks, [](cBlockDef& block) {
+        block.Validate();
+        block.ValidateItemRef();
+    });
+    ForEachDef(m_PaletteCharas, m_Charas, [](cCharaDef& chara) {
+        chara.Validate();
+        chara.ValidatePalette();
+    });
+    ForEachDef(m_PaletteItems, m_Items, [](cItemDef& item) {
+        item.Validate();
+        item.ValidatePalette();
+    });
 }
 
 void cStageData::SetSpeedLevel(int32_t level)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@
 #include "kernel/scene.h"
 #include "kernel/scene_manager.h"
 #include "records/data_paths.h"
+#include "records/database.h"
+#include "records/record_lists.h"
 #include "screens/option_data.h"
 #include "shell/start_up.h"
 #include "platform/gfx/bmp_decoder.h"
@@ -1030,6 +1033,206 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoFirstLook,
                          ::testing::Values(sBackEnd{"Render", "WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n"},
                                            sBackEnd{"Blit", "WindowMode=1\nDirect3D=0\nShowFps=0\nExit\n"}),
                          [](const ::testing::TestParamInfo<sBackEnd>& info) { return std::string(info.param.szName); });
+
+// ---- an author who deleted database entries ----
+
+// The bytes of every file under the game's data folder, by path.
+std::map<std::string, std::string> DataFiles(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "data")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        files[entry.path().string()] = s.str();
+    }
+    return files;
+}
+
+template <class List>
+void WriteOnlyEntryZero(const std::filesystem::path& root, size_t pathIndex)
+{
+    List list(1);
+    cRecordWriter writer;
+    SaveRecordList(writer, list);
+    std::string rel = g_DataPaths[pathIndex];
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    std::ofstream out(root / rel, std::ios::binary | std::ios::trunc);
+    const std::vector<uint8_t>& bytes = writer.Bytes();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The report lines that name a repair.
+std::vector<std::string> RepairLines(const std::string& report)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" is played") != std::string::npos || line.find("it names none") != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The demo's first stage after its author deleted every database entry but entry 0 of
+// each list, while the stage still names them: its flows play animations, effects,
+// screen effects, pictures, sounds and music and change a character to a bitmap, a
+// block and an item are drawn from bitmaps, an item's command runs a screen effect
+// and a character holds an item the stage does not place. The stage plays on to its
+// end (a character clears it), every repair is reported once with where it was
+// named, and no file of the game is changed.
+TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLinePerRepair)
+{
+    const std::filesystem::path root = m_Dir.Path();
+    cStageData stage;
+    ASSERT_TRUE(stage.LoadFromFile(demo::kDemoStageFiles[0]));
+    const cFlowCommand* clear = nullptr;
+    for (const cCharaDef& c : stage.m_Charas) {
+        for (const cFlow& f : c.m_vFlows) {
+            for (const cFlowCommand& command : f.m_vCommands) {
+                if (command.m_byType == 17) clear = &command;
+            }
+        }
+    }
+    ASSERT_NE(nullptr, clear);
+
+    cCharaDef namer = stage.m_Charas[stage.FindHero()];
+    namer.m_byKind = 1;
+    namer.m_strName = "namer";
+    namer.m_wX = 1;
+    namer.m_wY = 12;
+    namer.m_byInvincible = 1;
+    namer.m_nPower = 0;
+    namer.m_nHeldItem = 99;
+    namer.m_wDeathEffect = 0;
+    cFlowCommand picture = MakeCharaCommand(32, std::vector<int32_t>(15, 0));
+    picture.m_vParams[0] = 1;
+    picture.m_vParams[7] = 100;
+    picture.m_vParams[8] = 2;
+    picture.m_vParams[9] = 5;
+    cFlowCommand wait = MakeCharaCommand(1, {}, 30);
+    wait.m_wSound = 2;
+    wait.m_wAnime = 1;
+    cFlow flow;
+    flow.m_vCommands = {
+        MakeCharaCommand(28, {1}),
+        MakeCharaCommand(29, {1, 0, 0, 0, 0, 0, 100, 0}),
+        MakeCharaCommand(30, {1, 0, 0}),
+        MakeCharaCommand(31, {1, 0, 0}),
+        picture,
+        MakeCharaCommand(35, {1}),
+        MakeCharaCommand(36, {1, 1}),
+        MakeCharaCommand(26, {4, 1, 0}),
+        wait,
+        *clear,
+    };
+    namer.m_vFlows = {flow};
+    stage.m_Charas.push_back(namer);
+
+    cItemDef item = stage.m_Items[0];
+    item.m_wX = 3;
+    item.m_byGraphicKind = 4;
+    item.m_wGraphicIndex = 2;
+    cFlowCommand itemEffect = MakeCharaCommand(16, {1, 0, 0});
+    itemEffect.m_byKind = 1;
+    item.m_vCommands = {itemEffect};
+    stage.m_Items.push_back(item);
+    cBlockDef block = stage.m_Blocks[0];
+    block.m_wX = 6;
+    block.m_wY = 9;
+    block.m_byGraphicKind = 4;
+    block.m_wGraphicIndex = 2;
+    stage.m_Blocks.push_back(block);
+    // Writing normalises a stage, held items too: the file gets the held index where
+    // a stage holding item 0 and one holding item 1 differ.
+    std::vector<uint8_t> bytes = StageFileWith(stage, [](cStageData&) {});
+    stage.m_Charas.back().m_nHeldItem = 1;
+    const std::vector<uint8_t> other = StageFileWith(stage, [](cStageData&) {});
+    ASSERT_EQ(bytes.size(), other.size());
+    const size_t held = static_cast<size_t>(std::mismatch(bytes.begin(), bytes.end(), other.begin()).first - bytes.begin());
+    ASSERT_LE(held + 4, bytes.size());
+    const int32_t missingItem = 99;
+    std::memcpy(bytes.data() + held, &missingItem, 4);
+    {
+        std::ofstream out(root / "data/stg4/deleted.stg4_870", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    WriteOnlyEntryZero<std::vector<cAnimeSet>>(root, DATAPATH_ANIME_SET);
+    WriteOnlyEntryZero<std::vector<cAnime>>(root, DATAPATH_ANIME);
+    WriteOnlyEntryZero<std::vector<cCharaBmpDef>>(root, DATAPATH_BMP_CHARA_EXC);
+    WriteOnlyEntryZero<std::vector<cSwordDef>>(root, DATAPATH_SWORD_TYPE);
+    WriteOnlyEntryZero<std::vector<cEffectDef>>(root, DATAPATH_EFFECT);
+    WriteOnlyEntryZero<std::vector<cCharaEffectDef>>(root, DATAPATH_CHARA_EFFECT);
+    WriteOnlyEntryZero<std::vector<cScrEffectDef>>(root, DATAPATH_SCR_EFFECT);
+    WriteOnlyEntryZero<std::vector<cPictureDef>>(root, DATAPATH_PICTURE);
+    WriteOnlyEntryZero<std::vector<cSoundDef>>(root, DATAPATH_SOUND);
+    WriteOnlyEntryZero<std::vector<cBgmDef>>(root, DATAPATH_BGM);
+    const std::map<std::string, std::string> before = DataFiles(root);
+
+    // Both drawing back ends: entry 0 of the bitmaps draws nothing on either.
+    constexpr uint32_t kHeroBlue = 0x0066FF;
+    for (const char* ini : {kWindowIni, "WindowMode=1\nDirect3D=0\nShowFps=0\nExit\n"}) {
+        SCOPED_TRACE(ini);
+        int cleared = -1, heroBlue = 0, namerBlue = 0;
+        sPlayer player;
+        player.uFrameColour = PaletteColour(root, 240);
+        player.vPlan = {{1, VK_RIGHT}, {20, 0}};
+        ScriptedRun(ini, "data\\stg4\\deleted.stg4_870", {}, {}, [&](int frame, const std::vector<uint32_t>& f) {
+            player.OnFrame(frame, f);
+            cPlayScene* play = dynamic_cast<cPlayScene*>(g_pPlayScene.load());
+            if (cleared >= 0 || !play || play->m_nState != PLAYSTATE_STAGE_OVER) return;
+            cleared = frame;
+            // The character changed to bitmap 0 is not drawn: its cell shows none of the
+            // blue that its sheet picture (the hero's) is drawn in, while the hero is.
+            for (int y = 0; y < kPresentHeight; ++y) {
+                for (int x = 0; x < kPresentWidth; ++x) {
+                    if (Px(f, x, y) != kHeroBlue) continue;
+                    ++heroBlue;
+                    if (x >= 32 && x < 64 && y >= 384 && y < 416) ++namerBlue;
+                }
+            }
+        }, 600);
+        EXPECT_GT(heroBlue, 100);
+        EXPECT_EQ(0, namerBlue);
+        const std::string report = Report();
+        EXPECT_GE(cleared, 0) << report;
+        EXPECT_EQ(std::string::npos, report.find("err V")) << report;
+        EXPECT_EQ(std::string::npos, report.find("err L")) << report;
+        EXPECT_TRUE(m_pBoxes->Texts().empty()) << m_pBoxes->Texts()[0];
+        EXPECT_TRUE(before == DataFiles(root)) << "a stored file was changed";
+
+        // Each repair once, however often its file was read and checked.
+        const std::vector<std::string> lines = RepairLines(report);
+        for (const std::string& line : lines) EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
+        const std::string file = "data\\stg4\\deleted.stg4_870: ";
+        const std::string namerAt = "character placement " + std::to_string(stage.m_Charas.size() - 1) + " at (1, 12)";
+        const std::string itemAt = "item placement " + std::to_string(stage.m_Items.size() - 1) + " at (3, 12)";
+        const std::string blockAt = "block placement " + std::to_string(stage.m_Blocks.size() - 1) + " at (6, 9)";
+        auto missing = [](const std::string& what, const std::string& entry) {
+            return what + " names " + entry + ", which is missing (the list ends at 0); 0 is played";
+        };
+        const std::string expected[] = {
+            file + namerAt + ", flow 1, command 1: " + missing("parameter 0", "animation 1"),
+            file + namerAt + ", flow 1, command 2: " + missing("parameter 0", "effect 1"),
+            file + namerAt + ", flow 1, command 3: " + missing("parameter 0", "character effect 1"),
+            file + namerAt + ", flow 1, command 4: " + missing("parameter 0", "screen effect 1"),
+            file + namerAt + ", flow 1, command 5: " + missing("parameter 0", "picture 1"),
+            file + namerAt + ", flow 1, command 6: " + missing("parameter 0", "sound effect 1"),
+            file + namerAt + ", flow 1, command 7: " + missing("parameter 0", "BGM 1"),
+            file + namerAt + ", flow 1, command 8: " + missing("parameter 1", "character bitmap 1"),
+            file + namerAt + ", flow 1, command 9: " + missing("its animation", "animation 1"),
+            file + namerAt + ", flow 1, command 9: " + missing("its sound", "sound effect 2"),
+            file + namerAt + ": its held item names item placement 99, which is missing (the list ends at " +
+                std::to_string(stage.m_Items.size() - 1) + "); 0 is played",
+            file + itemAt + ", command 1: " + missing("parameter 0", "screen effect 1"),
+            file + itemAt + ": " + missing("its graphic", "character bitmap 2"),
+            file + blockAt + ": " + missing("its graphic", "character bitmap 2"),
+            file + missing("its music", "BGM 1"),
+        };
+        for (const std::string& line : expected) EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
+    }
+}
 
 } // namespace
 } // namespace tv::test

@@ -100,6 +100,43 @@ TEST_P(StageGraphicsTest, LoadersFillTheirVectorsAndLogEachFailedPicture)
     EXPECT_EQ(64, src.nSrcX);   // 64-dot cells of the cell-size switch
 }
 
+// Entry 0 of the character bitmaps, where a graphic whose bitmap was deleted lands,
+// has no pictures: it draws nothing and closes nothing, with bitmaps loaded or none at
+// all; a loaded entry still draws.
+TEST_P(StageGraphicsTest, BitmapEntryZeroDrawsNothing)
+{
+    const std::string pic = WritePicture("chara.bmp", Picture(32, 32, [](int, int) { return 0xFF0000u; }));
+    g_Database.m_CharaBmpList.resize(2);
+    g_Database.m_CharaBmpList[1].m_strFile = pic;
+    LoadCharaBitmaps();
+    ASSERT_EQ(4u, g_CharaExcSurfaces.size());
+    DDSURFACEDATA icon{};
+    ASSERT_TRUE(DDCreateSurface(&icon, 16, 16, 1, 1, 0, 0, 0));
+    for (bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded);
+        if (!loaded) ReleaseStageBitmaps();
+        const int n = 0;
+        DDFillPal(&icon, 0);
+        const uint32_t blank = ReadRaw(&icon, 8, 8);
+        GRAPHICSOURCE src;
+        int facing = 0;
+        GetGraphicSource(&src, 1, GRAPHIC_CHARABMP, n, 0, &facing, 0);
+        for (DDSURFACEDATA* sd : {src.lpVidNormal, src.lpSysNormal, src.lpVidMirror, src.lpSysMirror}) {
+            ASSERT_NE(nullptr, sd);
+            EXPECT_EQ(0, sd->nWidth);
+        }
+        DrawIcon16(&icon, 0, 0, GRAPHIC_CHARABMP, n, 0);
+        EXPECT_EQ(blank, ReadRaw(&icon, 8, 8));
+        EXPECT_FALSE(IsCloseRequested());
+    }
+    LoadCharaBitmaps();
+    DDFillPal(&icon, 0);
+    const uint32_t blank = ReadRaw(&icon, 8, 8);
+    DrawIcon16(&icon, 0, 0, GRAPHIC_CHARABMP, 1, 0);
+    EXPECT_NE(blank, ReadRaw(&icon, 8, 8));
+    DDReleaseSurface(&icon);
+}
+
 TEST_P(StageGraphicsTest, ShotCellsStandCentredInTheWorkSheets)
 {
     // Cell (k, c) of the 16-dot sheet is coloured by its column and row.

@@ -207,6 +207,52 @@ TEST(CommandValidation, DatabaseIndicesOutsideTheirListsAreReplaced)
     EXPECT_EQ(owner.m_vFlows[0].m_vCommands[0].m_wSound, 0);
 }
 
+// An author deleted entries: a replacement the list does not hold either would name
+// a missing entry again, so the index lands on entry 0. Where the list still holds
+// the replacement, it is used as before; valid indices stay.
+TEST(CommandValidation, AReplacementTheListLacksFallsToEntryZero)
+{
+    struct cCase {
+        uint8_t nKind, nType;
+        DbList list;
+        size_t nParam;   // the parameter holding the index
+    };
+    const cCase cases[] = {
+        {0, 26, DbList::CharaBmp, 1},    {0, 28, DbList::Anime, 0},       {0, 29, DbList::Effect, 0},
+        {0, 30, DbList::CharaEffect, 0}, {0, 31, DbList::ScrEffect, 0},   {0, 32, DbList::Picture, 0},
+        {0, 35, DbList::Sound, 0},       {0, 36, DbList::Bgm, 0},         {1, 11, DbList::CharaBmp, 1},
+        {1, 13, DbList::Anime, 0},       {1, 14, DbList::Effect, 0},      {1, 15, DbList::CharaEffect, 0},
+        {1, 16, DbList::ScrEffect, 0},   {1, 17, DbList::Picture, 0},     {1, 20, DbList::Sound, 0},
+        {1, 21, DbList::Bgm, 0},
+    };
+    struct cStep {
+        size_t nCount;
+        int32_t nIndex, nExpected;
+    };
+    const cStep steps[] = {
+        {1, 1, 0}, {1, 7, 0}, {1, -1, 0}, {1, 0, 0},   // only entry 0 is left
+        {2, 2, 1}, {2, -1, 1}, {2, 1, 1}, {2, 0, 0},   // entry 1 is there
+        {5, 5, 1}, {5, 4, 4},
+    };
+    for (const cCase& c : cases) {
+        for (const cStep& step : steps) {
+            SCOPED_TRACE(testing::Message() << int(c.nKind) << "/" << int(c.nType) << " in " << step.nCount
+                                            << " entries: " << step.nIndex);
+            cFakeLimits limits;
+            limits.m_Counts = {{c.list, step.nCount}};
+            cFlowCommand command;
+            command.m_byKind = c.nKind;
+            command.m_byType = c.nType;
+            command.m_vParams.assign(c.nParam + 1, 0);
+            if (c.nParam == 1) command.m_vParams[0] = 4;   // a graphic change to a character bitmap
+            command.m_vParams[c.nParam] = step.nIndex;
+            command.Validate();
+            ASSERT_LT(c.nParam, command.m_vParams.size());
+            EXPECT_EQ(step.nExpected, command.m_vParams[c.nParam]);
+        }
+    }
+}
+
 TEST(CommandValidation, SwordTimeIsTheCappedSumOfItsFrames)
 {
     cFakeLimits limits;

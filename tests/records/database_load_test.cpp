@@ -249,6 +249,28 @@ TEST_F(DatabaseLoadTest, EmptyEffectListClosesWithoutTouchingOutside)
     EXPECT_TRUE(IsFatalCloseRequested());
 }
 
+// A screen-effect or character-effect list without even its "no effect" entry cannot
+// be played: the close that follows says which file it is, in a box.
+TEST_F(DatabaseLoadTest, EmptyEffectListNamesItsFileBeforeTheClose)
+{
+    for (size_t path : {size_t{DATAPATH_SCR_EFFECT}, size_t{DATAPATH_CHARA_EFFECT}}) {
+        SCOPED_TRACE(g_DataPaths[path]);
+        cDatabase source;
+        WriteAll(source);
+        if (path == DATAPATH_SCR_EFFECT) {
+            WriteList(DATAPATH_SCR_EFFECT, std::vector<cScrEffectDef>());
+        } else {
+            WriteList(DATAPATH_CHARA_EFFECT, std::vector<cCharaEffectDef>());
+        }
+        m_pBoxes->Clear();
+        cDatabase loaded;
+        loaded.Load();
+        EXPECT_EQ(g_DataPaths[path] + " の読み込みに失敗しました！", LastBox());
+        EXPECT_TRUE(IsFatalCloseRequested());
+        ResetCloseRequestsForTest();
+    }
+}
+
 TEST_F(DatabaseLoadTest, TruncatedFilesFailCleanlyAndKeepTheList)
 {
     cDatabase source = Sample();
