@@ -62,6 +62,7 @@
 #include "base/thread_context.h"
 #include "base/window_messages.h"
 #include "play/play_scene.h"
+#include "play/play_step.h"
 #include "play/stage_world.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
@@ -149,6 +150,8 @@ struct sStageFigures {
     int32_t nEffect = 0;     // screen effect running at the end
     int32_t nSprites = 0;    // draws of the last frame
     int64_t nSpritePixels = 0;
+    uint64_t uShotPassNs = 0;   // the shot passes of a measured frame (median)
+    uint64_t uShotStepNs10 = 0; // tenths of a ns per shot and sub-step over the measured frames
     uint64_t uPacedCpuNs = 0;   // paced at 60 fps: the thread's CPU time a frame
     double dPacedWakeups = 0;   // its voluntary context switches a frame
     double dPacedFps = 0;
@@ -312,12 +315,29 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     }
     for (int i = 0; i < warmUp; ++i) frame();
 
+    // The shot pass timed where the play step calls it: the frame's part spent stepping
+    // its shots, and what one shot's sub-step costs.
+    static uint64_t s_uShotPassNs = 0, s_uShotSteps = 0;
+    {
+        std::function<void(cStageWorld&, int)>& pass = PlayPasses().fnShotPass;
+        pass = [inner = pass](cStageWorld& w, int u) {
+            s_uShotSteps += w.m_Shots.size();
+            const uint64_t t0 = NowNs();
+            inner(w, u);
+            s_uShotPassNs += NowNs() - t0;
+        };
+    }
+    std::vector<uint64_t> shotPass;
+    shotPass.reserve(static_cast<size_t>(frames));
+    uint64_t shotPassTotal = 0, shotStepsTotal = 0;
+
     std::vector<uint64_t> times, allocs;
     times.reserve(static_cast<size_t>(frames));
     allocs.reserve(static_cast<size_t>(frames));
     uint64_t total = 0, totalAllocs = 0;
     for (int i = 0; i < frames; ++i) {
         const uint64_t a0 = g_uAllocations.load(std::memory_order_relaxed);
+        s_uShotPassNs = s_uShotSteps = 0;
         const uint64_t t0 = NowNs();
         const int r = g_SceneManager.Update();
         const uint64_t t = NowNs() - t0;
@@ -325,6 +345,9 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
         ServeUi();
         times.push_back(t);
         allocs.push_back(a);
+        shotPass.push_back(s_uShotPassNs);
+        shotPassTotal += s_uShotPassNs;
+        shotStepsTotal += s_uShotSteps;
         total += t;
         totalAllocs += a;
         if (r == 0) return out;
@@ -349,6 +372,8 @@ sStageFigures RunStage(const std::filesystem::path& root, const std::string& sta
     out.nSprites = static_cast<int32_t>(draws.size());
     for (const gfx::cQuadSample& d : draws) out.nSpritePixels += static_cast<int64_t>(d.m_nWidth) * d.m_nHeight;
     out.uMedianNs = Median(times);
+    out.uShotPassNs = Median(shotPass);
+    out.uShotStepNs10 = shotStepsTotal ? shotPassTotal * 10 / shotStepsTotal : 0;
     out.uMeanNs = total / static_cast<uint64_t>(frames);
     out.uAllocsMedian = Median(allocs);
     out.uAllocsMax = *std::max_element(allocs.begin(), allocs.end());
@@ -415,12 +440,14 @@ void PrintCase(const sCase& c, uint64_t yardstick)
 {
     const sStageFigures& f = c.figures;
     auto ratio = [](uint64_t a, uint64_t b) { return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
-    std::printf("%-14s %11llu %8.1f %7.2f %10.1f %6llu %6llu %7d %6d %6d %9lld %8.0f %8llu\n", c.strName.c_str(),
+    std::printf("%-14s %11llu %8.1f %7.2f %10.1f %6llu %6llu %7d %6d %6d %9lld %8.0f %8llu %10llu %8.1f\n",
+                c.strName.c_str(),
                 static_cast<unsigned long long>(f.uMedianNs), ratio(f.uMedianNs, yardstick),
                 ratio(f.uMedianNs, f.uFloorNs), f.dAllocsMean, static_cast<unsigned long long>(f.uAllocsMedian),
                 static_cast<unsigned long long>(f.uAllocsMax), f.nCharas, f.nShots, f.nSprites,
                 static_cast<long long>(f.nSpritePixels), static_cast<double>(f.uStartUpNs) / 1e6,
-                static_cast<unsigned long long>(f.uPeakKb / 1024));
+                static_cast<unsigned long long>(f.uPeakKb / 1024), static_cast<unsigned long long>(f.uShotPassNs),
+                static_cast<double>(f.uShotStepNs10) / 10);
 }
 
 // log(t(2000) / t(250)) / log(2000 / 250) of one growing stage.
@@ -523,8 +550,9 @@ int main(int argc, char** argv)
                 "stages)\n",
                 frames, growthFrames);
     std::printf("memcpy of one 640x480x4 frame: %llu ns\n", static_cast<unsigned long long>(yardstick));
-    std::printf("%-14s %11s %8s %7s %10s %6s %6s %7s %6s %6s %9s %8s %8s\n", "stage", "ns/frame", "xmemcpy", "xfloor",
-                "allocs/fr", "median", "max", "charas", "shots", "draws", "drawn px", "start ms", "peak MB");
+    std::printf("%-14s %11s %8s %7s %10s %6s %6s %7s %6s %6s %9s %8s %8s %10s %8s\n", "stage", "ns/frame", "xmemcpy",
+                "xfloor", "allocs/fr", "median", "max", "charas", "shots", "draws", "drawn px", "start ms", "peak MB",
+                "shots ns", "ns/step");
     for (const sCase& c : cases)
         if (c.figures.bOk && !c.strStage.empty()) PrintCase(c, yardstick);
     for (const sCase& c : cases) {

@@ -47,6 +47,23 @@ cShot::~cShot()
     ReleaseLinks();
 }
 
+cShot& cShot::operator=(const cShot& other)
+{
+    const int32_t nGroup = m_nGroup;
+    const int32_t bDiscard = m_bDiscard;
+    cShotValues::operator=(other);
+    m_nGroup = nGroup;
+    m_bDiscard = bDiscard;
+    return *this;
+}
+
+void cShot::CopyFrom(const cObjBase& other)
+{
+    const int32_t nGroup = m_nGroup;
+    cObjBase::CopyFrom(other);
+    m_nGroup = nGroup;
+}
+
 void cShot::ReleaseLinks()
 {
     if (m_pTarget) std::erase(m_pTarget->m_ShotLinks, ShotLink{this, 0});

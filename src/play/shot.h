@@ -78,13 +78,76 @@ private:
     size_t m_nOrderSlot = 0;
 };
 
-// Final, so that the shot pass's calls of its own updates are direct.
-class cShot final : public cObjBase {
+// A shot's values: what a copy of a shot takes over. The shot's filing in the set (its
+// group and discard mark, its places) is the shot's own; see cShot.
+class cShotValues : public cObjBase {
+public:
+    // The fields the passes read every sub-step first, right after cObjBase's own (see
+    // there), the shot's definition next (its hot flags lead it), then the rest.
+    cStageWorld* m_pWorld = nullptr;
+    int32_t m_bProjectile = 0;        // 1 projectile, 0 sword
+    int32_t m_nRangeSteps = 0;
+    int32_t m_nLifeSteps = 0;
+    int32_t m_bAccel = 0;
+    double m_dShotVX = 0, m_dShotVY = 0;  // own velocity per sub-step
+    double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
+    int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
+    // The last corner test whose cells all had no conditions and let the shot pass:
+    // its cell rectangle and group, and the block map's serial then (0: none). While
+    // all three stay, the answer is the same and the cells are not asked again.
+    IntRect m_PassCells;
+    int32_t m_nPassGroup = 0;
+    // Marked for removal while a walk of the groups runs (cShotSet::Discard).
+    bool Discarded() const { return m_bDiscard != 0; }
+private:
+    friend class cShot;
+    friend class cShotSet;
+    int32_t m_bDiscard = 0;
+public:
+    uint64_t m_uPassSerial = 0;
+    cEdShot m_Def;                    // copy of the command's shot part
+    int32_t m_nSubCount = 0;          // sword: sub-steps on this frame; wave: set up
+    int32_t m_nCount = 0;             // sword: frame index; else calls of the motion rule
+    int32_t m_nStartStep = 0, m_nEndStep = 0;
+    int32_t m_bMotionDone = 0;
+    int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
+    int32_t m_nOwnerId = 0;           // the owner's object id
+    double m_dAccel = 0;
+    double m_dHomingSpeed = 0;
+    double m_dWavePhase = 0;
+    int32_t m_nWaveScratch[2] = {0, 0};
+    double m_dWaveSin = 0, m_dWaveCos = 0;
+    int32_t m_BaseHitRect[4] = {0, 0, 0, 0};
+    // Object ids of the characters already hit (ids are never reused in a stage).
+    std::vector<int32_t> m_HitList;
+    cCharaBase* m_pTarget = nullptr;  // character it homes on (motions 3 and 6)
+    cCharaBase* m_pOwner = nullptr;   // character that fired it
+    int32_t m_bOwnerTriggers = 0;     // hits also fire the owner's dealt triggers
+    int32_t m_nTriggerParam = 0;      // flow id passed with them
+
+
+protected:
+    // A filed shot's group is the group the set lists it under, so only the shot and
+    // the set see it: read it through cShot::Group().
+    using cObjBase::m_nGroup;
+};
+
+// Final, so that the shot pass's calls of its own updates are direct. Its group is
+// fixed when the shot set files it: nothing outside the shot and the set writes it,
+// and assigning another shot's values keeps the target's group, discard mark and
+// places, so the set's group lists stay true.
+class cShot final : public cShotValues {
 public:
     cShot() = default;
+    // A shot of group nGroup, to be set up or filed as it stands.
+    explicit cShot(int32_t nGroup) { m_nGroup = nGroup; }
     cShot(const cShot&) = default;
-    cShot& operator=(const cShot&) = default;
+    cShot& operator=(const cShot& other);
     ~cShot() override;
+    // Takes over the base values; the group stays, as for an assignment.
+    void CopyFrom(const cObjBase& other) override;
+
+    int32_t Group() const { return m_nGroup; }
 
     // Sets the shot up for world w; kind 12 is a sword, anything else a projectile.
     // def.m_bySize 0 becomes 1 in def itself.
@@ -132,47 +195,6 @@ public:
     void AddHit(int32_t nObjectId) { m_HitList.push_back(nObjectId); }
 
     cStageWorld* World() const { return m_pWorld; }
-
-    // The fields the passes read every sub-step first, right after cObjBase's own (see
-    // there), the shot's definition next (its hot flags lead it), then the rest.
-    cStageWorld* m_pWorld = nullptr;
-    int32_t m_bProjectile = 0;        // 1 projectile, 0 sword
-    int32_t m_nRangeSteps = 0;
-    int32_t m_nLifeSteps = 0;
-    int32_t m_bAccel = 0;
-    double m_dShotVX = 0, m_dShotVY = 0;  // own velocity per sub-step
-    double m_AttackRect[4] = {0, 0, 0, 0};   // x1, y1, x2, y2 in stage dots
-    int32_t m_HitRect[4] = {0, 0, 0, 0};     // offset x, offset y, width, height
-    // The last corner test whose cells all had no conditions and let the shot pass:
-    // its cell rectangle and group, and the block map's serial then (0: none). While
-    // all three stay, the answer is the same and the cells are not asked again.
-    IntRect m_PassCells;
-    int32_t m_nPassGroup = 0;
-    // Marked for removal while a walk of the groups runs (cShotSet::Discard).
-    bool Discarded() const { return m_bDiscard != 0; }
-private:
-    int32_t m_bDiscard = 0;
-public:
-    uint64_t m_uPassSerial = 0;
-    cEdShot m_Def;                    // copy of the command's shot part
-    int32_t m_nSubCount = 0;          // sword: sub-steps on this frame; wave: set up
-    int32_t m_nCount = 0;             // sword: frame index; else calls of the motion rule
-    int32_t m_nStartStep = 0, m_nEndStep = 0;
-    int32_t m_bMotionDone = 0;
-    int32_t m_nObjectId = 0;          // stage-wide identity (cStageWorld::NewObjectId)
-    int32_t m_nOwnerId = 0;           // the owner's object id
-    double m_dAccel = 0;
-    double m_dHomingSpeed = 0;
-    double m_dWavePhase = 0;
-    int32_t m_nWaveScratch[2] = {0, 0};
-    double m_dWaveSin = 0, m_dWaveCos = 0;
-    int32_t m_BaseHitRect[4] = {0, 0, 0, 0};
-    // Object ids of the characters already hit (ids are never reused in a stage).
-    std::vector<int32_t> m_HitList;
-    cCharaBase* m_pTarget = nullptr;  // character it homes on (motions 3 and 6)
-    cCharaBase* m_pOwner = nullptr;   // character that fired it
-    int32_t m_bOwnerTriggers = 0;     // hits also fire the owner's dealt triggers
-    int32_t m_nTriggerParam = 0;      // flow id passed with them
 
 private:
     friend class cShotSet;
@@ -229,7 +251,6 @@ constexpr bool WithinShot(size_t nOffset, size_t nSize) { return nOffset >= Firs
 #define TV_SHOT_ACTIVE(f) static_assert(WithinShot<kShotActivityFirst, kShotActivityEnd>(offsetof(cShot, f), sizeof(cShot::f)))
 TV_SHOT_HOT(m_nDir);
 TV_SHOT_HOT(m_nKind);
-TV_SHOT_HOT(m_nGroup);
 TV_SHOT_HOT(m_dX);
 TV_SHOT_HOT(m_dY2);
 TV_SHOT_HOT(m_CellRect);
@@ -249,6 +270,8 @@ TV_SHOT_HOT(m_HitRect);
 TV_SHOT_HOT(m_PassCells);
 TV_SHOT_HOT(m_nPassGroup);
 TV_SHOT_HOT(m_uPassSerial);
+// The group is named through the base, where the shot's lies (at the same offset).
+static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cObjBase, m_nGroup), sizeof(int32_t)));
 static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cShot, m_Def) + offsetof(cEdShot, m_byPattern), 1));
 static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cShot, m_Def) + offsetof(cEdShot, m_byThroughBlocks), 1));
 TV_SHOT_ACTIVE(m_dX);

@@ -43,8 +43,7 @@ protected:
     // A shot of the group fired by the owner, appeared and on screen.
     cShot& Fire(cCharaBase& owner, int group = 0)
     {
-        cShot temp;
-        temp.m_nGroup = group;
+        cShot temp(group);
         temp.m_bAppear = 1;
         temp.m_bOnScreen = 1;
         temp.m_pWorld = &m_T.World();

@@ -10,10 +10,15 @@
 namespace tv::test {
 namespace {
 
+// A filed shot's group is the set's: no code outside the shot and the set can write it.
+template <class T>
+concept GroupWritable = requires(T& o) { o.m_nGroup = 1; };
+static_assert(GroupWritable<cObjBase>);   // the check itself sees a writable group
+static_assert(!GroupWritable<cShot>);
+
 cShot Temp(int group, int32_t id)
 {
-    cShot s;
-    s.m_nGroup = group;
+    cShot s(group);
     s.m_nObjectId = id;
     return s;
 }
@@ -42,7 +47,7 @@ void ExpectInStep(cShotSet& set)
     for (int g = 0; g < kObjectGroups; ++g) {
         std::vector<int32_t> want, got;
         for (const cShot& s : set)
-            if (s.m_nGroup == g) want.push_back(s.m_nObjectId);
+            if (s.Group() == g) want.push_back(s.m_nObjectId);
         for (const cShot* p : set.Group(g)) got.push_back(p->m_nObjectId);
         EXPECT_EQ(want, got) << "group " << g;
         grouped += got.size();
@@ -72,7 +77,7 @@ TEST(ShotSetTest, ListOrderAndGroupsStayInStep)
         {"removed while walking the list",
          [](cShotSet& set) {
              for (auto it = set.begin(); it != set.end();)
-                 it = it->m_nGroup == 0 ? set.Remove(it) : std::next(it);
+                 it = it->Group() == 0 ? set.Remove(it) : std::next(it);
          },
          {2, 3, 4, 6, 7}},
         {"discarded, then swept",
@@ -98,6 +103,24 @@ TEST(ShotSetTest, ListOrderAndGroupsStayInStep)
              set.Remove(set.front());
          },
          {2, 3, 4, 5, 6, 7}},
+        {"one shot given the values of a shot of another group keeps its group",
+         [](cShotSet& set) {
+             set.front() = *std::next(set.begin(), 2);   // group 2 onto group 0
+             EXPECT_EQ(0, set.front().Group());
+             EXPECT_EQ(3, set.front().m_nObjectId);
+             static_cast<cObjBase&>(*std::next(set.begin(), 1)).CopyFrom(set.back());   // 6 (group 2) onto 2 (group 1)
+             EXPECT_EQ(1, std::next(set.begin(), 1)->Group());
+             set.Remove(set.front());
+         },
+         {2, 3, 4, 5, 6, 7}},
+        {"one shot given the values of a discarded one keeps its own mark",
+         [](cShotSet& set) {
+             set.Discard(*std::next(set.begin(), 2));
+             set.front() = *std::next(set.begin(), 2);
+             EXPECT_FALSE(set.front().Discarded());
+             set.RemoveDiscarded();
+         },
+         {3, 2, 4, 5, 6, 7}},
         {"cleared", [](cShotSet& set) { set.Clear(); }, {7}},
         {"cleared after removals, gaps closed",
          [](cShotSet& set) {
