@@ -28,6 +28,8 @@ constexpr int kSoundKilled = 9;
 constexpr int kSoundFloorJump = 10;
 constexpr int32_t kMaxPlayTime = 599999;
 
+// The passes the composition root connects (ConnectShotPasses) before a stage runs:
+// wiring, never changed by play, so it holds no state of a stage.
 cPlayPasses g_Passes;
 
 int DirCodeOf(uint16_t wDir)

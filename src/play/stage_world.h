@@ -15,9 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "play/attack_pass.h"
 #include "play/block_map.h"
 #include "play/chara.h"
 #include "play/display_objects.h"
@@ -173,6 +176,7 @@ public:
     // ---- what the passes keep from pass to pass, and what makes it stale ----
     cWorldChanges m_Changes;
     cSolidCache m_SolidCache;
+    cAttackScratch m_AttackScratch;
 
     // ---- the play scene's hand-over ----
     cCurrentObjects m_Cur;
@@ -209,6 +213,11 @@ public:
     cFrameBudget m_LoopCopyBudget;
     cFrameBudget m_ItemTakeBudget;
     int32_t m_bItemDepthNoted = 0;       // the nesting limit of item takes was reported
+    // Nesting now, of item takes and of trigger firings, each within the other's too.
+    int32_t m_nItemTakeDepth = 0;
+    int32_t m_nFiringDepth = 0;
+    int32_t m_bFiringDepthNoted = 0;     // the nesting limit of firings was reported
+    std::set<std::pair<int, int>> m_UnknownCommandsNoted;   // (kind, type) of commands reported as not known
 
 private:
     bool BlockConditionsHold(const cBlockDef& def, bool bLatched) override;
