@@ -235,6 +235,14 @@ private:
     const eCharaClass m_eClass;
 
 protected:
+    double SubStepsD() const;
+    int SubStepsN() const;
+    double Gravity() const;
+    const cCompatSwitches& Switches() const;
+    // The ground grace of the stage: 8 frames of sub-steps.
+    int GroundGraceSteps() const;
+    int GeneralInvincibleSteps() const;
+
     // The carried speed X after its friction, before it is added on: the hero's
     // sliding floors change it.
     virtual void SlideCarryX() {}
@@ -249,14 +257,6 @@ protected:
     // The animation the flows asked for, else standing or flying while nothing
     // carries the character.
     void ChangeAnimAfterFlows();
-
-    double SubStepsD() const;
-    int SubStepsN() const;
-    double Gravity() const;
-    const cCompatSwitches& Switches() const;
-    // The ground grace of the stage: 8 frames of sub-steps.
-    int GroundGraceSteps() const;
-    int GeneralInvincibleSteps() const;
 
 public:
     // ---- members, in the order of the character base ----

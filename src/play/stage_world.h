@@ -176,7 +176,6 @@ public:
     // ---- what the passes keep from pass to pass, and what makes it stale ----
     cWorldChanges m_Changes;
     cSolidCache m_SolidCache;
-    cAttackScratch m_AttackScratch;
 
     // ---- the play scene's hand-over ----
     cCurrentObjects m_Cur;
@@ -218,6 +217,8 @@ public:
     int32_t m_nFiringDepth = 0;
     int32_t m_bFiringDepthNoted = 0;     // the nesting limit of firings was reported
     std::set<std::pair<int, int>> m_UnknownCommandsNoted;   // (kind, type) of commands reported as not known
+    // The attack pass's lists, kept from frame to frame.
+    cAttackScratch m_AttackScratch;
 
 private:
     bool BlockConditionsHold(const cBlockDef& def, bool bLatched) override;
