@@ -29,17 +29,6 @@ int32_t Param(const cFlowCommand& command, size_t n)
     return n < command.m_vParams.size() ? command.m_vParams[n] : 0;
 }
 
-class cDepthGuard {
-public:
-    explicit cDepthGuard(cStageWorld& w) : m_W(w) { ++m_W.m_nItemTakeDepth; }
-    ~cDepthGuard() { --m_W.m_nItemTakeDepth; }
-    cDepthGuard(const cDepthGuard&) = delete;
-    cDepthGuard& operator=(const cDepthGuard&) = delete;
-
-private:
-    cStageWorld& m_W;
-};
-
 } // namespace
 
 int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
@@ -62,7 +51,7 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
                          "item take: more than %d takes in one frame; the rest of the frame's takes are dropped"))
         return 0;
     std::vector<cFlowCommand> commands = CheckedAt(*items, Param(command, 1)).m_vCommands;
-    cDepthGuard depth(w);
+    cNestingGuard depth(w.m_nItemTakeDepth);
     if (const int r = hero->RunItemCommands(commands)) w.m_nEndRequest = r;
     return 0;
 }

@@ -18,17 +18,6 @@ namespace tv {
 
 namespace {
 
-class cFiringDepth {
-public:
-    explicit cFiringDepth(cStageWorld& w) : m_W(w) { ++m_W.m_nFiringDepth; }
-    ~cFiringDepth() { --m_W.m_nFiringDepth; }
-    cFiringDepth(const cFiringDepth&) = delete;
-    cFiringDepth& operator=(const cFiringDepth&) = delete;
-
-private:
-    cStageWorld& m_W;
-};
-
 bool ConditionsHold(cCharaBase& chara, cFlowState& fs)
 {
     // The key conditions are not tested when the conditions fail.
@@ -76,7 +65,7 @@ bool PassedOverUnchanged(const cFlowState& fs, int nCode, bool bLatchOnMatch)
 [[gnu::noinline]] void StartFlowsFrom(cCharaBase& chara, cStageWorld& w, size_t first, int nCode,
                                       cCharaBase* pOther, int nFlowId)
 {
-    cFiringDepth depth(w);
+    cNestingGuard depth(w.m_nFiringDepth);
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
     const cCompatSwitches& sw = w.m_Compat;

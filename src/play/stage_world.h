@@ -254,6 +254,19 @@ private:
     cCurrentObjects m_Saved;
 };
 
+// One level more on a nesting counter of the world (its firings, its item takes) for
+// its scope, however the scope is left.
+class cNestingGuard {
+public:
+    explicit cNestingGuard(int32_t& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
+    ~cNestingGuard() { --m_nDepth; }
+    cNestingGuard(const cNestingGuard&) = delete;
+    cNestingGuard& operator=(const cNestingGuard&) = delete;
+
+private:
+    int32_t& m_nDepth;
+};
+
 // The current world (null when no stage runs).
 cStageWorld* CurrentWorld();
 // Makes a world current for its scope, and puts the previous one back when it ends.
