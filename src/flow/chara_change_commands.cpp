@@ -29,16 +29,6 @@ int32_t Param(const cFlowCommand& command, size_t n)
     return n < command.m_vParams.size() ? command.m_vParams[n] : 0;
 }
 
-int g_nItemTakeDepth = 0;
-
-class cDepthGuard {
-public:
-    cDepthGuard() { ++g_nItemTakeDepth; }
-    ~cDepthGuard() { --g_nItemTakeDepth; }
-    cDepthGuard(const cDepthGuard&) = delete;
-    cDepthGuard& operator=(const cDepthGuard&) = delete;
-};
-
 } // namespace
 
 int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
@@ -52,7 +42,7 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
     // The end request only ever rises during a stage: a take that ends nothing keeps a
     // stage clear or a death asked for earlier in the frame.
     if (!items || !hero || items->empty()) return 0;
-    if (g_nItemTakeDepth >= kMaxItemTakeDepth) {
+    if (w.m_nItemTakeDepth >= kMaxItemTakeDepth) {
         if (!w.m_bItemDepthNoted) AppendReportLog("item take: nested too deep, the take is dropped");
         w.m_bItemDepthNoted = 1;
         return 0;
@@ -61,7 +51,7 @@ int CmdGetItem(cCharaBase& chara, cFlowCommand& command)
                          "item take: more than %d takes in one frame; the rest of the frame's takes are dropped"))
         return 0;
     std::vector<cFlowCommand> commands = CheckedAt(*items, Param(command, 1), "item").m_vCommands;
-    cDepthGuard depth;
+    cNestingGuard depth(w.m_nItemTakeDepth);
     if (const int r = hero->RunItemCommands(commands)) w.m_nEndRequest = r;
     return 0;
 }

@@ -18,14 +18,6 @@ namespace tv {
 
 namespace {
 
-int g_nFiringDepth = 0;
-
-class cFiringDepth {
-public:
-    cFiringDepth() { ++g_nFiringDepth; }
-    ~cFiringDepth() { --g_nFiringDepth; }
-};
-
 bool ConditionsHold(cCharaBase& chara, cFlowState& fs)
 {
     // The key conditions are not tested when the conditions fail.
@@ -73,7 +65,7 @@ bool PassedOverUnchanged(const cFlowState& fs, int nCode, bool bLatchOnMatch)
 [[gnu::noinline]] void StartFlowsFrom(cCharaBase& chara, cStageWorld& w, size_t first, int nCode,
                                       cCharaBase* pOther, int nFlowId)
 {
-    cFiringDepth depth;
+    cNestingGuard depth(w.m_nFiringDepth);
     cCurrentGuard guard(w);
     w.m_Cur.m_pCurChara = &chara;
     const cCompatSwitches& sw = w.m_Compat;
@@ -120,13 +112,13 @@ bool PassedOverUnchanged(const cFlowState& fs, int nCode, bool bLatchOnMatch)
 
 void StartFlowsByTrigger(cCharaBase& chara, int nCode, cCharaBase* pOther, int nFlowId)
 {
-    if (g_nFiringDepth >= kMaxFiringDepth) {
-        static bool s_bNoted = false;
-        if (!s_bNoted) AppendReportLog("trigger %d: firings nest deeper than %d; dropped", nCode, kMaxFiringDepth);
-        s_bNoted = true;
+    cStageWorld& w = WorldOf(chara);
+    if (w.m_nFiringDepth >= kMaxFiringDepth) {
+        if (!w.m_bFiringDepthNoted)
+            AppendReportLog("trigger %d: firings nest deeper than %d; dropped", nCode, kMaxFiringDepth);
+        w.m_bFiringDepthNoted = 1;
         return;
     }
-    cStageWorld& w = WorldOf(chara);
     // Most firings (every character's always trigger each sub-step, the block hits)
     // find no flow they could start. Up to the first flow state the walk does not pass
     // over unchanged, it changes nothing, so it starts there, and the firing sets

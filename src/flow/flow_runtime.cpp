@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -51,11 +50,10 @@ bool IsStandingMessage(const cFlowCommand& c)
     return CharaCommandType(c) == kTypeMessage && Param(c, 15) == 0 && Param(c, 6) == 0;
 }
 
-void NoteOutsideTables(const cFlowCommand& c)
+void NoteOutsideTables(const cFlowCommand& c, cStageWorld& w)
 {
-    static std::set<std::pair<int, int>> s_Noted;
     if (CommandInTables(c)) return;
-    if (!s_Noted.insert({c.m_byKind, c.m_byType}).second) return;
+    if (!w.m_UnknownCommandsNoted.insert({c.m_byKind, c.m_byType}).second) return;
     AppendReportLog("command of kind %d type %d is not known; it does nothing", c.m_byKind, c.m_byType);
 }
 
@@ -131,7 +129,7 @@ constexpr std::array<InitFn, kCharaCommandTypes> MakeInitTable()
 }
 constexpr std::array<InitFn, kCharaCommandTypes> CommandInitTable = MakeInitTable();
 
-void BuildCommandState(cCharaBase& chara, cCommandState& s, cFlowCommand& c, const cStageWorld& w)
+void BuildCommandState(cCharaBase& chara, cCommandState& s, cFlowCommand& c, cStageWorld& w)
 {
     const int32_t clone = chara.m_nCopyIndex;
     s.m_pCmd = &c;
@@ -142,7 +140,7 @@ void BuildCommandState(cCharaBase& chara, cCommandState& s, cFlowCommand& c, con
         if (m.m_byInertia) s.m_dMaxSpeed = m.m_wMaxSpeed * 0.1 / w.m_dSubSteps;
         s.m_nMoveDir = m.m_byDirection;
     }
-    NoteOutsideTables(c);
+    NoteOutsideTables(c, w);
     int t = CharaCommandType(c);
     if (t < 0) return;
     InitFn fn = CommandInitTable[static_cast<size_t>(t)];

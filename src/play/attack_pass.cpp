@@ -50,16 +50,27 @@ struct cPassScratch {
     std::vector<int> m_Candidates;
 };
 
+} // namespace
+
+struct cAttackScratch::cState {
+    cPassScratch m_Lists;
+    bool m_bTaken = false;
+};
+
+cAttackScratch::cAttackScratch() : m_pState(std::make_unique<cState>()) {}
+cAttackScratch::~cAttackScratch() = default;
+
+namespace {
+
 class cScratchLease {
 public:
-    cScratchLease()
+    explicit cScratchLease(cAttackScratch& kept)
     {
-        static cPassScratch s_Scratch;
-        static bool s_bTaken = false;
-        if (!s_bTaken) {
-            s_bTaken = true;
-            m_pTaken = &s_bTaken;
-            m_pScratch = &s_Scratch;
+        cAttackScratch::cState& s = kept.State();
+        if (!s.m_bTaken) {
+            s.m_bTaken = true;
+            m_pTaken = &s.m_bTaken;
+            m_pScratch = &s.m_Lists;
         } else {
             m_Own.emplace();
             m_pScratch = &*m_Own;
@@ -344,7 +355,7 @@ int CharaDeathOutcome(cStageWorld& /*w*/, cCharaBase& chara)
 int AttackPass(cStageWorld& w)
 {
     cInPass inPass(w);
-    cScratchLease lease;
+    cScratchLease lease(w.m_AttackScratch);
     cPassScratch& scratch = lease.Get();
     const bool bOnScreenOnly = w.m_Stage.m_bAttackActiveOnly != 0;
     const int u = w.m_nSubStep;

@@ -4,6 +4,7 @@
 // kill pass for hit points brought to 0 by commands or expressions; the hero taking
 // up the items it touches. Results: 0 go on, 1 the stage is over, 2 the hero died.
 #include <cstdint>
+#include <memory>
 
 namespace tv {
 
@@ -11,6 +12,23 @@ class cCharaBase;
 class cHero;
 class cStageWorld;
 struct cPlayPasses;
+
+// The lists the attack pass works in, kept from frame to frame so that a steady frame
+// allocates nothing: each world's own. A pass that finds them taken (a pass inside a
+// trigger) makes its own.
+class cAttackScratch {
+public:
+    cAttackScratch();
+    ~cAttackScratch();
+    cAttackScratch(const cAttackScratch&) = delete;
+    cAttackScratch& operator=(const cAttackScratch&) = delete;
+
+    struct cState;
+    cState& State() { return *m_pState; }
+
+private:
+    std::unique_ptr<cState> m_pState;
+};
 
 // The attack pass (the world's m_bInAttackPass is 1 while it runs).
 int AttackPass(cStageWorld& w);

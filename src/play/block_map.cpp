@@ -83,25 +83,27 @@ uint32_t cBlockMap::Intern(const cBlockDef& def)
     return index;
 }
 
-const BlockCell& cBlockMap::BadCell(int nIndex) const
+size_t cBlockMap::BadIndex(int nIndex) const
 {
     ReportBadVectorIndex(nIndex, m_Cells.size(), sizeof(sWholeDefCell), "block map cell", nIndex);
-    if (!m_Cells.empty()) return m_Cells[0];
+    if (!m_Cells.empty()) return 0;
     throw std::out_of_range("invalid vector<T> subscript");
 }
 
 BlockCellRef cBlockMap::Ref(int nIndex)
 {
-    return BlockCellRef(this, static_cast<int>(&CheckedCell(nIndex) - m_Cells.data()));
+    return BlockCellRef(this, static_cast<int>(CheckedIndex(nIndex)));
 }
 
-bool cBlockMap::CellConditionsHold(BlockCell& cell)
+bool cBlockMap::CellConditionsHold(size_t i)
 {
-    const cBlockDef& def = DefOf(cell);
-    if (!m_Reactions.BlockConditionsHold(def, cell.Latched())) return false;
-    // The latch is no change of the block: answers kept for cells without conditions
-    // stay right, so the serial stays.
-    if (!def.m_vConds.empty()) cell.m_uLatch = 1;
+    const cBlockDef& def = DefOf(m_Cells[i]);
+    if (!m_Reactions.BlockConditionsHold(def, m_Cells[i].Latched())) return false;
+    // Once per cell: a list that held stays held.
+    if (!def.m_vConds.empty() && !m_Cells[i].Latched()) {
+        m_Cells[i].m_uLatch = 1;
+        ++m_uSerial;
+    }
     return true;
 }
 

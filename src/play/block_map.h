@@ -87,9 +87,9 @@ inline constexpr size_t kBlockMapBudget = size_t(512) << 20;
 
 // The live block map: one cell per block of the stage and its border band, each an
 // index into the map's own list of the distinct block definitions placed or summoned,
-// plus the cell's latch. Cells change only through SetCell, which bumps the map's
-// serial: an answer worked out from cells without conditions holds while the serial
-// stays the same.
+// plus the cell's latch. Cells change only through SetCell and the latching of a
+// condition list that held, and both bump the map's serial: an answer worked out from
+// the cells holds while the serial stays the same.
 class cBlockMap {
 public:
     explicit cBlockMap(cBlockReactions& reactions);
@@ -126,15 +126,16 @@ public:
     // hold. Asked for every corner of every shot and body each sub-step: kept inline.
     int Answer(int nIndex, int nGroup)
     {
-        BlockCell& cell = CheckedCell(nIndex);
-        const sAnswer& a = m_Answers[cell.m_uDef];
-        if (a.bConds && !CellConditionsHold(cell)) return BLOCK_PASS;
+        const size_t i = CheckedIndex(nIndex);
+        const sAnswer& a = m_Answers[m_Cells[i].m_uDef];
+        if (a.bConds && !CellConditionsHold(i)) return BLOCK_PASS;
         if (a.nPassGroup == nGroup) return BLOCK_PASS;
         return a.nHit;
     }
     // Whether the block's condition list holds (asked also of a block without one);
-    // latches the cell when a list held.
-    bool ConditionsHold(int nIndex) { return CellConditionsHold(CheckedCell(nIndex)); }
+    // latches the cell when a list held. An index outside the map asks cell 0 (and may
+    // latch it), as checked access hands out element 0.
+    bool ConditionsHold(int nIndex) { return CellConditionsHold(CheckedIndex(nIndex)); }
     // A cell of the map without conditions: asking it changes nothing and its answer
     // follows from its definition alone.
     bool IsPlainCell(int nIndex) const
@@ -157,18 +158,18 @@ private:
         int nPassGroup = -1;
         int nHit = 0;
     };
-    const BlockCell& CheckedCell(int nIndex) const
+    // nIndex when it lies in the map; else the bad index is reported as checked access
+    // does and the answer is 0 (an empty map throws).
+    size_t CheckedIndex(int nIndex) const
     {
-        if (nIndex >= 0 && static_cast<size_t>(nIndex) < m_Cells.size()) return m_Cells[static_cast<size_t>(nIndex)];
-        return BadCell(nIndex);
+        if (nIndex >= 0 && static_cast<size_t>(nIndex) < m_Cells.size()) return static_cast<size_t>(nIndex);
+        return BadIndex(nIndex);
     }
-    BlockCell& CheckedCell(int nIndex)
-    {
-        return const_cast<BlockCell&>(static_cast<const cBlockMap&>(*this).CheckedCell(nIndex));
-    }
-    const BlockCell& BadCell(int nIndex) const;
-    // The condition list's answer; the one place a latch is set.
-    bool CellConditionsHold(BlockCell& cell);
+    const BlockCell& CheckedCell(int nIndex) const { return m_Cells[CheckedIndex(nIndex)]; }
+    size_t BadIndex(int nIndex) const;
+    // The condition list's answer for cell i; the one place a latch is set, and a latch
+    // set moves the serial on as SetCell does.
+    bool CellConditionsHold(size_t i);
     // The index of def in the list, added when new.
     uint32_t Intern(const cBlockDef& def);
     void Clear();

@@ -214,12 +214,7 @@ int cChara::StepX()
 {
     cStageWorld* world = World();
     if (!world) return 0;
-    if (m_dImpactX != 0) {
-        m_dVX = m_dImpactX;
-    } else if (m_dCarryVX != 0) {
-        ApplyFriction(m_dCarryVX, m_bCarryFrictionX);
-        m_dVX += m_dCarryVX;
-    }
+    TakeImpactOrCarryX();
     const int r = cObjBase::StepX(2, world->m_ScrollX, world->m_Stage.m_dSpeedLimit);
     // The step clamps as ClampMoveX does. Clamping again changes something only after
     // the first clamp put the character back onto the map (code 3); otherwise it would
@@ -232,11 +227,7 @@ int cChara::StepY()
 {
     cStageWorld* world = World();
     if (!world) return 0;
-    ApplyImpactY();
-    if (m_dImpactY == 0 && m_bFlying) {
-        ApplyFriction(m_dCarryVY, m_bCarryFrictionY);
-        m_dVY += m_dCarryVY;
-    }
+    TakeImpactOrCarryY();
     const int r = cObjBase::StepY(2, world->m_ScrollY, world->m_Stage.m_dSpeedLimit);
     // As in StepX: only a clamp that moved the character (codes 3 and 6) can make a
     // second one differ.
@@ -249,8 +240,7 @@ int cChara::Update(int nFlag)
 {
     cStageWorld* world = World();
     if (!world) return m_nHp <= 0 ? 1 : 0;
-    world->m_Cur.m_pCurChara = this;
-    world->m_bKillCheck = 0;
+    BeginUpdate(*world);
     const cCompatSwitches& sw = world->m_Compat;
     if (!sw.m_bCompat214 && m_bFollowView) {
         m_dVX = world->m_ScrollX.AutoScrolling() ? world->m_ScrollX.m_dAutoSpeed : 0.0;
@@ -259,19 +249,11 @@ int cChara::Update(int nFlag)
         m_dVX = 0;
         if (m_bFlying) m_dVY = 0;
     }
-    m_bMoveSuspended = 0;
-    m_bCarryFrictionX = m_bCarryFrictionY = 1;
-    m_bHiddenNow = 0;
-    m_bAnimRequest = m_nAnimRequest = 0;
+    ClearUpdateFlags();
     if (m_nGraceSteps > 0) --m_nGraceSteps;
 
-    const int ended = world->Flows().RunFlowPass(*this, nFlag);
-    // The character may be erased right after this; nothing may keep naming it.
-    world->m_Cur = {};
-    if (ended) return 1;
-
-    if (m_bAnimRequest) m_Anim.ChangeAnim(m_nAnimRequest, 1);
-    else if (m_dCarryVX == 0 && m_dCarryVY == 0) m_Anim.ChangeAnim(m_bFlying ? 2 : 0, 1);
+    if (RunUpdateFlows(*world, nFlag)) return 1;
+    ChangeAnimAfterFlows();
     return m_nHp <= 0 ? 1 : 0;
 }
 

@@ -155,6 +155,11 @@ public:
     void ApplyImpactY();
     void DecayImpactX();
     void DecayImpactY();
+    // The speeds a sub-step's StepX / StepY move by. X: an impact's while one acts,
+    // else the carried speed, after its friction (and SlideCarryX), added on. Y: the
+    // impact applied, then for a flier the carried speed after its friction added on.
+    void TakeImpactOrCarryX();
+    void TakeImpactOrCarryY();
 
     // ---- statuses ----
     int ChangeHp(int nDelta, int bForce, int bShow);   // 1 when no HP is left
@@ -237,6 +242,21 @@ protected:
     // The ground grace of the stage: 8 frames of sub-steps.
     int GroundGraceSteps() const;
     int GeneralInvincibleSteps() const;
+
+    // The carried speed X after its friction, before it is added on: the hero's
+    // sliding floors change it.
+    virtual void SlideCarryX() {}
+    // The parts of Update that every character shares. The start: the world's current
+    // character is this one and no kill check is asked for.
+    void BeginUpdate(cStageWorld& w);
+    // The flags each sub-step's flows set anew.
+    void ClearUpdateFlags();
+    // The flow pass: 1 when it ended the character. The world's current objects are
+    // cleared after it: the character may be erased right after this.
+    int RunUpdateFlows(cStageWorld& w, int nFlag);
+    // The animation the flows asked for, else standing or flying while nothing
+    // carries the character.
+    void ChangeAnimAfterFlows();
 
 public:
     // ---- members, in the order of the character base ----

@@ -47,6 +47,33 @@ void cCharaBase::StartFlowsByTrigger(int nCode, cCharaBase* pOther, int nFlowId)
     w->Flows().StartFlowsByTrigger(*this, nCode, pOther, nFlowId);
 }
 
+void cCharaBase::BeginUpdate(cStageWorld& w)
+{
+    w.m_Cur.m_pCurChara = this;
+    w.m_bKillCheck = 0;
+}
+
+void cCharaBase::ClearUpdateFlags()
+{
+    m_bMoveSuspended = 0;
+    m_bCarryFrictionX = m_bCarryFrictionY = 1;
+    m_bHiddenNow = 0;
+    m_bAnimRequest = m_nAnimRequest = 0;
+}
+
+int cCharaBase::RunUpdateFlows(cStageWorld& w, int nFlag)
+{
+    const int ended = w.Flows().RunFlowPass(*this, nFlag);
+    w.m_Cur = {};
+    return ended;
+}
+
+void cCharaBase::ChangeAnimAfterFlows()
+{
+    if (m_bAnimRequest) m_Anim.ChangeAnim(m_nAnimRequest, 1);
+    else if (m_dCarryVX == 0 && m_dCarryVY == 0) m_Anim.ChangeAnim(m_bFlying ? 2 : 0, 1);
+}
+
 void cCharaBase::ClearFlowTriggerFlags()
 {
     for (cFlowState& s : m_FlowStates) {

@@ -219,6 +219,26 @@ void cCharaBase::RestorePosition()
     m_dY2 = m_SavedPos[3];
 }
 
+void cCharaBase::TakeImpactOrCarryX()
+{
+    if (m_dImpactX != 0) {
+        m_dVX = m_dImpactX;
+    } else if (m_dCarryVX != 0) {
+        ApplyFriction(m_dCarryVX, m_bCarryFrictionX);
+        SlideCarryX();
+        m_dVX += m_dCarryVX;
+    }
+}
+
+void cCharaBase::TakeImpactOrCarryY()
+{
+    ApplyImpactY();
+    if (m_dImpactY == 0 && m_bFlying) {
+        ApplyFriction(m_dCarryVY, m_bCarryFrictionY);
+        m_dVY += m_dCarryVY;
+    }
+}
+
 void cCharaBase::ApplyImpactY()
 {
     if (m_dImpactY != 0) {

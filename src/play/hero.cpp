@@ -271,26 +271,25 @@ void cHero::UpdateScreenRect()
     m_ScreenRect.m_nBottom = WrapSub(WrapAdd(m_ScreenRect.m_nTop, m_nDispH), 1);
 }
 
+void cHero::SlideCarryX()
+{
+    // A sliding floor: the carried speed changes by the floor's step, never past 0.
+    if (m_nFloorEffectSteps <= 0 || m_nFloorEffect != 3) return;
+    const double s = m_dFloorStep / SubStepsD() / 60 * (m_dFloorFactor - 1);
+    if (m_dCarryVX > 0) {
+        m_dCarryVX += s;
+        if (m_dCarryVX < 0) m_dCarryVX = 0;
+    } else {
+        m_dCarryVX -= s;
+        if (m_dCarryVX > 0) m_dCarryVX = 0;
+    }
+}
+
 int cHero::StepX()
 {
     cStageWorld* world = World();
     if (!world) return 0;
-    if (m_dImpactX != 0) {
-        m_dVX = m_dImpactX;
-    } else if (m_dCarryVX != 0) {
-        ApplyFriction(m_dCarryVX, m_bCarryFrictionX);
-        if (m_nFloorEffectSteps > 0 && m_nFloorEffect == 3) {
-            const double s = m_dFloorStep / world->m_dSubSteps / 60 * (m_dFloorFactor - 1);
-            if (m_dCarryVX > 0) {
-                m_dCarryVX += s;
-                if (m_dCarryVX < 0) m_dCarryVX = 0;
-            } else {
-                m_dCarryVX -= s;
-                if (m_dCarryVX > 0) m_dCarryVX = 0;
-            }
-        }
-        m_dVX += m_dCarryVX;
-    }
+    TakeImpactOrCarryX();
     const double limit = world->m_Stage.m_dSpeedLimit;
     if (m_dVX > limit) m_dVX = limit;
     if (m_dVX < -limit) m_dVX = -limit;
@@ -303,11 +302,7 @@ int cHero::StepY()
 {
     cStageWorld* world = World();
     if (!world) return 0;
-    ApplyImpactY();
-    if (m_dImpactY == 0 && m_bFlying) {
-        ApplyFriction(m_dCarryVY, m_bCarryFrictionY);
-        m_dVY += m_dCarryVY;
-    }
+    TakeImpactOrCarryY();
     const int r = cObjBase::StepY(m_bFlying ? 0 : 2, world->m_ScrollY, world->m_Stage.m_dSpeedLimit);
     ClampMoveY();
     if (!m_bFlying && (r == 5 || r == 6)) return 7;
@@ -318,8 +313,7 @@ int cHero::Update(int nFlag)
 {
     cStageWorld* world = World();
     if (!world) return m_nHp <= 0 ? 1 : 0;
-    world->m_Cur.m_pCurChara = this;
-    world->m_bKillCheck = 0;
+    BeginUpdate(*world);
     const cCompatSwitches& sw = world->m_Compat;
     if (sw.m_bCompat214) {
         if (m_bFlying) {
@@ -335,24 +329,17 @@ int cHero::Update(int nFlag)
         m_dVX = 0;
         if (m_bFlying) m_dVY = 0;
     }
-    m_bMoveSuspended = 0;
-    m_bCarryFrictionX = m_bCarryFrictionY = 1;
-    m_bHiddenNow = 0;
+    ClearUpdateFlags();
     m_bClearDirInput = m_bClearButtonInput = 0;
-    m_bAnimRequest = m_nAnimRequest = 0;
     m_bJumpDone = 0;
     if (m_nGraceSteps > 0) {
         --m_nGraceSteps;
         if (m_nGraceSteps == 0) m_bRestorePending = 0;
     }
 
-    const int ended = world->Flows().RunFlowPass(*this, nFlag);
-    world->m_Cur = {};
-    if (ended) return 1;
-
+    if (RunUpdateFlows(*world, nFlag)) return 1;
     m_nUpdateCount = WrapAdd(m_nUpdateCount, 1);
-    if (m_bAnimRequest) m_Anim.ChangeAnim(m_nAnimRequest, 1);
-    else if (m_dCarryVX == 0 && m_dCarryVY == 0) m_Anim.ChangeAnim(m_bFlying ? 2 : 0, 1);
+    ChangeAnimAfterFlows();
     if (!m_bJumpDone) {
         m_nJumpHold = 0;
         m_bJumpReady = 1;

@@ -64,6 +64,7 @@ public:
     int ClampMoveY() override;
     int StepX() override;
     int StepY() override;
+    void SlideCarryX() override;
     int Update(int nFlag) override;
     void Jump(cCommandState& cmd) override;
     const cPlayerInput* PlayerInput() const override { return m_pInput; }

@@ -28,6 +28,8 @@ constexpr int kSoundKilled = 9;
 constexpr int kSoundFloorJump = 10;
 constexpr int32_t kMaxPlayTime = 599999;
 
+// The passes the composition root connects (ConnectShotPasses) before a stage runs:
+// wiring, never changed by play, so it holds no state of a stage.
 cPlayPasses g_Passes;
 
 int DirCodeOf(uint16_t wDir)
@@ -67,6 +69,13 @@ private:
     eSubEnd PassResult(cHero& hero, int r, const char* code);
     eSubEnd KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved);
     eSubEnd Killed(std::list<cChara>::iterator& it, bool& bRemoved);
+    // A death in a pass over the characters, handled by one of the two above: when the
+    // pass goes on, `it` then stands on the next character.
+    using DeathFn = eSubEnd (cFrame::*)(std::list<cChara>::iterator&, bool&);
+    eSubEnd Death(DeathFn fnDeath, std::list<cChara>::iterator& it);
+    // The end of a character's turn after its motion: killed, taken out, or its impacts
+    // decay; `it` then stands on the next character when the pass goes on.
+    eSubEnd EndTurn(std::list<cChara>::iterator& it, bool bKilled, bool bRemove);
     // The kill check after a command set hit points: the frame ends (not drawn), or the
     // stage is over.
     eSubEnd CheckKills();
@@ -167,6 +176,27 @@ eSubEnd cFrame::Killed(std::list<cChara>::iterator& it, bool& bRemoved)
     return SUB_GO_ON;
 }
 
+eSubEnd cFrame::Death(DeathFn fnDeath, std::list<cChara>::iterator& it)
+{
+    bool bRemoved = false;
+    const eSubEnd e = (this->*fnDeath)(it, bRemoved);
+    if (e == SUB_GO_ON && !bRemoved) ++it;
+    return e;
+}
+
+eSubEnd cFrame::EndTurn(std::list<cChara>::iterator& it, bool bKilled, bool bRemove)
+{
+    if (bKilled) return Death(&cFrame::Killed, it);
+    if (bRemove) {
+        it = RemoveChara(m_W, it);
+        return SUB_GO_ON;
+    }
+    it->DecayImpactX();
+    it->DecayImpactY();
+    ++it;
+    return SUB_GO_ON;
+}
+
 eSubEnd cFrame::SolidPass()
 {
     for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
@@ -178,11 +208,8 @@ eSubEnd cFrame::SolidPass()
         Trace("solid");
         cCurrentGuard guard(m_W);
         c.FireTrigger(TRIGGER_ALWAYS);
-        bool bRemoved = false;
         if (c.Update(0)) {
-            const eSubEnd e = KilledByFlows(it, bRemoved);
-            if (e != SUB_GO_ON) return e;
-            if (!bRemoved) ++it;
+            if (eSubEnd e = Death(&cFrame::KilledByFlows, it); e != SUB_GO_ON) return e;
             continue;
         }
         bool bGone = false;
@@ -194,19 +221,8 @@ eSubEnd cFrame::SolidPass()
         const int y = c.StepY();
         if (y == 7) bDeadly = true;
         if (y == 8) bRemove = true;
-        if (m_Blocks.BlockTestY(c) == 2 || bDeadly) {
-            const eSubEnd e = Killed(it, bRemoved);
-            if (e != SUB_GO_ON) return e;
-            if (!bRemoved) ++it;
-            continue;
-        }
-        if (bRemove) {
-            it = RemoveChara(m_W, it);
-            continue;
-        }
-        c.DecayImpactX();
-        c.DecayImpactY();
-        ++it;
+        const bool bKilled = m_Blocks.BlockTestY(c) == 2 || bDeadly;
+        if (eSubEnd e = EndTurn(it, bKilled, bRemove); e != SUB_GO_ON) return e;
     }
     // The solid characters moved themselves: the passes after this one look at them anew.
     m_W.m_Changes.NoteOthersMayChange();
@@ -269,15 +285,12 @@ eSubEnd cFrame::OtherPass()
         Trace("chara");
         cCurrentGuard guard(m_W);
         c.FireTrigger(TRIGGER_ALWAYS);
-        bool bRemoved = false;
         if (c.Update(0)) {
             if (c.m_bVanish) {
                 it = RemoveChara(m_W, it);
                 continue;
             }
-            const eSubEnd e = KilledByFlows(it, bRemoved);
-            if (e != SUB_GO_ON) return e;
-            if (!bRemoved) ++it;
+            if (eSubEnd e = Death(&cFrame::KilledByFlows, it); e != SUB_GO_ON) return e;
             continue;
         }
         bool bGone = false;
@@ -297,19 +310,7 @@ eSubEnd cFrame::OtherPass()
         if (!c.FliesThroughBlocks() && m_Solids.SolidCharaPass(c) == 2) bDeadly = true;
         if (!c.FliesThroughBlocks()) m_Blocks.BlockTestBothX(c);
         if (!c.FliesThroughBlocks()) m_Blocks.BlockTestBothY(c);
-        if (Crushed(c) || bDeadly) {
-            const eSubEnd e = Killed(it, bRemoved);
-            if (e != SUB_GO_ON) return e;
-            if (!bRemoved) ++it;
-            continue;
-        }
-        if (bRemove) {
-            it = RemoveChara(m_W, it);
-            continue;
-        }
-        c.DecayImpactX();
-        c.DecayImpactY();
-        ++it;
+        if (eSubEnd e = EndTurn(it, Crushed(c) || bDeadly, bRemove); e != SUB_GO_ON) return e;
     }
     return SUB_GO_ON;
 }

@@ -83,6 +83,80 @@ bool SameBox(const SolidBox& a, const SolidBox& b) { return std::memcmp(&a, &b, 
 
 bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
 
+// A solid c (its box cb) over a segment of the object's left side pushes it right, to
+// `after` dots beyond the solid's right edge; over one of its right side, left, to its
+// width w and `before` dots short of the solid's left edge. The targets keep the
+// speed given (the solid's along the axis, or 0).
+bool TouchLeft(cCharaBase& obj, const SolidBox& seg, const SolidBox& cb, double after, double speed,
+               const cChara* c, PushTarget& right)
+{
+    if (!Overlaps(seg, cb)) return false;
+    obj.m_bHitLeft = 1;
+    right.TakeMax(cb.m_dX2 + after, speed, c);
+    return true;
+}
+
+bool TouchRight(cCharaBase& obj, const SolidBox& seg, const SolidBox& cb, int w, double before, double speed,
+                const cChara* c, PushTarget& left)
+{
+    if (!Overlaps(seg, cb)) return false;
+    obj.m_bHitRight = 1;
+    left.TakeMin(cb.m_dX - w - before, speed, c);
+    return true;
+}
+
+// Over a segment of the object's top: pushed below the solid; over one of its bottom:
+// onto the solid, its height h above the solid's top.
+void TouchTop(cCharaBase& obj, const SolidBox& seg, const SolidBox& cb, double speed, const cChara* c,
+              PushTarget& down)
+{
+    if (!Overlaps(seg, cb)) return;
+    obj.m_bHitTop = 1;
+    down.TakeMax(cb.m_dY2 + 1, speed, c);
+}
+
+void TouchBottom(cCharaBase& obj, const SolidBox& seg, const SolidBox& cb, int h, double speed, const cChara* c,
+                 PushTarget& land)
+{
+    if (!Overlaps(seg, cb)) return;
+    obj.m_bHitBottom = 1;
+    land.TakeMin(cb.m_dY - h, speed, c);
+}
+
+// Onto a sideways target: x and its clamp, and pushed, unless what pushed it is the
+// carrier it rides (bAnySolid: whatever solid pushed).
+void PushSideways(cCharaBase& obj, const PushTarget& t, bool bAnySolid)
+{
+    obj.m_dX = t.m_dPos;
+    obj.ClampMoveX();
+    if (bAnySolid || !(obj.m_bRiding && t.m_pBy->m_nId == obj.m_nCarrierId)) obj.m_bPushed = 1;
+}
+
+void PlaceY(cCharaBase& obj, double dY)
+{
+    obj.m_dY = dY;
+    obj.ClampMoveY();
+}
+
+// A flier's push onto target t (bForward: towards larger coordinates), kept unless the
+// solid moves away from the flier along the axis while the flier does not move off it:
+// then that side's hit goes, and false asks the caller to resolve the other axis.
+bool TakeFlierTarget(cCharaBase& obj, const PushTarget& t, int bVertical, bool bForward)
+{
+    if (!t.m_bSet) return true;
+    const double v = bVertical ? obj.m_dVY : obj.m_dVX;
+    const bool bTake = bForward ? (t.m_dSpeed >= 0 || v < 0) : !(t.m_dSpeed > 0 && v <= 0);
+    if (bTake) {
+        if (bVertical) PlaceY(obj, t.m_dPos);
+        else PushSideways(obj, t, true);
+        return true;
+    }
+    if (bVertical) (bForward ? obj.m_bHitTop : obj.m_bHitBottom) = 0;
+    else (bForward ? obj.m_bHitLeft : obj.m_bHitRight) = 0;
+    return false;
+}
+
+
 } // namespace
 
 // What the passes look up in a character list, kept while the list has the same
@@ -304,61 +378,38 @@ int cSolidPass::IsCrushedBySolids(cCharaBase& obj, const SolidBox& start)
 void cSolidPass::ResolveSolidAxis(cCharaBase& obj, int bVertical)
 {
     const SolidBox b = BoxOf(obj);
-    if (bVertical) {
-        PushTarget down, land;
-        const SolidBox bottomLine{b.m_dX, b.m_dY2, b.m_dX2, b.m_dY2};
-        for (cChara* c : Near(b.m_dX, b.m_dX2)) {
-            const SolidBox cb = BoxOf(*c);
-            if (!Overlaps(b, cb)) continue;
-            if (Overlaps(TopEdge(b), cb)) {
-                obj.m_bHitTop = 1;
-                down.TakeMax(cb.m_dY2 + 1, 0, c);
-            }
-            if (Overlaps(bottomLine, cb)) {
-                obj.m_bHitBottom = 1;
-                land.TakeMin(cb.m_dY - obj.m_nH, 0, c);
-            }
-        }
-        if (down.m_bSet) {
-            obj.m_dY = down.m_dPos;
-            obj.ClampMoveY();
-        }
-        if (land.m_bSet) {
-            obj.m_dY = land.m_dPos;
-            obj.ClampMoveY();
-        }
-        return;
-    }
-    PushTarget right, left;
-    const SolidBox rightLine{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY2};
+    // Towards larger coordinates (below or to the right of the solid) and towards smaller.
+    PushTarget forward, back;
     for (cChara* c : Near(b.m_dX, b.m_dX2)) {
         const SolidBox cb = BoxOf(*c);
         if (!Overlaps(b, cb)) continue;
-        if (Overlaps(LeftEdge(b), cb)) {
-            obj.m_bHitLeft = 1;
-            right.TakeMax(cb.m_dX2 + 1, 0, c);
-        }
-        if (Overlaps(rightLine, cb)) {
-            obj.m_bHitRight = 1;
-            left.TakeMin(cb.m_dX - obj.m_nW, 0, c);
+        if (bVertical) {
+            TouchTop(obj, TopEdge(b), cb, 0, c, forward);
+            TouchBottom(obj, SolidBox{b.m_dX, b.m_dY2, b.m_dX2, b.m_dY2}, cb, obj.m_nH, 0, c, back);
+        } else {
+            TouchLeft(obj, LeftEdge(b), cb, 1, 0, c, forward);
+            TouchRight(obj, SolidBox{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY2}, cb, obj.m_nW, 0, 0, c, back);
         }
     }
-    for (PushTarget* t : {&right, &left}) {
+    for (const PushTarget* t : {&forward, &back}) {
         if (!t->m_bSet) continue;
-        obj.m_dX = t->m_dPos;
-        obj.ClampMoveX();
-        if (!(obj.m_bRiding && t->m_pBy->m_nId == obj.m_nCarrierId)) obj.m_bPushed = 1;
+        if (bVertical) PlaceY(obj, t->m_dPos);
+        else PushSideways(obj, *t, false);
     }
 }
 
-void cSolidPass::PushBelow(cCharaBase& obj, const cChara& c)
+void cSolidPass::PushBelow(cCharaBase& obj, double dY, double dVY)
 {
     obj.m_dCarryVY = 0;
     obj.m_bJumpRising = obj.m_bJumping = obj.m_bJumpBlocked = 1;
     if (!m_Sw.m_bCompat808) obj.m_dImpactY = 0;
-    obj.m_dVY = c.m_dVY;
-    obj.m_dY = c.m_dY2 + 1;
-    obj.ClampMoveY();
+    obj.m_dVY = dVY;
+    PlaceY(obj, dY);
+}
+
+void cSolidPass::PushBelow(cCharaBase& obj, const cChara& c)
+{
+    PushBelow(obj, c.m_dY2 + 1, c.m_dVY);
 }
 
 void cSolidPass::SeparateFromBlocks(cCharaBase& obj, int bWhich, double dx, double dy)
@@ -380,88 +431,44 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
     if (obj.FliesThroughBlocks()) return 0;
     CollectSolids(obj);
     const SolidBox start = BoxOf(obj);
+    return obj.m_bFlying ? FlierPass(obj, start) : WalkerPass(obj, start);
+}
+
+int cSolidPass::FlierPass(cCharaBase& obj, const SolidBox& b)
+{
+    // The object stands still while its solids are gone through.
+    PushTarget right, left, down, land;
+    bool touched = false;
+    for (cChara* c : Near(b.m_dX, b.m_dX2)) {
+        const SolidBox cb = BoxOf(*c);
+        if (!Overlaps(b, cb)) continue;
+        touched = true;
+        if (OverlapX(b, cb) > OverlapY(b, cb)) {
+            TouchTop(obj, TopEdge(b), cb, c->m_dVY, c, down);
+            TouchBottom(obj, BottomEdge(b), cb, obj.m_nH, c->m_dVY, c, land);
+        } else {
+            TouchLeft(obj, LeftEdge(b), cb, 1, c->m_dVX, c, right);
+            TouchRight(obj, RightEdge(b), cb, obj.m_nW, 0, c->m_dVX, c, left);
+        }
+    }
+    if (touched) obj.FireTrigger(TRIGGER_TOUCH_SOLID_CHARA);
+    if (obj.m_cBlockMode == 2) return (right.m_bSet || left.m_bSet || down.m_bSet || land.m_bSet) ? 2 : 0;
+    if (right.m_bSet || left.m_bSet) obj.m_dCarryVX = 0;
+    if (down.m_bSet || land.m_bSet) obj.m_dCarryVY = 0;
+    if (!TakeFlierTarget(obj, right, 0, true)) ResolveSolidAxis(obj, 1);
+    if (!TakeFlierTarget(obj, left, 0, false)) ResolveSolidAxis(obj, 1);
+    if (!TakeFlierTarget(obj, down, 1, true)) ResolveSolidAxis(obj, 0);
+    if (!TakeFlierTarget(obj, land, 1, false)) ResolveSolidAxis(obj, 0);
+    return 0;
+}
+
+int cSolidPass::WalkerPass(cCharaBase& obj, const SolidBox& start)
+{
+    const SolidBox& b = start;
     const int w = obj.m_nW;
     const int h = obj.m_nH;
     PushTarget right, left, down, land;
     bool touched = false;
-
-    if (obj.m_bFlying) {
-        // The object stands still while its solids are gone through.
-        for (cChara* c : Near(start.m_dX, start.m_dX2)) {
-            const SolidBox b = BoxOf(obj);
-            const SolidBox cb = BoxOf(*c);
-            if (!Overlaps(b, cb)) continue;
-            touched = true;
-            const double ox = OverlapX(b, cb);
-            const double oy = OverlapY(b, cb);
-            if (ox > oy) {
-                if (Overlaps(TopEdge(b), cb)) {
-                    obj.m_bHitTop = 1;
-                    down.TakeMax(cb.m_dY2 + 1, c->m_dVY, c);
-                }
-                if (Overlaps(BottomEdge(b), cb)) {
-                    obj.m_bHitBottom = 1;
-                    land.TakeMin(cb.m_dY - h, c->m_dVY, c);
-                }
-            } else {
-                if (Overlaps(LeftEdge(b), cb)) {
-                    obj.m_bHitLeft = 1;
-                    right.TakeMax(cb.m_dX2 + 1, c->m_dVX, c);
-                }
-                if (Overlaps(RightEdge(b), cb)) {
-                    obj.m_bHitRight = 1;
-                    left.TakeMin(cb.m_dX - w, c->m_dVX, c);
-                }
-            }
-        }
-        if (touched) obj.FireTrigger(TRIGGER_TOUCH_SOLID_CHARA);
-        if (obj.m_cBlockMode == 2)
-            return (right.m_bSet || left.m_bSet || down.m_bSet || land.m_bSet) ? 2 : 0;
-        if (right.m_bSet || left.m_bSet) obj.m_dCarryVX = 0;
-        if (down.m_bSet || land.m_bSet) obj.m_dCarryVY = 0;
-        if (right.m_bSet) {
-            if (right.m_dSpeed >= 0 || obj.m_dVX < 0) {
-                obj.m_dX = right.m_dPos;
-                obj.m_bPushed = 1;
-                obj.ClampMoveX();
-            } else {
-                obj.m_bHitLeft = 0;
-                ResolveSolidAxis(obj, 1);
-            }
-        }
-        if (left.m_bSet) {
-            if (left.m_dSpeed > 0 && obj.m_dVX <= 0) {
-                obj.m_bHitRight = 0;
-                ResolveSolidAxis(obj, 1);
-            } else {
-                obj.m_dX = left.m_dPos;
-                obj.m_bPushed = 1;
-                obj.ClampMoveX();
-            }
-        }
-        if (down.m_bSet) {
-            if (down.m_dSpeed >= 0 || obj.m_dVY < 0) {
-                obj.m_dY = down.m_dPos;
-                obj.ClampMoveY();
-            } else {
-                obj.m_bHitTop = 0;
-                ResolveSolidAxis(obj, 0);
-            }
-        }
-        if (land.m_bSet) {
-            if (land.m_dSpeed > 0 && obj.m_dVY <= 0) {
-                obj.m_bHitBottom = 0;
-                ResolveSolidAxis(obj, 0);
-                return 0;
-            }
-            obj.m_dY = land.m_dPos;
-            obj.ClampMoveY();
-        }
-        return 0;
-    }
-
-    // Walkers.
-    const SolidBox b = start;
     const SolidBox upper{b.m_dX, b.m_dY, b.m_dX2, b.m_dY + (h / 2)};
     const SolidBox foot{b.m_dX + 1, b.m_dY2 - (h / 3), b.m_dX2 - 1, b.m_dY2};
     const SolidBox prev = SavedBoxOf(obj);
@@ -493,18 +500,8 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
             } else {
                 const SolidBox leftLine{b.m_dX, b.m_dY, b.m_dX, b.m_dY + (h / 2)};
                 const SolidBox rightLine{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY + (h / 2)};
-                auto tryLeft = [&]() {
-                    if (!Overlaps(leftLine, cb)) return false;
-                    obj.m_bHitLeft = 1;
-                    right.TakeMax(cb.m_dX2 + 1.5, c->m_dVX, c);
-                    return true;
-                };
-                auto tryRight = [&]() {
-                    if (!Overlaps(rightLine, cb)) return false;
-                    obj.m_bHitRight = 1;
-                    left.TakeMin(cb.m_dX - w - 0.5, c->m_dVX, c);
-                    return true;
-                };
+                auto tryLeft = [&] { return TouchLeft(obj, leftLine, cb, 1.5, c->m_dVX, c, right); };
+                auto tryRight = [&] { return TouchRight(obj, rightLine, cb, w, 0.5, c->m_dVX, c, left); };
                 if (obj.m_dVX >= 0) {
                     if (!tryRight()) tryLeft();
                 } else {
@@ -516,14 +513,8 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
             const double ox = OverlapX(b, cb);
             const double oy = OverlapY(b, cb);
             if (ox < oy) {
-                if (Overlaps(SolidBox{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY2}, cb)) {
-                    obj.m_bHitRight = 1;
-                    left.TakeMin(cb.m_dX - w - 0.5, c->m_dVX, c);
-                }
-                if (Overlaps(SolidBox{b.m_dX, b.m_dY, b.m_dX, b.m_dY2}, cb)) {
-                    obj.m_bHitLeft = 1;
-                    right.TakeMax(cb.m_dX2 + 1.5, c->m_dVX, c);
-                }
+                TouchRight(obj, SolidBox{b.m_dX2, b.m_dY, b.m_dX2, b.m_dY2}, cb, w, 0.5, c->m_dVX, c, left);
+                TouchLeft(obj, SolidBox{b.m_dX, b.m_dY, b.m_dX, b.m_dY2}, cb, 1.5, c->m_dVX, c, right);
                 continue;
             }
             landOn = Overlaps(foot, cb);
@@ -567,8 +558,7 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
                     obj.m_bRiding = 1;
                     if (pCarrier) FireRidden(*const_cast<cChara*>(pCarrier), obj);
                 }
-                obj.m_dY = land.m_dPos;
-                obj.ClampMoveY();
+                PlaceY(obj, land.m_dPos);
                 obj.m_dVY = 0;
                 obj.m_nNoGroundSteps = 0;
                 obj.m_bJumpRising = obj.m_bJumping = 0;
@@ -587,21 +577,14 @@ int cSolidPass::SolidCharaPass(cCharaBase& obj)
                        !OverlapsSolidExcept(obj, cand, down.m_pBy->m_nId);
             }
             if (push) {
-                obj.m_dCarryVY = 0;
-                obj.m_bJumpRising = obj.m_bJumping = obj.m_bJumpBlocked = 1;
-                if (!m_Sw.m_bCompat808) obj.m_dImpactY = 0;
-                obj.m_dVY = down.m_dSpeed;
-                obj.m_dY = down.m_dPos;
-                obj.ClampMoveY();
+                PushBelow(obj, down.m_dPos, down.m_dSpeed);
                 m_Blocks.BlockTestBothY(obj);
             }
         }
         for (PushTarget* t : {&right, &left}) {
             if (!t->m_bSet) continue;
             obj.m_dCarryVX = 0;
-            if (!(obj.m_bRiding && t->m_pBy->m_nId == obj.m_nCarrierId)) obj.m_bPushed = 1;
-            obj.m_dX = t->m_dPos;
-            obj.ClampMoveX();
+            PushSideways(obj, *t, false);
         }
         if (right.m_bSet && left.m_bSet && !land.m_bSet) {
             obj.m_dX = start.m_dX;

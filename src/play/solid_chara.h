@@ -58,7 +58,10 @@ public:
     int CarryRider(cCharaBase& obj);
 
 private:
-    // The parts of one object's pass, after CollectSolids.
+    // The parts of one object's pass, after CollectSolids, from its box then: a
+    // flier's or a walker's.
+    int FlierPass(cCharaBase& obj, const SolidBox& start);
+    int WalkerPass(cCharaBase& obj, const SolidBox& start);
     void ResolveSolidAxis(cCharaBase& obj, int bVertical);
     int IsStillOnCarrier(cCharaBase& obj);
     cChara* FindCarrierBelow(cCharaBase& obj);
@@ -76,6 +79,8 @@ private:
     void FireRidden(cChara& carrier, cCharaBase& rider);
     // Whether the object at top y would touch a block that does not let it pass.
     bool CandidateTouchesBlock(cCharaBase& obj, double dY);
+    // Below a solid: at top y with speed Y vy, rising ended, or below the solid c.
+    void PushBelow(cCharaBase& obj, double dY, double dVY);
     void PushBelow(cCharaBase& obj, const cChara& c);
     void SeparateFromBlocks(cCharaBase& obj, int bWhich, double dx, double dy);
 

@@ -1,6 +1,8 @@
 #include "play/stage_world.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "graphics/dd_surface.h"
 #include "records/stage_data.h"
@@ -15,28 +17,13 @@ namespace {
 
 cStageWorld* g_pCurrentWorld = nullptr;
 
-void NoteNoWorld(const char* what)
+// The world a global name refers into. Without one there is nothing to refer to: play
+// code asks only while a stage runs, so the question is a fault of the program.
+cStageWorld& WorldForName(const char* what)
 {
-    static bool s_bNoted = false;
-    if (s_bNoted) return;
-    s_bNoted = true;
-    AppendReportLog("%s: no stage is running", what);
+    if (g_pCurrentWorld) return *g_pCurrentWorld;
+    throw std::logic_error(std::string(what) + " was asked for while no stage runs");
 }
-
-template <class T>
-T& EmptyStandIn()
-{
-    static T s_Empty;
-    s_Empty.clear();
-    return s_Empty;
-}
-
-// Stands in for the block map while no stage runs: it has no cells, so nothing asks.
-class cNoBlockReactions final : public cBlockReactions {
-public:
-    bool BlockConditionsHold(const cBlockDef&, bool) override { return false; }
-    void FireTrigger(cObjBase&, int) override {}
-};
 
 } // namespace
 
@@ -273,25 +260,17 @@ cCurrentWorldScope::~cCurrentWorldScope()
 
 std::list<cChara>& CurrentCharaList()
 {
-    if (g_pCurrentWorld) return g_pCurrentWorld->m_CharaList;
-    NoteNoWorld("g_CharaList");
-    return EmptyStandIn<std::list<cChara>>();
+    return WorldForName("g_CharaList").m_CharaList;
 }
 
 std::list<cHero>& CurrentHeroes()
 {
-    if (g_pCurrentWorld) return g_pCurrentWorld->m_Heroes;
-    NoteNoWorld("g_Heroes");
-    return EmptyStandIn<std::list<cHero>>();
+    return WorldForName("g_Heroes").m_Heroes;
 }
 
 cBlockMap& CurrentBlockMap()
 {
-    if (g_pCurrentWorld) return g_pCurrentWorld->m_BlockMap;
-    NoteNoWorld("g_BlockMap");
-    static cNoBlockReactions s_NoReactions;
-    static cBlockMap s_Empty(s_NoReactions);
-    return s_Empty;
+    return WorldForName("g_BlockMap").m_BlockMap;
 }
 
 } // namespace tv

@@ -15,9 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "play/attack_pass.h"
 #include "play/block_map.h"
 #include "play/chara.h"
 #include "play/display_objects.h"
@@ -209,6 +212,13 @@ public:
     cFrameBudget m_LoopCopyBudget;
     cFrameBudget m_ItemTakeBudget;
     int32_t m_bItemDepthNoted = 0;       // the nesting limit of item takes was reported
+    // Nesting now, of item takes and of trigger firings, each within the other's too.
+    int32_t m_nItemTakeDepth = 0;
+    int32_t m_nFiringDepth = 0;
+    int32_t m_bFiringDepthNoted = 0;     // the nesting limit of firings was reported
+    std::set<std::pair<int, int>> m_UnknownCommandsNoted;   // (kind, type) of commands reported as not known
+    // The attack pass's lists, kept from frame to frame.
+    cAttackScratch m_AttackScratch;
 
 private:
     bool BlockConditionsHold(const cBlockDef& def, bool bLatched) override;
@@ -242,6 +252,19 @@ public:
 private:
     cStageWorld& m_World;
     cCurrentObjects m_Saved;
+};
+
+// One level more on a nesting counter of the world (its firings, its item takes) for
+// its scope, however the scope is left.
+class cNestingGuard {
+public:
+    explicit cNestingGuard(int32_t& nDepth) : m_nDepth(nDepth) { ++m_nDepth; }
+    ~cNestingGuard() { --m_nDepth; }
+    cNestingGuard(const cNestingGuard&) = delete;
+    cNestingGuard& operator=(const cNestingGuard&) = delete;
+
+private:
+    int32_t& m_nDepth;
 };
 
 // The current world (null when no stage runs).

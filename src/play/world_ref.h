@@ -1,7 +1,7 @@
 #pragma once
 // A global name that refers into the current stage world (play/stage_world.h). Without
-// a current world it refers to an empty stand-in (and logs once), so nothing reads
-// freed memory.
+// a current world there is nothing to refer to: asking throws std::logic_error, so
+// nothing reads freed memory or a stand-in that outlives the stages.
 namespace tv {
 
 template <class T, T& (*Get)()>

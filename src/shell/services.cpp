@@ -31,7 +31,7 @@
 #include "kernel/run_end.h"
 #include "kernel/scene_manager.h"
 #include "shell/screen_host_window.h"
-#include "shell/start_up.h"
+#include "shell/started_frame.h"
 #include "shell/system_ini.h"
 #include "shell/wnd_proc_services.h"
 #include "sound_input/bgm_manager.h"

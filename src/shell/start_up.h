@@ -6,17 +6,15 @@
 // input, options, music and sound, the world map and the common palette, then the
 // stage named on the command line or by FreeStage. ShutDown releases what it made,
 // in order, and is safe after a start-up that stopped at any step.
-#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "shell/started_frame.h"
 
 namespace tv {
 
 class cPlatformWindow;
 class cPresenter;
-
-// Frames handed to the presenter in this run.
-extern std::atomic<uint64_t> g_uFramesPresented;
 
 // Sound-table volume by the option's sound-effect step 0..10, hundredths of a decibel.
 inline constexpr int32_t kSoundStepVolumes[11] = {-10000, -3000, -2000, -1300, -800, -500,
@@ -33,13 +31,5 @@ extern const char* const kNoGameDataText;
 bool StartUp(const std::string& commandLineStage, cPlatformWindow& window, cPresenter& presenter);
 // Releases what StartUp made; safe after a failed or partial start-up.
 void ShutDown();
-
-class cFrameServices;
-// The frame services over what start-up set up: devices, player input, System.ini.
-cFrameServices& StartedFrameServices();
-// The blit back end's restore at the start of a frame: when the primary surface is
-// lost, the picture slots (DDRestore), every other picture container, then the digit
-// images. false when a picture could not be loaded again (the frame cannot run).
-bool RestoreLostBlitSurfaces();
 
 } // namespace tv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "flow/flow_firing.h"
 #include "flow/flow_runtime.h"
 #include "support/logged_fixture.h"
 #include "support/world/test_world.h"
@@ -126,6 +127,61 @@ TEST_F(LoopBudgetTest, CopiesOfOneFrameAreBoundedAcrossCharacters)
     const std::string line = "loop commands: more than 1048576 copies in one frame; further loops run once";
     EXPECT_NE(std::string::npos, report.find(line)) << report;
     EXPECT_EQ(report.find(line), report.rfind(line)) << "one line per world";
+}
+
+// The notes a stage writes once are its own: a second stage (a retry, the next test in
+// the same run) writes them again, once, whatever ran before it.
+class StageNotesTest : public cLoggedGameRootFixture {
+protected:
+    size_t Lines(const std::string& line) const
+    {
+        const std::string report = Report();
+        size_t n = 0;
+        for (size_t at = report.find(line); at != std::string::npos; at = report.find(line, at + 1)) ++n;
+        return n;
+    }
+    cTestWorld m_T;
+};
+
+TEST_F(StageNotesTest, AnUnknownCommandIsNotedOncePerStage)
+{
+    cCharaDef def = cTestWorld::CharaDef();
+    def.m_vFlows = {Flow(22, {Cmd(200), Cmd(200), Cmd(201)})};
+    const std::string line = "command of kind 0 type 200 is not known; it does nothing";
+    for (size_t stage = 1; stage <= 2; ++stage) {
+        m_T.Build();
+        m_T.AddChara(def, 5, 10);
+        m_T.AddChara(def, 7, 10);
+        EXPECT_EQ(stage, Lines(line)) << Report();
+        EXPECT_EQ(stage, Lines("command of kind 0 type 201 is not known"));
+    }
+}
+
+// Before-start flows that each start the next one nest their firings: past the limit
+// the firing is dropped, with one line per stage.
+TEST_F(StageNotesTest, FiringsNestedTooDeepAreNotedOncePerStage)
+{
+    cCharaDef def = cTestWorld::CharaDef();
+    for (int i = 0; i < kMaxFiringDepth + 8; ++i) def.m_vFlows.push_back(Flow(21, {Named(Cmd(16, 0, true), "S")}));
+    const std::string line = "trigger 21: firings nest deeper than 32; dropped";
+    for (size_t stage = 1; stage <= 2; ++stage) {
+        cStageWorld& w = m_T.Build();
+        cCommandRecorder rec(w);
+        cChara& c = m_T.AddChara(def, 5, 10);
+        int deepest = 0;
+        rec.m_Action = [&](cCharaBase& chara, cCommandState&) {
+            deepest = std::max(deepest, w.m_nFiringDepth);
+            chara.FireTrigger(TRIGGER_BEFORE_START);
+        };
+        for (int frame = 0; frame < 2; ++frame) {
+            c.ClearFlowTriggerFlags();
+            for (cFlowState& fs : c.m_FlowStates) fs.m_bRunning = 0;
+            c.FireTrigger(TRIGGER_BEFORE_START);
+        }
+        EXPECT_EQ(kMaxFiringDepth, deepest);
+        EXPECT_EQ(stage, Lines(line)) << Report();
+        EXPECT_EQ(0, w.m_nFiringDepth) << "every firing that began has ended";
+    }
 }
 
 class FlowRuntimeTest : public cWorldTest {

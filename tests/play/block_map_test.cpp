@@ -621,6 +621,36 @@ TEST_F(BlockMapTest, SummonedBlocksJoinTheListOnceAndACellPutBackIsAsItWas)
     EXPECT_EQ(serial + 1001, m_Map.Serial());
 }
 
+// A latch is a change of its cell: the serial moves on when a list first holds, and
+// only then. A bad index asks cell 0, as checked access hands out element 0, and
+// latches it the same way, after the report line.
+TEST_F(BlockMapTest, ALatchMovesTheSerialOnOnceAndABadIndexLatchesCellZeroSo)
+{
+    m_Stage.m_Blocks = {test::PlacedBlock(1, 2, 1), test::PlacedBlock(-10, -10, 1)};
+    for (cBlockDef& block : m_Stage.m_Blocks) block.m_vConds.resize(1);
+    Build();
+    const int placed = 11 + (12 << 5);
+    const uint64_t serial = m_Map.Serial();
+    g_bCondsHold = false;
+    EXPECT_EQ(BLOCK_PASS, m_Map.Answer(placed, 3));
+    EXPECT_FALSE(m_Map.ConditionsHold(placed));
+    EXPECT_EQ(serial, m_Map.Serial());   // a list that fails latches nothing
+    g_bCondsHold = true;
+    EXPECT_EQ(BLOCK_SOLID, m_Map.Answer(placed, 3));
+    EXPECT_TRUE(m_Map.Cell(placed).Latched());
+    EXPECT_EQ(serial + 1, m_Map.Serial());
+    EXPECT_EQ(BLOCK_SOLID, m_Map.Answer(placed, 3));
+    EXPECT_TRUE(m_Map.ConditionsHold(placed));
+    EXPECT_EQ(serial + 1, m_Map.Serial());   // latched already: no change
+    ASSERT_FALSE(m_Map.Cell(0).Latched());
+    EXPECT_TRUE(m_Map.ConditionsHold(-1));
+    EXPECT_NE(std::string::npos, Report().find("err V[-1] ( 768 , "));
+    EXPECT_TRUE(m_Map.Cell(0).Latched());
+    EXPECT_EQ(serial + 2, m_Map.Serial());
+    EXPECT_EQ(BLOCK_SOLID, m_Map.Answer(static_cast<int>(m_Map.size()), 3));
+    EXPECT_EQ(serial + 2, m_Map.Serial());
+}
+
 // A small stage file whose width and height say 3,000 blocks: its map is a few tens of
 // megabytes, well within the budget, and plays.
 TEST_F(BlockMapTest, AThreeThousandBlockSquareStageFitsTheBudget)

@@ -365,6 +365,80 @@ TEST_F(SolidCharaTest, FliersArePushedByOverlapAndDeadlyFliersDestroyed)
     EXPECT_EQ(428.0, g.m_dX);
 }
 
+// A flier is pushed off a solid on the side it overlaps least, unless the solid moves
+// away from it there while the flier does not move off it: then that side's hit goes
+// and the other axis is resolved against the solid instead.
+TEST_F(SolidCharaTest, AFlierTakesEachSidesPushOrYieldsToTheOtherAxis)
+{
+    const struct {
+        const char* what;
+        double sx, sy, svx, svy, vx, vy;   // the solid, its speed; the flier's speed
+        double x, y;
+        int left, right, top, bottom, pushed;
+        double carryX, carryY;
+    } cases[] = {
+        {"solid on the right", 440, 600, -1, 0, 0, 0, 424, 608, 0, 1, 0, 0, 1, 0, -1},
+        {"moving off to the right", 440, 600, 1, 0, 0, 0, 428, 584, 0, 0, 1, 1, 0, 0, -1},
+        {"solid on the left", 400, 600, 1, 0, 0, 0, 432, 608, 1, 0, 0, 0, 1, 0, -1},
+        {"moving off to the left", 400, 600, -1, 0, 0, 0, 428, 584, 0, 0, 1, 1, 0, 0, -1},
+        {"moving off, the flier after it", 400, 600, -1, 0, -1, 0, 432, 608, 1, 0, 0, 0, 1, 0, -1},
+        {"solid above", 420, 580, 0, 0, 0, 0, 428, 612, 0, 0, 1, 0, 0, -1, 0},
+        {"rising off above", 420, 580, 0, -1, 0, 0, 404, 608, 1, 1, 0, 0, 1, -1, 0},
+        {"solid below", 420, 620, 0, 0, 0, 0, 428, 604, 0, 0, 0, 1, 0, -1, 0},
+        {"sinking off below", 420, 620, 0, 1, 0, 0, 404, 608, 1, 1, 0, 0, 1, -1, 0},
+        {"sinking off, the flier after it", 420, 620, 0, 1, 0, 1, 428, 604, 0, 0, 0, 1, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        cStageWorld& w = m_T.Build();
+        Solid(c.sx, c.sy, c.svx, c.svy, c.sx, c.sy);
+        cChara& o = Walker(428, 608, 428, 608);
+        o.SetMoveKind(MOVEKIND_FLY_STOPPED);
+        o.m_nH = 16;
+        o.m_dY2 = 623;
+        o.m_dVX = c.vx;
+        o.m_dVY = c.vy;
+        o.m_dCarryVX = o.m_dCarryVY = -1;
+        cSolidPass pass = Pass(w);
+        EXPECT_EQ(0, pass.SolidCharaPass(o)) << c.what;
+        EXPECT_EQ(c.x, o.m_dX) << c.what;
+        EXPECT_EQ(c.y, o.m_dY) << c.what;
+        EXPECT_EQ((std::vector<int>{c.left, c.right, c.top, c.bottom, c.pushed}),
+                  (std::vector<int>{o.m_bHitLeft, o.m_bHitRight, o.m_bHitTop, o.m_bHitBottom, o.m_bPushed}))
+            << c.what;
+        EXPECT_EQ(c.carryX, o.m_dCarryVX) << c.what;
+        EXPECT_EQ(c.carryY, o.m_dCarryVY) << c.what;
+    }
+}
+
+// A solid beside a walker's lower half pushes it off that side, half a dot clear; one
+// over its head that comes down on it pushes it below, at the solid's speed.
+TEST_F(SolidCharaTest, AWalkerIsPushedOffASolidBesideItOrBelowOneComingDown)
+{
+    const struct {
+        const char* what;
+        double sx, sy, svy;
+        double x, y, vy;
+        int right, top, pushed, rising;
+    } cases[] = {
+        {"beside its feet", 440, 625, 0, 423.5, 608, 0, 1, 0, 1, 0},
+        {"coming down on its head", 420, 590, 2, 428, 622, 2, 0, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        cStageWorld& w = m_T.Build();
+        Solid(c.sx, c.sy, 0, c.svy, c.sx, c.sy);
+        cChara& o = Walker(428, 608, 428, 608);
+        cSolidPass pass = Pass(w);
+        EXPECT_EQ(0, pass.SolidCharaPass(o)) << c.what;
+        EXPECT_EQ(c.x, o.m_dX) << c.what;
+        EXPECT_EQ(c.y, o.m_dY) << c.what;
+        EXPECT_EQ(c.vy, o.m_dVY) << c.what;
+        EXPECT_EQ((std::vector<int>{0, c.right, c.top, 0, c.pushed, c.rising}),
+                  (std::vector<int>{o.m_bHitLeft, o.m_bHitRight, o.m_bHitTop, o.m_bHitBottom, o.m_bPushed,
+                                    o.m_bJumpRising}))
+            << c.what;
+    }
+}
+
 TEST_F(SolidCharaTest, TheCarrierTakesItsRiderAlong)
 {
     cStageWorld& w = m_T.Build();

@@ -3,6 +3,8 @@
 // state hash.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "play/stage_world.h"
 #include "kernel/checked_access.h"
 #include "support/world/test_world.h"
@@ -69,7 +71,17 @@ TEST_F(StageWorldTest, GroupListsFollowTheCharactersThatComeAndGo)
     EXPECT_TRUE(w.m_CharaGroups[5].empty());
 }
 
-TEST_F(StageWorldTest, RebuildGivesAFreshWorldAndNoWorldGivesEmptyStandIns)
+// Without a stage there is nothing for the global names to refer to: asking is a fault
+// of the program, and no stand-in kept for the whole run answers it.
+TEST_F(StageWorldTest, GlobalNamesWithoutAStageThrow)
+{
+    ASSERT_EQ(nullptr, CurrentWorld());
+    EXPECT_THROW(g_CharaList.size(), std::logic_error);
+    EXPECT_THROW(g_Heroes.empty(), std::logic_error);
+    EXPECT_THROW(static_cast<void>(g_BlockMap->size()), std::logic_error);
+}
+
+TEST_F(StageWorldTest, RebuildGivesAFreshWorldAndAScopePutsThePreviousOneBack)
 {
     m_T.Build();
     m_T.AddChara(cTestWorld::CharaDef(), 4, 10);
