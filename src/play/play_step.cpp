@@ -106,7 +106,7 @@ eSubEnd cFrame::CheckKillsAt(std::list<cChara>::iterator& it, bool& bGone)
     if (m_W.m_Changes.CharaSet() == uSet) return e;   // no character came or went
     // Characters join only at the end of the list, each with a new, larger id: list
     // order is id order, so the first id not below the old one is where the pass goes on.
-    std::list<cChara>& list = m_W.m_CharaList;
+    cCharaList& list = m_W.m_CharaList;
     it = std::find_if(list.begin(), list.end(), [nId](const cChara& c) { return c.m_nObjectId >= nId; });
     bGone = it == list.end() || it->m_nObjectId != nId;
     return e;

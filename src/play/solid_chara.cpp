@@ -89,7 +89,7 @@ bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
 // members with the same ids and definitions (the world's CharaSet): every character pass
 // of every sub-step asks, and walking the whole list each time grows with its square.
 struct cListLookups {
-    const std::list<cChara>* m_pList = nullptr;
+    const cCharaList* m_pList = nullptr;
     uint64_t m_uSerial = 0;
     std::vector<cChara*> m_SolidKinds;   // the solid characters, in list order
     struct cById {
@@ -100,7 +100,7 @@ struct cListLookups {
     };
     std::vector<cById> m_ById;           // by id, then list order
 
-    void Refresh(std::list<cChara>& list, uint64_t uCharaSet)
+    void Refresh(cCharaList& list, uint64_t uCharaSet)
     {
         if (m_pList == &list && m_uSerial == uCharaSet) return;
         m_pList = &list;

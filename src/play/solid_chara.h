@@ -13,6 +13,7 @@ namespace tv {
 class cBlockWorld;
 class cChara;
 class cCharaBase;
+class cCharaList;
 class cHero;
 class cStageWorld;
 class cWorldChanges;
@@ -79,7 +80,7 @@ private:
     void PushBelow(cCharaBase& obj, const cChara& c);
     void SeparateFromBlocks(cCharaBase& obj, int bWhich, double dx, double dy);
 
-    std::list<cChara>& m_Charas;
+    cCharaList& m_Charas;
     cHero* m_pHero;
     cBlockWorld& m_Blocks;
     const cCompatSwitches& m_Sw;
