@@ -29,6 +29,17 @@ void cCharaBase::NoteHitRectsWritten()
     if (cStageWorld* pWorld = World()) pWorld->m_Changes.HitRectWritten();
 }
 
+void cCharaBase::NoteResizedOrDied()
+{
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.CharaResizedOrDied();
+}
+
+void cCharaBase::SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y)
+{
+    cObjBase::SetGiant(nNew, nOld, bFoot, x, y);
+    NoteResizedOrDied();
+}
+
 // No object may keep a link to a character that goes.
 cCharaBase::~cCharaBase() { Unlink(); }
 

@@ -100,6 +100,8 @@ public:
     ~cCharaBase() override;
 
     // ---- cObjBase slots the character base fills (bodies: the character code) ----
+    // The scale changed: the passes that keep the characters' boxes are told.
+    void SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y) override;
     void AdjustYForGiant(int nNew, int nOld, int bFoot, const ScrollAxis& y) override;
     void SetCenter(int nX, int nY) override;
     void SetCenterX(int nX) override;
@@ -246,6 +248,7 @@ public:
 private:
     void NoteHitRectsWritten();
     void NoteIdentityReplaced();
+    void NoteResizedOrDied();
 
     const eCharaClass m_eClass;
 

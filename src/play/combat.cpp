@@ -135,6 +135,7 @@ int cCharaBase::OnDeath()
     }
     Unlink();
     m_bDead = 1;
+    NoteResizedOrDied();
     m_Effect.Set(m_Def.m_wDeathEffect, m_Def.m_byDeathEffectMode, 0);
     return 0;
 }

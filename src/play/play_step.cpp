@@ -132,8 +132,6 @@ eSubEnd cFrame::PassResult(cHero& hero, int r, const char* code)
 
 eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 {
-    // A death's handling reaches beyond the character (its item, its links).
-    m_W.m_Changes.NoteOthersMayChange();
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
     if (m_W.m_Compat.m_bCompat272) {
@@ -154,7 +152,6 @@ eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 
 eSubEnd cFrame::Killed(std::list<cChara>::iterator& it, bool& bRemoved)
 {
-    m_W.m_Changes.NoteOthersMayChange();
     m_W.Audio().PlaySystemSound(kSoundKilled);
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
@@ -208,8 +205,6 @@ eSubEnd cFrame::SolidPass()
         c.DecayImpactY();
         ++it;
     }
-    // The solid characters moved themselves: the passes after this one look at them anew.
-    m_W.m_Changes.NoteOthersMayChange();
     return SUB_GO_ON;
 }
 

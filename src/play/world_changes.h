@@ -4,11 +4,12 @@
 // changed: the character list's adds and erases and a character's id or definition
 // replaced (CharaSet: the list and the character base move it themselves), a
 // character's hit or attack rectangle written (HitRects: through the character's one
-// writer of its rectangles), a flow started (FlowStarts), a command run that may
-// change characters other than its own (Others, which the command dispatch and the
-// frame's own passes note). A cache remembers the counts it was built under and is
-// good while they stay. The counts are the world's: one world's changes never make
-// another's caches look again.
+// writer of its rectangles), a flow started (FlowStarts: where a flow starts), a
+// character resized or dead (Others: the character base, where its scale or its death
+// changes; nothing else changes a character from outside its own pass within one
+// sub-step's passes, and each sub-step's passes look at the characters anew). A cache
+// remembers the counts it was built under and is good while they stay. The counts are
+// the world's: one world's changes never make another's caches look again.
 //
 // For tests, the counts can be made to answer a new value at every reading: every
 // cache then finds itself stale wherever it looks and builds again from what it
@@ -28,17 +29,17 @@ public:
     uint64_t Others() const { return Read(m_uOthers); }
 
     void NoteFlowStart() { ++m_uFlowStarts; }
-    void NoteOthersMayChange() { ++m_uOthers; }
 
     // Tests: every reading answers a count never answered before (see above).
     void SetStaleAtEveryReading(bool bStale) { m_bStaleAlways = bStale; }
 
 private:
     friend class cCharaList;   // adds, erases, emptying
-    friend class cCharaBase;   // its id, definition and rectangles replaced
+    friend class cCharaBase;   // its id, definition, rectangles, scale and death
     void CharaCameOrWent() { ++m_uCharaSet; }
     void CharaReplaced() { ++m_uCharaSet; }
     void HitRectWritten() { ++m_uHitRects; }
+    void CharaResizedOrDied() { ++m_uOthers; }
 
     uint64_t Read(const uint64_t& uCount) const
     {
