@@ -2,6 +2,7 @@
 // solid characters play each command of the table frame for frame as when every cache
 // is built again wherever it is looked at, however the command changes characters
 // other than its own.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ protected:
     {
         cTestWorld t;
         for (int x = 0; x < 20; ++x) t.PlaceBlock(x, 11, BLOCK_SOLID);
-        const cFlow pace = Flow(TRIGGER_ALWAYS, {Command(2, {1, 4}, 5), Command(2, {0, 4}, 5)});
+        const cFlow pace = Flow(TRIGGER_ALWAYS, {Walk(3, 20, 5), Walk(2, 20, 5)});
         Place(t, 0, 2, 10, {});
         Place(t, 1, 4, 10, {Flow(TRIGGER_ALWAYS, {command, Cmd(1, 1)})});
         Place(t, 1, 6, 9, {pace}, true);
@@ -124,6 +125,17 @@ protected:
         return frames;
     }
 
+    // A straight move in direction nDir (2 left, 3 right) at nSpeed tenths of a dot a
+    // frame for nTenths tenths of a second.
+    static cFlowCommand Walk(int nDir, int nSpeed, int nTenths)
+    {
+        cFlowCommand c = Cmd(2, nTenths);
+        c.m_pMove.Make();
+        c.m_pMove->m_byDirection = static_cast<uint8_t>(nDir);
+        c.m_pMove->m_wSpeed = static_cast<int16_t>(nSpeed);
+        return c;
+    }
+
     static cFlowCommand Command(int nType, std::vector<int32_t> params, int nTenths = 0)
     {
         cFlowCommand c = Cmd(nType, nTenths);
@@ -143,7 +155,7 @@ protected:
     {
         cTestWorld t;
         for (int x = 0; x < 20; ++x) t.PlaceBlock(x, 11, BLOCK_SOLID);
-        const cFlow pace = Flow(TRIGGER_ALWAYS, {Command(2, {1, 4}, 5), Command(2, {0, 4}, 5)});
+        const cFlow pace = Flow(TRIGGER_ALWAYS, {Walk(3, 20, 5), Walk(2, 20, 5)});
         const cFlow run = Flow(TRIGGER_ALWAYS, {Cmd(1, 2), command, Cmd(1, 3)});
         Place(t, 0, 1, 10, {});
         Place(t, 1, 8, 10, {}, true);        // target 1, first in the list
@@ -182,6 +194,34 @@ protected:
         return hashes;
     }
 
+    // The frames' state hashes of a stage built by build (then set up by after, when
+    // given), as PlayOnSolids has them.
+    static std::vector<uint64_t> PlayStage(const std::function<void(cTestWorld&)>& build,
+                                           const std::function<void(cStageWorld&)>& after, int nSpeed,
+                                           bool bNoCaches)
+    {
+        cTestWorld t;
+        for (int x = 0; x < 20; ++x) t.PlaceBlock(x, 11, BLOCK_SOLID);
+        Place(t, 0, 1, 10, {});
+        build(t);
+        t.Stage().SetSpeedLevel(nSpeed);
+        cStageWorld& w = t.Build();
+        BuildStage(w, cStageStart{});
+        if (after) after(w);
+        w.m_Changes.SetStaleAtEveryReading(bNoCaches);
+        std::vector<uint64_t> hashes;
+        cFakeHost host;
+        for (int f = 0; f < 40; ++f) {
+            const ePlayFrameEnd e = RunPlayFrame(w, host);
+            hashes.push_back(WorldStateHash(w));
+            if (e != PLAYFRAME_DRAWN) {
+                hashes.push_back(static_cast<uint64_t>(e));
+                break;
+            }
+        }
+        return hashes;
+    }
+
     cPlayPasses m_SavedPasses;
 };
 
@@ -197,6 +237,7 @@ std::vector<std::vector<int32_t>> ParamSetsReachingOthers()
             sets.push_back({who, what, 3, 1, 1});
             sets.push_back({0, what, 0, who, 0, 0, 1, 40});
         }
+        sets.push_back({0, 0, 0, who, 1, 0, 0, 0});   // its HP set to 0: killed
     }
     return sets;
 }
@@ -238,6 +279,64 @@ TEST_F(SolidStageCommands, EachCommandReachingSolidsPlaysAsAPlayWithoutCaches)
             const std::vector<uint64_t> uncached = PlayOnSolids(command, true);
             EXPECT_EQ(uncached, cached) << "params " << ::testing::PrintToString(params);
         }
+    }
+}
+
+// The changes to solid characters that come from no command of another character, each
+// on a stage where nothing else makes the passes look again: a solid that moves itself
+// fast over the sub-steps of a frame, into the walkers ahead of it; a solid that the
+// flow its rider's landing started warps onto a walker; a solid killed (and kept
+// listed, dead) between the passes of the character that killed it and of its rider.
+TEST_F(SolidStageCommands, EachChangeOfASolidIsSeenAsAPlayWithoutCaches)
+{
+    cFlowCommand warp = Cmd(20);
+    warp.m_pMove.Make();
+    warp.m_pMove->m_byDirMode = 0;
+    warp.m_pMove->m_byDirection = 3;   // right
+    warp.m_pMove->m_wDistance = 4;     // half blocks
+    struct Case {
+        const char* name;
+        int nSpeed;
+        std::function<void(cTestWorld&)> build;
+        std::function<void(cStageWorld&)> after;
+    };
+    const std::vector<Case> cases = {
+        {"moves itself", 4,
+         [](cTestWorld& t) {
+             Place(t, 1, 3, 10, {Flow(TRIGGER_ALWAYS, {Walk(3, 300, 200)})}, true);
+             Place(t, 1, 3, 9, {});
+             Place(t, 1, 6, 10, {});
+             Place(t, 1, 8, 10, {});
+             AddSolids(t);
+         },
+         nullptr},
+        {"warped by its rider's landing", 1,
+         [&](cTestWorld& t) {
+             Place(t, 1, 5, 10, {Flow(TRIGGER_RIDDEN_BY_CHARA, {warp, Cmd(1, 100)})}, true);
+             Place(t, 1, 5, 8, {});
+             Place(t, 1, 7, 9, {});
+             Place(t, 1, 7, 8, {});
+             AddSolids(t);
+         },
+         nullptr},
+        {"killed in the pass", 1,
+         [](cTestWorld& t) {
+             Place(t, 1, 8, 10, {}, true);
+             const cFlowCommand kill = Command(22, {0, 0, 0, 1, 1, 0, 0, 0});   // target 1's HP to 0
+             Place(t, 1, 3, 10, {Flow(TRIGGER_ALWAYS, {Cmd(1, 5), kill, Cmd(1, 100)})});
+             Place(t, 1, 8, 9, {});
+             AddSolids(t);
+         },
+         [](cStageWorld& w) {
+             auto it = w.m_CharaList.begin();
+             cChara& solid = *it++;
+             SetTargetSlot(*it, 0, &solid, 1);
+             w.m_Compat.m_bCompat272 = 1;   // the killed stay listed, dead, for their death display
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlayStage(c.build, c.after, c.nSpeed, true), PlayStage(c.build, c.after, c.nSpeed, false));
     }
 }
 
