@@ -199,7 +199,7 @@ void cSolidPass::CollectSolids(const cCharaBase& obj)
     // Looking at every solid for every object would grow with the square of the stage.
     const cWorldChanges& ch = m_Changes;
     if (!m_bLooked || m_nLookedSubStep != m_nSubStepTotal || m_uLookedSet != ch.CharaSet() ||
-        m_uLookedStarts != ch.FlowStarts() || m_uLookedChanges != ch.Others() || m_uLookedTake != s.m_uTakes) {
+        m_uLookedStarts != ch.FlowStarts() || m_uLookedResizes != ch.ResizesAndDeaths() || m_uLookedTake != s.m_uTakes) {
         cListLookups& l = m_C.m_Lookups;
         l.Refresh(m_Charas, ch.CharaSet());
         s.Take(l.m_SolidKinds);
@@ -207,7 +207,7 @@ void cSolidPass::CollectSolids(const cCharaBase& obj)
         m_nLookedSubStep = m_nSubStepTotal;
         m_uLookedSet = ch.CharaSet();
         m_uLookedStarts = ch.FlowStarts();
-        m_uLookedChanges = ch.Others();
+        m_uLookedResizes = ch.ResizesAndDeaths();
         m_uLookedTake = s.m_uTakes;
     }
     m_nExcludedId = obj.m_nId;

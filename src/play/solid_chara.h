@@ -94,7 +94,7 @@ private:
     // What the solids were last looked at under (CollectSolids).
     bool m_bLooked = false;
     int32_t m_nLookedSubStep = 0;
-    uint64_t m_uLookedSet = 0, m_uLookedStarts = 0, m_uLookedChanges = 0, m_uLookedTake = 0;
+    uint64_t m_uLookedSet = 0, m_uLookedStarts = 0, m_uLookedResizes = 0, m_uLookedTake = 0;
 };
 
 

@@ -5,9 +5,9 @@
 // replaced (CharaSet: the list and the character base move it themselves), a
 // character's hit or attack rectangle written (HitRects: through the character's one
 // writer of its rectangles), a flow started (FlowStarts: where a flow starts), a
-// character resized or dead (Others: the character base, where its scale or its death
-// changes; nothing else changes a character from outside its own pass within one
-// sub-step's passes, and each sub-step's passes look at the characters anew). A cache
+// character resized or dead (ResizesAndDeaths: the character base, where its scale or
+// its death changes; nothing else changes a character from outside its own pass within
+// one sub-step's passes, and each sub-step's passes look at the characters anew). A cache
 // remembers the counts it was built under and is good while they stay. The counts are
 // the world's: one world's changes never make another's caches look again.
 //
@@ -26,7 +26,7 @@ public:
     uint64_t CharaSet() const { return Read(m_uCharaSet); }
     uint64_t HitRects() const { return Read(m_uHitRects); }
     uint64_t FlowStarts() const { return Read(m_uFlowStarts); }
-    uint64_t Others() const { return Read(m_uOthers); }
+    uint64_t ResizesAndDeaths() const { return Read(m_uResizesAndDeaths); }
 
     void NoteFlowStart() { ++m_uFlowStarts; }
 
@@ -39,7 +39,7 @@ private:
     void CharaCameOrWent() { ++m_uCharaSet; }
     void CharaReplaced() { ++m_uCharaSet; }
     void HitRectWritten() { ++m_uHitRects; }
-    void CharaResizedOrDied() { ++m_uOthers; }
+    void CharaResizedOrDied() { ++m_uResizesAndDeaths; }
 
     uint64_t Read(const uint64_t& uCount) const
     {
@@ -51,7 +51,7 @@ private:
     uint64_t m_uCharaSet = 0;
     uint64_t m_uHitRects = 0;
     uint64_t m_uFlowStarts = 0;
-    uint64_t m_uOthers = 0;
+    uint64_t m_uResizesAndDeaths = 0;
     bool m_bStaleAlways = false;
     // Counts answered in the stale mode: above every real count, growing each reading.
     mutable uint64_t m_uFresh = uint64_t{1} << 62;

@@ -647,9 +647,9 @@ TEST_F(MoveCommandTest, OnlyAResizeIsNotedOfTheCommands)
     for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 21}) {
         m_Cmd.m_byType = static_cast<uint8_t>(type);
         m_State.m_bStarted = 0;
-        const uint64_t before = m_T.World().m_Changes.Others();
+        const uint64_t before = m_T.World().m_Changes.ResizesAndDeaths();
         RunCommand(*m_pSelf, m_State);
-        EXPECT_EQ(m_T.World().m_Changes.Others(), before) << type;
+        EXPECT_EQ(m_T.World().m_Changes.ResizesAndDeaths(), before) << type;
     }
     m_pSelf->m_Targets = {m_pOther, nullptr, nullptr, nullptr};   // a set target may have cleared it
     m_Cmd.m_byType = 23;   // the second status operation: target 1's scale to 3
@@ -657,10 +657,10 @@ TEST_F(MoveCommandTest, OnlyAResizeIsNotedOfTheCommands)
     m_Cmd.m_vParams[0] = 1;
     m_Cmd.m_vParams[1] = 5;
     m_Cmd.m_vParams[2] = 3;
-    const uint64_t before = m_T.World().m_Changes.Others();
+    const uint64_t before = m_T.World().m_Changes.ResizesAndDeaths();
     RunCommand(*m_pSelf, m_State);
     EXPECT_EQ(3, m_pOther->GiantScale());
-    EXPECT_NE(m_T.World().m_Changes.Others(), before);
+    EXPECT_NE(m_T.World().m_Changes.ResizesAndDeaths(), before);
 }
 
 } // namespace
