@@ -286,7 +286,8 @@ TEST_F(SolidStageCommands, EachCommandReachingSolidsPlaysAsAPlayWithoutCaches)
 // on a stage where nothing else makes the passes look again: a solid that moves itself
 // fast over the sub-steps of a frame, into the walkers ahead of it; a solid that the
 // flow its rider's landing started warps onto a walker; a solid killed (and kept
-// listed, dead) between the passes of the character that killed it and of its rider.
+// listed, dead) between the passes of the character that killed it and of its rider;
+// a solid summoned under a falling walker.
 TEST_F(SolidStageCommands, EachChangeOfASolidIsSeenAsAPlayWithoutCaches)
 {
     cFlowCommand warp = Cmd(20);
@@ -294,6 +295,12 @@ TEST_F(SolidStageCommands, EachChangeOfASolidIsSeenAsAPlayWithoutCaches)
     warp.m_pMove->m_byDirMode = 0;
     warp.m_pMove->m_byDirection = 3;   // right
     warp.m_pMove->m_wDistance = 4;     // half blocks
+    cFlowCommand summon = Cmd(14);   // a solid of the stage's palette, two blocks ahead
+    summon.m_pShot.Make();
+    summon.m_pShot->m_byCount = 1;
+    summon.m_pShot->m_bySummonPalette = 1;
+    summon.m_pShot->m_wSummonIndex = 0;
+    summon.m_pShot->m_wOffsetX = 64;
     struct Case {
         const char* name;
         int nSpeed;
@@ -333,6 +340,17 @@ TEST_F(SolidStageCommands, EachChangeOfASolidIsSeenAsAPlayWithoutCaches)
              SetTargetSlot(*it, 0, &solid, 1);
              w.m_Compat.m_bCompat272 = 1;   // the killed stay listed, dead, for their death display
          }},
+        {"summoned in the pass", 1,
+         [&](cTestWorld& t) {
+             cCharaDef solid = cTestWorld::CharaDef();
+             solid.m_byKind = 1;
+             solid.m_byBlockChara = 1;
+             t.Stage().m_PaletteCharas = {solid};
+             Place(t, 1, 5, 10, {Flow(TRIGGER_ALWAYS, {Cmd(1, 1), summon, Cmd(1, 100)})});
+             Place(t, 1, 6, 4, {});   // falls onto it
+             AddSolids(t);
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
