@@ -58,83 +58,77 @@ constexpr size_t kFlowChangeType = 1;
 using CharaEntry = cCommandEntry<CharaCommandFn>;
 using FlowEntry = cCommandEntry<FlowCommandFn>;
 
-// The moves (2 .. 8), the turn (9) and the jump (10) change the running character
-// alone; any other command may change others.
-constexpr CharaEntry Own(CharaCommandFn fn) { return {fn, false}; }
-template <class Fn>
-constexpr cCommandEntry<Fn> Others(Fn fn) { return {fn, true}; }
-
 constexpr std::array<CharaEntry, kCharaCommandTypes> MakeCharaCommandTable()
 {
     std::array<CharaEntry, kCharaCommandTypes> table{};
-    table[2] = Own(&CmdStraightMove);
-    table[3] = Own(&CmdGroundTurnMove);
-    table[4] = Own(&CmdCircleMove);
-    table[5] = Own(&CmdChargeMove);
-    table[6] = Own(&CmdHomingMove);
-    table[7] = Own(&CmdAvoidOffscreenMove);
-    table[8] = Own(&CmdDisableMove);
-    table[9] = Own(&CmdChangeDirection);
-    table[10] = Own(&CmdJump);
-    table[11] = Others(&CmdShot);
-    table[12] = Others(&CmdSword);
-    table[13] = Others(&CmdSummonBlock);
-    table[14] = Others(&CmdSummonChara);
-    table[15] = Others(&CmdSummonItem);
-    table[16] = Others(&CmdFlowOperation);
-    table[17] = Others(&StageClearEntry);
-    table[18] = Others(&RecordForm<CmdGameWait>);
-    table[19] = Others(&MessageEntry);
-    table[20] = Others(&RecordForm<CmdWarp>);
-    table[21] = Others(&RecordForm<CmdSetTarget>);
-    table[22] = Others(&RecordForm<CmdStatusOperation>);
-    table[23] = Others(&RecordForm<CmdStatusOperation2>);
-    table[24] = Others(&RecordForm<CmdVanish>);
-    table[25] = Others(&RecordForm<CmdGetItem>);
-    table[26] = Others(&RecordForm<CmdChangeGraphic>);
-    table[27] = Others(&RecordForm<CmdChangeAnimeSet>);
-    table[28] = Others(&RecordForm<CmdPlayAnime>);
-    table[29] = Others(&RecordForm<CmdPlayEffect>);
-    table[30] = Others(&RecordForm<CmdCharaEffect>);
-    table[31] = Others(&RecordForm<CmdScreenEffect>);
-    table[32] = Others(&RecordForm<CmdShowPicture>);
-    table[33] = Others(&RecordForm<CmdScreenColor>);
-    table[34] = Others(&RecordForm<CmdChangeBackground>);
-    table[35] = Others(&RecordForm<CmdPlaySound>);
-    table[36] = Others(&RecordForm<CmdPlayBgm>);
-    table[37] = Others(&RecordForm<CmdRunCode>);
-    table[38] = Others(&RecordForm<CmdArrange>);
+    table[2] = {&CmdStraightMove};
+    table[3] = {&CmdGroundTurnMove};
+    table[4] = {&CmdCircleMove};
+    table[5] = {&CmdChargeMove};
+    table[6] = {&CmdHomingMove};
+    table[7] = {&CmdAvoidOffscreenMove};
+    table[8] = {&CmdDisableMove};
+    table[9] = {&CmdChangeDirection};
+    table[10] = {&CmdJump};
+    table[11] = {&CmdShot};
+    table[12] = {&CmdSword};
+    table[13] = {&CmdSummonBlock};
+    table[14] = {&CmdSummonChara};
+    table[15] = {&CmdSummonItem};
+    table[16] = {&CmdFlowOperation};
+    table[17] = {&StageClearEntry};
+    table[18] = {&RecordForm<CmdGameWait>};
+    table[19] = {&MessageEntry};
+    table[20] = {&RecordForm<CmdWarp>};
+    table[21] = {&RecordForm<CmdSetTarget>};
+    table[22] = {&RecordForm<CmdStatusOperation>};
+    table[23] = {&RecordForm<CmdStatusOperation2>};
+    table[24] = {&RecordForm<CmdVanish>};
+    table[25] = {&RecordForm<CmdGetItem>};
+    table[26] = {&RecordForm<CmdChangeGraphic>};
+    table[27] = {&RecordForm<CmdChangeAnimeSet>};
+    table[28] = {&RecordForm<CmdPlayAnime>};
+    table[29] = {&RecordForm<CmdPlayEffect>};
+    table[30] = {&RecordForm<CmdCharaEffect>};
+    table[31] = {&RecordForm<CmdScreenEffect>};
+    table[32] = {&RecordForm<CmdShowPicture>};
+    table[33] = {&RecordForm<CmdScreenColor>};
+    table[34] = {&RecordForm<CmdChangeBackground>};
+    table[35] = {&RecordForm<CmdPlaySound>};
+    table[36] = {&RecordForm<CmdPlayBgm>};
+    table[37] = {&RecordForm<CmdRunCode>};
+    table[38] = {&RecordForm<CmdArrange>};
     return table;
 }
 
-// Item commands run on the hero; every one may change others (the flow change too,
-// which the hero's deferred commands run).
+// Item commands run on the hero (the flow change too, which the hero's deferred
+// commands run).
 constexpr std::array<FlowEntry, kFlowCommandTypes> MakeFlowCommandTable()
 {
     std::array<FlowEntry, kFlowCommandTypes> table{};
-    table[kFlowChangeType] = Others(&CmdFlowChange);
-    table[2] = Others(&CmdStageClear);
-    table[3] = Others(&CmdGameWait);
-    table[4] = Others(&ItemMessageEntry);
-    table[5] = Others(&CmdWarp);
-    table[6] = Others(&CmdSetTarget);
-    table[7] = Others(&CmdStatusOperation);
-    table[8] = Others(&CmdStatusOperation2);
-    table[9] = Others(&CmdVanish);
-    table[10] = Others(&CmdGetItem);
-    table[11] = Others(&CmdChangeGraphic);
-    table[12] = Others(&CmdChangeAnimeSet);
-    table[13] = Others(&CmdPlayAnime);
-    table[14] = Others(&CmdPlayEffect);
-    table[15] = Others(&CmdCharaEffect);
-    table[16] = Others(&CmdScreenEffect);
-    table[17] = Others(&CmdShowPicture);
-    table[18] = Others(&CmdScreenColor);
-    table[19] = Others(&CmdChangeBackground);
-    table[20] = Others(&CmdPlaySound);
-    table[21] = Others(&CmdPlayBgm);
-    table[22] = Others(&CmdRunCode);
-    table[kItemArrangeType] = Others(&CmdArrange);
+    table[kFlowChangeType] = {&CmdFlowChange};
+    table[2] = {&CmdStageClear};
+    table[3] = {&CmdGameWait};
+    table[4] = {&ItemMessageEntry};
+    table[5] = {&CmdWarp};
+    table[6] = {&CmdSetTarget};
+    table[7] = {&CmdStatusOperation};
+    table[8] = {&CmdStatusOperation2};
+    table[9] = {&CmdVanish};
+    table[10] = {&CmdGetItem};
+    table[11] = {&CmdChangeGraphic};
+    table[12] = {&CmdChangeAnimeSet};
+    table[13] = {&CmdPlayAnime};
+    table[14] = {&CmdPlayEffect};
+    table[15] = {&CmdCharaEffect};
+    table[16] = {&CmdScreenEffect};
+    table[17] = {&CmdShowPicture};
+    table[18] = {&CmdScreenColor};
+    table[19] = {&CmdChangeBackground};
+    table[20] = {&CmdPlaySound};
+    table[21] = {&CmdPlayBgm};
+    table[22] = {&CmdRunCode};
+    table[kItemArrangeType] = {&CmdArrange};
     return table;
 }
 
@@ -160,12 +154,6 @@ bool CommandInTables(const cFlowCommand& command)
 
 namespace {
 CommandHook g_TestHook;
-
-// The one place a command is noted: before it runs, when it may change others.
-void NoteCommand(cCharaBase& chara, bool bChangesOthers)
-{
-    if (bChangesOthers) WorldOf(chara).m_Changes.NoteOthersMayChange();
-}
 } // namespace
 
 void SetCommandHookForTest(CommandHook hook)
@@ -177,7 +165,6 @@ void RunCommand(cCharaBase& chara, cCommandState& state)
 {
     if (!state.m_pCmd) return;
     if (g_TestHook) {
-        NoteCommand(chara, true);   // it may run anything
         g_TestHook(chara, state);
         return;
     }
@@ -185,7 +172,6 @@ void RunCommand(cCharaBase& chara, cCommandState& state)
     if (t < 0) return;
     const cCommandEntry<CharaCommandFn>& e = CharaCommandTable[static_cast<size_t>(t)];
     if (!e.m_Fn) return;   // a wait: nothing runs
-    NoteCommand(chara, e.m_bChangesOthers);
     e.m_Fn(chara, state);
 }
 
@@ -193,13 +179,11 @@ int RunFlowTableCommand(cCharaBase& chara, size_t nType, cFlowCommand& command)
 {
     if (nType >= FlowCommandTable.size()) return 0;
     const cCommandEntry<FlowCommandFn>& e = FlowCommandTable[nType];
-    NoteCommand(chara, e.m_bChangesOthers);
     return e.m_Fn ? e.m_Fn(chara, command) : 0;
 }
 
 void RunItemArrange(cHero& hero, cFlowCommand& command)
 {
-    NoteCommand(hero, FlowCommandTable[kItemArrangeType].m_bChangesOthers);
     ApplyCharaArrangeQueue(command, hero);
 }
 

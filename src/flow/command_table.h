@@ -2,10 +2,9 @@
 // Dispatch of a command state to its executor. Character commands (kind 0) index
 // CharaCommandTable by type; item commands (kind 1) index FlowCommandTable by type.
 // Every index is checked: a (kind, type) pair outside the tables, or an entry not
-// built yet, runs nothing. Each entry also says whether its command may change
-// characters other than the one running it; every command of the tables runs through
-// the dispatch here, which notes such a command in the world's changes before it runs
-// (the solid pass keeps what it found of the other characters until then).
+// built yet, runs nothing. The dispatch notes nothing about what a command may change:
+// what the passes keep of the characters is told by the changes themselves (the
+// character list, a character's rectangles, scale and death, a flow's start).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +25,10 @@ using CharaCommandFn = void (*)(cCharaBase& chara, cCommandState& state);
 // entry(character, command record) -> non-zero ends the item's command run.
 using FlowCommandFn = int (*)(cCharaBase& chara, cFlowCommand& command);
 
-// An executor and whether it may change characters other than the one running it (the
-// moves, the turn and the jump change only their own character). Converts to the
-// executor, so an entry is called and tested as one.
+// An executor. Converts to it, so an entry is called and tested as one.
 template <class Fn>
 struct cCommandEntry {
     Fn m_Fn = nullptr;
-    bool m_bChangesOthers = false;
     constexpr operator Fn() const { return m_Fn; }
 };
 
@@ -54,7 +50,7 @@ void RunCommand(cCharaBase& chara, cCommandState& state);
 // Runs entry nType of FlowCommandTable on chara with the record (0 when the type is
 // beyond the table or has no executor): item commands and the hero's deferred ones.
 int RunFlowTableCommand(cCharaBase& chara, size_t nType, cFlowCommand& command);
-// An item's arrange: its queue applied to the hero, noted as the arrange entry says.
+// An item's arrange: its queue applied to the hero.
 void RunItemArrange(cHero& hero, cFlowCommand& command);
 
 // Tests: when set, RunCommand calls this instead of the tables.

@@ -106,9 +106,10 @@ bool GroupEmpty(const cStageWorld& w, int g) { return CheckedAt(w.m_CharaGroups,
 // handed out) whenever a rectangle has been written since.
 class cMeetWalk {
 public:
-    cMeetWalk(const std::vector<cCharaBase*>& members, HitRect cCharaBase::*rect, cPassScratch& scratch,
+    // The members' attack rectangles with bShotRects, else their bodies.
+    cMeetWalk(const std::vector<cCharaBase*>& members, bool bShotRects, cPassScratch& scratch,
               const cWorldChanges& changes)
-        : m_Members(members), m_Rect(rect), m_S(scratch), m_Changes(changes)
+        : m_Members(members), m_bShotRects(bShotRects), m_S(scratch), m_Changes(changes)
     {
     }
 
@@ -132,7 +133,10 @@ public:
         if (!m_bQueried || m_uQueried != uRects) {
             if (!m_bIndexed || m_uIndexed != uRects) {
                 m_S.m_Index.Clear();
-                for (const cCharaBase* c : m_Members) m_S.m_Index.Add((c->*m_Rect).m_dLeft, (c->*m_Rect).m_dRight);
+                for (const cCharaBase* c : m_Members) {
+                    const HitRect& r = m_bShotRects ? c->ShotRect() : c->BodyRect();
+                    m_S.m_Index.Add(r.m_dLeft, r.m_dRight);
+                }
                 m_S.m_Index.Finish();
                 m_bIndexed = true;
                 m_uIndexed = uRects;
@@ -150,7 +154,7 @@ public:
 private:
     static constexpr size_t kShortList = 8;
     const std::vector<cCharaBase*>& m_Members;
-    HitRect cCharaBase::*m_Rect;
+    bool m_bShotRects;
     cPassScratch& m_S;
     const cWorldChanges& m_Changes;
     const double* m_pLeft = nullptr;
@@ -184,7 +188,7 @@ bool ShotAgainstGroup(cStageWorld& w, cShot& k, cMeetWalk& group, bool& bRemove,
         cCharaBase& l = *pl;
         if (!l.m_bAppear || l.m_bDead || l.m_Def.m_byInvincible == 2) continue;
         if (bOnScreenOnly && !l.m_bOnScreen) continue;
-        if (!Meets(l.m_ShotRect, k.m_AttackRect) || k.HasHit(l.m_nObjectId)) continue;
+        if (!Meets(l.ShotRect(), k.m_AttackRect) || k.HasHit(l.m_nObjectId)) continue;
         bool bCounts;
         if (Carries(k)) {
             if (l.IsInvincible()) continue;
@@ -370,7 +374,7 @@ int AttackPass(cStageWorld& w)
                 if (g == s || GroupEmpty(w, g)) continue;
                 std::vector<cCharaBase*>& members = scratch.m_A;
                 GroupMembers(w, g, members);
-                cMeetWalk walk(members, &cCharaBase::m_ShotRect, scratch, w.m_Changes);
+                cMeetWalk walk(members, true, scratch, w.m_Changes);
                 for (auto it = shots.begin(); it != shots.end();) {
                     cShot* k = *it;
                     ++it;
@@ -394,14 +398,14 @@ int AttackPass(cStageWorld& w)
             std::vector<cCharaBase*>& gj = scratch.m_B;
             GroupMembers(w, i, gi);
             GroupMembers(w, j, gj);
-            cMeetWalk walk(gj, &cCharaBase::m_BodyRect, scratch, w.m_Changes);
+            cMeetWalk walk(gj, false, scratch, w.m_Changes);
             for (cCharaBase* m : gi) {
                 // A blocked M skips every pair, and nothing runs meanwhile to change it.
                 if (Blocked(*m, bOnScreenOnly)) continue;
-                walk.Start(&m->m_BodyRect.m_dLeft, &m->m_BodyRect.m_dRight);
+                walk.Start(&m->BodyRect().m_dLeft, &m->BodyRect().m_dRight);
                 while (cCharaBase* o = walk.Next()) {
                     if (Blocked(*m, bOnScreenOnly) || Blocked(*o, bOnScreenOnly)) continue;
-                    if (!Meets(m->m_BodyRect, o->m_BodyRect)) continue;
+                    if (!Meets(m->BodyRect(), o->BodyRect())) continue;
                     if (int r = BodyContact(w, *m, *o)) return r;
                 }
             }

@@ -45,9 +45,8 @@ void cChara::Setup(int nId, const cCharaDef& def, const cItem* pHeldItem, double
         offY = WrapSub(32, h);
         if (!bottom) offY >>= 1;
     }
-    cObjBase::Setup(nId, 1, m_Def.m_byPlayerNo, m_Def.m_byGroup, m_Def.m_wGraphicIndex, nullptr, 0,
-                    offX, offY, w, h, 32, 32, m_Def.m_byDirection, m_Def.m_byFlying, nCopyIndex);
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();   // its id
+    SetUpObject(nId, 1, m_Def.m_byPlayerNo, m_Def.m_byGroup, m_Def.m_wGraphicIndex, nullptr, 0,
+                offX, offY, w, h, 32, 32, m_Def.m_byDirection, m_Def.m_byFlying, nCopyIndex);
     m_nGraphicKind = m_Def.m_byGraphicKind;
 
     auto setRect = [](HitRect& r, int ox, int oy, int rw, int rh) {
@@ -57,8 +56,10 @@ void cChara::Setup(int nId, const cCharaDef& def, const cItem* pHeldItem, double
         r.m_nH = r.m_nBaseH = rh;
     };
     if (solid) {
-        setRect(m_BodyRect, 0, 0, 0, 0);
-        setRect(m_ShotRect, 0, 0, 32, 32);
+        WriteHitRects([&](HitRect& body, HitRect& shot) {
+            setRect(body, 0, 0, 0, 0);
+            setRect(shot, 0, 0, 32, 32);
+        });
     } else if (stage) {
         switch (m_Def.m_byHitRangeKind) {
         case 1: SetHitBox(0, stage->m_nCharaShotHitW, stage->m_nCharaShotHitH); break;
@@ -71,8 +72,10 @@ void cChara::Setup(int nId, const cCharaDef& def, const cItem* pHeldItem, double
             break;
         }
         const int sw = stage->m_nCharaShotHitW, sh = stage->m_nCharaShotHitH;
-        setRect(m_ShotRect, WrapSub(WrapSub(16, sw >> 1), m_nDispOffX),
-                WrapSub(WrapSub(16, sh >> 1), m_nDispOffY), sw, sh);
+        WriteHitRects([&](HitRect&, HitRect& shot) {
+            setRect(shot, WrapSub(WrapSub(16, sw >> 1), m_nDispOffX), WrapSub(WrapSub(16, sh >> 1), m_nDispOffY),
+                    sw, sh);
+        });
     }
 
     if (world) SetGiant(static_cast<int8_t>(m_Def.m_byGiant), 1, 1, world->m_ScrollX, world->m_ScrollY);
@@ -150,16 +153,18 @@ void cChara::OnGiantScale(int nScale)
         r.m_nW = WrapMul(r.m_nBaseW, nScale);
         r.m_nH = WrapMul(r.m_nBaseH, nScale);
     };
-    if (m_Def.m_byBlockChara) {
-        for (HitRect* r : {&m_BodyRect, &m_ShotRect}) {
-            r->m_nOffX = r->m_nOffY = 0;
-            r->m_nW = m_nW;
-            r->m_nH = m_nH;
+    WriteHitRects([&](HitRect& body, HitRect& shot) {
+        if (m_Def.m_byBlockChara) {
+            for (HitRect* r : {&body, &shot}) {
+                r->m_nOffX = r->m_nOffY = 0;
+                r->m_nW = m_nW;
+                r->m_nH = m_nH;
+            }
+        } else {
+            scale(body);
+            scale(shot);
         }
-    } else {
-        scale(m_BodyRect);
-        scale(m_ShotRect);
-    }
+    });
     ClampMoveX();
     ClampMoveY();
 }
@@ -184,18 +189,20 @@ inline void PlaceHitRectY(HitRect& r, int32_t y)
 
 void cChara::UpdateHitRectX()
 {
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     const int32_t x = DoubleToInt(m_dX);
-    PlaceHitRectX(m_BodyRect, x);
-    PlaceHitRectX(m_ShotRect, x);
+    WriteHitRects([x](HitRect& body, HitRect& shot) {
+        PlaceHitRectX(body, x);
+        PlaceHitRectX(shot, x);
+    });
 }
 
 void cChara::UpdateHitRectY()
 {
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
     const int32_t y = DoubleToInt(m_dY);
-    PlaceHitRectY(m_BodyRect, y);
-    PlaceHitRectY(m_ShotRect, y);
+    WriteHitRects([y](HitRect& body, HitRect& shot) {
+        PlaceHitRectY(body, y);
+        PlaceHitRectY(shot, y);
+    });
 }
 
 int cChara::ClampMoveX()

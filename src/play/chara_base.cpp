@@ -13,6 +13,33 @@ cCharaBase::cCharaBase(eCharaClass eClass) : m_eClass(eClass)
     m_bAirborne = 1;
 }
 
+void cCharaBase::ReplaceDef(const cCharaDef& def)
+{
+    m_Def = def;
+    NoteIdentityReplaced();
+}
+
+void cCharaBase::NoteIdentityReplaced()
+{
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.CharaReplaced();
+}
+
+void cCharaBase::NoteHitRectsWritten()
+{
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.HitRectWritten();
+}
+
+void cCharaBase::NoteResizedOrDied()
+{
+    if (cStageWorld* pWorld = World()) pWorld->m_Changes.CharaResizedOrDied();
+}
+
+void cCharaBase::SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y)
+{
+    cObjBase::SetGiant(nNew, nOld, bFoot, x, y);
+    NoteResizedOrDied();
+}
+
 // No object may keep a link to a character that goes.
 cCharaBase::~cCharaBase() { Unlink(); }
 
@@ -27,8 +54,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_ShotLinks = other.m_ShotLinks;
     m_bCreditParent = other.m_bCreditParent;
     m_nCreditFlowId = other.m_nCreditFlowId;
-    m_Def = other.m_Def;
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();
+    ReplaceDef(other.m_Def);
     m_nFlowSerial = other.m_nFlowSerial;
     CopyFlowStates(other.m_FlowStates);
     m_SwitchRunning = other.m_SwitchRunning;
@@ -73,9 +99,10 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bPresent = other.m_bPresent;
     m_nSightDots = other.m_nSightDots;
     m_bHiddenNow = other.m_bHiddenNow;
-    m_BodyRect = other.m_BodyRect;
-    m_ShotRect = other.m_ShotRect;
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
+    WriteHitRects([&](HitRect& body, HitRect& shot) {
+        body = other.m_BodyRect;
+        shot = other.m_ShotRect;
+    });
     m_nAnimeSet = other.m_nAnimeSet;
     m_bMirrored = other.m_bMirrored;
     m_nObjectId = other.m_nObjectId;
@@ -117,8 +144,7 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     m_SpDelta = {};
     m_CharaVars.assign(9, 0);
     if (pDef) {
-        m_Def = *pDef;
-        if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();
+        ReplaceDef(*pDef);
         m_nHp = m_Def.m_nMaxHp;
         m_nSp = m_Def.m_nMaxSp;
     }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "graphics/anim_pattern.h"
@@ -99,6 +100,8 @@ public:
     ~cCharaBase() override;
 
     // ---- cObjBase slots the character base fills (bodies: the character code) ----
+    // The scale changed: the passes that keep the characters' boxes are told.
+    void SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y) override;
     void AdjustYForGiant(int nNew, int nOld, int bFoot, const ScrollAxis& y) override;
     void SetCenter(int nX, int nY) override;
     void SetCenterX(int nX) override;
@@ -231,10 +234,38 @@ public:
     bool IsHeroClass() const { return m_eClass == eCharaClass::Hero; }
     bool IsPlacedClass() const { return m_eClass == eCharaClass::Placed; }
 
+    // The hit rectangle (the body, which touches and is touched) and the attack
+    // rectangle (what shots hit), at the character's place.
+    const HitRect& BodyRect() const { return m_BodyRect; }
+    const HitRect& ShotRect() const { return m_ShotRect; }
+    // Their one writer: fn(body, shot) changes them, and the passes' indexes over the
+    // rectangles are told.
+    template <class Fn>
+    void WriteHitRects(Fn&& fn)
+    {
+        NoteHitRectsWritten();
+        std::forward<Fn>(fn)(m_BodyRect, m_ShotRect);
+    }
+    // The definition replaced by another (its flows, statuses, solidity, layer): the
+    // caches keyed on the character set are told.
+    void ReplaceDef(const cCharaDef& def);
+
 private:
+    void NoteHitRectsWritten();
+    void NoteIdentityReplaced();
+    void NoteResizedOrDied();
+
     const eCharaClass m_eClass;
 
 protected:
+    // cObjBase::Setup, which gives the character its id: the caches keyed on the
+    // character set are told.
+    template <class... Args>
+    void SetUpObject(Args&&... args)
+    {
+        cObjBase::Setup(std::forward<Args>(args)...);
+        NoteIdentityReplaced();
+    }
     double SubStepsD() const;
     int SubStepsN() const;
     double Gravity() const;
@@ -308,8 +339,13 @@ public:
     int32_t m_bPresent = 0;
     int32_t m_nSightDots = 0;
     int32_t m_bHiddenNow = 0;
+
+private:
+    // Written through WriteHitRects only; kept here, among the fields the passes read.
     HitRect m_BodyRect;
     HitRect m_ShotRect;
+
+public:
     int16_t m_nAnimeSet = 0;             // current animation set (SetAnime)
     uint8_t m_bMirrored = 0;             // movement settings mirrored (clones)
     int32_t m_nDeathFrames = 0;          // drawn frames of a death display without effect

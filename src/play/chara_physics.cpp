@@ -109,12 +109,13 @@ void cCharaBase::SnapCenterY(int nY, cCommandState& cmd)
 
 void cCharaBase::SetHitBox(int bBottomAligned, int nW, int nH)
 {
-    HitRect& r = m_BodyRect;
-    r.m_nOffX = r.m_nBaseOffX = WrapSub(WrapSub(16, m_nDispOffX), nW >> 1);
-    r.m_nOffY = r.m_nBaseOffY = bBottomAligned ? WrapSub(WrapSub(32, m_nDispOffY), nH)
-                                               : WrapSub(WrapSub(16, m_nDispOffY), nH >> 1);
-    r.m_nW = r.m_nBaseW = nW;
-    r.m_nH = r.m_nBaseH = nH;
+    WriteHitRects([&](HitRect& r, HitRect&) {
+        r.m_nOffX = r.m_nBaseOffX = WrapSub(WrapSub(16, m_nDispOffX), nW >> 1);
+        r.m_nOffY = r.m_nBaseOffY = bBottomAligned ? WrapSub(WrapSub(32, m_nDispOffY), nH)
+                                                   : WrapSub(WrapSub(16, m_nDispOffY), nH >> 1);
+        r.m_nW = r.m_nBaseW = nW;
+        r.m_nH = r.m_nBaseH = nH;
+    });
 }
 
 void cCharaBase::SetAnime(int nSet, int bForce)

@@ -75,7 +75,7 @@ int cCharaBase::TakeDamage(cCharaBase& attacker)
     const int32_t d = DamageOf(attacker.m_Def.m_nPower, m_Def.m_nDefence);
     const int result = ChangeHp(WrapNeg(d), 0, 1);
     if (cStageWorld* w = World(); attacker.m_Def.m_wEffect != 0 && w) {
-        w->SpawnHitEffect(attacker.m_Def.m_wEffect, m_BodyRect, &attacker, nullptr,
+        w->SpawnHitEffect(attacker.m_Def.m_wEffect, BodyRect(), &attacker, nullptr,
                           static_cast<int8_t>(attacker.m_Def.m_byGiant));
     }
     ImpactFromChara(attacker);
@@ -87,7 +87,7 @@ int cCharaBase::TakeShotDamage(cShot& shot)
     const int32_t d = DamageOf(shot.m_Def.m_nPower, m_Def.m_nDefence);
     const int result = ChangeHp(WrapNeg(d), 0, 1);
     if (cStageWorld* w = World(); shot.m_Def.m_wEffect != 0 && w) {
-        w->SpawnHitEffect(shot.m_Def.m_wEffect, m_ShotRect, nullptr, &shot,
+        w->SpawnHitEffect(shot.m_Def.m_wEffect, ShotRect(), nullptr, &shot,
                           static_cast<int8_t>(shot.m_Def.m_bySize));
     }
     ImpactFromShot(shot);
@@ -135,6 +135,7 @@ int cCharaBase::OnDeath()
     }
     Unlink();
     m_bDead = 1;
+    NoteResizedOrDied();
     m_Effect.Set(m_Def.m_wDeathEffect, m_Def.m_byDeathEffectMode, 0);
     return 0;
 }

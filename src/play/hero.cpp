@@ -89,9 +89,8 @@ void cHero::Setup(int nId, const cCharaDef& def, double dStartX, double dStartY)
     const bool walking = m_Def.m_byFlying == 0;
     HeroBody b{32, 32, 0, 0};
     if (world) b = BodyFor(world->m_Stage, walking);
-    cObjBase::Setup(nId, 0, m_Def.m_byPlayerNo, m_Def.m_byGroup, m_Def.m_wGraphicIndex, nullptr, 0,
-                    b.offX, b.offY, b.w, b.h, 32, 32, m_Def.m_byDirection, m_Def.m_byFlying, 0);
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteCharaSet();   // its id
+    SetUpObject(nId, 0, m_Def.m_byPlayerNo, m_Def.m_byGroup, m_Def.m_wGraphicIndex, nullptr, 0,
+                b.offX, b.offY, b.w, b.h, 32, 32, m_Def.m_byDirection, m_Def.m_byFlying, 0);
     m_nGraphicKind = m_Def.m_byGraphicKind;
     m_pInput = world ? &world->Input(m_Def.m_byPlayerNo) : nullptr;
     ChangeMoveKind(static_cast<int8_t>(m_Def.m_byFlying), 0, 0, 0);
@@ -161,13 +160,15 @@ void cHero::ChangeMoveKind(int8_t nKind, int bScale, int bSavePos, int bRestoreO
     auto centred = [&](HitRect& r, int w, int h) {
         SetRect(r, WrapSub(WrapSub(16, w >> 1), m_nDispOffX), WrapSub(WrapSub(16, h >> 1), m_nDispOffY), w, h);
     };
-    centred(m_ShotRect, s.m_nHeroShotHitW, s.m_nHeroShotHitH);
+    WriteHitRects([&](HitRect&, HitRect& shot) { centred(shot, s.m_nHeroShotHitW, s.m_nHeroShotHitH); });
     centred(m_ItemRect, s.m_nHeroItemW, s.m_nHeroItemH);
     if (bScale) {
         const int n = static_cast<int8_t>(m_Def.m_byGiant);
         ScaleSizeFromBase(n);
-        ScaleRect(m_BodyRect, n);
-        ScaleRect(m_ShotRect, n);
+        WriteHitRects([n](HitRect& body, HitRect& shot) {
+            ScaleRect(body, n);
+            ScaleRect(shot, n);
+        });
         ScaleRect(m_ItemRect, n);
     }
     BuildParts();
@@ -197,8 +198,10 @@ void cHero::ForgetContact(const cItem& item) { m_ItemsTouched.remove(item.m_nObj
 
 void cHero::OnGiantScale(int nScale)
 {
-    ScaleRect(m_BodyRect, nScale);
-    ScaleRect(m_ShotRect, nScale);
+    WriteHitRects([nScale](HitRect& body, HitRect& shot) {
+        ScaleRect(body, nScale);
+        ScaleRect(shot, nScale);
+    });
     ScaleRect(m_ItemRect, nScale);
     ClampMoveX();
     ClampMoveY();
@@ -206,20 +209,22 @@ void cHero::OnGiantScale(int nScale)
 
 void cHero::UpdateHitRectX()
 {
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
-    for (HitRect* r : {&m_BodyRect, &m_ShotRect, &m_ItemRect}) {
-        r->m_dLeft = WrapAdd(DoubleToInt(m_dX), r->m_nOffX);
-        r->m_dRight = r->m_dLeft + r->m_nW - 1;
-    }
+    WriteHitRects([this](HitRect& body, HitRect& shot) {
+        for (HitRect* r : {&body, &shot, &m_ItemRect}) {
+            r->m_dLeft = WrapAdd(DoubleToInt(m_dX), r->m_nOffX);
+            r->m_dRight = r->m_dLeft + r->m_nW - 1;
+        }
+    });
 }
 
 void cHero::UpdateHitRectY()
 {
-    if (cStageWorld* pWorld = World()) pWorld->m_Changes.NoteHitRect();
-    for (HitRect* r : {&m_BodyRect, &m_ShotRect, &m_ItemRect}) {
-        r->m_dTop = WrapAdd(DoubleToInt(m_dY), r->m_nOffY);
-        r->m_dBottom = r->m_dTop + r->m_nH - 1;
-    }
+    WriteHitRects([this](HitRect& body, HitRect& shot) {
+        for (HitRect* r : {&body, &shot, &m_ItemRect}) {
+            r->m_dTop = WrapAdd(DoubleToInt(m_dY), r->m_nOffY);
+            r->m_dBottom = r->m_dTop + r->m_nH - 1;
+        }
+    });
 }
 
 namespace {

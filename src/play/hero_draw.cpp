@@ -42,8 +42,8 @@ void cHero::BuildParts()
     const Setting boxes[4] = {
         {0, modes[0], colours[0], m_nW, m_nH},
         {2, modes[2], colours[2], m_ItemRect.m_nW, m_ItemRect.m_nH},
-        {1, modes[1], colours[1], m_BodyRect.m_nW, m_BodyRect.m_nH},
-        {3, modes[3], colours[3], m_ShotRect.m_nW, m_ShotRect.m_nH},
+        {1, modes[1], colours[1], BodyRect().m_nW, BodyRect().m_nH},
+        {3, modes[3], colours[3], ShotRect().m_nW, ShotRect().m_nH},
     };
     m_Parts.clear();
     for (const Setting& b : boxes) {
@@ -68,7 +68,7 @@ void cHero::DrawWithParts(DDSURFACEDATA* pSurface, int bPaused)
     for (HeroPartBox& p : m_Parts) {
         if (p.m_nMode == 0) continue;
         int x = m_ScreenRect.m_nLeft + m_nDispOffX, y = m_ScreenRect.m_nTop + m_nDispOffY;
-        const HitRect* r = p.m_nKind == 1 ? &m_BodyRect : p.m_nKind == 2 ? &m_ItemRect : p.m_nKind == 3 ? &m_ShotRect : nullptr;
+        const HitRect* r = p.m_nKind == 1 ? &BodyRect() : p.m_nKind == 2 ? &m_ItemRect : p.m_nKind == 3 ? &ShotRect() : nullptr;
         if (r) {
             x += r->m_nOffX;
             y += r->m_nOffY;

@@ -617,10 +617,12 @@ void cPlayScene::DrawObjects(DDSURFACEDATA* pSurface, int bHold, bool& bDeathEnd
                 batch.emplace(w.m_Display.m_bPlainCharaDraw);
             if (!bWalk) {
                 for (const auto& cur : m_LayerCharas[static_cast<size_t>(i)]) {
-                    const uint64_t uBefore = w.m_Changes.CharaSet();
                     if (DrawChara(*cur, pSurface, bHold) == 1) {
+                        // Taking out the one drawn leaves the others where they were
+                        // sorted: the sort stands when nothing else changed the set.
+                        const bool bSortStands = w.m_Changes.CharaSet() == m_uLayerCharaSet;
                         it = RemoveChara(w, cur);
-                        if (w.m_Changes.CharaSet() == uBefore + 1) m_uLayerCharaSet = w.m_Changes.CharaSet();
+                        if (bSortStands) m_uLayerCharaSet = w.m_Changes.CharaSet();
                     } else {
                         it = std::next(cur);
                     }

@@ -115,7 +115,7 @@ eSubEnd cFrame::CheckKillsAt(std::list<cChara>::iterator& it, bool& bGone)
     if (m_W.m_Changes.CharaSet() == uSet) return e;   // no character came or went
     // Characters join only at the end of the list, each with a new, larger id: list
     // order is id order, so the first id not below the old one is where the pass goes on.
-    std::list<cChara>& list = m_W.m_CharaList;
+    cCharaList& list = m_W.m_CharaList;
     it = std::find_if(list.begin(), list.end(), [nId](const cChara& c) { return c.m_nObjectId >= nId; });
     bGone = it == list.end() || it->m_nObjectId != nId;
     return e;
@@ -141,8 +141,6 @@ eSubEnd cFrame::PassResult(cHero& hero, int r, const char* code)
 
 eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 {
-    // A death's handling reaches beyond the character (its item, its links).
-    m_W.m_Changes.NoteOthersMayChange();
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
     if (m_W.m_Compat.m_bCompat272) {
@@ -163,7 +161,6 @@ eSubEnd cFrame::KilledByFlows(std::list<cChara>::iterator& it, bool& bRemoved)
 
 eSubEnd cFrame::Killed(std::list<cChara>::iterator& it, bool& bRemoved)
 {
-    m_W.m_Changes.NoteOthersMayChange();
     m_W.Audio().PlaySystemSound(kSoundKilled);
     bool bOver = false;
     const int r = OnCharaKilled(m_W, *it, bOver);
@@ -224,8 +221,6 @@ eSubEnd cFrame::SolidPass()
         const bool bKilled = m_Blocks.BlockTestY(c) == 2 || bDeadly;
         if (eSubEnd e = EndTurn(it, bKilled, bRemove); e != SUB_GO_ON) return e;
     }
-    // The solid characters moved themselves: the passes after this one look at them anew.
-    m_W.m_Changes.NoteOthersMayChange();
     return SUB_GO_ON;
 }
 

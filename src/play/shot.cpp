@@ -79,14 +79,12 @@ bool cShot::HasHit(int32_t nObjectId) const
 
 void cShot::UpdateHitRectX()
 {
-    if (m_pWorld) m_pWorld->m_Changes.NoteHitRect();
     m_AttackRect[0] = m_dX + m_HitRect[0];
     m_AttackRect[2] = m_AttackRect[0] + m_HitRect[2] - 1;
 }
 
 void cShot::UpdateHitRectY()
 {
-    if (m_pWorld) m_pWorld->m_Changes.NoteHitRect();
     m_AttackRect[1] = m_dY + m_HitRect[1];
     m_AttackRect[3] = m_AttackRect[1] + m_HitRect[3] - 1;
 }

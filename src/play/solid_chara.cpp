@@ -163,7 +163,7 @@ bool TakeFlierTarget(cCharaBase& obj, const PushTarget& t, int bVertical, bool b
 // members with the same ids and definitions (the world's CharaSet): every character pass
 // of every sub-step asks, and walking the whole list each time grows with its square.
 struct cListLookups {
-    const std::list<cChara>* m_pList = nullptr;
+    const cCharaList* m_pList = nullptr;
     uint64_t m_uSerial = 0;
     std::vector<cChara*> m_SolidKinds;   // the solid characters, in list order
     struct cById {
@@ -174,7 +174,7 @@ struct cListLookups {
     };
     std::vector<cById> m_ById;           // by id, then list order
 
-    void Refresh(std::list<cChara>& list, uint64_t uCharaSet)
+    void Refresh(cCharaList& list, uint64_t uCharaSet)
     {
         if (m_pList == &list && m_uSerial == uCharaSet) return;
         m_pList = &list;
@@ -192,10 +192,10 @@ struct cListLookups {
 
 // The solids of the passes looked up along x, kept from pass to pass: the members (the
 // list's live solids in list order), their boxes when last indexed and x buckets over
-// those boxes. The first object's pass of a pass over the characters checks members
-// and boxes against the characters, as anything may have run since; a later object's
-// pass checks them again only when a character came or went, a flow started or a
-// command ran that may change others since (the world's changes), and the boxes
+// those boxes. The first object's pass of a sub-step checks members and boxes against
+// the characters, as anything may have run since; a later object's pass checks them
+// again only when a character came or went, a flow started or a character was resized
+// or died since (the world's changes), and the boxes
 // again after a flow started within it (a trigger's flow may move solids at once); it
 // indexes them anew only when they differ, so the pass visits the solids that can meet the object in list
 // order without testing every solid, and a solid that moved is met where it is.
@@ -261,7 +261,7 @@ cSolidCache::~cSolidCache() = default;
 
 cSolidPass::cSolidPass(cStageWorld& w, cBlockWorld& blocks)
     : m_Charas(w.m_CharaList), m_pHero(w.FirstHero()), m_Blocks(blocks), m_Sw(w.m_Compat),
-      m_nSubSteps(w.m_nSubSteps), m_Changes(w.m_Changes), m_C(*w.m_SolidCache.m_pState)
+      m_nSubSteps(w.m_nSubSteps), m_nSubStepTotal(w.m_nSubStepTotal), m_Changes(w.m_Changes), m_C(*w.m_SolidCache.m_pState)
 {
 }
 
@@ -272,15 +272,16 @@ void cSolidPass::CollectSolids(const cCharaBase& obj)
     cSolidIndex& s = m_C.m_Solids;
     // Looking at every solid for every object would grow with the square of the stage.
     const cWorldChanges& ch = m_Changes;
-    if (!m_bLooked || m_uLookedSet != ch.CharaSet() || m_uLookedStarts != ch.FlowStarts() ||
-        m_uLookedChanges != ch.Others() || m_uLookedTake != s.m_uTakes) {
+    if (!m_bLooked || m_nLookedSubStep != m_nSubStepTotal || m_uLookedSet != ch.CharaSet() ||
+        m_uLookedStarts != ch.FlowStarts() || m_uLookedResizes != ch.ResizesAndDeaths() || m_uLookedTake != s.m_uTakes) {
         cListLookups& l = m_C.m_Lookups;
         l.Refresh(m_Charas, ch.CharaSet());
         s.Take(l.m_SolidKinds);
         m_bLooked = true;
+        m_nLookedSubStep = m_nSubStepTotal;
         m_uLookedSet = ch.CharaSet();
         m_uLookedStarts = ch.FlowStarts();
-        m_uLookedChanges = ch.Others();
+        m_uLookedResizes = ch.ResizesAndDeaths();
         m_uLookedTake = s.m_uTakes;
     }
     m_nExcludedId = obj.m_nId;

@@ -13,6 +13,7 @@ namespace tv {
 class cBlockWorld;
 class cChara;
 class cCharaBase;
+class cCharaList;
 class cHero;
 class cStageWorld;
 class cWorldChanges;
@@ -45,11 +46,12 @@ public:
     cSolidPass(cStageWorld& w, cBlockWorld& blocks);
     ~cSolidPass();
 
-    // The first object's pass of a frame looks at the solids; a later one looks again
-    // only when something may have changed them since (a character came or went, a flow
-    // started, a command ran that may change other characters, the solid characters
-    // moved themselves or a death was handled: the world's changes), not at every
-    // object: between two objects' passes only those change a solid.
+    // The first object's pass of a sub-step looks at the solids (the solid characters
+    // have moved themselves since, and whatever ran between two sub-steps' passes); a
+    // later one looks again only when something may have changed them since (a
+    // character came or went, a flow started, a character was resized or died: the
+    // world's changes), not at every object: between two objects' passes of one
+    // sub-step only those change a solid.
 
     // Once per sub-step for the hero and every non-solid character after their block
     // tests: 0, or 2 when the object is destroyed or crushed.
@@ -84,18 +86,20 @@ private:
     void PushBelow(cCharaBase& obj, const cChara& c);
     void SeparateFromBlocks(cCharaBase& obj, int bWhich, double dx, double dy);
 
-    std::list<cChara>& m_Charas;
+    cCharaList& m_Charas;
     cHero* m_pHero;
     cBlockWorld& m_Blocks;
     const cCompatSwitches& m_Sw;
     int m_nSubSteps;
+    const int32_t& m_nSubStepTotal;   // the world's: which sub-step runs
     const cWorldChanges& m_Changes;
     cSolidCache::cState& m_C;
     int32_t m_nExcludedId = 0;       // obj's id in its pass
     uint64_t m_uFlowStarts = 0;      // the world's flow starts when the boxes were last checked
     // What the solids were last looked at under (CollectSolids).
     bool m_bLooked = false;
-    uint64_t m_uLookedSet = 0, m_uLookedStarts = 0, m_uLookedChanges = 0, m_uLookedTake = 0;
+    int32_t m_nLookedSubStep = 0;
+    uint64_t m_uLookedSet = 0, m_uLookedStarts = 0, m_uLookedResizes = 0, m_uLookedTake = 0;
 };
 
 

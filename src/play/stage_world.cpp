@@ -59,7 +59,7 @@ cStageWorld::~cStageWorld()
     for (cHero& h : m_Heroes) sever(h);
     for (cShot& s : m_Shots) s.m_pTarget = s.m_pOwner = nullptr;
     for (auto& g : m_CharaGroups) g.clear();
-    m_CharaList.clear();
+    m_CharaList.Clear();
     // The hero's links to shots go before the shots do.
     for (cHero& h : m_Heroes) h.Unlink();
     m_Shots.Clear();
@@ -118,9 +118,7 @@ cHero& cStageWorld::AddHero()
 
 cChara& cStageWorld::AddChara()
 {
-    m_CharaList.emplace_back();
-    m_Changes.NoteCharaSet();
-    cChara& c = m_CharaList.back();
+    cChara& c = m_CharaList.Add();
     c.m_nObjectId = NewObjectId();
     c.m_pWorld = this;
     return c;
@@ -149,13 +147,12 @@ bool cStageWorld::PlaceClone(cChara& c, const cCharaDef& def, int n, int nFacing
     return true;
 }
 
-std::list<cChara>::iterator cStageWorld::EraseChara(std::list<cChara>::iterator it)
+cCharaList::iterator cStageWorld::EraseChara(cCharaList::iterator it)
 {
     cChara* p = &*it;
     UnlistFromGroup(*p);
     if (m_Cur.m_pCurChara == p) m_Cur = {};
-    m_Changes.NoteCharaSet();
-    return m_CharaList.erase(it);
+    return m_CharaList.Erase(it);
 }
 
 void cStageWorld::ListInGroup(cCharaBase& c, int g, bool bFront)
@@ -217,10 +214,10 @@ void cStageWorld::SpawnHitEffect(int nIndex, const HitRect& victim, const cChara
     // The attack's rectangle: the attacker's body, or the shot's box.
     double l = 0, t = 0, r = 0, b = 0;
     if (pAttacker) {
-        l = pAttacker->m_BodyRect.m_dLeft;
-        t = pAttacker->m_BodyRect.m_dTop;
-        r = pAttacker->m_BodyRect.m_dRight;
-        b = pAttacker->m_BodyRect.m_dBottom;
+        l = pAttacker->BodyRect().m_dLeft;
+        t = pAttacker->BodyRect().m_dTop;
+        r = pAttacker->BodyRect().m_dRight;
+        b = pAttacker->BodyRect().m_dBottom;
     } else if (pShot) {
         l = pShot->m_dX;
         t = pShot->m_dY;
@@ -258,7 +255,7 @@ cCurrentWorldScope::~cCurrentWorldScope()
     g_pCurrentWorld = m_pPrevious;
 }
 
-std::list<cChara>& CurrentCharaList()
+cCharaList& CurrentCharaList()
 {
     return WorldForName("g_CharaList").m_CharaList;
 }

@@ -23,6 +23,7 @@
 #include "play/attack_pass.h"
 #include "play/block_map.h"
 #include "play/chara.h"
+#include "play/chara_list.h"
 #include "play/display_objects.h"
 #include "play/flow_port.h"
 #include "play/hero.h"
@@ -101,7 +102,7 @@ public:
     // object id and world set. The caller runs its Setup.
     cChara& AddChara();
     // Erases a character and answers the next one (the iterator rule of the lists).
-    std::list<cChara>::iterator EraseChara(std::list<cChara>::iterator it);
+    cCharaList::iterator EraseChara(cCharaList::iterator it);
     // Lists the hero or a character at the end of group g's list (at its front with
     // bFront); one listed already leaves its old place first.
     void ListInGroup(cCharaBase& c, int g, bool bFront = false);
@@ -161,9 +162,14 @@ public:
     // close): stage building stops at once and leaves the world empty.
     int32_t m_bBlockMapFailed = 0;
 
-    // ---- objects (std::list: elements never move) ----
+    // ---- what the passes keep from pass to pass, and what makes it stale ----
+    // (before the objects: the character list moves its counts)
+    cWorldChanges m_Changes;
+    cSolidCache m_SolidCache;
+
+    // ---- objects (lists: elements never move) ----
     std::list<cHero> m_Heroes;           // exactly one after stage building
-    std::list<cChara> m_CharaList;
+    cCharaList m_CharaList{m_Changes};
     // By group (0-7): the hero first when it belongs to the group, then the characters.
     std::vector<std::list<cCharaBase*>> m_CharaGroups = std::vector<std::list<cCharaBase*>>(kObjectGroups);
     std::list<cItem> m_Items;
@@ -172,10 +178,6 @@ public:
     std::list<cMessageObj> m_Messages;
     std::list<cEffectObj> m_Effects;
     std::list<cPictureObj> m_Pictures;
-
-    // ---- what the passes keep from pass to pass, and what makes it stale ----
-    cWorldChanges m_Changes;
-    cSolidCache m_SolidCache;
 
     // ---- the play scene's hand-over ----
     cCurrentObjects m_Cur;
@@ -281,13 +283,13 @@ private:
     cStageWorld* m_pPrevious;
 };
 
-std::list<cChara>& CurrentCharaList();
+cCharaList& CurrentCharaList();
 std::list<cHero>& CurrentHeroes();
 cBlockMap& CurrentBlockMap();
 
 // The placed characters, the heroes and the block map of the current world (element 0
 // is the hero: CheckedListAt(*g_Heroes, 0), or CurrentWorld()->FirstHero()).
-inline constexpr cWorldRef<std::list<cChara>, CurrentCharaList> g_CharaList{};
+inline constexpr cWorldRef<cCharaList, CurrentCharaList> g_CharaList{};
 inline constexpr cWorldRef<std::list<cHero>, CurrentHeroes> g_Heroes{};
 inline constexpr cWorldRef<cBlockMap, CurrentBlockMap> g_BlockMap{};
 

@@ -638,23 +638,29 @@ TEST_F(CommandsInFlowsTest, FlowRunsAStraightMoveAndAShotThroughTheTable)
     EXPECT_EQ(m_T.World().m_Shots.size(), 2u);
 }
 
-// The solid pass looks at the solids again after a command that may change characters
-// other than the one running it; the moves, the turn, the jump and a wait change none.
-TEST_F(MoveCommandTest, OnlyCommandsThatMayChangeOthersAreNoted)
+// The solid pass looks at the solids again within a sub-step after a character was
+// resized or died there: running a command notes nothing by itself (the moves, the
+// turn, the jump, a wait, a set target leave the count), resizing another moves it.
+TEST_F(MoveCommandTest, OnlyAResizeIsNotedOfTheCommands)
 {
     m_pSelf->m_Targets = {m_pOther, nullptr, nullptr, nullptr};
-    for (int type = 0; type <= 10; ++type) {
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 21}) {
         m_Cmd.m_byType = static_cast<uint8_t>(type);
         m_State.m_bStarted = 0;
-        const uint64_t before = m_T.World().m_Changes.Others();
+        const uint64_t before = m_T.World().m_Changes.ResizesAndDeaths();
         RunCommand(*m_pSelf, m_State);
-        EXPECT_EQ(m_T.World().m_Changes.Others(), before) << type;
+        EXPECT_EQ(m_T.World().m_Changes.ResizesAndDeaths(), before) << type;
     }
-    m_Cmd.m_byType = 21;   // set target
+    m_pSelf->m_Targets = {m_pOther, nullptr, nullptr, nullptr};   // a set target may have cleared it
+    m_Cmd.m_byType = 23;   // the second status operation: target 1's scale to 3
     m_Cmd.m_vParams.assign(18, 0);
-    const uint64_t before = m_T.World().m_Changes.Others();
+    m_Cmd.m_vParams[0] = 1;
+    m_Cmd.m_vParams[1] = 5;
+    m_Cmd.m_vParams[2] = 3;
+    const uint64_t before = m_T.World().m_Changes.ResizesAndDeaths();
     RunCommand(*m_pSelf, m_State);
-    EXPECT_NE(m_T.World().m_Changes.Others(), before);
+    EXPECT_EQ(3, m_pOther->GiantScale());
+    EXPECT_NE(m_T.World().m_Changes.ResizesAndDeaths(), before);
 }
 
 } // namespace

@@ -77,7 +77,7 @@ protected:
     // A projectile of the group standing on the victim's shot rectangle.
     cShot& ShotOn(cCharaBase& owner, int group, const cCharaBase& victim, int power = 5)
     {
-        return ShotAt(owner, group, victim.m_ShotRect.m_dLeft, victim.m_ShotRect.m_dTop, power);
+        return ShotAt(owner, group, victim.ShotRect().m_dLeft, victim.ShotRect().m_dTop, power);
     }
     // A shot that clashes with those of other groups, with that strength.
     cShot& ClashingShot(cCharaBase& owner, int group, double x, int strength)

@@ -236,12 +236,12 @@ TEST_F(CharaBaseTest, HitBoxCentresOrStandsOnTheCell)
     c.m_nDispOffX = 8;
     c.m_nDispOffY = 8;
     c.SetHitBox(1, 12, 24);
-    EXPECT_EQ(2, c.m_BodyRect.m_nOffX);
-    EXPECT_EQ(0, c.m_BodyRect.m_nOffY);
-    EXPECT_EQ(12, c.m_BodyRect.m_nBaseW);
+    EXPECT_EQ(2, c.BodyRect().m_nOffX);
+    EXPECT_EQ(0, c.BodyRect().m_nOffY);
+    EXPECT_EQ(12, c.BodyRect().m_nBaseW);
     c.SetHitBox(0, 13, 15);
-    EXPECT_EQ(16 - 8 - 6, c.m_BodyRect.m_nOffX);
-    EXPECT_EQ(16 - 8 - 7, c.m_BodyRect.m_nOffY);
+    EXPECT_EQ(16 - 8 - 6, c.BodyRect().m_nOffX);
+    EXPECT_EQ(16 - 8 - 7, c.BodyRect().m_nOffY);
 }
 
 TEST_F(CharaBaseTest, AnimationSetBecomesTheStepTable)

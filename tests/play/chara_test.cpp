@@ -26,10 +26,10 @@ TEST_F(CharaTest, SetUpGivesTheBodyAndRectanglesOfItsKind)
     EXPECT_EQ(24, walker.m_nH);
     EXPECT_EQ(8, walker.m_nDispOffX);
     EXPECT_EQ(8, walker.m_nDispOffY);
-    EXPECT_EQ(2, walker.m_BodyRect.m_nOffX);   // 12 x 24 on the cell's bottom
-    EXPECT_EQ(0, walker.m_BodyRect.m_nOffY);
-    EXPECT_EQ(16 - 15 - 8, walker.m_ShotRect.m_nOffX);
-    EXPECT_EQ(30, walker.m_ShotRect.m_nW);
+    EXPECT_EQ(2, walker.BodyRect().m_nOffX);   // 12 x 24 on the cell's bottom
+    EXPECT_EQ(0, walker.BodyRect().m_nOffY);
+    EXPECT_EQ(16 - 15 - 8, walker.ShotRect().m_nOffX);
+    EXPECT_EQ(30, walker.ShotRect().m_nW);
     EXPECT_EQ(1, walker.m_Anim.Anim());          // walking animation
     EXPECT_EQ((3 + 10) * 32 + 8 + 0.5, walker.m_dX);
     EXPECT_EQ((3 + 10) * 32 + 8, walker.m_dY);
@@ -43,17 +43,17 @@ TEST_F(CharaTest, SetUpGivesTheBodyAndRectanglesOfItsKind)
     def.m_byFlying = 0;
     def.m_byHitRangeKind = 3;
     cChara& big = SetUp(def, 3, 3);
-    EXPECT_EQ(32, big.m_BodyRect.m_nW);
-    EXPECT_EQ(16 - 8 - 16, big.m_BodyRect.m_nOffX);
+    EXPECT_EQ(32, big.BodyRect().m_nW);
+    EXPECT_EQ(16 - 8 - 16, big.BodyRect().m_nOffX);
 
     // A solid character is a whole cell whatever its kinds and scale say.
     def.m_byBlockChara = 1;
     def.m_byGiant = 2;
     cChara& solid = SetUp(def, 3, 3);
     EXPECT_EQ(64, solid.m_nW);
-    EXPECT_EQ(0, solid.m_BodyRect.m_nOffX);
-    EXPECT_EQ(64, solid.m_BodyRect.m_nW);
-    EXPECT_EQ(64, solid.m_ShotRect.m_nH);
+    EXPECT_EQ(0, solid.BodyRect().m_nOffX);
+    EXPECT_EQ(64, solid.BodyRect().m_nW);
+    EXPECT_EQ(64, solid.ShotRect().m_nH);
 }
 
 TEST_F(CharaTest, ASharedSwitchActivatesFarCharactersInTheSamePass)

@@ -251,7 +251,7 @@ TEST_F(CombatTest, AHitWithAnEffectLeavesASparkOverTheOverlap)
     EXPECT_EQ(1, e.m_nEffect);
     EXPECT_NE(0, e.m_nObjectId);
     // Centred on the overlap of the two bodies, up to 4 dots off either way.
-    const double left = attacker.m_BodyRect.m_dLeft, right = victim.m_BodyRect.m_dRight;
+    const double left = attacker.BodyRect().m_dLeft, right = victim.BodyRect().m_dRight;
     const double mid = left + static_cast<int>(right - left + 1) / 2 - e.m_nW / 2;
     EXPECT_LE(std::abs(e.m_dX - mid), 4.0);
     // No effect index, no spark.

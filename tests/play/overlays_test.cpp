@@ -161,12 +161,12 @@ TEST_P(OverlaysTest, HeroBoxesLargestFirstAndOnlyTheShownOnes)
     cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 5, 5);
     h.m_nW = 16;
     h.m_nH = 24;
-    h.m_BodyRect.m_nW = 8;
-    h.m_BodyRect.m_nH = 8;
+    h.WriteHitRects([](HitRect& body, HitRect& shot) {
+        body.m_nW = body.m_nH = 8;
+        shot.m_nW = shot.m_nH = 8;
+    });
     h.m_ItemRect.m_nW = 12;
     h.m_ItemRect.m_nH = 32;
-    h.m_ShotRect.m_nW = 8;
-    h.m_ShotRect.m_nH = 8;
     h.BuildParts();
     ASSERT_EQ(4u, h.m_Parts.size());
     EXPECT_EQ(0, h.m_Parts[0].m_nKind);   // 384

@@ -144,21 +144,26 @@ TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(0, other.m_bRiding);
 
-    // Moved before the next pass over the characters (a later sub-step's).
+    // Moved before the next pass over the characters (a later sub-step's, after the
+    // solid characters' own pass).
     Place(*apart[0], 792, 600, 32, 32, 792, 600);
-    w.m_Changes.NoteOthersMayChange();   // as the solid characters' own pass does
+    w.m_nSubStepTotal += 1;
     fall(other, 800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(1, other.m_bRiding);
     EXPECT_EQ(apart[0]->m_nId, other.m_nCarrierId);
 
-    // Within one pass over the characters: moved by a command of a character before it.
+    // Within one pass over the characters: moved there and killed by what ran before it
+    // (the death tells the pass), no longer met.
     Place(*apart[2], 1792, 600, 32, 32, 1792, 600);
-    w.m_Changes.NoteOthersMayChange();   // as the command's dispatch does
+    w.m_nSubStepTotal += 1;
     fall(other, 1800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
-    EXPECT_EQ(1, other.m_bRiding);
     EXPECT_EQ(apart[2]->m_nId, other.m_nCarrierId);
+    EXPECT_EQ(0, apart[2]->OnDeath());
+    fall(other, 1800);
+    EXPECT_EQ(0, pass.SolidCharaPass(other));
+    EXPECT_EQ(0, other.m_bRiding);
 
     // Ridden, the first solid's flow moves another over the place its rider lands on.
     m_Port.m_OnTrigger = [&](cCharaBase& c, int code) {
