@@ -141,21 +141,7 @@ TEST_F(DemoReplay, BlocksShownByChancePlayBackFrameForFrame)
     const std::string file = demo::kDemoStageFiles[0];
     ASSERT_TRUE(stage.LoadFromFile(file));
     stage.m_bShowStartCaption = stage.m_bShowStartMark = 1;
-    cCond chance;
-    chance.m_byKind = 4;
-    chance.m_byLeftKind = 1;      // a variable
-    chance.m_byLeftVarKind = 0;   // common variable 0
-    chance.m_byOp = 0;            // equal to
-    chance.m_byRightSource = 1;   // a random value
-    chance.m_nRandMin = 0;
-    chance.m_nRandMax = 1;
-    for (int x = 0; x < stage.m_nStageW; x += 2) {
-        cBlockDef b = stage.m_PaletteBlocks[5];   // a cloud: nothing stands on it
-        b.m_wX = static_cast<int16_t>(x);
-        b.m_wY = 6;
-        b.m_vConds = {chance};
-        stage.m_Blocks.push_back(b);
-    }
+    AddCloudsShownByChance(stage);
     ASSERT_TRUE(stage.SaveToFile(file));
     InvalidatePathCache();
     m_Host.m_fnOpenStage = [&] { return LoadStageForFreePlay(file, false); };

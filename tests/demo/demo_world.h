@@ -26,6 +26,7 @@
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/derived_tables.h"
+#include "records/stage_data.h"
 #include "screens/play_session.h"
 #include "screens/screen_world.h"
 #include "kernel/app_flags.h"
@@ -161,5 +162,10 @@ protected:
 // spikes, then fire a ball every nine frames at the gunner and the caller while
 // walking on into the flag.
 std::string DemoStage1Run();
+
+// Adds to a stage a row of clouds in the sky (every second column of row 6) shown by
+// chance: their condition compares common variable 0 (always 0) with a random 0 or 1,
+// so every drawn frame draws random numbers and the seed shows in the picture.
+void AddCloudsShownByChance(cStageData& stage);
 
 } // namespace tv::test

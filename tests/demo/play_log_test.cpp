@@ -41,21 +41,7 @@ bool WriteChanceStage(std::string& error)
         error = "cannot read " + demo::kDemoStageFiles[0];
         return false;
     }
-    cCond chance;
-    chance.m_byKind = 4;
-    chance.m_byLeftKind = 1;      // a variable
-    chance.m_byLeftVarKind = 0;   // common variable 0
-    chance.m_byOp = 0;            // equal to
-    chance.m_byRightSource = 1;   // a random value
-    chance.m_nRandMin = 0;
-    chance.m_nRandMax = 1;
-    for (int x = 0; x < stage.m_nStageW; x += 2) {
-        cBlockDef b = stage.m_PaletteBlocks[5];   // a cloud: nothing stands on it
-        b.m_wX = static_cast<int16_t>(x);
-        b.m_wY = 6;
-        b.m_vConds = {chance};
-        stage.m_Blocks.push_back(b);
-    }
+    AddCloudsShownByChance(stage);
     if (stage.SaveToFile(std::string(kChanceStage) + "_000")) return true;
     error = std::string("cannot write ") + kChanceStage;
     return false;

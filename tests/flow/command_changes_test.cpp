@@ -77,18 +77,7 @@ protected:
         t.Stage().SetSpeedLevel(2);
         cStageWorld& w = t.Build();
         BuildStage(w, cStageStart{});
-        w.m_Changes.SetStaleAtEveryReading(bNoCaches);
-        std::vector<uint64_t> hashes;
-        cFakeHost host;
-        for (int f = 0; f < 40; ++f) {
-            const ePlayFrameEnd e = RunPlayFrame(w, host);
-            hashes.push_back(WorldStateHash(w));
-            if (e != PLAYFRAME_DRAWN) {
-                hashes.push_back(static_cast<uint64_t>(e));
-                break;
-            }
-        }
-        return hashes;
+        return PlayFrames(w, bNoCaches);
     }
 
     // The frames of a walker beside a solid character that another character's command
@@ -180,18 +169,7 @@ protected:
             SetTargetSlot(*runner, 2, charas[7], 1);
             SetTargetSlot(*runner, 3, w.FirstHero(), 1);
         }
-        w.m_Changes.SetStaleAtEveryReading(bNoCaches);
-        std::vector<uint64_t> hashes;
-        cFakeHost host;
-        for (int f = 0; f < 40; ++f) {
-            const ePlayFrameEnd e = RunPlayFrame(w, host);
-            hashes.push_back(WorldStateHash(w));
-            if (e != PLAYFRAME_DRAWN) {
-                hashes.push_back(static_cast<uint64_t>(e));
-                break;
-            }
-        }
-        return hashes;
+        return PlayFrames(w, bNoCaches);
     }
 
     // The frames' state hashes of a stage built by build (then set up by after, when
@@ -208,6 +186,13 @@ protected:
         cStageWorld& w = t.Build();
         BuildStage(w, cStageStart{});
         if (after) after(w);
+        return PlayFrames(w, bNoCaches);
+    }
+
+    // Up to 40 frames of w, with every cache rebuilt on reading when bNoCaches: the
+    // frames' state hashes, then how the play ended if it ended before.
+    static std::vector<uint64_t> PlayFrames(cStageWorld& w, bool bNoCaches)
+    {
         w.m_Changes.SetStaleAtEveryReading(bNoCaches);
         std::vector<uint64_t> hashes;
         cFakeHost host;
