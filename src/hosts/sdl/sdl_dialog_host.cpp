@@ -4,6 +4,7 @@
 
 #include "base/input_state.h"
 #include "base/presenter.h"
+#include "hosts/sdl/sdl_display_loss.h"
 #include "hosts/sdl/sdl_input.h"
 #include "base/window_messages.h"
 
@@ -257,9 +258,11 @@ void cSdlDialogHost::Poll(std::vector<sUiEvent>& out)
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (m_Window.IsWakeEvent(e)) continue;
+        if (m_Window.IsWakeEvent(e) || NoteWindowSystemEvent(e)) continue;
         Translate(e, out);
     }
+    // A dialog in a window that is gone is no dialog: the run ends as without it.
+    EndRunIfWindowLost();
 }
 
 void cSdlDialogHost::Wait(uint32_t timeoutMs) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)); }
