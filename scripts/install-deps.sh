@@ -11,6 +11,8 @@ PACKAGES=(
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libx11-dev  # the SDL host watches the X display connection (its loss)
+  libasound2-dev  # the sound system's messages go to the report log
+  libglib2.0-dev  # the synthesizer's libraries' messages go to the report log
   xvfb xauth  # the screenshots and the display-loss runs on a virtual X display
   clang libclang-rt-dev  # the libFuzzer programs of the fuzz targets (scripts/fuzz-build.sh)
 )

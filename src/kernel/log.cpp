@@ -137,14 +137,19 @@ int AppendReportLine(const std::string& text, bool copyToErrorLog)
     const int written = AppendReportLineLocked(text, false);
     if (written < 0) return 0;
     if (copyToErrorLog) WriteErrorLogLocked(text);
+    // What the libraries said before there was a log follows the log's first line
+    // (the version).
+    std::vector<std::string> kept;
+    kept.swap(s_vKeptLibraryLines);
+    for (const std::string& line : kept) AppendReportLineLocked(line, true);
     return written;
 }
 
-// A library's line, kept while there is no report log yet.
+// A library's line, kept while the report log has none of the program's yet.
 void AppendLibraryLine(const std::string& utf8)
 {
     std::lock_guard<std::mutex> lock(s_LogMutex);
-    if (s_strReportLogPath.empty()) {
+    if (s_strReportLogPath.empty() || !s_vKeptLibraryLines.empty()) {
         if (s_vKeptLibraryLines.size() <= kMaxLibraryMessages) s_vKeptLibraryLines.push_back(utf8);
         return;
     }
@@ -161,10 +166,6 @@ int OpenReportLog(const std::string& path, bool keepLines)
     std::fclose(fp);
     InvalidatePathCache();
     s_strReportLogPath = path;
-    // What the libraries said before there was a log comes first.
-    std::vector<std::string> kept;
-    kept.swap(s_vKeptLibraryLines);
-    for (const std::string& line : kept) AppendReportLineLocked(line, true);
     return 1;
 }
 

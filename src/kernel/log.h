@@ -29,7 +29,8 @@ const std::string& ReportLogPath();
 // A message of a library the program runs on (the sound system, the synthesizer and
 // what it stands on, the X library) that would otherwise reach stderr: one report-log
 // line "<source> : <text>". Before the report log is open the lines are kept (at most
-// kMaxLibraryMessages) and written first thing when it opens. A text already written
+// kMaxLibraryMessages) and written after the program's first line in it (the version
+// line, so that it stays the log's first). A text already written
 // is not written again; past kMaxLibraryMessages distinct texts one more line says
 // that the rest are left out. Any thread.
 constexpr size_t kMaxLibraryMessages = 64;

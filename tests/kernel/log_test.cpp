@@ -240,20 +240,21 @@ TEST_F(LogTest, LibraryMessagesGoToTheReportLogOnceEach)
     AppendReportLog("App : ver %s", "870");
     LogLibraryMessage("X", "BadWindow (invalid Window parameter)");
     LogLibraryMessage("FluidSynth", "error: Not a RIFF file\nsecond line");
-    EXPECT_EQ("ALSA : pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
+    EXPECT_EQ("App : ver 870\n"
+              "ALSA : pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
               "FluidSynth : error: Not a RIFF file second line\n"
-              "App : ver 870\n"
               "X : BadWindow (invalid Window parameter)\n",
               Report());
 
     ResetLogsForTest();
     ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    EXPECT_EQ(1, AppendReportLog("App : ver %s", "870"));
     for (size_t i = 0; i < kMaxLibraryMessages + 10; ++i) LogLibraryMessage("ALSA", "message " + std::to_string(i));
     std::istringstream in(Report());
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(kMaxLibraryMessages + 1, lines.size());
-    EXPECT_EQ("ALSA : message " + std::to_string(kMaxLibraryMessages - 1), lines[kMaxLibraryMessages - 1]);
+    ASSERT_EQ(kMaxLibraryMessages + 2, lines.size());
+    EXPECT_EQ("ALSA : message " + std::to_string(kMaxLibraryMessages - 1), lines[kMaxLibraryMessages]);
     EXPECT_EQ("Libraries : further messages are left out", lines.back());
 }
 
