@@ -61,16 +61,19 @@ fail() {
 }
 
 # name | what is lost | what the report log shows once the run is under way | the stage
+# (question: Escape first, so that the loss meets the quit question's dialog loop)
 runs=(
   "title|display|StartUp : ready|"
   "stage|display|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
+  "question|display|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
   "title|window|StartUp : ready|"
   "stage|window|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
+  "question|window|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
 )
 
 for entry in "${runs[@]}"; do
-  IFS='|' read -r name lost ready stage <<<"$entry"
-  name="$name, $lost lost"
+  IFS='|' read -r where lost ready stage <<<"$entry"
+  name="$where, $lost lost"
   case "$lost" in
     display) said="the display was lost"; logged="^Close : the display was lost"
              last="Close : shut down after the display's loss" ;;
@@ -78,57 +81,61 @@ for entry in "${runs[@]}"; do
             last="Close : shut down after the window's loss" ;;
   esac
   for ((run = 1; run <= repeats; ++run)); do
-  # A server of its own per run, started before the program.
-  rm -f "$work/displayfd"
-  if [ -n "${TV_TEST_DISPLAY:-}" ]; then
-    Xvfb ":$TV_TEST_DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    display="$TV_TEST_DISPLAY"
-    wait_for "[ -S /tmp/.X11-unix/X$display ]" 100 || fail "Xvfb did not start on :$display"
-  else
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    wait_for "[ -s '$work/displayfd' ]" 100 || fail "Xvfb did not start"
-    display="$(tr -d '[:space:]' <"$work/displayfd")"
-  fi
+    # A server of its own per run, started before the program.
+    rm -f "$work/displayfd"
+    if [ -n "${TV_TEST_DISPLAY:-}" ]; then
+      Xvfb ":$TV_TEST_DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+      xvfb=$!
+      display="$TV_TEST_DISPLAY"
+      wait_for "[ -S /tmp/.X11-unix/X$display ]" 100 || fail "Xvfb did not start on :$display"
+    else
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+      xvfb=$!
+      wait_for "[ -s '$work/displayfd' ]" 100 || fail "Xvfb did not start"
+      display="$(tr -d '[:space:]' <"$work/displayfd")"
+    fi
 
-  rm -f "$work/game/Report_Game.txt"
-  args=(--game-dir "$work/game")
-  if [ -n "$stage" ]; then args+=("$stage"); fi
-  DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-    timeout 120 "$program" "${args[@]}" >"$work/stdout.txt" 2>"$work/stderr.txt" &
-  pid=$!
-  wait_for "grep -qF '$ready' '$work/game/Report_Game.txt' 2>/dev/null" 600 ||
-    fail "$name: the run did not get under way"
-  # Some frames (and the music) first.
-  sleep 1.5
-  if [ "$lost" = display ]; then
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null || true
-    xvfb=0
-  else
-    # The program runs under timeout: its windows are those of timeout's child.
-    DISPLAY=":$display" "$destroyer" "$pid" >/dev/null || fail "$name: no window of the program to destroy"
-  fi
-  status=0
-  wait "$pid" || status=$?
-  pid=0
-  if [ "$xvfb" != 0 ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-    xvfb=0
-  fi
-  [ "$status" -ne 124 ] || fail "$name: the program did not end after the loss"
-  [ "$status" -lt 128 ] || fail "$name: the program was ended by signal $((status - 128))"
-  [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1"
-  grep -q "$said" "$work/stderr.txt" || fail "$name: stderr does not say \"$said\""
-  ! grep -q "ERROR: AddressSanitizer\|runtime error\|X Error of failed request" "$work/stderr.txt" ||
-    fail "$name: a sanitizer's or the X library's report"
-  grep -q "$logged" "$work/game/Report_Game.txt" || fail "$name: the report log does not say \"$said\""
-  # The threads stopped and the shut-down ran to its end (nothing ended the process on
-  # the way, such as a thread that met the loss too).
-  [ "$(tail -n 1 "$work/game/Report_Game.txt")" = "$last" ] || fail "$name: the program did not shut down in order"
-  echo "display_loss: $name (run $run): status 1, the loss reported"
+    rm -f "$work/game/Report_Game.txt"
+    args=(--game-dir "$work/game")
+    if [ -n "$stage" ]; then args+=("$stage"); fi
+    DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+      timeout 120 "$program" "${args[@]}" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+    pid=$!
+    wait_for "grep -qF '$ready' '$work/game/Report_Game.txt' 2>/dev/null" 600 ||
+      fail "$name: the run did not get under way"
+    # Some frames (and the music) first. The program runs under timeout: its windows
+    # are those of timeout's child.
+    sleep 1.5
+    if [ "$where" = question ]; then
+      DISPLAY=":$display" "$destroyer" --escape "$pid" >/dev/null || fail "$name: no window of the program to ask"
+      sleep 1
+    fi
+    if [ "$lost" = display ]; then
+      kill "$xvfb"
+      wait "$xvfb" 2>/dev/null || true
+      xvfb=0
+    else
+      DISPLAY=":$display" "$destroyer" "$pid" >/dev/null || fail "$name: no window of the program to destroy"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    pid=0
+    if [ "$xvfb" != 0 ]; then
+      kill "$xvfb" 2>/dev/null || true
+      wait "$xvfb" 2>/dev/null || true
+      xvfb=0
+    fi
+    [ "$status" -ne 124 ] || fail "$name: the program did not end after the loss"
+    [ "$status" -lt 128 ] || fail "$name: the program was ended by signal $((status - 128))"
+    [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1"
+    grep -q "$said" "$work/stderr.txt" || fail "$name: stderr does not say \"$said\""
+    ! grep -q "ERROR: AddressSanitizer\|runtime error\|X Error of failed request" "$work/stderr.txt" ||
+      fail "$name: a sanitizer's or the X library's report"
+    grep -q "$logged" "$work/game/Report_Game.txt" || fail "$name: the report log does not say \"$said\""
+    # The threads stopped and the shut-down ran to its end (nothing ended the process
+    # on the way, such as a thread that met the loss too).
+    [ "$(tail -n 1 "$work/game/Report_Game.txt")" = "$last" ] || fail "$name: the program did not shut down in order"
+    echo "display_loss: $name (run $run): status 1, the loss reported"
   done
 done
 rm -rf "$work"

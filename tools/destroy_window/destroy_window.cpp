@@ -1,13 +1,17 @@
-// destroy_window PID: destroys the top-level windows of the process PID, or of the
-// processes it started (such as a program run under timeout), on the X display of
-// $DISPLAY, as a faulty window manager or desktop tool may do (XDestroyWindow from
-// another client). Exit status 0 when it destroyed one, 1 when it found none, 2 on a
-// bad argument or no display. The tests of a game window lost under its run use it.
+// destroy_window [--escape] PID: destroys the top-level windows of the process PID, or
+// of the processes it started (such as a program run under timeout), on the X display
+// of $DISPLAY, as a faulty window manager or desktop tool may do (XDestroyWindow from
+// another client). With --escape it sends them a press and release of the Escape key
+// instead (to open the game's quit question first). Exit status 0 when it found a
+// window, 1 when it found none, 2 on a bad argument or no display. The tests of a
+// display or game window lost under a run use it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -45,14 +49,33 @@ long WindowPid(Display* display, Window window, Atom pidAtom)
     return pid;
 }
 
+void SendEscape(Display* display, Window window)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    for (const int type : {KeyPress, KeyRelease}) {
+        XEvent event{};
+        XKeyEvent& key = event.xkey;
+        key.type = type;
+        key.display = display;
+        key.window = window;
+        key.root = DefaultRootWindow(display);
+        key.time = CurrentTime;
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(display, XK_Escape);
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool escape = argc == 3 && std::strcmp(argv[1], "--escape") == 0;
+    const char* number = argc == 2 ? argv[1] : escape ? argv[2] : nullptr;
     char* end = nullptr;
-    const long pid = argc == 2 ? std::strtol(argv[1], &end, 10) : 0;
-    if (argc != 2 || pid <= 0 || *end != '\0') {
-        std::fprintf(stderr, "usage: destroy_window PID\n");
+    const long pid = number ? std::strtol(number, &end, 10) : 0;
+    if (!number || pid <= 0 || *end != '\0') {
+        std::fprintf(stderr, "usage: destroy_window [--escape] PID\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -68,8 +91,17 @@ int main(int argc, char** argv)
         for (unsigned i = 0; i < count; ++i) {
             const long owner = WindowPid(display, children[i], pidAtom);
             if (owner == 0 || (owner != pid && ParentOf(owner) != pid)) continue;
-            XDestroyWindow(display, children[i]);
-            std::printf("destroy_window: window 0x%lx of process %ld\n", children[i], owner);
+            XWindowAttributes attributes;
+            if (escape) {
+                // Only a window that is shown takes keys.
+                if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                    continue;
+                SendEscape(display, children[i]);
+            } else {
+                XDestroyWindow(display, children[i]);
+            }
+            std::printf("destroy_window: %s window 0x%lx of process %ld\n", escape ? "Escape to" : "destroyed",
+                        children[i], owner);
             ++destroyed;
         }
         if (children) XFree(children);
