@@ -41,11 +41,36 @@ FullScreenBoxHook s_FullScreenBoxHook;
 // s_LogMutex.
 std::vector<std::string> s_vKeptLibraryLines;
 
-// The library messages written or kept so far, and whether the line that says the
-// rest are left out was.
-std::mutex s_LibraryMutex;
-std::set<std::string> s_LibraryLines;
-bool s_bLibraryLinesCut = false;
+// Which library lines reach the log: each text once, and past kMaxLibraryMessages
+// texts one line that says the rest are left out, then none.
+class cLibraryLineFilter {
+public:
+    // The line to write for this one, or nothing.
+    std::optional<std::string> Admit(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Lines.count(line) != 0) return std::nullopt;
+        if (m_Lines.size() < kMaxLibraryMessages) {
+            m_Lines.insert(line);
+            return line;
+        }
+        if (m_bCut) return std::nullopt;
+        m_bCut = true;
+        return std::string("Libraries : further messages are left out");
+    }
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Lines.clear();
+        m_bCut = false;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::set<std::string> m_Lines;
+    bool m_bCut = false;
+};
+cLibraryLineFilter s_LibraryLines;
 
 // The files whose write failure stderr has had.
 std::mutex s_SaidMutex;
@@ -309,11 +334,7 @@ void ResetLogsForTest()
         s_bErrorLogOpened = false;
         s_vKeptLibraryLines.clear();
     }
-    {
-        std::lock_guard<std::mutex> lock(s_LibraryMutex);
-        s_LibraryLines.clear();
-        s_bLibraryLinesCut = false;
-    }
+    s_LibraryLines.Reset();
     std::lock_guard<std::mutex> lock(s_SaidMutex);
     s_SaidFiles.clear();
 }
@@ -324,18 +345,7 @@ void LogLibraryMessage(const char* source, const std::string& text)
     std::string line = std::string(source) + " : ";
     for (const char c : text) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    {
-        std::lock_guard<std::mutex> lock(s_LibraryMutex);
-        if (s_LibraryLines.count(line) != 0) return;
-        if (s_LibraryLines.size() >= kMaxLibraryMessages) {
-            if (s_bLibraryLinesCut) return;
-            s_bLibraryLinesCut = true;
-            line = "Libraries : further messages are left out";
-        } else {
-            s_LibraryLines.insert(line);
-        }
-    }
-    AppendLibraryLine(line);
+    if (const std::optional<std::string> admitted = s_LibraryLines.Admit(line)) AppendLibraryLine(*admitted);
 }
 
 void SayWriteFailureOnce(const std::string& file, int error)
