@@ -34,8 +34,10 @@ destroyer="$dir/tools/destroy_window"
 work="$(mktemp -d /tmp/tv-display-loss.XXXXXX)"
 xvfb=0
 pid=0
+first=0
 cleanup() {
   if [ "$pid" != 0 ]; then kill "$pid" 2>/dev/null || true; fi
+  if [ "$first" != 0 ]; then kill "$first" 2>/dev/null || true; fi
   if [ "$xvfb" != 0 ]; then kill "$xvfb" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -138,4 +140,50 @@ for entry in "${runs[@]}"; do
     echo "display_loss: $name (run $run): status 1, the loss reported"
   done
 done
+
+# A box in a window of its own (a second start's question, before there is a game
+# window) that another program destroys is closed as by its close button: the cautious
+# answer ("do not start", status 0), and the running copy plays on.
+start_server() {
+  rm -f "$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  wait_for "[ -s '$work/displayfd' ]" 100 || fail "Xvfb did not start"
+  display="$(tr -d '[:space:]' <"$work/displayfd")"
+}
+if [ -z "${TV_TEST_DISPLAY:-}" ]; then
+  for ((run = 1; run <= repeats; ++run)); do
+    name="second start's box, window lost"
+    start_server
+    rm -f "$work/game/Report_Game.txt"
+    export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+    timeout 120 "$program" --game-dir "$work/game" >"$work/first.txt" 2>&1 &
+    first=$!
+    wait_for "grep -qF 'StartUp : ready' '$work/game/Report_Game.txt' 2>/dev/null" 600 ||
+      fail "$name: the first copy did not get under way"
+    timeout 60 "$program" --game-dir "$work/game" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+    pid=$!
+    wait_for "[ \"\$(grep -c '^App : ver' '$work/game/Report_Game.txt')\" = 2 ]" 600 ||
+      fail "$name: the second copy did not start"
+    sleep 1
+    "$destroyer" "$pid" >/dev/null || fail "$name: no window of the second copy to destroy"
+    status=0
+    wait "$pid" || status=$?
+    pid=0
+    [ "$status" -ne 124 ] || fail "$name: the second copy did not end after its box's window was lost"
+    [ "$status" -eq 0 ] || fail "$name: exit status $status, not 0"
+    grep -q "do not start" "$work/stderr.txt" || fail "$name: stderr does not say \"do not start\""
+    ! grep -q "ERROR: AddressSanitizer\|runtime error\|X Error of failed request" "$work/stderr.txt" ||
+      fail "$name: a sanitizer's or the X library's report"
+    kill -0 "$first" 2>/dev/null || fail "$name: the first copy ended too"
+    kill "$first"
+    wait "$first" || fail "$name: the first copy did not end in order"
+    first=0
+    unset DISPLAY
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=0
+    echo "display_loss: $name (run $run): the box ended as answered No"
+  done
+fi
 rm -rf "$work"

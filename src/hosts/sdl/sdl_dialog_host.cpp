@@ -261,8 +261,14 @@ void cSdlDialogHost::Poll(std::vector<sUiEvent>& out)
         if (m_Window.IsWakeEvent(e) || NoteWindowSystemEvent(e)) continue;
         Translate(e, out);
     }
-    // A dialog in a window that is gone is no dialog: the run ends as without it.
+    // A dialog in a window that is gone is no dialog: in the game window the run ends
+    // as without it; the host's own window gone is the box's close (its cancel).
     EndRunIfWindowLost();
+    if (m_bInOwnWindow && m_Own.Handle() && IsWindowGone(m_Own.Handle())) {
+        sUiEvent close;
+        close.eKind = eUiEventKind::Close;
+        out.push_back(close);
+    }
 }
 
 void cSdlDialogHost::Wait(uint32_t timeoutMs) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)); }

@@ -27,6 +27,28 @@ std::atomic<bool> s_bWindowLost{false};
 std::atomic<bool> s_bWindowEndRun{false};
 std::string s_strWindowLoss;   // under s_Mutex
 
+// The last few windows met as gone (an error on them or the server's notice), so that
+// a box's own window destroyed by another program ends the box.
+constexpr size_t kLostWindows = 8;
+std::atomic<unsigned long> s_LostWindows[kLostWindows];
+std::atomic<size_t> s_uNextLost{0};
+
+void NoteGoneWindow(unsigned long id)
+{
+    for (const std::atomic<unsigned long>& lost : s_LostWindows)
+        if (lost.load() == id) return;
+    s_LostWindows[s_uNextLost.fetch_add(1) % kLostWindows].store(id);
+}
+
+unsigned long XWindowOf(SDL_Window* window)
+{
+    if (!window) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
 DisplayLostHandler Handler()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
@@ -80,9 +102,9 @@ int OnProtocolError(Display* display, XErrorEvent* error)
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     const unsigned long window = s_uWatchedWindow.load();
-    const bool onWindow = window != 0 && error->resourceid == window &&
-                          (error->error_code == BadWindow || error->error_code == BadDrawable);
-    if (onWindow) {
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (gone && error->resourceid != 0) NoteGoneWindow(error->resourceid);
+    if (gone && window != 0 && error->resourceid == window) {
         MarkWindowLost(std::string("window ") + Hex(window) + " is gone: " + text);
         return 0;
     }
@@ -101,6 +123,8 @@ void SetDisplayLostHandler(DisplayLostHandler handler)
     s_Handler = std::move(handler);
 }
 
+void PrepareDisplayWatch() { XSetErrorHandler(OnProtocolError); }
+
 void WatchDisplayConnection()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -111,15 +135,15 @@ void WatchDisplayConnection()
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void WatchWindowLoss(SDL_Window* window)
+void WatchWindowLoss(SDL_Window* window) { s_uWatchedWindow.store(XWindowOf(window)); }
+
+bool IsWindowGone(SDL_Window* window)
 {
-    unsigned long id = 0;
-    if (window) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) id = info.info.x11.window;
-    }
-    s_uWatchedWindow.store(id);
+    const unsigned long id = XWindowOf(window);
+    if (id == 0) return false;
+    for (const std::atomic<unsigned long>& lost : s_LostWindows)
+        if (lost.load() == id) return true;
+    return false;
 }
 
 bool NoteWindowSystemEvent(const SDL_Event& event)
@@ -128,6 +152,7 @@ bool NoteWindowSystemEvent(const SDL_Event& event)
     const SDL_SysWMmsg* msg = event.syswm.msg;
     if (msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == DestroyNotify) {
         const unsigned long window = s_uWatchedWindow.load();
+        NoteGoneWindow(msg->msg.x11.event.xdestroywindow.window);
         if (window != 0 && msg->msg.x11.event.xdestroywindow.window == window)
             MarkWindowLost(std::string("window ") + Hex(window) + " was destroyed by another program");
     }

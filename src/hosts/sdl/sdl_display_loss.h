@@ -36,6 +36,11 @@ enum class eDisplayLoss : uint8_t {
 using DisplayLostHandler = std::function<void(eDisplayLoss loss, const std::string& what)>;
 void SetDisplayLostHandler(DisplayLostHandler handler);
 
+// Before SDL's video starts: SDL keeps the protocol-error handler it finds and puts it
+// back when its video ends, when the errors still on their way (requests on a window
+// that is gone, on either of its connections) arrive; the X library's own handler
+// would end the process on them.
+void PrepareDisplayWatch();
 // Watches the display connection of the video driver SDL runs on (the X11 one; other
 // drivers have nothing to watch). Called once SDL's video is up and again once the
 // window exists, since SDL may set handlers of its own on the way.
@@ -44,6 +49,10 @@ void WatchDisplayConnection();
 // The game window whose loss ends the run (null: none, as after its own destruction,
 // which must not count as a loss). UI thread.
 void WatchWindowLoss(SDL_Window* window);
+// Whether the X window of this SDL window was met as gone (a request on it failed for
+// want of it, or the server said it was destroyed): a box's own window that another
+// program destroyed. UI thread.
+bool IsWindowGone(SDL_Window* window);
 // One of SDL's events: the X server's notice that the watched window was destroyed
 // marks it lost. True when the event was a window-system event (nothing else to do
 // with it).

@@ -40,6 +40,7 @@ bool cSdlWindow::InitVideo(std::string& error)
     // close event by a quit event of its own (the last window closed), which the window
     // and its boxes read as a second close, so the quit question came back after a No.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    PrepareDisplayWatch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return false;
