@@ -152,6 +152,9 @@ start_server() {
   display="$(tr -d '[:space:]' <"$work/displayfd")"
 }
 if [ -z "${TV_TEST_DISPLAY:-}" ]; then
+  # Both copies end normally here, and under the sanitizers the leak check then finds
+  # what the desktop libraries SDL loads on X11 (D-Bus) leave behind.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   for ((run = 1; run <= repeats; ++run)); do
     name="second start's box, window lost"
     start_server
