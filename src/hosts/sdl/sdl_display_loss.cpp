@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -123,7 +124,21 @@ void SetDisplayLostHandler(DisplayLostHandler handler)
     s_Handler = std::move(handler);
 }
 
-void PrepareDisplayWatch() { XSetErrorHandler(OnProtocolError); }
+void PrepareDisplayWatch()
+{
+    XSetErrorHandler(OnProtocolError);
+    // A write to the connection of a server that has gone would end the process by
+    // SIGPIPE before the library could report the loss: the write fails instead, and
+    // the I/O error handler runs the program's end.
+    struct sigaction old;
+    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+        struct sigaction ignore;
+        std::memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, nullptr);
+    }
+}
 
 void WatchDisplayConnection()
 {

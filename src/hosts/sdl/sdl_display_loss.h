@@ -39,7 +39,8 @@ void SetDisplayLostHandler(DisplayLostHandler handler);
 // Before SDL's video starts: SDL keeps the protocol-error handler it finds and puts it
 // back when its video ends, when the errors still on their way (requests on a window
 // that is gone, on either of its connections) arrive; the X library's own handler
-// would end the process on them.
+// would end the process on them. SIGPIPE is ignored from here on (unless the program
+// set a handler): a write to a server that has gone must reach the I/O error handler.
 void PrepareDisplayWatch();
 // Watches the display connection of the video driver SDL runs on (the X11 one; other
 // drivers have nothing to watch). Called once SDL's video is up and again once the
