@@ -138,10 +138,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "trelvane: no sound (%s)\n", audioError.c_str());
         }
         tv::SdlInputInit();
-        // The display's end under the run: the program's own close, the sound device
-        // after it, then the end of the process (nothing of SDL is returned to).
-        tv::SetDisplayLostHandler([&audio](const std::string& what) {
-            tv::EndRunForLostDisplay(what);
+        // The display's end under the run, or the game window's: the program's own
+        // close, the sound device after it, then the end of the process (nothing of
+        // SDL is returned to).
+        tv::SetDisplayLostHandler([&audio](tv::eDisplayLoss loss, const std::string& what) {
+            if (loss == tv::eDisplayLoss::Window) {
+                tv::EndRunForLostWindow(what);
+            } else {
+                tv::EndRunForLostDisplay(what);
+            }
             audio.Close();
             tv::HardExit(tv::kExitFailure);
         });

@@ -18,6 +18,8 @@ player=(
   libvorbis-dev  # libvorbisfile for music, libvorbisenc for the demo game's tool
   libfluidsynth-dev fluid-soundfont-gm
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  libasound2-dev  # the sound system's messages go to the report log
+  libglib2.0-dev  # the synthesizer's libraries' messages go to the report log
 )
 tests=(
   libgtest-dev libgmock-dev

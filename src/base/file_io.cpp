@@ -87,7 +87,10 @@ ReadResult ReadGameFile(const std::string& gamePath, std::vector<uint8_t>& out)
 bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t size)
 {
     auto host = HostPathForWrite(gamePath);
-    if (!host) return false;
+    if (!host) {
+        errno = EACCES;
+        return false;
+    }
     const std::string folder = FolderOf(*host);
     std::string temp;
     int fd = -1;
@@ -97,15 +100,26 @@ bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t s
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        errno = EEXIST;
+        return false;
+    }
     // Keep the permissions of the file being replaced.
     struct stat old;
     if (stat(host->c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.c_str(), host->c_str()) != 0) ok = false;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temp.c_str(), host->c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         unlink(temp.c_str());
+        errno = error;
         return false;
     }
     // Make the rename itself durable.

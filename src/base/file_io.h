@@ -13,7 +13,8 @@ enum class ReadResult { Ok, NotFound, Error };
 ReadResult ReadGameFile(const std::string& gamePath, std::vector<uint8_t>& out);
 
 // Writes a temporary file beside the target, flushes it to disk and renames it over
-// the target. On any failure the previous file is left untouched and false is returned.
+// the target. On any failure the previous file is left untouched and false is returned,
+// errno saying why.
 // Refuses a path that would leave the game folder. The temporary has a short name of
 // its own (".tvtmp" + process id + "_" + a counter), so any name that fits the folder
 // can be written.

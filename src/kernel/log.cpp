@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <set>
+#include <vector>
 
 #include "base/host_path.h"
 #include "base/sjis.h"
@@ -34,6 +38,45 @@ bool s_bErrorLogOpened = false;
 std::mutex s_HookMutex;
 FullScreenBoxHook s_FullScreenBoxHook;
 
+// Library messages (UTF-8 already) that came before the report log was open; under
+// s_LogMutex.
+std::vector<std::string> s_vKeptLibraryLines;
+
+// Which library lines reach the log: each text once, and past kMaxLibraryMessages
+// texts one line that says the rest are left out, then none.
+class cLibraryLineFilter {
+public:
+    // The line to write for this one, or nothing.
+    std::optional<std::string> Admit(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Lines.count(line) != 0) return std::nullopt;
+        if (m_Lines.size() < kMaxLibraryMessages) {
+            m_Lines.insert(line);
+            return line;
+        }
+        if (m_bCut) return std::nullopt;
+        m_bCut = true;
+        return std::string("Libraries : further messages are left out");
+    }
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Lines.clear();
+        m_bCut = false;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::set<std::string> m_Lines;
+    bool m_bCut = false;
+};
+cLibraryLineFilter s_LibraryLines;
+
+// The files whose write failure stderr has had.
+std::mutex s_SaidMutex;
+std::set<std::string> s_SaidFiles;
+
 std::string FormatLine(const char* format, va_list args)
 {
     std::string text = VFormat(format, args);
@@ -41,13 +84,15 @@ std::string FormatLine(const char* format, va_list args)
     return text;
 }
 
-bool WriteLine(FILE* fp, const std::string& sjis)
+// One line written through to the file; errno says why when it could not be.
+bool WriteUtf8Line(FILE* fp, std::string line)
 {
-    std::string line = SjisToUtf8Lossy(sjis);
     line += '\n';
     bool ok = std::fwrite(line.data(), 1, line.size(), fp) == line.size();
     return std::fflush(fp) == 0 && ok;
 }
+
+bool WriteLine(FILE* fp, const std::string& sjis) { return WriteUtf8Line(fp, SjisToUtf8Lossy(sjis)); }
 
 FILE* OpenLog(const std::string& gamePath, const char* mode)
 {
@@ -87,15 +132,54 @@ int WriteErrorLogLocked(const std::string& text)
     return ok ? 1 : 0;
 }
 
+// A report log that exists and cannot take a line (a full disk, taken away from the
+// program's user) is said once on stderr; one deleted while the program runs takes
+// its later lines with it, silently.
+void SayReportLogFailureLocked(int error)
+{
+    if (error != ENOENT && !s_strReportLogPath.empty()) SayWriteFailureOnce(s_strReportLogPath, error);
+}
+
+// A line (Shift-JIS, or UTF-8 already when utf8) at the report log's end: 1 written,
+// 0 not written to the log that opened, -1 no log to write to.
+int AppendReportLineLocked(const std::string& text, bool utf8)
+{
+    if (s_strReportLogPath.empty()) return -1;
+    FILE* fp = OpenReportLogForAppend();
+    if (!fp) {
+        SayReportLogFailureLocked(errno);
+        return -1;
+    }
+    const bool ok = utf8 ? WriteUtf8Line(fp, text) : WriteLine(fp, text);
+    const int error = errno;
+    std::fclose(fp);
+    if (!ok) SayReportLogFailureLocked(error);
+    return ok ? 1 : 0;
+}
+
 int AppendReportLine(const std::string& text, bool copyToErrorLog)
 {
     std::lock_guard<std::mutex> lock(s_LogMutex);
-    FILE* fp = OpenReportLogForAppend();
-    if (!fp) return 0;
-    bool ok = WriteLine(fp, text);
-    std::fclose(fp);
+    const int written = AppendReportLineLocked(text, false);
+    if (written < 0) return 0;
     if (copyToErrorLog) WriteErrorLogLocked(text);
-    return ok ? 1 : 0;
+    // What the libraries said before there was a log follows the log's first line
+    // (the version).
+    std::vector<std::string> kept;
+    kept.swap(s_vKeptLibraryLines);
+    for (const std::string& line : kept) AppendReportLineLocked(line, true);
+    return written;
+}
+
+// A library's line, kept while the report log has none of the program's yet.
+void AppendLibraryLine(const std::string& utf8)
+{
+    std::lock_guard<std::mutex> lock(s_LogMutex);
+    if (s_strReportLogPath.empty() || !s_vKeptLibraryLines.empty()) {
+        if (s_vKeptLibraryLines.size() <= kMaxLibraryMessages) s_vKeptLibraryLines.push_back(utf8);
+        return;
+    }
+    AppendReportLineLocked(utf8, true);
 }
 
 } // namespace
@@ -245,11 +329,36 @@ void OutOfMemoryError()
 
 void ResetLogsForTest()
 {
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_strReportLogPath.clear();
-    s_strErrorLogPath.clear();
-    s_nErrorLogEnable = 0;
-    s_bErrorLogOpened = false;
+    {
+        std::lock_guard<std::mutex> lock(s_LogMutex);
+        s_strReportLogPath.clear();
+        s_strErrorLogPath.clear();
+        s_nErrorLogEnable = 0;
+        s_bErrorLogOpened = false;
+        s_vKeptLibraryLines.clear();
+    }
+    s_LibraryLines.Reset();
+    std::lock_guard<std::mutex> lock(s_SaidMutex);
+    s_SaidFiles.clear();
+}
+
+void LogLibraryMessage(const char* source, const std::string& text)
+{
+    // One line: the libraries end their messages with line feeds, and some hold more.
+    std::string line = std::string(source) + " : ";
+    for (const char c : text) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (const std::optional<std::string> admitted = s_LibraryLines.Admit(line)) AppendLibraryLine(*admitted);
+}
+
+void SayWriteFailureOnce(const std::string& file, int error)
+{
+    std::lock_guard<std::mutex> lock(s_SaidMutex);
+    if (!s_SaidFiles.insert(file).second) return;
+    char reason[256];
+    const char* text = strerror_r(error, reason, sizeof reason);
+    std::fprintf(stderr, "trelvane: cannot write %s (%s)\n", SjisToUtf8Lossy(file).c_str(), text);
+    std::fflush(stderr);
 }
 
 void LogUnconnectedOnce(std::atomic<bool>& logged, const char* what)

@@ -26,6 +26,23 @@ int AppendReportLogBox(const char* format, ...) __attribute__((format(printf, 1,
 int AppendReportLogText(const std::string& text);           // one line, written as it is
 const std::string& ReportLogPath();
 
+// A message of a library the program runs on (the sound system, the synthesizer and
+// what it stands on, the X library) that would otherwise reach stderr: one report-log
+// line "<source> : <text>". Before the report log is open the lines are kept (at most
+// kMaxLibraryMessages) and written after the program's first line in it (the version
+// line, so that it stays the log's first). A text already written
+// is not written again; past kMaxLibraryMessages distinct texts one more line says
+// that the rest are left out. Any thread.
+constexpr size_t kMaxLibraryMessages = 64;
+void LogLibraryMessage(const char* source, const std::string& text);
+
+// A file of the program's that cannot be written (a full disk, a folder that became
+// read-only): one line on stderr per file and run, "trelvane: cannot write <file>
+// (<reason>)", so that a player who runs it from a terminal learns that the report
+// log or a save is not kept. file is a game path (Shift-JIS) or a host path; error an
+// errno value. The report log's own failures are said here by its writer. Any thread.
+void SayWriteFailureOnce(const std::string& file, int error);
+
 // Diagnostic log: silent while the enable value is 0.
 void SetErrorLog(int enable, const std::string& path);
 int WriteErrorLog(const std::string& text);
@@ -63,7 +80,8 @@ using FullScreenBoxHook = std::function<std::optional<int>(const std::string& te
 void SetFullScreenBoxHook(FullScreenBoxHook hook);
 
 // Tests only: forget both paths, the enable value and the diagnostic log's
-// opened-once flag.
+// opened-once flag, the library messages (written and kept) and the files whose
+// write failures were said.
 void ResetLogsForTest();
 
 } // namespace tv

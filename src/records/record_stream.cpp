@@ -1,9 +1,11 @@
 #include "records/record_stream.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include "base/file_io.h"
+#include "kernel/log.h"
 
 namespace tv {
 
@@ -178,7 +180,10 @@ void cRecordWriter::PatchU32(size_t offset, uint32_t value)
 bool cRecordWriter::WriteToFile(const std::string& gamePath) const
 {
     if (gamePath.empty()) return false;
-    return WriteGameFileAtomic(gamePath, m_Data.data(), m_Data.size());
+    if (WriteGameFileAtomic(gamePath, m_Data.data(), m_Data.size())) return true;
+    // The caller's report-log line may not be kept either (a full disk).
+    SayWriteFailureOnce(gamePath, errno);
+    return false;
 }
 
 } // namespace tv

@@ -121,7 +121,8 @@ public:
     size_t Size() const { return m_Data.size(); }
     const std::vector<uint8_t>& Bytes() const { return m_Data; }
 
-    // Writes everything to the game file through a temporary file and a rename.
+    // Writes everything to the game file through a temporary file and a rename. A
+    // file that cannot be written is said on stderr, once per file and run.
     bool WriteToFile(const std::string& gamePath) const;
 
 private:

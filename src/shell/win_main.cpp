@@ -165,13 +165,22 @@ void InstallCloseSignals()
 
 void RaiseCloseSignalForTest() { RaiseCloseSignal(); }
 
-void EndRunForLostDisplay(const std::string& what)
+namespace {
+// What an end without the window says: on stderr, first in the report log and last in
+// it once the shut-down has run.
+struct sLostDisplayTexts {
+    const char* szStderr;
+    const char* szLog;
+    const char* szShutDown;
+};
+
+void EndRunWithoutDisplay(const sLostDisplayTexts& texts, const std::string& what)
 {
     static std::atomic<bool> s_bEnding{false};
     if (s_bEnding.exchange(true)) return;
-    std::fprintf(stderr, "trelvane: the display was lost (%s); the game is closed\n", what.c_str());
+    std::fprintf(stderr, texts.szStderr, what.c_str());
     std::fflush(stderr);
-    AppendReportLogErr("Close : the display was lost (%s)", what.c_str());
+    AppendReportLogErr(texts.szLog, what.c_str());
     NoteRunFailed();
     // Nothing may be shown any more: a box or dialog goes to stderr with its default.
     SetWindowMessageBox(nullptr);
@@ -188,7 +197,22 @@ void EndRunForLostDisplay(const std::string& what)
         return;
     }
     ShutDown();
-    AppendReportLog("Close : shut down after the display's loss");
+    AppendReportLogText(texts.szShutDown);
+}
+} // namespace
+
+void EndRunForLostDisplay(const std::string& what)
+{
+    EndRunWithoutDisplay({"trelvane: the display was lost (%s); the game is closed\n",
+                          "Close : the display was lost (%s)", "Close : shut down after the display's loss"},
+                         what);
+}
+
+void EndRunForLostWindow(const std::string& what)
+{
+    EndRunWithoutDisplay({"trelvane: the game window was destroyed (%s); the game is closed\n",
+                          "Close : the game window was destroyed (%s)", "Close : shut down after the window's loss"},
+                         what);
 }
 
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter)

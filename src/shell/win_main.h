@@ -47,6 +47,10 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
 // the platform layer that met the loss cannot be returned to. UI thread; a second
 // call does nothing.
 void EndRunForLostDisplay(const std::string& what);
+// The same end when the game window is gone while its display stays (another program
+// destroyed it): only what stderr and the report log say differs. A second call, or a
+// call after EndRunForLostDisplay, does nothing.
+void EndRunForLostWindow(const std::string& what);
 
 // SIGTERM and SIGINT become a close of the main window (no question asked).
 void InstallCloseSignals();

@@ -199,6 +199,65 @@ TEST_F(LogTest, LogTruncatedByAnotherCopyGetsNoHoles)
     EXPECT_EQ(text.size() - 5, text.rfind("last\n"));
 }
 
+// A full disk (here /dev/full: every write fails with ENOSPC) leaves the log empty and
+// the player is told once on stderr; a log deleted while the program runs is lost
+// silently, as before.
+TEST_F(LogTest, ReportLogThatCannotBeWrittenIsSaidOnceOnStderr)
+{
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(1, OpenReportLog("/dev/full"));
+    EXPECT_EQ(0, AppendReportLog("App : ver %s", "870"));
+    EXPECT_EQ(0, AppendReportLogErr("lost %d", 2));
+    EXPECT_EQ(IDOK, ErrorBox("still shown"));
+    EXPECT_EQ(0, AppendReportLogText("lost"));
+    // (The box is echoed on stderr too.)
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::string said = "trelvane: cannot write /dev/full (No space left on device)\n";
+    EXPECT_EQ(0u, err.find(said)) << err;
+    EXPECT_EQ(std::string::npos, err.find("cannot write", said.size())) << err;
+    EXPECT_EQ(1u, m_pBoxes->Count());
+
+    ResetLogsForTest();
+    ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    std::filesystem::remove(m_Dir.Path() / "Report_Game.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, AppendReportLog("lost"));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
+// What the libraries say (the sound system's search for a device, the synthesizer's
+// complaints) goes to the report log, also when it comes before the log exists; a
+// message repeated (every frame, say) is written once, and only so many are.
+TEST_F(LogTest, LibraryMessagesGoToTheReportLogOnceEach)
+{
+    ResetLogsForTest();
+    testing::internal::CaptureStderr();
+    LogLibraryMessage("ALSA", "pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n");
+    LogLibraryMessage("ALSA", "pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n");
+    LogLibraryMessage("FluidSynth", "error: Not a RIFF file\nsecond line");
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    AppendReportLog("App : ver %s", "870");
+    LogLibraryMessage("X", "BadWindow (invalid Window parameter)");
+    LogLibraryMessage("FluidSynth", "error: Not a RIFF file\nsecond line");
+    EXPECT_EQ("App : ver 870\n"
+              "ALSA : pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
+              "FluidSynth : error: Not a RIFF file second line\n"
+              "X : BadWindow (invalid Window parameter)\n",
+              Report());
+
+    ResetLogsForTest();
+    ASSERT_EQ(1, OpenReportLog("Report_Game.txt"));
+    EXPECT_EQ(1, AppendReportLog("App : ver %s", "870"));
+    for (size_t i = 0; i < kMaxLibraryMessages + 10; ++i) LogLibraryMessage("ALSA", "message " + std::to_string(i));
+    std::istringstream in(Report());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(kMaxLibraryMessages + 2, lines.size());
+    EXPECT_EQ("ALSA : message " + std::to_string(kMaxLibraryMessages - 1), lines[kMaxLibraryMessages]);
+    EXPECT_EQ("Libraries : further messages are left out", lines.back());
+}
+
 TEST(MessageBoxDefault, AnswersCautiously)
 {
     SetMessageBoxBackend(nullptr);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "support/scripted_message_box.h"
 #include "base/message_box.h"
@@ -245,6 +249,63 @@ TEST_F(RecordFileTest, FailedSaveLeavesThePreviousFileByteIdentical)
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(before, m_Dir.ReadFile("Keep.dat"));
+}
+
+// A full disk: the save fails, and so does the report-log line that says so; stderr
+// says it once per file, so that a player who runs the game from a terminal learns that
+// the option or the save is not kept.
+// stderr into a pipe for its lifetime (the test framework's capture writes to a file,
+// which a file size limit stops too). Holds far more than a few lines.
+class cStderrPipe {
+public:
+    cStderrPipe()
+    {
+        std::fflush(stderr);
+        if (pipe(m_Fds) != 0) return;
+        m_nSaved = dup(2);
+        dup2(m_Fds[1], 2);
+        close(m_Fds[1]);
+    }
+    ~cStderrPipe() { Take(); }
+    std::string Take()
+    {
+        std::string text;
+        if (m_nSaved < 0) return text;
+        std::fflush(stderr);
+        dup2(m_nSaved, 2);
+        close(m_nSaved);
+        m_nSaved = -1;
+        char buf[4096];
+        for (ssize_t n; (n = read(m_Fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        close(m_Fds[0]);
+        return text;
+    }
+
+private:
+    int m_Fds[2] = {-1, -1};
+    int m_nSaved = -1;
+};
+
+TEST_F(RecordFileTest, FilesThatCannotBeWrittenAreSaidOnceEachOnStderr)
+{
+    cNamedRec rec;
+    rec.m_nValue = 2;
+    cStderrPipe capture;
+    {
+        cFileSizeLimit limit(0);
+        ASSERT_TRUE(limit.Ok());
+        for (const char* name : {"Option.dat", "Option.dat", "Save.dat"}) {
+            EXPECT_FALSE(rec.SaveToFile(name));
+            EXPECT_EQ(0, AppendReportLog("%s の書き込みに失敗しました！", name));
+        }
+    }
+    const std::string err = capture.Take();
+    const std::string reason = std::string(" (") + std::strerror(EFBIG) + ")\n";
+    EXPECT_EQ("trelvane: cannot write Option.dat" + reason + "trelvane: cannot write Report_Game.txt" + reason +
+                  "trelvane: cannot write Save.dat" + reason,
+              err);
+    EXPECT_EQ("", Report());
+    EXPECT_FALSE(m_Dir.Exists("Option.dat"));
 }
 
 } // namespace

@@ -337,5 +337,28 @@ TEST_F(MidiPlayersTest, AMissingOrBrokenSoundFontIsSaidOnceAndThePiecesEndInSile
     ReleaseSharedFluidSynth();
 }
 
+// What the synthesizer and its libraries say about a SoundFont they cannot read (its
+// own "error:" lines, GLib's "CRITICAL **" ones) goes to the report log, and stderr has
+// the program's one line of why the MIDI music is silent.
+TEST_F(MidiPlayersTest, ABrokenSoundFontIsOneLineOnStderrAndTheLibrariesGoToTheLog)
+{
+    std::string garbage = std::string("RIFF\xF0\x13\x00\x00sfbk", 12);
+    for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919 + 13) & 0xFF);
+    m_Dir.WriteFile("garbage.sf2", garbage);
+    const std::string path = (m_Dir.Path() / "garbage.sf2").string();
+    SetSoundFontForTest(path);
+    ReleaseSharedFluidSynth();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nullptr, SharedFluidSynth());
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetSoundFontForTest("");
+    ReleaseSharedFluidSynth();
+    EXPECT_EQ("trelvane: no MIDI music (the SoundFont " + path + " cannot be loaded; the report log has more)\n", err);
+    const std::string report = Report();
+    EXPECT_NE(std::string::npos, report.find("FluidSynth : error: ")) << report;
+    EXPECT_NE(std::string::npos, report.find("MIDI : the SoundFont " + path + " cannot be loaded; MIDI music stays silent"))
+        << report;
+}
+
 } // namespace
 } // namespace tv::test

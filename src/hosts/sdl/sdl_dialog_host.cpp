@@ -4,6 +4,7 @@
 
 #include "base/input_state.h"
 #include "base/presenter.h"
+#include "hosts/sdl/sdl_display_loss.h"
 #include "hosts/sdl/sdl_input.h"
 #include "base/window_messages.h"
 
@@ -257,8 +258,16 @@ void cSdlDialogHost::Poll(std::vector<sUiEvent>& out)
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (m_Window.IsWakeEvent(e)) continue;
+        if (m_Window.IsWakeEvent(e) || NoteWindowSystemEvent(e)) continue;
         Translate(e, out);
+    }
+    // A dialog in a window that is gone is no dialog: in the game window the run ends
+    // as without it; the host's own window gone is the box's close (its cancel).
+    EndRunIfWindowLost();
+    if (m_bInOwnWindow && m_Own.Handle() && IsWindowGone(m_Own.Handle())) {
+        sUiEvent close;
+        close.eKind = eUiEventKind::Close;
+        out.push_back(close);
     }
 }
 

@@ -40,6 +40,7 @@ bool cSdlWindow::InitVideo(std::string& error)
     // close event by a quit event of its own (the last window closed), which the window
     // and its boxes read as a second close, so the quit question came back after a No.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    PrepareDisplayWatch();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return false;
@@ -75,12 +76,15 @@ bool cSdlWindow::Create(int width, int height, int x, int y)
     }
     SetPos(x, y);
     WatchDisplayConnection();
+    WatchWindowLoss(m_pWindow);
     if (m_nWakeFd >= 0) m_nDisplayFd = DisplayConnectionFd(m_pWindow);
     return true;
 }
 
 void cSdlWindow::Destroy()
 {
+    // The window's own end is no loss.
+    if (m_pWindow) WatchWindowLoss(nullptr);
     m_nDisplayFd = -1;
     m_pPresenter->Detach();
     if (m_pRenderer) SDL_DestroyRenderer(m_pRenderer);
@@ -227,10 +231,11 @@ void cSdlWindow::PollEvents(std::vector<sWindowEvent>& out)
     m_bWakePending = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == m_uWakeEvent) continue;
+        if (e.type == m_uWakeEvent || NoteWindowSystemEvent(e)) continue;
         SdlInputFeedEvent(e);
         TranslateEvent(e, out);
     }
+    EndRunIfWindowLost();
 }
 
 void cSdlWindow::WaitEvents(uint32_t timeoutMs)

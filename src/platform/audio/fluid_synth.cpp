@@ -1,13 +1,17 @@
 #include "platform/audio/fluid_synth.h"
 
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/audio/mixer.h"
@@ -52,6 +56,63 @@ std::atomic<bool> s_bStarted{false};
 std::atomic<cFluidSynth*> s_pLoaded{nullptr};    // set once the load has made it
 std::atomic<bool> s_bSettled{false};             // the load has ended, made or not
 sJoiningThread s_Worker;                         // last: joined before the rest goes
+
+// The synthesizer's messages, which it prints on stderr by default.
+void OnSynthMessage(int level, const char* message, void*)
+{
+    const char* kind = level == FLUID_PANIC ? "panic"
+                       : level == FLUID_ERR ? "error"
+                       : level == FLUID_WARN ? "warning"
+                                             : "info";
+    LogLibraryMessage("FluidSynth", std::string(kind) + ": " + (message ? message : ""));
+}
+
+// The messages of what the synthesizer stands on (its SoundFont and DLS readers report
+// a file they cannot make sense of through GLib, as "CRITICAL **" lines on stderr).
+// Debug and info lines stay quiet, as GLib's own writer keeps them.
+GLogWriterOutput OnGLibMessage(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+    if ((level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO)) != 0) return G_LOG_WRITER_HANDLED;
+    std::string domain, message;
+    for (gsize i = 0; i < count; ++i) {
+        const GLogField& f = fields[i];
+        if (!f.key || !f.value) continue;
+        std::string value = f.length < 0 ? std::string(static_cast<const char*>(f.value))
+                                         : std::string(static_cast<const char*>(f.value), static_cast<size_t>(f.length));
+        if (std::strcmp(f.key, "MESSAGE") == 0) message = value;
+        if (std::strcmp(f.key, "GLIB_DOMAIN") == 0) domain = value;
+    }
+    const char* kind = (level & G_LOG_LEVEL_ERROR) ? "error"
+                       : (level & G_LOG_LEVEL_CRITICAL) ? "critical"
+                       : (level & G_LOG_LEVEL_WARNING) ? "warning"
+                                                        : "message";
+    LogLibraryMessage("GLib", (domain.empty() ? "" : domain + " ") + kind + ": " + message);
+    return G_LOG_WRITER_HANDLED;
+}
+
+// Once per process, before the synthesizer is first made.
+void RouteSynthMessages()
+{
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO}) fluid_set_log_function(level, OnSynthMessage, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        g_log_set_writer_func(OnGLibMessage, nullptr, nullptr);
+    });
+}
+
+// The player learns why the MIDI music is silent, once per reason; the report log has
+// the details.
+void SayNoMidiMusic(const std::string& why)
+{
+    static std::mutex s_Mutex;
+    static std::set<std::string> s_Said;
+    AppendReportLog("MIDI : %s; MIDI music stays silent", why.c_str());
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (!s_Said.insert(why).second) return;
+    std::fprintf(stderr, "trelvane: no MIDI music (%s; the report log has more)\n", why.c_str());
+    std::fflush(stderr);
+}
 
 void StartLocked()
 {
@@ -141,8 +202,10 @@ std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont, e
 {
     if (soundFont.empty()) {
         WriteErrorLog("MIDI: no SoundFont found");
+        SayNoMidiMusic("no General MIDI SoundFont is installed");
         return nullptr;
     }
+    RouteSynthMessages();
     std::unique_ptr<cFluidSynth> synth(new cFluidSynth);
     synth->m_pSettings = new_fluid_settings();
     if (!synth->m_pSettings) return nullptr;
@@ -157,6 +220,7 @@ std::unique_ptr<cFluidSynth> cFluidSynth::Create(const std::string& soundFont, e
     }
     if (fluid_synth_sfload(synth->m_pSynth, soundFont.c_str(), 1) == FLUID_FAILED) {
         WriteErrorLogF("MIDI: SoundFont %s cannot be loaded", soundFont.c_str());
+        SayNoMidiMusic("the SoundFont " + soundFont + " cannot be loaded");
         return nullptr;
     }
     synth->m_Scratch.resize(kScratchFrames * 2);
