@@ -73,6 +73,26 @@ private:
 };
 cLibraryLineFilter s_LibraryLines;
 
+// Lines of LogLibraryMessageDeferred: a slot is free (0), held (1) by the thread that
+// writes it or by the one that reads it out, or ready (2); a slot is claimed from free
+// to be written and from ready to be read, so one thread at a time has it.
+struct sDeferredLibraryLine {
+    std::atomic<int> nState{0};
+    char szSource[24];
+    char szText[232];
+};
+sDeferredLibraryLine s_DeferredLines[kDeferredLibrarySlots];
+
+// Copies at most size - 1 bytes of text into out, ending it, without allocating.
+void CopyBounded(char* out, size_t size, const char* text)
+{
+    size_t n = 0;
+    for (; text && text[n] != '\0' && n + 1 < size; ++n) out[n] = text[n];
+    out[n] = '\0';
+}
+
+void WriteDeferredLibraryLines();
+
 // The files whose write failure stderr has had.
 std::mutex s_SaidMutex;
 std::set<std::string> s_SaidFiles;
@@ -159,6 +179,7 @@ int AppendReportLineLocked(const std::string& text, bool utf8)
 
 int AppendReportLine(const std::string& text, bool copyToErrorLog)
 {
+    WriteDeferredLibraryLines();
     std::lock_guard<std::mutex> lock(s_LogMutex);
     const int written = AppendReportLineLocked(text, false);
     if (written < 0) return 0;
@@ -350,6 +371,36 @@ void LogLibraryMessage(const char* source, const std::string& text)
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (const std::optional<std::string> admitted = s_LibraryLines.Admit(line)) AppendLibraryLine(*admitted);
 }
+
+void LogLibraryMessageDeferred(const char* source, const char* kind, const char* text)
+{
+    for (sDeferredLibraryLine& slot : s_DeferredLines) {
+        int expected = 0;
+        if (!slot.nState.compare_exchange_strong(expected, 1, std::memory_order_acquire)) continue;
+        CopyBounded(slot.szSource, sizeof slot.szSource, source);
+        const size_t kindLength = std::strlen(kind);
+        CopyBounded(slot.szText, sizeof slot.szText, kind);
+        if (kindLength + 2 < sizeof slot.szText) CopyBounded(slot.szText + kindLength, sizeof slot.szText - kindLength, ": ");
+        const size_t used = std::strlen(slot.szText);
+        CopyBounded(slot.szText + used, sizeof slot.szText - used, text);
+        slot.nState.store(2, std::memory_order_release);
+        return;
+    }
+}
+
+namespace {
+void WriteDeferredLibraryLines()
+{
+    for (sDeferredLibraryLine& slot : s_DeferredLines) {
+        int expected = 2;
+        if (!slot.nState.compare_exchange_strong(expected, 1, std::memory_order_acquire)) continue;
+        const std::string source = slot.szSource;
+        const std::string text = slot.szText;
+        slot.nState.store(0, std::memory_order_release);
+        LogLibraryMessage(source.c_str(), text);
+    }
+}
+} // namespace
 
 void SayWriteFailureOnce(const std::string& file, int error)
 {

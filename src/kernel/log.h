@@ -36,6 +36,14 @@ const std::string& ReportLogPath();
 constexpr size_t kMaxLibraryMessages = 64;
 void LogLibraryMessage(const char* source, const std::string& text);
 
+// The same from where the program may not wait, allocate or write a file (the audio
+// callback, where the synthesizer warns of an instrument it lacks): the line is copied
+// into one of kDeferredLibrarySlots fixed slots, without a lock, and written by the
+// next report-log line of another thread (the close writes some at the latest). When
+// every slot is taken the line is dropped.
+constexpr size_t kDeferredLibrarySlots = 16;
+void LogLibraryMessageDeferred(const char* source, const char* kind, const char* text);
+
 // A file of the program's that cannot be written (a full disk, a folder that became
 // read-only): one line on stderr per file and run, "trelvane: cannot write <file>
 // (<reason>)", so that a player who runs it from a terminal learns that the report

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/audio/fluid_synth.h"
 #include "sound_input/midi_stream_player.h"
 #include "sound_input/midi_stream_source.h"
@@ -7,6 +9,7 @@
 #include "midi_test_out.h"
 #include "smf_test_util.h"
 #include "platform/audio/mixer.h"
+#include "kernel/log.h"
 #include "support/logged_fixture.h"
 #include "support/u8.h"
 
@@ -358,6 +361,30 @@ TEST_F(MidiPlayersTest, ABrokenSoundFontIsOneLineOnStderrAndTheLibrariesGoToTheL
     EXPECT_NE(std::string::npos, report.find("FluidSynth : error: ")) << report;
     EXPECT_NE(std::string::npos, report.find("MIDI : the SoundFont " + path + " cannot be loaded; MIDI music stays silent"))
         << report;
+}
+
+// The synthesizer warns of an instrument its SoundFont lacks when the program change
+// reaches it, which is in the audio callback: the warning waits there in a slot and is
+// written by the next report-log line of another thread, not by the callback.
+TEST_F(MidiPlayersTest, ASynthWarningInTheAudioPathIsWrittenByTheNextLineOfAnotherThread)
+{
+    SetSoundFontForTest("");
+    ReleaseSharedFluidSynth();
+    cFluidSynth* synth = SharedFluidSynth();
+    if (!synth) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+    const std::string before = Report();
+    synth->ShortMessage(0xB3, 0, 77);   // channel 4: bank 77, which the SoundFont has not
+    synth->ShortMessage(0xC3, 5, 0);
+    std::vector<float> stereo(2 * 256, 0.0f);
+    synth->Render(stereo.data(), 256, 1.0f);
+    EXPECT_EQ(before, Report()) << "nothing written from the audio path";
+    AppendReportLog("after the piece");
+    const std::string after = Report();
+    const size_t warning = after.find("FluidSynth : warning: ");
+    ASSERT_NE(std::string::npos, warning) << after;
+    EXPECT_NE(std::string::npos, after.find("bank=77", warning)) << after;
+    EXPECT_LT(warning, after.find("after the piece")) << "the waiting line comes before the one that wrote it";
+    ReleaseSharedFluidSynth();
 }
 
 } // namespace

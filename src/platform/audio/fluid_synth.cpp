@@ -57,6 +57,18 @@ std::atomic<cFluidSynth*> s_pLoaded{nullptr};    // set once the load has made i
 std::atomic<bool> s_bSettled{false};             // the load has ended, made or not
 sJoiningThread s_Worker;                         // last: joined before the rest goes
 
+// Set while this thread is inside the synthesizer's rendering or its messages, which
+// the mixer calls from the audio callback: what the libraries say there is deferred.
+thread_local int t_nInAudioPath = 0;
+
+class cAudioPath {
+public:
+    cAudioPath() { ++t_nInAudioPath; }
+    ~cAudioPath() { --t_nInAudioPath; }
+    cAudioPath(const cAudioPath&) = delete;
+    cAudioPath& operator=(const cAudioPath&) = delete;
+};
+
 // The synthesizer's messages, which it prints on stderr by default.
 void OnSynthMessage(int level, const char* message, void*)
 {
@@ -64,6 +76,10 @@ void OnSynthMessage(int level, const char* message, void*)
                        : level == FLUID_ERR ? "error"
                        : level == FLUID_WARN ? "warning"
                                              : "info";
+    if (t_nInAudioPath > 0) {
+        LogLibraryMessageDeferred("FluidSynth", kind, message ? message : "");
+        return;
+    }
     LogLibraryMessage("FluidSynth", std::string(kind) + ": " + (message ? message : ""));
 }
 
@@ -73,6 +89,18 @@ void OnSynthMessage(int level, const char* message, void*)
 GLogWriterOutput OnGLibMessage(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
 {
     if ((level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO)) != 0) return G_LOG_WRITER_HANDLED;
+    const char* kind = (level & G_LOG_LEVEL_ERROR) ? "error"
+                       : (level & G_LOG_LEVEL_CRITICAL) ? "critical"
+                       : (level & G_LOG_LEVEL_WARNING) ? "warning"
+                                                        : "message";
+    if (t_nInAudioPath > 0) {
+        for (gsize i = 0; i < count; ++i) {
+            const GLogField& f = fields[i];
+            if (f.key && f.value && f.length < 0 && std::strcmp(f.key, "MESSAGE") == 0)
+                LogLibraryMessageDeferred("GLib", kind, static_cast<const char*>(f.value));
+        }
+        return G_LOG_WRITER_HANDLED;
+    }
     std::string domain, message;
     for (gsize i = 0; i < count; ++i) {
         const GLogField& f = fields[i];
@@ -82,10 +110,6 @@ GLogWriterOutput OnGLibMessage(GLogLevelFlags level, const GLogField* fields, gs
         if (std::strcmp(f.key, "MESSAGE") == 0) message = value;
         if (std::strcmp(f.key, "GLIB_DOMAIN") == 0) domain = value;
     }
-    const char* kind = (level & G_LOG_LEVEL_ERROR) ? "error"
-                       : (level & G_LOG_LEVEL_CRITICAL) ? "critical"
-                       : (level & G_LOG_LEVEL_WARNING) ? "warning"
-                                                        : "message";
     LogLibraryMessage("GLib", (domain.empty() ? "" : domain + " ") + kind + ": " + message);
     return G_LOG_WRITER_HANDLED;
 }
@@ -236,6 +260,7 @@ cFluidSynth::~cFluidSynth()
 
 void cFluidSynth::ShortMessage(uint8_t status, uint8_t data1, uint8_t data2)
 {
+    cAudioPath audioPath;
     int ch = status & 0x0F;
     switch (status & 0xF0) {
     case 0x80: fluid_synth_noteoff(m_pSynth, ch, data1 & 0x7F); break;
@@ -251,6 +276,7 @@ void cFluidSynth::ShortMessage(uint8_t status, uint8_t data1, uint8_t data2)
 
 void cFluidSynth::SysEx(const uint8_t* data, size_t length)
 {
+    cAudioPath audioPath;
     if (length > 0 && data[length - 1] == 0xF7) --length;
     if (length == 0 || length > 0x7FFFFFFF) return;
     fluid_synth_sysex(m_pSynth, reinterpret_cast<const char*>(data), static_cast<int>(length),
@@ -259,6 +285,7 @@ void cFluidSynth::SysEx(const uint8_t* data, size_t length)
 
 void cFluidSynth::Reset()
 {
+    cAudioPath audioPath;
     // The reset first: a system reset after the sounds are off lets them ring out
     // through their release again; in this order they stop within a few milliseconds
     // and only the reverb's faint tail is left.
@@ -269,6 +296,7 @@ void cFluidSynth::Reset()
 
 void cFluidSynth::Render(float* stereo, int frames, float gain)
 {
+    cAudioPath audioPath;
     while (frames > 0) {
         int n = std::min(frames, kScratchFrames);
         float* buf = m_Scratch.data();
