@@ -341,8 +341,8 @@ void CmdGroundTurnMove(cCharaBase& c, cCommandState& s)
             int row = DoubleToInt(c.m_dY2 + 1.1) >> 5;
             if (row < 0) row = 0;
             if (row > w.m_ScrollY.m_nCells - 1) row = w.m_ScrollY.m_nCells - 1;
-            const bool left = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nLeft, row), c.m_nGroup) != 0;
-            const bool right = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nRight, row), c.m_nGroup) != 0;
+            const bool left = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nLeft, row), c.Group()) != 0;
+            const bool right = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nRight, row), c.Group()) != 0;
             const bool plain = sp >= 0 || w.m_Compat.m_bCompat805;
             if (left && !right) turn = plain ? 1 : 2;
             else if (right && !left) turn = plain ? 2 : 1;

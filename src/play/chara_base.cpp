@@ -46,7 +46,7 @@ cCharaBase::~cCharaBase() { Unlink(); }
 void cCharaBase::CopyState(const cCharaBase& other)
 {
     if (&other == this) return;
-    static_cast<cObjBase&>(*this) = other;
+    cObjBase::operator=(other);
     static_cast<cBlockBody&>(*this) = other;
     m_Targets = other.m_Targets;
     m_pParent = other.m_pParent;
@@ -145,6 +145,7 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     m_CharaVars.assign(9, 0);
     if (pDef) {
         ReplaceDef(*pDef);
+        SetGroup(m_Def.m_byGroup);
         m_nHp = m_Def.m_nMaxHp;
         m_nSp = m_Def.m_nMaxSp;
     }

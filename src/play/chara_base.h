@@ -136,7 +136,8 @@ public:
     void RefreshScreenRect() override;
 
     // ---- set-up and links ----
-    // Per-stage reset; the derived set-ups call it first. def may be null.
+    // Per-stage reset; the derived set-ups call it first. def may be null; else the
+    // character takes the definition's group, before any group list files it.
     void ResetForStage(const cCharaDef* pDef, double dStartX, double dStartY, int16_t nCopyIndex);
     void SetHitBox(int bBottomAligned, int nW, int nH);
     // The left edge onto stage block column bx (its centre kept for the giant scale),

@@ -60,7 +60,7 @@ cCharaBase* FindLinkedChara(const std::vector<TargetLink>& links, int nSlot, int
         if (it->m_nSlot != nSlot || !it->m_pChara) continue;
         const cCharaBase& c = *it->m_pChara;
         if (!filter.Passes(c)) continue;
-        if (!bAnyGroup && c.m_nGroup != nGroup) continue;
+        if (!bAnyGroup && c.Group() != nGroup) continue;
         return it->m_pChara;
     }
     return nullptr;

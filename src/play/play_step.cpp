@@ -479,7 +479,7 @@ int ApplyFloorBlock(cStageWorld& w, cHero& hero)
     if (hero.m_bFlying) return 0;
     int r = 0;
     const BlockCellRef cell = hero.m_pFloorBlock;
-    if (cell && hero.m_nFloorEffectSteps == 0 && cell.Answer(hero.m_nGroup) == 1) {
+    if (cell && hero.m_nFloorEffectSteps == 0 && cell.Answer(hero.Group()) == 1) {
         const int nKind = static_cast<int8_t>(cell.Def().m_byFloorEffect);
         const int32_t nValue = cell.Def().m_nFloorValue;
         switch (nKind) {
@@ -538,7 +538,7 @@ int ApplyFloorBlockItem(cStageWorld& w, cHero& hero)
     if (hero.m_bFlying) return 0;
     bool bGiven = false;
     const BlockCellRef cell = hero.m_pFloorBlock;
-    if (cell && hero.m_nFloorItemWait == 0 && cell.Answer(hero.m_nGroup) == 1 && cell.Def().m_byItemSource != 0) {
+    if (cell && hero.m_nFloorItemWait == 0 && cell.Answer(hero.Group()) == 1 && cell.Def().m_byItemSource != 0) {
         if (const cItemDef* def = GetItemDef(cell.Def().m_byItemSource, cell.Def().m_wItemIndex)) {
             cItem item;
             SetUpItem(item, w, -1, *def);

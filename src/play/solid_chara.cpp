@@ -324,8 +324,7 @@ bool cSolidPass::CandidateTouchesBlock(cCharaBase& obj, double dY)
 {
     // The candidate's far edge and cells follow its new top, so a refusal means the
     // object would really stand in a block there. Cells as the clamps compute them.
-    cObjBase probe;
-    probe.m_nGroup = obj.m_nGroup;
+    cObjBase probe(obj.Group());
     probe.m_nKind = obj.m_nKind;
     probe.m_dX = obj.m_dX;
     probe.m_dX2 = obj.m_dX2;

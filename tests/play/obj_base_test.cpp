@@ -8,6 +8,11 @@
 namespace tv {
 namespace {
 
+// A bare object set up as the derived objects set themselves up.
+struct cSetUpObj : cObjBase {
+    using cObjBase::Setup;
+};
+
 // A 40 x 30-block stage with its axes; the view at the top-left of the stage proper.
 class ObjBaseTest : public ::testing::Test {
 protected:
@@ -26,7 +31,7 @@ protected:
         m_Obj.ClampY(2, m_Y);
     }
     ScrollAxis m_X, m_Y;
-    cObjBase m_Obj;
+    cSetUpObj m_Obj;
 };
 
 TEST_F(ObjBaseTest, SetupAndMoveKinds)

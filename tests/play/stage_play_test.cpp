@@ -113,7 +113,7 @@ protected:
     static cChara& OfGroup(cStageWorld& w, int nGroup)
     {
         for (cChara& c : w.m_CharaList)
-            if (c.m_nGroup == nGroup) return c;
+            if (c.Group() == nGroup) return c;
         ADD_FAILURE() << "no character of group " << nGroup;
         return w.m_CharaList.front();
     }
@@ -129,7 +129,7 @@ protected:
     static bool Has(cStageWorld& w, int nGroup)
     {
         for (const cChara& c : w.m_CharaList)
-            if (c.m_nGroup == nGroup) return true;
+            if (c.Group() == nGroup) return true;
         return false;
     }
 

@@ -231,7 +231,7 @@ void PlaceOn(cStageWorld& w, cCharaBase& c, int bx, int by)
 // The hero heads its group list, as stage building leaves it.
 void ListHeroInGroup(cStageWorld& w, cHero& h)
 {
-    w.ListInGroup(h, h.m_nGroup & 7, true);
+    w.ListInGroup(h, h.Group() & 7, true);
 }
 
 } // namespace
@@ -243,7 +243,6 @@ cHero& cTestWorld::AddHero(const cCharaDef& def, int bx, int by)
     h.ResetForStage(&def, 0, 0, 0);
     h.m_nKind = 0;
     h.m_nPlayerNo = def.m_byPlayerNo;
-    h.m_nGroup = def.m_byGroup;
     h.m_nDir = def.m_byDirection;
     PlaceOn(w, h, bx, by);
     h.m_dStartX = h.m_dX;
@@ -260,7 +259,6 @@ cChara& cTestWorld::AddChara(const cCharaDef& def, int bx, int by)
     cChara& c = w.AddChara();
     c.ResetForStage(&def, 0, 0, 0);
     c.m_nKind = 1;
-    c.m_nGroup = def.m_byGroup;
     c.m_nDir = def.m_byDirection;
     PlaceOn(w, c, bx, by);
     c.m_dStartX = c.m_dX;
@@ -296,7 +294,7 @@ cChara& cTestWorld::SetUpChara(const cCharaDef& def, int bx, int by, const cItem
     c.Setup(w.m_nNextCharaId++, def, pHeldItem, x, y, 0, nullptr);
     c.PlaceAtBlock(bx, by);
     c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
-    w.ListInGroup(c, c.m_nGroup & 7);
+    w.ListInGroup(c, c.Group() & 7);
     return c;
 }
 
