@@ -155,7 +155,7 @@ bool CheckStatusCond3(cStageWorld& world, const cCond& cond, cCharaBase* chara)
         if (who >= 1 && who <= TARGET_SLOTS) {
             bool empty = false;
             cCharaBase* t = Subject(chara, who, empty);
-            r = t && !t->m_bDead;
+            r = t && !t->Dead();
         }
         return r != negate;
     }

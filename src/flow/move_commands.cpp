@@ -389,7 +389,7 @@ void CmdChargeMove(cCharaBase& c, cCommandState& s)
             s.m_dMoveX = s.m_dMoveY = 0;
             return;
         }
-        if (t->m_bDead) return;
+        if (t->Dead()) return;
         const SteerView view = ViewOf(w);
         if (c.m_bFlying) {
             double px = 0, py = 0;
@@ -429,7 +429,7 @@ void CmdHomingMove(cCharaBase& c, cCommandState& s)
     const cEdMove* m = MovePart(s);
     if (!m) return;
     cCharaBase* t = TargetOf(c, m->m_byTargetSlot);
-    if (!t || t->m_bDead) return;
+    if (!t || t->Dead()) return;
     if (!c.m_bFlying && m->m_byNoX) return;
     cStageWorld& w = WorldOf(c);
     ClearScreenHold(c);

@@ -189,6 +189,9 @@ public:
     void FireShotTriggers(cShot& shot);
     // 1 when the stage ends because of this death (the character then stays alive).
     int OnDeath();
+    int32_t Dead() const { return m_bDead; }
+    // Dead or alive again: the caches keyed on deaths are told.
+    void SetDead(int32_t bDead);
     // Clears every link to and from this character, on both sides.
     void Unlink();
 
@@ -320,7 +323,12 @@ public:
     BlockCellRef m_pPrevFloorCell;
     int32_t m_nGraceSteps = 0;
     int32_t m_bHoldScreenX = 0, m_bHoldScreenY = 0, m_nHeldScreenX = 0, m_nHeldScreenY = 0;
+
+private:
+    // Written through SetDead only; kept here, among the fields the passes read.
     int32_t m_bDead = 0;
+
+public:
     // m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom: cBlockBody.
     int32_t m_bPushed = 0;
     // m_bRiding: cBlockBody.

@@ -520,7 +520,7 @@ namespace {
 
 void DrawGauge(cCharaBase& c, DDSURFACEDATA* dst, ChangeDisplay& d, int which, int bPaused)
 {
-    if (d.m_nFrames <= 0 || c.m_bDead) return;
+    if (d.m_nFrames <= 0 || c.Dead()) return;
     const int w = c.m_ScreenRect.m_nRight - c.m_ScreenRect.m_nLeft + 1;
     const int x = c.m_ScreenRect.m_nLeft + w / 2 - 25;
     const int y = c.m_ScreenRect.m_nTop + (which == 0 ? 4 : 0) - 7;

@@ -27,7 +27,7 @@ bool CompareVar(int32_t v, int op, int32_t c)
 
 bool CharaFilter::Passes(const cCharaBase& c) const
 {
-    if (c.m_bDead) return false;
+    if (c.Dead()) return false;
     if (m_bKind && c.m_Def.m_byKind != m_nKind) return false;
     if (m_bSkipId && c.m_nId == m_nSkipId) return false;
     if (m_bSkipInvincible1 && c.m_Def.m_byInvincible == 1) return false;

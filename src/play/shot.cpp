@@ -313,7 +313,7 @@ void cShot::AimOnce()
         } else if (motion == SHOTMOTION_AIM_NEAREST) {
             target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[1], "character group"),
                                          m_pWorld->m_Stage.m_bAttackActiveOnly);
-        } else if (m_pTarget && !m_pTarget->m_bDead) {
+        } else if (m_pTarget && !m_pTarget->Dead()) {
             target = m_pTarget;
         }
         if (target) {
@@ -342,7 +342,7 @@ void cShot::SteerStep()
         if (motion == SHOTMOTION_STEER_HERO) {
             target = m_pWorld->FirstHero();
         } else if (motion == SHOTMOTION_STEER_TARGET) {
-            if (m_pTarget && !m_pTarget->m_bDead) target = m_pTarget;
+            if (m_pTarget && !m_pTarget->Dead()) target = m_pTarget;
         } else {
             target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[2], "character group"),
                                          m_pWorld->m_Stage.m_bAttackActiveOnly);

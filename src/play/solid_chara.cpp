@@ -81,7 +81,7 @@ struct PushTarget {
 
 bool SameBox(const SolidBox& a, const SolidBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
+bool Gone(const cChara& c) { return c.Dead() || !c.m_bAppear; }
 
 // A solid c (its box cb) over a segment of the object's left side pushes it right, to
 // `after` dots beyond the solid's right edge; over one of its right side, left, to its

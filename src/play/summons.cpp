@@ -119,12 +119,12 @@ int CellOccupied(cStageWorld& w, int nIndex, int cx, int cy, const cEdShot& part
         return Overlaps(o, x1, y1, x2, y2);
     };
     for (cHero& h : w.m_Heroes) {
-        if (h.m_bDead || !meets(h)) continue;
+        if (h.Dead() || !meets(h)) continue;
         h.m_nGraceSteps = 2;
         if (part.m_byNoBlockOnHero) return 1;
     }
     for (cChara& c : w.m_CharaList) {
-        if (c.m_bDead || !c.m_bAppear || !meets(c)) continue;
+        if (c.Dead() || !c.m_bAppear || !meets(c)) continue;
         c.m_nGraceSteps = 2;
         if (part.m_byNoBlockOnChara) return 1;
     }

@@ -330,7 +330,7 @@ TEST_F(MoveCommandTest, HomingAimsWhereTheTargetWasOneIntervalEarlier)
     EXPECT_EQ(m_State.m_nCount, 5);
 
     // Without a live target nothing happens and the counter stands.
-    m_pOther->m_bDead = 1;
+    m_pOther->SetDead(1);
     Step(CmdHomingMove);
     EXPECT_EQ(m_pSelf->m_dVX, 0);
     EXPECT_EQ(m_State.m_nCount, 5);

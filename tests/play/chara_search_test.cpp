@@ -30,7 +30,7 @@ TEST_F(CharaSearchTest, FiltersAndTheVariableTest)
     cChara& a = At(0, 0);
     cChara& b = At(50, 0);
     cChara& c = At(100, 0);
-    a.m_bDead = 1;
+    a.SetDead(1);
     b.m_Def.m_byBlockChara = 1;
     c.m_CharaVars[2] = -9;
     CharaFilter f;

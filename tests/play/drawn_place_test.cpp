@@ -384,7 +384,7 @@ public:
                 if (i.m_Def.m_byMarkShow == 1) e.Sprite(x, y, i.m_nDispW, i.m_nDispH, Rgb(kMarkColour), Rgb(kMarkColour));
             }
             for (const cChara& c : w.m_CharaList) {
-                if (!c.m_bOnScreen || c.m_bDead || !ofLayer(c.m_Def.m_byZ)) continue;
+                if (!c.m_bOnScreen || c.Dead() || !ofLayer(c.m_Def.m_byZ)) continue;
                 chara(c);
                 // The held item's icon blinks: shown for the last third of every 96
                 // frames (the count after this frame's drawing, 0 once it has wrapped).
@@ -488,7 +488,7 @@ public:
         cStageWorld& w = World();
         m_AreaColumns.clear();
         for (cChara& c : w.m_CharaList) {
-            if (c.m_bDead || !c.m_bOnScreen) continue;
+            if (c.Dead() || !c.m_bOnScreen) continue;
             for (const cFlow& flow : c.Flows()) {
                 for (const cCond& cond : flow.m_vConds) {
                     if (cond.m_byKind != 7 || cond.m_byLeftKind != 1) continue;

@@ -62,7 +62,7 @@ void HashChara(cHasher& h, const cCharaBase& c)
     h.Add(c.m_nObjectId);
     h.Add(c.m_dX); h.Add(c.m_dY); h.Add(c.m_dVX); h.Add(c.m_dVY);
     h.Add(c.m_dCarryVX); h.Add(c.m_dCarryVY); h.Add(c.m_dImpactX); h.Add(c.m_dImpactY);
-    h.Add(c.m_nDir); h.Add(c.m_nHp); h.Add(c.m_nSp); h.Add(c.m_bDead); h.Add(c.m_bVanish);
+    h.Add(c.m_nDir); h.Add(c.m_nHp); h.Add(c.m_nSp); h.Add(c.Dead()); h.Add(c.m_bVanish);
     h.Add(c.m_bAirborne); h.Add(c.m_bJumping); h.Add(c.m_bActive); h.Add(c.m_bAppear);
     h.Add(c.m_nInvincible);
     for (int32_t v : c.m_CharaVars) h.Add(v);
@@ -117,7 +117,7 @@ CharaSnapshot Snapshot(const cCharaBase& c)
     CharaSnapshot s;
     s.dX = c.m_dX; s.dY = c.m_dY; s.dVX = c.m_dVX; s.dVY = c.m_dVY;
     s.nDir = static_cast<int32_t>(c.m_nDir);
-    s.nHp = c.m_nHp; s.nSp = c.m_nSp; s.bDead = c.m_bDead; s.bVanish = c.m_bVanish;
+    s.nHp = c.m_nHp; s.nSp = c.m_nSp; s.bDead = c.Dead(); s.bVanish = c.m_bVanish;
     return s;
 }
 
@@ -309,10 +309,10 @@ void cTestWorld::FlowFrame(cStageWorld& w)
     cHero* hero = w.FirstHero();
     if (hero) hero->ClearFlowTriggerFlags();
     for (cChara& c : w.m_CharaList)
-        if (!c.m_bDead) c.ClearFlowTriggerFlags();
+        if (!c.Dead()) c.ClearFlowTriggerFlags();
     for (int s = 1; s <= w.m_nSubSteps; ++s) {
         w.m_nSubStep = s;
-        if (hero && !hero->m_bDead) {
+        if (hero && !hero->Dead()) {
             hero->FireTrigger(TRIGGER_ALWAYS);
             w.Flows().RunFlowPass(*hero, 0);
         }
