@@ -194,7 +194,7 @@ bool CheckDistanceCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
 
     JudgeSubject subj;
     subj.m_bChara = s->m_nKind != 0;
-    subj.m_nId = s->m_nId;
+    subj.m_nId = s->Id();
     subj.m_nHitHeight = DoubleToInt(s->m_dY2 - s->m_dY);
     subj.m_nDispH = s->m_nDispH;
     const bool left = chara->m_nDir == 0;

@@ -325,7 +325,7 @@ void CmdGroundTurnMove(cCharaBase& c, cCommandState& s)
             vx = -vx;
             cChara* carrier = nullptr;
             for (cChara& o : w.m_CharaList) {
-                if (o.m_nId == c.m_nCarrierId) {
+                if (o.Id() == c.m_nCarrierId) {
                     carrier = &o;
                     break;
                 }

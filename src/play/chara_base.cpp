@@ -34,6 +34,12 @@ void cCharaBase::NoteResizedOrDied()
     if (cStageWorld* pWorld = World()) pWorld->m_Changes.CharaResizedOrDied();
 }
 
+void cCharaBase::SetId(int32_t nId)
+{
+    cObjBase::SetId(nId);
+    NoteIdentityReplaced();
+}
+
 void cCharaBase::SetDead(int32_t bDead)
 {
     m_bDead = bDead;

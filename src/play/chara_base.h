@@ -253,6 +253,9 @@ public:
     // The definition replaced by another (its flows, statuses, solidity, layer): the
     // caches keyed on the character set are told.
     void ReplaceDef(const cCharaDef& def);
+    // The id replaced (the look-ups by id are built from it): the caches keyed on the
+    // character set are told.
+    void SetId(int32_t nId);
 
 private:
     void NoteHitRectsWritten();

@@ -22,9 +22,9 @@ namespace tv {
 cCharaBase* FindCharaById(cStageWorld& world, int nId)
 {
     for (cHero& h : world.m_Heroes)
-        if (h.m_nId == nId) return &h;
+        if (h.Id() == nId) return &h;
     for (cChara& c : world.m_CharaList)
-        if (c.m_nId == nId) return &c;
+        if (c.Id() == nId) return &c;
     return nullptr;
 }
 

@@ -29,7 +29,7 @@ bool CharaFilter::Passes(const cCharaBase& c) const
 {
     if (c.Dead()) return false;
     if (m_bKind && c.m_Def.m_byKind != m_nKind) return false;
-    if (m_bSkipId && c.m_nId == m_nSkipId) return false;
+    if (m_bSkipId && c.Id() == m_nSkipId) return false;
     if (m_bSkipInvincible1 && c.m_Def.m_byInvincible == 1) return false;
     if (m_bSkipInvincible2 && c.m_Def.m_byInvincible == 2) return false;
     if (m_bSkipSolid && c.m_Def.m_byBlockChara) return false;

@@ -70,6 +70,7 @@ public:
         m_nGroup = nGroup;
     }
     int32_t Group() const { return m_nGroup; }
+    int32_t Id() const { return m_nId; }
     // Scales the hit box and display rectangle from oldScale to newScale keeping the
     // horizontal centre; the vertical placement is the derived class's (slot 4).
     virtual void SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y);
@@ -134,7 +135,11 @@ public:
     int32_t m_nBaseDispOffX = 0, m_nBaseDispOffY = 0, m_nBaseDispW = 0, m_nBaseDispH = 0;
     cAnimPattern m_Anim;
 
+private:
+    // Read through Id(); written by Setup and the derived writers (SetId).
     int32_t m_nId = 0;
+
+public:
     int32_t m_nLife = INT_MAX;     // sub-steps; INT_MAX = endless
     uint32_t m_nDir = 0;           // 0 left, anything else right
     IntRect m_ScreenRect;
@@ -177,6 +182,7 @@ protected:
                int nDispOffY, int nHitW, int nHitH, int nDispW, int nDispH, uint32_t nDir,
                int nMoveKind, int16_t nCopyIndex);
     void SetGroup(int32_t nGroup) { m_nGroup = nGroup; }
+    void SetId(int32_t nId) { m_nId = nId; }
 };
 
 } // namespace tv

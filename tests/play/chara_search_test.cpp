@@ -52,7 +52,7 @@ TEST_F(CharaSearchTest, FiltersAndTheVariableTest)
     }
     f = {};
     f.m_bSkipId = 1;
-    f.m_nSkipId = b.m_nId;
+    f.m_nSkipId = b.Id();
     EXPECT_EQ(&c, FindCharaInGroup(m_Group, f));
 }
 

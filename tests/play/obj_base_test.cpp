@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ObjBaseTest, SetupAndMoveKinds)
 {
-    EXPECT_EQ(7, m_Obj.m_nId);
+    EXPECT_EQ(7, m_Obj.Id());
     EXPECT_EQ(INT_MAX, m_Obj.m_nLife);
     EXPECT_EQ(3, m_Obj.m_nCopyIndex);
     EXPECT_EQ(32, m_Obj.m_nBaseW);

@@ -263,7 +263,7 @@ cChara& cTestWorld::AddChara(const cCharaDef& def, int bx, int by)
     PlaceOn(w, c, bx, by);
     c.m_dStartX = c.m_dX;
     c.m_dStartY = c.m_dY;
-    c.m_nId = ++w.m_nNextCharaId;
+    c.SetId(++w.m_nNextCharaId);
     w.ListInGroup(c, def.m_byGroup & 7);
     w.Flows().InstantiateFlows(c, c.Flows(), 0, -1);
     return c;
