@@ -155,7 +155,7 @@ bool CheckStatusCond3(cStageWorld& world, const cCond& cond, cCharaBase* chara)
         if (who >= 1 && who <= TARGET_SLOTS) {
             bool empty = false;
             cCharaBase* t = Subject(chara, who, empty);
-            r = t && !t->m_bDead;
+            r = t && !t->Dead();
         }
         return r != negate;
     }
@@ -194,7 +194,7 @@ bool CheckDistanceCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
 
     JudgeSubject subj;
     subj.m_bChara = s->m_nKind != 0;
-    subj.m_nId = s->m_nId;
+    subj.m_nId = s->Id();
     subj.m_nHitHeight = DoubleToInt(s->m_dY2 - s->m_dY);
     subj.m_nDispH = s->m_nDispH;
     const bool left = chara->m_nDir == 0;

@@ -203,7 +203,7 @@ int CmdSetTarget(cCharaBase& chara, cFlowCommand& command)
     if (slot < 0 || slot >= TARGET_SLOTS) return 0;
     CharaFilter f;
     f.m_bSkipId = p[5];
-    f.m_nSkipId = chara.m_nId;
+    f.m_nSkipId = chara.Id();
     f.m_bSkipInvincible1 = p[6];
     f.m_bSkipInvincible2 = p[7];
     f.m_bSkipSolid = p[8];
@@ -349,8 +349,8 @@ int CmdMessage(cCharaBase& chara, cFlowCommand& command, int bConsecutive)
     }
     const int frames = p[17] ? 1 : static_cast<int>(WrapMul(p[7], 6));
     int32_t owner = 0;
-    if (p[0] >= 1 && p[0] <= 3) owner = chara.m_nId;
-    else if (p[0] >= 4 && p[0] <= 6) owner = w.FirstHero() ? w.FirstHero()->m_nId : 0;
+    if (p[0] >= 1 && p[0] <= 3) owner = chara.Id();
+    else if (p[0] >= 4 && p[0] <= 6) owner = w.FirstHero() ? w.FirstHero()->Id() : 0;
     cMessageParams mp;
     mp.nType = MESSAGE_TEXT;
     mp.strText = command.m_strText;

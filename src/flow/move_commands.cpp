@@ -325,7 +325,7 @@ void CmdGroundTurnMove(cCharaBase& c, cCommandState& s)
             vx = -vx;
             cChara* carrier = nullptr;
             for (cChara& o : w.m_CharaList) {
-                if (o.m_nId == c.m_nCarrierId) {
+                if (o.Id() == c.m_nCarrierId) {
                     carrier = &o;
                     break;
                 }
@@ -341,8 +341,8 @@ void CmdGroundTurnMove(cCharaBase& c, cCommandState& s)
             int row = DoubleToInt(c.m_dY2 + 1.1) >> 5;
             if (row < 0) row = 0;
             if (row > w.m_ScrollY.m_nCells - 1) row = w.m_ScrollY.m_nCells - 1;
-            const bool left = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nLeft, row), c.m_nGroup) != 0;
-            const bool right = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nRight, row), c.m_nGroup) != 0;
+            const bool left = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nLeft, row), c.Group()) != 0;
+            const bool right = blocks.Answer(blocks.CellIndex(c.m_CellRect.m_nRight, row), c.Group()) != 0;
             const bool plain = sp >= 0 || w.m_Compat.m_bCompat805;
             if (left && !right) turn = plain ? 1 : 2;
             else if (right && !left) turn = plain ? 2 : 1;
@@ -389,7 +389,7 @@ void CmdChargeMove(cCharaBase& c, cCommandState& s)
             s.m_dMoveX = s.m_dMoveY = 0;
             return;
         }
-        if (t->m_bDead) return;
+        if (t->Dead()) return;
         const SteerView view = ViewOf(w);
         if (c.m_bFlying) {
             double px = 0, py = 0;
@@ -429,7 +429,7 @@ void CmdHomingMove(cCharaBase& c, cCommandState& s)
     const cEdMove* m = MovePart(s);
     if (!m) return;
     cCharaBase* t = TargetOf(c, m->m_byTargetSlot);
-    if (!t || t->m_bDead) return;
+    if (!t || t->Dead()) return;
     if (!c.m_bFlying && m->m_byNoX) return;
     cStageWorld& w = WorldOf(c);
     ClearScreenHold(c);

@@ -181,8 +181,8 @@ int CmdShowPicture(cCharaBase& chara, cFlowCommand& command)
 
     const int32_t nFrames = p[14] ? 1 : WrapMul(p[9], 6);
     int32_t nOwner = 0;
-    if (p[1] == 1) nOwner = chara.m_nId;
-    else if (p[1] == 2) nOwner = w.FirstHero() ? w.FirstHero()->m_nId : 0;
+    if (p[1] == 1) nOwner = chara.Id();
+    else if (p[1] == 2) nOwner = w.FirstHero() ? w.FirstHero()->Id() : 0;
     cPictureObj& obj = *w.m_Pictures.emplace(picAt);
     obj.Init(nPicture, p[1], p[2], p[3], p[4], p[5], sdAt->nWidth, sdAt->nHeight, p[11], p[6], p[7], p[8], nFrames,
              p[10], nOwner, bKeyed, nKey);

@@ -186,7 +186,7 @@ bool ShotAgainstGroup(cStageWorld& w, cShot& k, cMeetWalk& group, bool& bRemove,
     group.Start(&k.m_AttackRect[0], &k.m_AttackRect[2]);
     while (cCharaBase* pl = group.Next()) {
         cCharaBase& l = *pl;
-        if (!l.m_bAppear || l.m_bDead || l.m_Def.m_byInvincible == 2) continue;
+        if (!l.m_bAppear || l.Dead() || l.m_Def.m_byInvincible == 2) continue;
         if (bOnScreenOnly && !l.m_bOnScreen) continue;
         if (!Meets(l.ShotRect(), k.m_AttackRect) || k.HasHit(l.m_nObjectId)) continue;
         bool bCounts;
@@ -241,7 +241,7 @@ bool ShotAgainstGroup(cStageWorld& w, cShot& k, cMeetWalk& group, bool& bRemove,
 
 bool Blocked(const cCharaBase& c, bool bOnScreenOnly)
 {
-    return !c.m_bAppear || c.m_bDead || c.m_Def.m_byBlockChara || (bOnScreenOnly && !c.m_bOnScreen);
+    return !c.m_bAppear || c.Dead() || c.m_Def.m_byBlockChara || (bOnScreenOnly && !c.m_bOnScreen);
 }
 
 void TouchTriggers(cCharaBase& m, cCharaBase& o)
@@ -352,7 +352,7 @@ void ShotClashes(cStageWorld& w, cPassScratch& scratch)
 int CharaDeathOutcome(cStageWorld& /*w*/, cCharaBase& chara)
 {
     if (chara.m_nKind == 0) return 2;
-    if (chara.m_bDead) return 0;
+    if (chara.Dead()) return 0;
     return chara.OnDeath();
 }
 
@@ -428,7 +428,7 @@ int CheckKills(cStageWorld& w)
             it = RemoveChara(w, it);
             continue;
         }
-        if (c.m_nHp <= 0 && !c.m_bDead) {
+        if (c.m_nHp <= 0 && !c.Dead()) {
             bool bOver = false;
             const int r = OnCharaKilled(w, c, bOver);
             const int nEnd = bOver ? kKillsStageOver : 1;

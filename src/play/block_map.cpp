@@ -257,11 +257,11 @@ int cBlockWorld::FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1
         const int step = obj.m_nBaseH - 1;
         const int cx = ClampCellX(x1 >> 5);
         int best = ClampedCellIndex(cx, ClampCellY(SampleAt(y1, 0, step, maxY) >> 5));
-        int bestAnswer = Answer(best, obj.m_nGroup);
+        int bestAnswer = Answer(best, obj.Group());
         for (int i = 1; i < n; ++i) {
             const int sample = SampleAt(y1, i, step, maxY);
             const int cell = ClampedCellIndex(cx, ClampCellY(sample >> 5));
-            const int answer = Answer(cell, obj.m_nGroup);
+            const int answer = Answer(cell, obj.Group());
             if (answer > bestAnswer) {
                 best = cell;
                 bestAnswer = answer;
@@ -271,7 +271,7 @@ int cBlockWorld::FindBlockInSpan(const cObjBase& obj, int nScale, int x1, int y1
     }
     if (y1 == (y2 > maxY ? maxY : y2)) {
         const int step = obj.m_nBaseW - 1;
-        return PickAlongRow(y1 >> 5, n, (x1 + x2) >> 1, obj.m_nGroup,
+        return PickAlongRow(y1 >> 5, n, (x1 + x2) >> 1, obj.Group(),
                             [&](int i) { return SampleAt(x1, i, step, maxX); });
     }
     return 0;
@@ -288,7 +288,7 @@ int cBlockWorld::FindBlockAlongBottom(cBlockBody& body)
     const int left = Trunc(obj.m_dX);
     const int right = Trunc(obj.m_dX2);
     // The hero is kept inside the map, so the first sample is clamped only as a guard.
-    return PickAlongRow(Trunc(obj.m_dY2) >> 5, count, WrapAdd(left, right) >> 1, obj.m_nGroup, [&](int i) {
+    return PickAlongRow(Trunc(obj.m_dY2) >> 5, count, WrapAdd(left, right) >> 1, obj.Group(), [&](int i) {
         if (i == 0) return ClampTo(left, 0, maxX);
         return i == count - 1 ? ClampTo(right, INT32_MIN, maxX) : SampleAt(left, i, step, maxX);
     });
@@ -313,8 +313,8 @@ int cBlockWorld::StrongestCornerBlock(int cx1, int cy1, int cx2, int cy2, int nG
 int cBlockWorld::TouchesBlock(const cObjBase& obj)
 {
     const IntRect& r = obj.m_CellRect;
-    const int cell = StrongestCornerBlock(r.m_nLeft, r.m_nTop, r.m_nRight, r.m_nBottom, obj.m_nGroup);
-    return Answer(cell, obj.m_nGroup) != 0 ? 1 : 0;
+    const int cell = StrongestCornerBlock(r.m_nLeft, r.m_nTop, r.m_nRight, r.m_nBottom, obj.Group());
+    return Answer(cell, obj.Group()) != 0 ? 1 : 0;
 }
 
 int cBlockWorld::BlockTestLeft(cBlockBody& body)
@@ -323,7 +323,7 @@ int cBlockWorld::BlockTestLeft(cBlockBody& body)
     if (Gated(obj)) return 0;
     const int cell = FindBlockInSpan(obj, body.GiantScale(),
                                      Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX), Trunc(obj.m_dY2));
-    const int a = Answer(cell, obj.m_nGroup);
+    const int a = Answer(cell, obj.Group());
     if (a == BLOCK_PASS) return 0;
     // A character treats a deadly block as solid.
     if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
@@ -345,7 +345,7 @@ int cBlockWorld::BlockTestRight(cBlockBody& body)
     if (Gated(obj)) return 0;
     const int cell = FindBlockInSpan(obj, body.GiantScale(),
                                      Trunc(obj.m_dX2), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
-    const int a = Answer(cell, obj.m_nGroup);
+    const int a = Answer(cell, obj.Group());
     if (a == BLOCK_PASS) return 0;
     if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
     if (DeadlyFlier(obj)) return 2;
@@ -386,7 +386,7 @@ int cBlockWorld::BlockTestUp(cBlockBody& body)
     if (Gated(obj)) return 0;
     const int cell = FindBlockInSpan(obj, body.GiantScale(),
                                      Trunc(obj.m_dX), Trunc(obj.m_dY), Trunc(obj.m_dX2), Trunc(obj.m_dY));
-    const int a = Answer(cell, obj.m_nGroup);
+    const int a = Answer(cell, obj.Group());
     if (a == BLOCK_PASS) return 0;
     if (a == BLOCK_DEADLY && obj.m_nKind != 1) return 2;
     if (DeadlyFlier(obj)) return 2;
@@ -407,7 +407,7 @@ int cBlockWorld::BlockTestDown(cBlockBody& body)
     const int cell = FindBlockInSpan(obj, body.GiantScale(),
                                      Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
     body.m_pFloorBlock = m_Map.Ref(cell);
-    const int a = body.m_pFloorBlock.Answer(obj.m_nGroup);
+    const int a = body.m_pFloorBlock.Answer(obj.Group());
     if (a == BLOCK_PASS) {
         body.m_pFloorBlock = nullptr;
         body.m_nNoGroundSteps += 1;
@@ -461,7 +461,7 @@ int cBlockWorld::BlockTestBothY(cBlockBody& body)
     if (Gated(obj)) return 0;
     int cell = FindBlockInSpan(obj, body.GiantScale(),
                                Trunc(obj.m_dX), Trunc(obj.m_dY2), Trunc(obj.m_dX2), Trunc(obj.m_dY2));
-    const int a = Answer(cell, obj.m_nGroup);
+    const int a = Answer(cell, obj.Group());
     if (a == BLOCK_SOLID) {
         if (DeadlyFlier(obj)) return 2;
         if (!MayLand(obj)) return 0;   // the ceiling is not tested either
@@ -491,7 +491,7 @@ void cBlockWorld::StickToFloor(cBlockBody& body)
     const int row = Trunc(obj.m_dY2) + 4;
     const int cell = FindBlockInSpan(obj, body.GiantScale(),
                                      Trunc(obj.m_dX + obj.m_dVX), row, Trunc(obj.m_dX2 + obj.m_dVX), row);
-    if (Answer(cell, obj.m_nGroup) != 0) obj.m_dVY = 7.0 / m_nSubSteps;
+    if (Answer(cell, obj.Group()) != 0) obj.m_dVY = 7.0 / m_nSubSteps;
 }
 
 void cBlockWorld::ViewEdgeX(cBlockBody& hero)

@@ -34,6 +34,18 @@ void cCharaBase::NoteResizedOrDied()
     if (cStageWorld* pWorld = World()) pWorld->m_Changes.CharaResizedOrDied();
 }
 
+void cCharaBase::SetId(int32_t nId)
+{
+    cObjBase::SetId(nId);
+    NoteIdentityReplaced();
+}
+
+void cCharaBase::SetDead(int32_t bDead)
+{
+    m_bDead = bDead;
+    NoteResizedOrDied();
+}
+
 void cCharaBase::SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y)
 {
     cObjBase::SetGiant(nNew, nOld, bFoot, x, y);
@@ -46,7 +58,7 @@ cCharaBase::~cCharaBase() { Unlink(); }
 void cCharaBase::CopyState(const cCharaBase& other)
 {
     if (&other == this) return;
-    static_cast<cObjBase&>(*this) = other;
+    cObjBase::operator=(other);
     static_cast<cBlockBody&>(*this) = other;
     m_Targets = other.m_Targets;
     m_pParent = other.m_pParent;
@@ -81,7 +93,7 @@ void cCharaBase::CopyState(const cCharaBase& other)
     m_bHoldScreenY = other.m_bHoldScreenY;
     m_nHeldScreenX = other.m_nHeldScreenX;
     m_nHeldScreenY = other.m_nHeldScreenY;
-    m_bDead = other.m_bDead;
+    SetDead(other.Dead());
     m_bPushed = other.m_bPushed;
     m_nCarrierId = other.m_nCarrierId;
     m_RideOrigin = other.m_RideOrigin;
@@ -134,7 +146,7 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     m_pFloorBlock = m_pFloorCell = m_pPrevFloorCell = nullptr;
     m_nGraceSteps = 0;
     m_bHoldScreenX = m_bHoldScreenY = m_nHeldScreenX = m_nHeldScreenY = 0;
-    m_bDead = 0;
+    SetDead(0);
     m_bHitLeft = m_bHitRight = m_bHitTop = m_bHitBottom = 0;
     m_bPushed = 0;
     m_bRiding = 0;
@@ -145,6 +157,7 @@ void cCharaBase::ResetForStage(const cCharaDef* pDef, double dStartX, double dSt
     m_CharaVars.assign(9, 0);
     if (pDef) {
         ReplaceDef(*pDef);
+        SetGroup(m_Def.m_byGroup);
         m_nHp = m_Def.m_nMaxHp;
         m_nSp = m_Def.m_nMaxSp;
     }

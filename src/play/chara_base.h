@@ -136,7 +136,8 @@ public:
     void RefreshScreenRect() override;
 
     // ---- set-up and links ----
-    // Per-stage reset; the derived set-ups call it first. def may be null.
+    // Per-stage reset; the derived set-ups call it first. def may be null; else the
+    // character takes the definition's group, before any group list files it.
     void ResetForStage(const cCharaDef* pDef, double dStartX, double dStartY, int16_t nCopyIndex);
     void SetHitBox(int bBottomAligned, int nW, int nH);
     // The left edge onto stage block column bx (its centre kept for the giant scale),
@@ -188,6 +189,9 @@ public:
     void FireShotTriggers(cShot& shot);
     // 1 when the stage ends because of this death (the character then stays alive).
     int OnDeath();
+    int32_t Dead() const { return m_bDead; }
+    // Dead or alive again: the caches keyed on deaths are told.
+    void SetDead(int32_t bDead);
     // Clears every link to and from this character, on both sides.
     void Unlink();
 
@@ -249,6 +253,9 @@ public:
     // The definition replaced by another (its flows, statuses, solidity, layer): the
     // caches keyed on the character set are told.
     void ReplaceDef(const cCharaDef& def);
+    // The id replaced (the look-ups by id are built from it): the caches keyed on the
+    // character set are told.
+    void SetId(int32_t nId);
 
 private:
     void NoteHitRectsWritten();
@@ -319,7 +326,12 @@ public:
     BlockCellRef m_pPrevFloorCell;
     int32_t m_nGraceSteps = 0;
     int32_t m_bHoldScreenX = 0, m_bHoldScreenY = 0, m_nHeldScreenX = 0, m_nHeldScreenY = 0;
+
+private:
+    // Written through SetDead only; kept here, among the fields the passes read.
     int32_t m_bDead = 0;
+
+public:
     // m_bHitLeft, m_bHitRight, m_bHitTop, m_bHitBottom: cBlockBody.
     int32_t m_bPushed = 0;
     // m_bRiding: cBlockBody.

@@ -22,9 +22,9 @@ namespace tv {
 cCharaBase* FindCharaById(cStageWorld& world, int nId)
 {
     for (cHero& h : world.m_Heroes)
-        if (h.m_nId == nId) return &h;
+        if (h.Id() == nId) return &h;
     for (cChara& c : world.m_CharaList)
-        if (c.m_nId == nId) return &c;
+        if (c.Id() == nId) return &c;
     return nullptr;
 }
 
@@ -520,7 +520,7 @@ namespace {
 
 void DrawGauge(cCharaBase& c, DDSURFACEDATA* dst, ChangeDisplay& d, int which, int bPaused)
 {
-    if (d.m_nFrames <= 0 || c.m_bDead) return;
+    if (d.m_nFrames <= 0 || c.Dead()) return;
     const int w = c.m_ScreenRect.m_nRight - c.m_ScreenRect.m_nLeft + 1;
     const int x = c.m_ScreenRect.m_nLeft + w / 2 - 25;
     const int y = c.m_ScreenRect.m_nTop + (which == 0 ? 4 : 0) - 7;

@@ -168,7 +168,7 @@ void cCharaBase::ApplyGravity()
 
 int cCharaBase::StandsOnGround()
 {
-    if (m_pFloorBlock && (m_pFloorBlock.Answer(m_nGroup) & 0xFF) != 0) return 1;
+    if (m_pFloorBlock && (m_pFloorBlock.Answer(Group()) & 0xFF) != 0) return 1;
     return m_bRiding ? 1 : 0;
 }
 
@@ -246,7 +246,7 @@ void cCharaBase::ApplyImpactY()
         if (m_bFlying) {
             m_dVY += m_dImpactY;
         } else if (m_dImpactY > 0 &&
-                   ((m_pFloorBlock && m_pFloorBlock.Answer(m_nGroup) != 0) || m_bRiding)) {
+                   ((m_pFloorBlock && m_pFloorBlock.Answer(Group()) != 0) || m_bRiding)) {
             m_dImpactY = 0;
         } else if (Switches().m_bCompat841 || 1 / SubStepsD() >= m_dPrevImpactY - m_dVY) {
             m_dVY = m_dImpactY + (m_dVY - m_dPrevImpactY);

@@ -27,9 +27,9 @@ bool CompareVar(int32_t v, int op, int32_t c)
 
 bool CharaFilter::Passes(const cCharaBase& c) const
 {
-    if (c.m_bDead) return false;
+    if (c.Dead()) return false;
     if (m_bKind && c.m_Def.m_byKind != m_nKind) return false;
-    if (m_bSkipId && c.m_nId == m_nSkipId) return false;
+    if (m_bSkipId && c.Id() == m_nSkipId) return false;
     if (m_bSkipInvincible1 && c.m_Def.m_byInvincible == 1) return false;
     if (m_bSkipInvincible2 && c.m_Def.m_byInvincible == 2) return false;
     if (m_bSkipSolid && c.m_Def.m_byBlockChara) return false;
@@ -60,7 +60,7 @@ cCharaBase* FindLinkedChara(const std::vector<TargetLink>& links, int nSlot, int
         if (it->m_nSlot != nSlot || !it->m_pChara) continue;
         const cCharaBase& c = *it->m_pChara;
         if (!filter.Passes(c)) continue;
-        if (!bAnyGroup && c.m_nGroup != nGroup) continue;
+        if (!bAnyGroup && c.Group() != nGroup) continue;
         return it->m_pChara;
     }
     return nullptr;

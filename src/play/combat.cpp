@@ -134,8 +134,7 @@ int cCharaBase::OnDeath()
         if (w->m_nEndRequest == 1 || itemResult == 1) return 1;
     }
     Unlink();
-    m_bDead = 1;
-    NoteResizedOrDied();
+    SetDead(1);
     m_Effect.Set(m_Def.m_wDeathEffect, m_Def.m_byDeathEffectMode, 0);
     return 0;
 }

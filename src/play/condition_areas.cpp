@@ -95,7 +95,7 @@ void DrawConditionAreas(cStageWorld& w, DDSURFACEDATA* s, int bHold)
 {
     if (!bHold && CountersCycle(&w)) g_nConditionColour = g_nConditionColour + 1 >= 32 ? 0 : g_nConditionColour + 1;
     const int counter = g_nConditionColour;
-    auto eligible = [](const cCharaBase& c) { return !c.m_bDead && c.m_bOnScreen; };
+    auto eligible = [](const cCharaBase& c) { return !c.Dead() && c.m_bOnScreen; };
     DDBeginFillBatch();
     for (const std::list<cCharaBase*>& group : w.m_CharaGroups) {
         for (cCharaBase* c : group) {

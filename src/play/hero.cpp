@@ -481,7 +481,7 @@ void cHero::ShowItemMessage(int nIconKind, int nIconIndex, int nIconSub)
     p.nLifeMode = 2;
     p.nFrames = 30;
     p.bCountWhilePaused = 0;
-    p.nCharaId = m_nId;
+    p.nCharaId = Id();
     world->m_Messages.emplace_back();
     cMessageObj& msg = world->m_Messages.back();
     if (!msg.Init(p, *world)) {

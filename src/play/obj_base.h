@@ -55,11 +55,22 @@ inline constexpr int kObjectGroups = 8;
 class cObjBase {
 public:
     cObjBase() = default;
+    // An object of group nGroup that is never set up nor filed (the block tests' probes).
+    explicit cObjBase(int32_t nGroup) : m_nGroup(nGroup) {}
     cObjBase(const cObjBase&) = default;
-    cObjBase& operator=(const cObjBase&) = default;
     virtual ~cObjBase() = default;
 
-    virtual void CopyFrom(const cObjBase& other) { *this = other; }
+    // Takes over the other object's values but keeps its own group: the group is given
+    // at set-up, before the object is filed by it in its world's group lists, and
+    // nothing changes it after, so those lists stay true.
+    virtual void CopyFrom(const cObjBase& other)
+    {
+        const int32_t nGroup = m_nGroup;
+        *this = other;
+        m_nGroup = nGroup;
+    }
+    int32_t Group() const { return m_nGroup; }
+    int32_t Id() const { return m_nId; }
     // Scales the hit box and display rectangle from oldScale to newScale keeping the
     // horizontal centre; the vertical placement is the derived class's (slot 4).
     virtual void SetGiant(int nNew, int nOld, int bFoot, const ScrollAxis& x, const ScrollAxis& y);
@@ -78,11 +89,6 @@ public:
     virtual void SetCenterY(int /*nY*/) {}
     virtual void SnapCenterY(int /*nY*/, cCommandState& /*state*/) {}
 
-    // Display offsets, hit size and display size go to both current and base fields.
-    void Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic,
-               cAnimPattern::SharedTable pAnimTable, int nFirstAnim, int nDispOffX,
-               int nDispOffY, int nHitW, int nHitH, int nDispW, int nDispH, uint32_t nDir,
-               int nMoveKind, int16_t nCopyIndex);
     void SetMoveKind(int nKind);
     // Flying through blocks (MOVEKIND_FLY_THROUGH): no block test and no solid
     // character stops it, and it blocks no summoned block.
@@ -129,7 +135,11 @@ public:
     int32_t m_nBaseDispOffX = 0, m_nBaseDispOffY = 0, m_nBaseDispW = 0, m_nBaseDispH = 0;
     cAnimPattern m_Anim;
 
+private:
+    // Read through Id(); written by Setup and the derived writers (SetId).
     int32_t m_nId = 0;
+
+public:
     int32_t m_nLife = INT_MAX;     // sub-steps; INT_MAX = endless
     uint32_t m_nDir = 0;           // 0 left, anything else right
     IntRect m_ScreenRect;
@@ -137,7 +147,14 @@ public:
     int32_t m_nDispW = 0, m_nDispH = 0;
     int32_t m_nKind = 0;           // 0 hero side (also items), 1 character
     int32_t m_nPlayerNo = 0;
+
+private:
+    friend struct cObjBaseLayout;
+    // Read through Group(); written only by the set-ups (Setup, SetGroup), which run
+    // before the object is filed by it. Kept here, among the fields the passes read.
     int32_t m_nGroup = 0;
+
+public:
     double m_dX = 0, m_dY = 0;
     double m_dX2 = 0, m_dY2 = 0;   // x + w - 1, y + h - 1
     IntRect m_CellRect;
@@ -154,6 +171,18 @@ public:
     int32_t m_bOnScreen = 0;
     uint8_t m_bActive = 0;
 
+protected:
+    // Assigning through the base would take over another object's group behind the
+    // lists that file this one: CopyFrom is the base's public copy.
+    cObjBase& operator=(const cObjBase&) = default;
+    // The set-ups of the derived objects, which file them after. Display offsets, hit
+    // size and display size go to both current and base fields.
+    void Setup(int nId, int nKind, int nPlayerNo, int nGroup, int nGraphic,
+               cAnimPattern::SharedTable pAnimTable, int nFirstAnim, int nDispOffX,
+               int nDispOffY, int nHitW, int nHitH, int nDispW, int nDispH, uint32_t nDir,
+               int nMoveKind, int16_t nCopyIndex);
+    void SetGroup(int32_t nGroup) { m_nGroup = nGroup; }
+    void SetId(int32_t nId) { m_nId = nId; }
 };
 
 } // namespace tv

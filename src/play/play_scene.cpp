@@ -534,7 +534,7 @@ void cPlayScene::TakeLifeAfterDeath()
 int cPlayScene::DrawChara(cChara& c, DDSURFACEDATA* pSurface, int bHold)
 {
     cStageWorld& w = *m_pWorld;
-    if (c.m_bDead) {
+    if (c.Dead()) {
         c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
         return c.DrawDeath(pSurface, bHold);
     }
@@ -564,7 +564,7 @@ int cPlayScene::DrawHeroAndDeath(DDSURFACEDATA* pSurface, int bHold)
     cHero* hero = m_pWorld->FirstHero();
     if (!hero) return 0;
     hero->UpdateScreenRect();
-    if (!hero->m_bDead) {
+    if (!hero->Dead()) {
         hero->DrawWithParts(pSurface, bHold);
         hero->DrawHpGauge(pSurface);
         hero->DrawSpGauge(pSurface);

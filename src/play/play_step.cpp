@@ -198,7 +198,7 @@ eSubEnd cFrame::SolidPass()
 {
     for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
         cChara& c = *it;
-        if (!c.m_Def.m_byBlockChara || c.m_bDead || !c.m_bAppear || !c.m_bActive) {
+        if (!c.m_Def.m_byBlockChara || c.Dead() || !c.m_bAppear || !c.m_bActive) {
             ++it;
             continue;
         }
@@ -248,16 +248,16 @@ eSubEnd cFrame::HeroPass(cHero& hero)
         hero.RestorePosition();
         return HeroDeath(hero, "Dead SP");
     }
-    if (m_Solids.SolidCharaPass(hero) == 2 && !hero.m_bDead && !hero.InResizeGrace())
+    if (m_Solids.SolidCharaPass(hero) == 2 && !hero.Dead() && !hero.InResizeGrace())
         return HeroDeath(hero, "Dead 6");
     if (hero.m_bHitLeft || hero.m_bHitRight) {
-        if (m_Blocks.BlockTestBothX(hero) == 2 && !hero.m_bDead) {
+        if (m_Blocks.BlockTestBothX(hero) == 2 && !hero.Dead()) {
             if (hero.InResizeGrace()) return SUB_NOT_DRAWN;
             return HeroDeath(hero, "Dead 7");
         }
     }
     if (hero.m_bHitTop || hero.m_bHitBottom) {
-        if (m_Blocks.BlockTestBothY(hero) == 2 && !hero.m_bDead && !hero.InResizeGrace())
+        if (m_Blocks.BlockTestBothY(hero) == 2 && !hero.Dead() && !hero.InResizeGrace())
             return HeroDeath(hero, "Dead 8");
     }
     if (Crushed(hero) && !hero.InResizeGrace()) {
@@ -273,7 +273,7 @@ eSubEnd cFrame::OtherPass()
 {
     for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
         cChara& c = *it;
-        if (c.m_Def.m_byBlockChara || c.m_bDead || !c.m_bAppear || !c.m_bActive) {
+        if (c.m_Def.m_byBlockChara || c.Dead() || !c.m_bAppear || !c.m_bActive) {
             ++it;
             continue;
         }
@@ -322,7 +322,7 @@ void cFrame::OutOfAreaPass()
         cChara& c = *it;
         const bool bSolid = c.m_Def.m_byBlockChara != 0;
         const bool bOn = bSolid ? m_W.m_bOutOfAreaSolid : m_W.m_bOutOfAreaChara;
-        if (bOn && !c.m_bDead && c.m_bAppear &&
+        if (bOn && !c.Dead() && c.m_bAppear &&
             c.OutOfArea(bSolid ? st.m_OutBlockChara : st.m_OutChara, m_W.m_ScrollX, m_W.m_ScrollY)) {
             it = RemoveChara(m_W, it);
             continue;
@@ -339,7 +339,7 @@ void cFrame::OutOfAreaPass()
 eSubEnd cFrame::SubStep(int u)
 {
     cHero* hero = m_W.FirstHero();
-    const auto heroDead = [&] { return !hero || hero->m_bDead; };
+    const auto heroDead = [&] { return !hero || hero->Dead(); };
     m_W.m_nSubStep = u;
     m_W.m_nSubStepTotal = WrapAdd(m_W.m_nSubStepTotal, 1);
     UpdateActivation(m_W);
@@ -349,7 +349,7 @@ eSubEnd cFrame::SubStep(int u)
     // character's end changes (links, the list) is nothing the others' starts read.
     const bool bLives = !heroDead();
     for (auto it = m_W.m_CharaList.begin(); it != m_W.m_CharaList.end();) {
-        if (bLives && !it->m_bDead && it->m_nLife != INT_MAX) {
+        if (bLives && !it->Dead() && it->m_nLife != INT_MAX) {
             --it->m_nLife;
             if (it->m_nLife < 0) {
                 it = RemoveChara(m_W, it);
@@ -479,7 +479,7 @@ int ApplyFloorBlock(cStageWorld& w, cHero& hero)
     if (hero.m_bFlying) return 0;
     int r = 0;
     const BlockCellRef cell = hero.m_pFloorBlock;
-    if (cell && hero.m_nFloorEffectSteps == 0 && cell.Answer(hero.m_nGroup) == 1) {
+    if (cell && hero.m_nFloorEffectSteps == 0 && cell.Answer(hero.Group()) == 1) {
         const int nKind = static_cast<int8_t>(cell.Def().m_byFloorEffect);
         const int32_t nValue = cell.Def().m_nFloorValue;
         switch (nKind) {
@@ -538,7 +538,7 @@ int ApplyFloorBlockItem(cStageWorld& w, cHero& hero)
     if (hero.m_bFlying) return 0;
     bool bGiven = false;
     const BlockCellRef cell = hero.m_pFloorBlock;
-    if (cell && hero.m_nFloorItemWait == 0 && cell.Answer(hero.m_nGroup) == 1 && cell.Def().m_byItemSource != 0) {
+    if (cell && hero.m_nFloorItemWait == 0 && cell.Answer(hero.Group()) == 1 && cell.Def().m_byItemSource != 0) {
         if (const cItemDef* def = GetItemDef(cell.Def().m_byItemSource, cell.Def().m_wItemIndex)) {
             cItem item;
             SetUpItem(item, w, -1, *def);
@@ -620,7 +620,7 @@ ePlayFrameEnd RunPlayFrame(cStageWorld& w, cPlayFrameHost& host)
     }
 
     TickPlayTime(w);
-    if (TickTime(w, -1) == 1 && hero && !hero->m_bDead) {
+    if (TickTime(w, -1) == 1 && hero && !hero->Dead()) {
         host.Trace("time up");
         w.Audio().PlaySystemSound(kSoundTimeUp);
         if (hero->OnDeath() == 1) return PLAYFRAME_STAGE_OVER;
@@ -629,7 +629,7 @@ ePlayFrameEnd RunPlayFrame(cStageWorld& w, cPlayFrameHost& host)
 
     if (hero) hero->ClearFlowTriggerFlags();
     for (cChara& c : w.m_CharaList) {
-        if (!c.m_bDead) c.ClearFlowTriggerFlags();
+        if (!c.Dead()) c.ClearFlowTriggerFlags();
         c.m_bHoldScreenX = c.m_bHoldScreenY = 0;
     }
     if (hero) hero->m_bHoldScreenX = hero->m_bHoldScreenY = 0;

@@ -49,19 +49,12 @@ cShot::~cShot()
 
 cShot& cShot::operator=(const cShot& other)
 {
-    const int32_t nGroup = m_nGroup;
+    const int32_t nGroup = Group();
     const int32_t bDiscard = m_bDiscard;
     cShotValues::operator=(other);
-    m_nGroup = nGroup;
+    SetGroup(nGroup);
     m_bDiscard = bDiscard;
     return *this;
-}
-
-void cShot::CopyFrom(const cObjBase& other)
-{
-    const int32_t nGroup = m_nGroup;
-    cObjBase::CopyFrom(other);
-    m_nGroup = nGroup;
 }
 
 void cShot::ReleaseLinks()
@@ -172,7 +165,7 @@ void cShot::Setup(cStageWorld& w, int nId, cCharaBase* pOwner, int nKind, cEdSho
                     16, dir, MOVEKIND_FLY_THROUGH, p.index);
     if (m_Def.m_byShooterGroup && pOwner) {
         m_Def.m_byGroup = static_cast<uint8_t>(pOwner->m_Def.m_byGroup);
-        m_nGroup = m_Def.m_byGroup;
+        SetGroup(m_Def.m_byGroup);
     }
     if (m_bProjectile) {
         const cStageData& st = w.m_Stage;
@@ -320,7 +313,7 @@ void cShot::AimOnce()
         } else if (motion == SHOTMOTION_AIM_NEAREST) {
             target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[1], "character group"),
                                          m_pWorld->m_Stage.m_bAttackActiveOnly);
-        } else if (m_pTarget && !m_pTarget->m_bDead) {
+        } else if (m_pTarget && !m_pTarget->Dead()) {
             target = m_pTarget;
         }
         if (target) {
@@ -349,7 +342,7 @@ void cShot::SteerStep()
         if (motion == SHOTMOTION_STEER_HERO) {
             target = m_pWorld->FirstHero();
         } else if (motion == SHOTMOTION_STEER_TARGET) {
-            if (m_pTarget && !m_pTarget->m_bDead) target = m_pTarget;
+            if (m_pTarget && !m_pTarget->Dead()) target = m_pTarget;
         } else {
             target = FindNearestToCentre(*this, CheckedAt(m_pWorld->m_CharaGroups, m_Def.m_wPatternParam[2], "character group"),
                                          m_pWorld->m_Stage.m_bAttackActiveOnly);
@@ -562,7 +555,7 @@ int cShot::HitsBlock()
 int cShot::TestBlocks(cBlockWorld& blocks)
 {
     if (m_nW > 32) {
-        auto at = [&](int x, int y) { return blocks.Answer(blocks.CellIndexAtDot(x, y), m_nGroup) != 0; };
+        auto at = [&](int x, int y) { return blocks.Answer(blocks.CellIndexAtDot(x, y), Group()) != 0; };
         const int x0 = DoubleToInt(m_dX), y0 = DoubleToInt(m_dY);
         const int xl = x0 + m_nW - 1, yl = y0 + m_nH - 1;
         auto row = [&](int y) {
@@ -598,11 +591,11 @@ int cShot::TestBlocks(cBlockWorld& blocks)
         for (int j = 0; j < k; ++j) bAsked = bAsked || corners[j] == corners[k];
         if (bAsked) continue;
         bPlain = bPlain && blocks.IsPlainCell(corners[k]);
-        if (blocks.Answer(corners[k], m_nGroup) != 0) return 1;
+        if (blocks.Answer(corners[k], Group()) != 0) return 1;
     }
     if (bPlain) {
         m_PassCells = c;
-        m_nPassGroup = m_nGroup;
+        m_nPassGroup = Group();
         m_uPassSerial = uSerial;
     }
     return 0;

@@ -124,12 +124,6 @@ public:
     cCharaBase* m_pOwner = nullptr;   // character that fired it
     int32_t m_bOwnerTriggers = 0;     // hits also fire the owner's dealt triggers
     int32_t m_nTriggerParam = 0;      // flow id passed with them
-
-
-protected:
-    // A filed shot's group is the group the set lists it under, so only the shot and
-    // the set see it: read it through cShot::Group().
-    using cObjBase::m_nGroup;
 };
 
 // Final, so that the shot pass's calls of its own updates are direct. Its group is
@@ -140,14 +134,10 @@ class cShot final : public cShotValues {
 public:
     cShot() = default;
     // A shot of group nGroup, to be set up or filed as it stands.
-    explicit cShot(int32_t nGroup) { m_nGroup = nGroup; }
+    explicit cShot(int32_t nGroup) { SetGroup(nGroup); }
     cShot(const cShot&) = default;
     cShot& operator=(const cShot& other);
     ~cShot() override;
-    // Takes over the base values; the group stays, as for an assignment.
-    void CopyFrom(const cObjBase& other) override;
-
-    int32_t Group() const { return m_nGroup; }
 
     // Sets the shot up for world w; kind 12 is a sword, anything else a projectile.
     // def.m_bySize 0 becomes 1 in def itself.
@@ -166,7 +156,7 @@ public:
     {
         if (m_Def.m_byThroughBlocks == 1) return 0;
         if (m_nW <= 32 && m_uPassSerial == blocks.Serial() && m_CellRect == m_PassCells &&
-            m_nGroup == m_nPassGroup)
+            Group() == m_nPassGroup)
             return 0;
         return TestBlocks(blocks);
     }
@@ -270,8 +260,11 @@ TV_SHOT_HOT(m_HitRect);
 TV_SHOT_HOT(m_PassCells);
 TV_SHOT_HOT(m_nPassGroup);
 TV_SHOT_HOT(m_uPassSerial);
-// The group is named through the base, where the shot's lies (at the same offset).
-static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cObjBase, m_nGroup), sizeof(int32_t)));
+// The group is the base's own, read through Group(): its place is asked of the base.
+struct cObjBaseLayout {
+    static constexpr size_t kGroup = offsetof(cObjBase, m_nGroup);
+};
+static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(cObjBaseLayout::kGroup, sizeof(int32_t)));
 static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cShot, m_Def) + offsetof(cEdShot, m_byPattern), 1));
 static_assert(WithinShot<kShotHotFirst, kShotHotEnd>(offsetof(cShot, m_Def) + offsetof(cEdShot, m_byThroughBlocks), 1));
 TV_SHOT_ACTIVE(m_dX);

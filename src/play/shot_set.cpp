@@ -25,7 +25,7 @@ cShot& cShotSet::Add(const cShot& temp)
     places.m_SelfPos = std::prev(m_List.end());
     places.m_nOrderSlot = m_Order.size();
     m_Order.push_back(&s);
-    ShotRefList& group = CheckedAt(m_Groups, s.m_nGroup, "shot group");
+    ShotRefList& group = CheckedAt(m_Groups, s.Group(), "shot group");
     places.m_pGroupList = &group;
     places.m_GroupPos = group.insert(group.end(), &s);
     return s;

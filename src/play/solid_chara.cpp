@@ -81,7 +81,7 @@ struct PushTarget {
 
 bool SameBox(const SolidBox& a, const SolidBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool Gone(const cChara& c) { return c.m_bDead || !c.m_bAppear; }
+bool Gone(const cChara& c) { return c.Dead() || !c.m_bAppear; }
 
 // A solid c (its box cb) over a segment of the object's left side pushes it right, to
 // `after` dots beyond the solid's right edge; over one of its right side, left, to its
@@ -129,7 +129,7 @@ void PushSideways(cCharaBase& obj, const PushTarget& t, bool bAnySolid)
 {
     obj.m_dX = t.m_dPos;
     obj.ClampMoveX();
-    if (bAnySolid || !(obj.m_bRiding && t.m_pBy->m_nId == obj.m_nCarrierId)) obj.m_bPushed = 1;
+    if (bAnySolid || !(obj.m_bRiding && t.m_pBy->Id() == obj.m_nCarrierId)) obj.m_bPushed = 1;
 }
 
 void PlaceY(cCharaBase& obj, double dY)
@@ -184,7 +184,7 @@ struct cListLookups {
         int order = 0;
         for (cChara& c : list) {
             if (c.m_Def.m_byBlockChara) m_SolidKinds.push_back(&c);
-            m_ById.push_back({c.m_nId, order++, &c});
+            m_ById.push_back({c.Id(), order++, &c});
         }
         std::sort(m_ById.begin(), m_ById.end());
     }
@@ -284,7 +284,7 @@ void cSolidPass::CollectSolids(const cCharaBase& obj)
         m_uLookedResizes = ch.ResizesAndDeaths();
         m_uLookedTake = s.m_uTakes;
     }
-    m_nExcludedId = obj.m_nId;
+    m_nExcludedId = obj.Id();
     m_uFlowStarts = ch.FlowStarts();
 }
 
@@ -301,7 +301,7 @@ const std::vector<cChara*>& cSolidPass::Near(double left, double right)
     s.m_Buckets.Query(left, right, -1, s.m_Found);
     for (int n : s.m_Found) {
         cChara* c = s.m_Members[static_cast<size_t>(n)];
-        if (c->m_nId != m_nExcludedId) s.m_Near.push_back(c);
+        if (c->Id() != m_nExcludedId) s.m_Near.push_back(c);
     }
     return s.m_Near;
 }
@@ -324,8 +324,7 @@ bool cSolidPass::CandidateTouchesBlock(cCharaBase& obj, double dY)
 {
     // The candidate's far edge and cells follow its new top, so a refusal means the
     // object would really stand in a block there. Cells as the clamps compute them.
-    cObjBase probe;
-    probe.m_nGroup = obj.m_nGroup;
+    cObjBase probe(obj.Group());
     probe.m_nKind = obj.m_nKind;
     probe.m_dX = obj.m_dX;
     probe.m_dX2 = obj.m_dX2;
@@ -342,7 +341,7 @@ int cSolidPass::OverlapsSolidExcept(cCharaBase& obj, const SolidBox& box, int nE
 {
     if (obj.FliesThroughBlocks()) return 0;
     for (cChara* c : Near(box.m_dX, box.m_dX2)) {
-        if (c->m_nId == nExcludedId) continue;
+        if (c->Id() == nExcludedId) continue;
         if (Overlaps(box, BoxOf(*c))) return 1;
     }
     return 0;
@@ -524,7 +523,7 @@ int cSolidPass::WalkerPass(cCharaBase& obj, const SolidBox& start)
         if (c->m_dVY < 0) obj.m_bHitBottom = 1;
         if (land.m_bSet && land.m_dPos <= cb.m_dY - h) continue;
         land.Take(cb.m_dY - h, c->m_dVY, c);
-        obj.m_nCarrierId = c->m_nId;
+        obj.m_nCarrierId = c->Id();
         obj.m_RideOrigin = {cb.m_dX, cb.m_dY, cb.m_dX2, cb.m_dY2};
         pCarrier = c;
     }
@@ -575,7 +574,7 @@ int cSolidPass::WalkerPass(cCharaBase& obj, const SolidBox& start)
                 cand.m_dY = down.m_dPos;
                 cand.m_dY2 = down.m_dPos + h - 1;
                 push = !CandidateTouchesBlock(obj, down.m_dPos) &&
-                       !OverlapsSolidExcept(obj, cand, down.m_pBy->m_nId);
+                       !OverlapsSolidExcept(obj, cand, down.m_pBy->Id());
             }
             if (push) {
                 PushBelow(obj, down.m_dPos, down.m_dSpeed);
@@ -632,7 +631,7 @@ int cSolidPass::WalkerPass(cCharaBase& obj, const SolidBox& start)
                 carried = true;
                 obj.m_nNoGroundSteps = 0;
                 obj.m_bImpacted = 0;
-                obj.m_nCarrierId = c->m_nId;
+                obj.m_nCarrierId = c->Id();
                 obj.m_RideOrigin = {c->m_dX, c->m_dY, c->m_dX2, c->m_dY2};
             }
         }
@@ -651,7 +650,7 @@ int cSolidPass::IsStillOnCarrier(cCharaBase& obj)
 {
     const SolidBox strip = StripBelow(obj);
     for (cChara* c : Near(strip.m_dX, strip.m_dX2))
-        if (c->m_nId == obj.m_nCarrierId && Overlaps(strip, BoxOf(*c))) return 1;
+        if (c->Id() == obj.m_nCarrierId && Overlaps(strip, BoxOf(*c))) return 1;
     return 0;
 }
 

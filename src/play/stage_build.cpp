@@ -214,8 +214,8 @@ int BuildStage(cStageWorld& w, const cStageStart& start)
     WriteErrorLogF("D");
     w.ClearGroups();
     w.m_CharaGroups.resize(kObjectGroups);
-    if (cHero* hero = w.FirstHero()) w.ListInGroup(*hero, static_cast<int>(hero->m_nGroup & 7));
-    for (cChara& c : w.m_CharaList) w.ListInGroup(c, static_cast<int>(c.m_nGroup & 7));
+    if (cHero* hero = w.FirstHero()) w.ListInGroup(*hero, static_cast<int>(hero->Group() & 7));
+    for (cChara& c : w.m_CharaList) w.ListInGroup(c, static_cast<int>(c.Group() & 7));
 
     w.m_bOutOfAreaChara = AnySide(stage.m_OutChara) ? 1 : 0;
     w.m_bOutOfAreaSolid = AnySide(stage.m_OutBlockChara) ? 1 : 0;

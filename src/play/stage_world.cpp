@@ -192,7 +192,7 @@ int cStageWorld::IsPlaceOccupied(cCharaBase& chara)
 {
     std::vector<const cObjBase*> others;
     for (const cChara& o : m_CharaList)
-        if (&o != &chara && o.m_nId != chara.m_nId && o.m_Def.m_byBlockChara && !o.m_bDead && o.m_bAppear)
+        if (&o != &chara && o.Id() != chara.Id() && o.m_Def.m_byBlockChara && !o.Dead() && o.m_bAppear)
             others.push_back(&o);
     cBlockWorld blocks(m_BlockMap, m_ScrollX, m_ScrollY, m_nSubSteps, WrapMul(8, m_nSubSteps), m_Compat);
     return blocks.IsPlaceOccupied(chara, others);

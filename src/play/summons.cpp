@@ -85,7 +85,7 @@ void SummonChara(cStageWorld& w, double x, double y, int nGroup, uint32_t nFacin
         if (part.m_byLifeLimit) c.m_nLife = WrapMul(WrapMul(part.m_wLife, w.m_nSubSteps), 6);
         c.m_bCreditParent = part.m_byAttackTriggers;
         c.m_nCreditFlowId = part.m_byAttackFlowId;
-        w.ListInGroup(c, c.m_nGroup);
+        w.ListInGroup(c, c.Group());
         w.m_nNextCharaId = WrapAdd(w.m_nNextCharaId, 1);
     }
 }
@@ -113,18 +113,18 @@ int CellOccupied(cStageWorld& w, int nIndex, int cx, int cy, const cEdShot& part
     const double x1 = cx * 32.0, y1 = cy * 32.0;
     const double x2 = cx * 32.0 + 32 - 0.1, y2 = cy * 32.0 + 32 - 0.1;
     auto meets = [&](cCharaBase& o) {
-        if (map.Answer(nIndex, o.m_nGroup) != BLOCK_SOLID && map.Answer(nIndex, o.m_nGroup) != BLOCK_DEADLY)
+        if (map.Answer(nIndex, o.Group()) != BLOCK_SOLID && map.Answer(nIndex, o.Group()) != BLOCK_DEADLY)
             return false;
         if (!w.m_Compat.m_bCompat837 && o.FliesThroughBlocks()) return false;
         return Overlaps(o, x1, y1, x2, y2);
     };
     for (cHero& h : w.m_Heroes) {
-        if (h.m_bDead || !meets(h)) continue;
+        if (h.Dead() || !meets(h)) continue;
         h.m_nGraceSteps = 2;
         if (part.m_byNoBlockOnHero) return 1;
     }
     for (cChara& c : w.m_CharaList) {
-        if (c.m_bDead || !c.m_bAppear || !meets(c)) continue;
+        if (c.Dead() || !c.m_bAppear || !meets(c)) continue;
         c.m_nGraceSteps = 2;
         if (part.m_byNoBlockOnChara) return 1;
     }

@@ -131,7 +131,7 @@ bool ShowExtraLife(cStageWorld& w)
     p.nLifeMode = 2;
     p.nFrames = 30;
     p.bCountWhilePaused = 1;
-    if (cHero* h = w.FirstHero()) p.nCharaId = h->m_nId;
+    if (cHero* h = w.FirstHero()) p.nCharaId = h->Id();
     w.m_Messages.emplace_back();
     cMessageObj& mark = w.m_Messages.back();
     mark.Init(p, w);

@@ -44,7 +44,7 @@ TEST_P(DemoGoal, AJumpTakenAnywhereBeforeTheFlagEndsTheStageAtIt)
             if (const cHero* hero = World() ? World()->FirstHero() : nullptr) farthest = std::max(farthest, hero->m_dX);
             end = Play()->m_nState;
         }
-        ASSERT_FALSE(World()->FirstHero()->m_bDead);
+        ASSERT_FALSE(World()->FirstHero()->Dead());
         EXPECT_EQ(1, World()->m_nEndRequest) << "ended by the flag's stage clear";
     });
     EXPECT_EQ(PLAYSTATE_STAGE_OVER, end) << "the hero got as far as x " << farthest;

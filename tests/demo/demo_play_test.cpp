@@ -75,7 +75,7 @@ TEST_F(DemoPlay, FirstStageHeroLandsWalksRightAndTheStageEnds)
         ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY) << "frame " << i;
         Frame();
     }
-    EXPECT_FALSE(hero.m_bDead);
+    EXPECT_FALSE(hero.Dead());
     EXPECT_GE(hero.m_dY2, kGroundTop - 1) << hero.m_dX << ", " << hero.m_dY;
     EXPECT_LT(hero.m_dY2, kGroundTop) << hero.m_dX << ", " << hero.m_dY;
     EXPECT_EQ(hero.m_dX, startX);
@@ -85,7 +85,7 @@ TEST_F(DemoPlay, FirstStageHeroLandsWalksRightAndTheStageEnds)
         ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY) << "frame " << i;
         Frame(kDirRight, 0);
     }
-    EXPECT_FALSE(hero.m_bDead);
+    EXPECT_FALSE(hero.Dead());
     EXPECT_GT(hero.m_dX, startX + 32);
     EXPECT_GE(hero.m_dY2, kGroundTop - 1);
     EXPECT_LT(hero.m_dY2, kGroundTop);

@@ -67,7 +67,7 @@ void DemoReplay::RecordAndPlayBack(const sReplayCase& c)
         if (!c.strBefore.empty()) {
             std::vector<uint64_t> before;
             PlayScript(c.strBefore, before);
-            ASSERT_TRUE(World()->FirstHero()->m_bDead || Play()->m_nState == PLAYSTATE_START_BANNER);
+            ASSERT_TRUE(World()->FirstHero()->Dead() || Play()->m_nState == PLAYSTATE_START_BANNER);
             ASSERT_TRUE(RunToPlayState(PLAYSTATE_PLAY, 400));
         }
 

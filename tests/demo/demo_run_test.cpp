@@ -906,8 +906,8 @@ TEST_F(DemoRun, AFallIntoAPitShowsTheHeroBurstingApart)
         player.OnFrame(frame, f);
         const cHero* hero = HeroOnScreen();
         if (!hero) return;
-        if (died < 0 && hero->m_bDead) died = frame;
-        if (died >= 0 && back < 0 && !hero->m_bDead) back = frame;
+        if (died < 0 && hero->Dead()) died = frame;
+        if (died >= 0 && back < 0 && !hero->Dead()) back = frame;
         if (died >= 0 && frame == died + 24) {
             for (int y = 400; y < kPresentHeight; ++y) {
                 for (int x = 0; x < kPresentWidth; ++x) heroPixelsLater += Px(f, x, y) == 0x0066FF ? 1 : 0;

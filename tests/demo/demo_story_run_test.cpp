@@ -48,10 +48,10 @@ TEST_F(DemoStoryRun, TitleNewGameWorldMapFirstStageClearedAndBackOnTheMap)
         PlayScript(DemoStage1Run(), hashes);
         ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER)
             << "frames played " << hashes.size() << ", hero at " << World()->FirstHero()->m_dX << ", "
-            << World()->FirstHero()->m_dY << (World()->FirstHero()->m_bDead ? " dead" : "");
+            << World()->FirstHero()->m_dY << (World()->FirstHero()->Dead() ? " dead" : "");
         cStageWorld& w = *World();
         EXPECT_EQ(w.m_nEndRequest, 1);
-        EXPECT_FALSE(w.FirstHero()->m_bDead);
+        EXPECT_FALSE(w.FirstHero()->Dead());
         EXPECT_GT(m_nNestedFrames, 0) << "the sign's message waited for confirm";
         int hurt = 0;
         for (const cChara& c : w.m_CharaList) hurt += c.m_nHp < c.m_Def.m_nMaxHp ? 1 : 0;

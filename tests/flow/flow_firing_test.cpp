@@ -122,13 +122,13 @@ TEST_F(FlowFiringTest, TargetHandOverKeepsTheOldTargetWhenTheConditionsFail)
     cChara& old = m_T.AddChara(cTestWorld::CharaDef(), 7, 10);
     cChara& other = m_T.AddChara(cTestWorld::CharaDef(), 9, 10);
     SetTargetSlot(me, 1, &old, 1);
-    other.m_bDead = 1;
+    other.SetDead(1);
     me.StartFlowsByTrigger(TRIGGER_TOUCH_CHARA, &other, 0);
     EXPECT_FALSE(me.m_FlowStates[0].m_bRunning);
     EXPECT_EQ(&old, me.m_Targets[1]);
     EXPECT_TRUE(other.m_BackLinks.empty());
     EXPECT_EQ(1u, old.m_BackLinks.size());
-    other.m_bDead = 0;
+    other.SetDead(0);
     me.StartFlowsByTrigger(TRIGGER_TOUCH_CHARA, &other, 0);
     EXPECT_TRUE(me.m_FlowStates[0].m_bRunning);
     EXPECT_EQ(&other, me.m_Targets[1]);

@@ -330,7 +330,7 @@ TEST_F(MoveCommandTest, HomingAimsWhereTheTargetWasOneIntervalEarlier)
     EXPECT_EQ(m_State.m_nCount, 5);
 
     // Without a live target nothing happens and the counter stands.
-    m_pOther->m_bDead = 1;
+    m_pOther->SetDead(1);
     Step(CmdHomingMove);
     EXPECT_EQ(m_pSelf->m_dVX, 0);
     EXPECT_EQ(m_State.m_nCount, 5);
@@ -450,7 +450,7 @@ TEST_F(MoveCommandTest, GroundTurnBackAtLedgesByTheSpeedSignAndSwitch)
     // clears the request without motion.
     cChara& carrier = m_T.AddChara(test::cTestWorld::CharaDef(), 8, 9);
     c.m_bPushed = 1;
-    c.m_nCarrierId = carrier.m_nId;
+    c.m_nCarrierId = carrier.Id();
     c.m_RideOrigin[0] = carrier.m_dX - 3;   // it moved 3 dots right
     c.m_nDir = 1;
     c.m_dVX = 0;

@@ -241,12 +241,12 @@ TEST_P(PictureDrawTest, PicturesOnCharactersAndSizesOfNoneOrBelow)
     const int cy = DoubleToInt(m_pChara->m_dY + m_pChara->m_nH / 2 - 5) - 2;
     Show({.nPicture = 1, .nKind = 1, .nCellX = 7, .nCellY = 8, .nOffX = 3, .nOffY = -2});
     ASSERT_EQ(1u, W().m_Pictures.size());
-    EXPECT_EQ(m_pChara->m_nId, W().m_Pictures.back().m_nCharaId);
+    EXPECT_EQ(m_pChara->Id(), W().m_Pictures.back().m_nCharaId);
     EXPECT_EQ(cx, W().m_Pictures.back().m_nX);
     EXPECT_EQ(cy, W().m_Pictures.back().m_nY);
     // On the hero.
     Show({.nPicture = 2, .nKind = 2});
-    EXPECT_EQ(m_pHero->m_nId, W().m_Pictures.back().m_nCharaId);
+    EXPECT_EQ(m_pHero->Id(), W().m_Pictures.back().m_nCharaId);
     EXPECT_EQ(DoubleToInt(m_pHero->m_dX + m_pHero->m_nW / 2 - 6), W().m_Pictures.back().m_nX);
     // Screen cells keep their cells.
     Show({.nPicture = 1, .nKind = 3, .nCellX = 7, .nCellY = 8});

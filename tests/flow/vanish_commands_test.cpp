@@ -111,11 +111,11 @@ TEST_F(VanishTest, TheHerosGroupTakesTheHerosHp)
     m_pHero->m_nHp = 10;
     m_pHero->m_bAppear = 1;
     m_pHero->m_bOnScreen = 0;
-    cChara& mate = Appeared(6, 10, m_pHero->m_nGroup);
-    RunChara(*m_pA, {0, m_pHero->m_nGroup, 0});   // on screen only: the hero is not
+    cChara& mate = Appeared(6, 10, m_pHero->Group());
+    RunChara(*m_pA, {0, m_pHero->Group(), 0});   // on screen only: the hero is not
     EXPECT_EQ(10, m_pHero->m_nHp);
     EXPECT_EQ(1, mate.m_bVanish);
-    RunChara(*m_pA, {0, m_pHero->m_nGroup, 1});
+    RunChara(*m_pA, {0, m_pHero->Group(), 1});
     EXPECT_EQ(0, m_pHero->m_nHp);
     EXPECT_EQ(0, m_pHero->m_bVanish);
     EXPECT_EQ(1, m_T.World().m_bKillCheck);

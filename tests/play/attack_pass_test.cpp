@@ -180,7 +180,7 @@ TEST_F(AttackTest, KilledByAShot)
     cChara& victim = Chara(2, 8, 7);
     ShotOn(owner, 0, victim, 50);
     EXPECT_EQ(0, AttackPass(w));
-    EXPECT_EQ(1, victim.m_bDead);
+    EXPECT_EQ(1, victim.Dead());
     EXPECT_EQ(std::vector<int>{kKilled}, m_T.Audio().m_SystemSounds);
 }
 

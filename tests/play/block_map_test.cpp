@@ -49,6 +49,7 @@ cRecordingReactions g_Reactions;
 class cTestBody : public cObjBase, public cBlockBody {
 public:
     cTestBody(const ScrollAxis& x, const ScrollAxis& y) : m_X(x), m_Y(y) {}
+    using cObjBase::Setup;
     cObjBase& Obj() override { return *this; }
     int GiantScale() const override { return m_nScale; }
     int ClampMoveX() override { return ClampX(2, m_X); }

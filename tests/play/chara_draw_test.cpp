@@ -149,10 +149,10 @@ TEST_F(CharaDrawStateTest, FindCharaByIdPrefersTheHero)
     m_T.Build();
     cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 3, 3);
     cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 1, 1);
-    h.m_nId = c.m_nId;
-    EXPECT_EQ(&h, FindCharaById(m_T.World(), c.m_nId));
-    h.m_nId = 500;
-    EXPECT_EQ(&c, FindCharaById(m_T.World(), c.m_nId));
+    h.SetId(c.Id());
+    EXPECT_EQ(&h, FindCharaById(m_T.World(), c.Id()));
+    h.SetId(500);
+    EXPECT_EQ(&c, FindCharaById(m_T.World(), c.Id()));
     EXPECT_EQ(nullptr, FindCharaById(m_T.World(), 501));
 }
 

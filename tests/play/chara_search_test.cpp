@@ -10,9 +10,9 @@ namespace {
 
 class CharaSearchTest : public cCharaTest {
 protected:
-    cChara& At(int left, int top, int onScreen = 1)
+    cChara& At(int left, int top, int onScreen = 1, const cCharaDef& def = cTestWorld::CharaDef())
     {
-        cChara& c = m_T.AddChara(cTestWorld::CharaDef(), 1, 1);
+        cChara& c = m_T.AddChara(def, 1, 1);
         c.m_ScreenRect = {left, top, left + 31, top + 31};
         c.m_nDispW = c.m_nDispH = 32;
         c.m_bAppear = 1;
@@ -30,7 +30,7 @@ TEST_F(CharaSearchTest, FiltersAndTheVariableTest)
     cChara& a = At(0, 0);
     cChara& b = At(50, 0);
     cChara& c = At(100, 0);
-    a.m_bDead = 1;
+    a.SetDead(1);
     b.m_Def.m_byBlockChara = 1;
     c.m_CharaVars[2] = -9;
     CharaFilter f;
@@ -52,7 +52,7 @@ TEST_F(CharaSearchTest, FiltersAndTheVariableTest)
     }
     f = {};
     f.m_bSkipId = 1;
-    f.m_nSkipId = b.m_nId;
+    f.m_nSkipId = b.Id();
     EXPECT_EQ(&c, FindCharaInGroup(m_Group, f));
 }
 
@@ -80,8 +80,9 @@ TEST_F(CharaSearchTest, LinksAreWalkedFromTheNewest)
     m_T.Build();
     cChara& a = At(0, 0);
     cChara& b = At(0, 0);
-    cChara& c = At(0, 0);
-    c.m_nGroup = 3;
+    cCharaDef otherGroup = cTestWorld::CharaDef();
+    otherGroup.m_byGroup = 3;
+    cChara& c = At(0, 0, 1, otherGroup);
     std::vector<TargetLink> links = {{&a, 1}, {&b, 1}, {&c, 1}, {&a, 2}};
     CharaFilter f;
     EXPECT_EQ(&b, FindLinkedChara(links, 1, 1, 0, f));   // c is of another group

@@ -133,7 +133,7 @@ TEST_F(CombatTest, DeathScoresWithinBoundsAndStartsTheDeathDisplay)
     m_T.Progress().m_nStageScore = 20;
     EXPECT_EQ(0, c.OnDeath());
     EXPECT_EQ(0, m_T.Progress().m_nStageScore);
-    EXPECT_EQ(1, c.m_bDead);
+    EXPECT_EQ(1, c.Dead());
     EXPECT_EQ(1, c.m_Effect.m_nIndex);
     // Trigger 3, then the death-flow pass.
     EXPECT_EQ((std::vector<int>{3}), m_Port.CodesOn(c));
@@ -167,7 +167,7 @@ TEST_F(CombatTest, DeathHandsTheHeldItemToTheHero)
     cChara& d = Chara();
     answer = 1;
     EXPECT_EQ(1, d.OnDeath());
-    EXPECT_EQ(0, d.m_bDead);
+    EXPECT_EQ(0, d.Dead());
     // The hero holds nothing.
     EXPECT_EQ(nullptr, h.GetHeldItem());
 }
@@ -181,7 +181,7 @@ TEST_F(CombatTest, EndRequestDuringDeathLeavesTheCharacterAliveAndLinked)
     c.m_BackLinks.push_back({&watcher, 1});
     w.m_nEndRequest = 1;
     EXPECT_EQ(1, c.OnDeath());
-    EXPECT_EQ(0, c.m_bDead);
+    EXPECT_EQ(0, c.Dead());
     EXPECT_EQ(&c, watcher.m_Targets[1]);
     EXPECT_EQ(0, c.m_Effect.m_nIndex);
 }

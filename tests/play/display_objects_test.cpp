@@ -207,7 +207,7 @@ TEST_P(DisplayObjectsTest, MessagePositionsByMode)
     w.m_ScrollX.m_dPos = 325;
     w.m_ScrollY.m_dPos = 320;
     cHero& hero = m_T.AddHero(cTestWorld::CharaDef(), 2, 2);
-    hero.m_nId = 7;
+    hero.SetId(7);
     hero.m_dX = 405.5;
     hero.m_dY = 400;
     hero.m_nDispW = 32;

@@ -384,7 +384,7 @@ public:
                 if (i.m_Def.m_byMarkShow == 1) e.Sprite(x, y, i.m_nDispW, i.m_nDispH, Rgb(kMarkColour), Rgb(kMarkColour));
             }
             for (const cChara& c : w.m_CharaList) {
-                if (!c.m_bOnScreen || c.m_bDead || !ofLayer(c.m_Def.m_byZ)) continue;
+                if (!c.m_bOnScreen || c.Dead() || !ofLayer(c.m_Def.m_byZ)) continue;
                 chara(c);
                 // The held item's icon blinks: shown for the last third of every 96
                 // frames (the count after this frame's drawing, 0 once it has wrapped).
@@ -429,7 +429,7 @@ public:
             } else {
                 const cCharaBase* c = nullptr;
                 for (const cChara& k : w.m_CharaList)
-                    if (k.m_nId == m.m_nCharaId) c = &k;
+                    if (k.Id() == m.m_nCharaId) c = &k;
                 if (!c) continue;
                 x = static_cast<int>(std::trunc(c->m_dX - c->m_nDispOffX - sx)) + c->m_nDispW / 2 - m.m_nWidth / 2;
                 y = static_cast<int>(std::trunc(c->m_dY - c->m_nDispOffY - sy)) - m.m_nHeight;
@@ -488,7 +488,7 @@ public:
         cStageWorld& w = World();
         m_AreaColumns.clear();
         for (cChara& c : w.m_CharaList) {
-            if (c.m_bDead || !c.m_bOnScreen) continue;
+            if (c.Dead() || !c.m_bOnScreen) continue;
             for (const cFlow& flow : c.Flows()) {
                 for (const cCond& cond : flow.m_vConds) {
                     if (cond.m_byKind != 7 || cond.m_byLeftKind != 1) continue;
@@ -780,7 +780,7 @@ const KindRow kKinds[] = {
     // Message windows: on a cell of the stage, over a character, fixed on the screen.
     {"MessageWindowOnTheStage", nullptr, [](DrawnPlaceTest& t) { t.ShowMessage(8, 18, 6, 0, 0); }, kTextColour},
     {"MessageWindowOverACharacter", [](DrawnPlaceTest& t) { t.PlaceChara(12, kFloorRow - 1, 1); },
-     [](DrawnPlaceTest& t) { t.ShowMessage(1, 0, 0, t.FirstChara().m_nId, 0); }, kTextColour},
+     [](DrawnPlaceTest& t) { t.ShowMessage(1, 0, 0, t.FirstChara().Id(), 0); }, kTextColour},
     {"MessageWindowFixedOnTheScreen", nullptr, [](DrawnPlaceTest& t) { t.ShowMessage(0, 0, 0, 0, 1); },
      kTextColour},
     // The distance area of a character's flow, shown: a line 64 dots beyond either side.

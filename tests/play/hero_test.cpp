@@ -353,7 +353,7 @@ TEST_F(HeroTest, ATakenItemShowsItsIconOverTheHero)
     EXPECT_EQ(1, m.m_nIconSub);
     EXPECT_EQ(4, m.m_nPosMode);
     EXPECT_EQ(30, m.m_nFrames);
-    EXPECT_EQ(h.m_nId, m.m_nCharaId);
+    EXPECT_EQ(h.Id(), m.m_nCharaId);
     EXPECT_NE(0, m.m_nObjectId);
 }
 

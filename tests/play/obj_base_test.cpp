@@ -8,6 +8,11 @@
 namespace tv {
 namespace {
 
+// A bare object set up as the derived objects set themselves up.
+struct cSetUpObj : cObjBase {
+    using cObjBase::Setup;
+};
+
 // A 40 x 30-block stage with its axes; the view at the top-left of the stage proper.
 class ObjBaseTest : public ::testing::Test {
 protected:
@@ -26,12 +31,12 @@ protected:
         m_Obj.ClampY(2, m_Y);
     }
     ScrollAxis m_X, m_Y;
-    cObjBase m_Obj;
+    cSetUpObj m_Obj;
 };
 
 TEST_F(ObjBaseTest, SetupAndMoveKinds)
 {
-    EXPECT_EQ(7, m_Obj.m_nId);
+    EXPECT_EQ(7, m_Obj.Id());
     EXPECT_EQ(INT_MAX, m_Obj.m_nLife);
     EXPECT_EQ(3, m_Obj.m_nCopyIndex);
     EXPECT_EQ(32, m_Obj.m_nBaseW);

@@ -89,7 +89,7 @@ TEST_P(PlayFrameTest, HeadlessFramesOfATestStage)
     cChara& dying = m_T.AddChara(cTestWorld::CharaDef(), 12, 8);
     for (cCharaBase* c : std::initializer_list<cCharaBase*>{&hero, &waving, &dying}) c->m_nDispW = c->m_nDispH = 32;
     waving.m_Effect.Set(1, EFFECTMODE_ROUNDTRIP, 1);
-    dying.m_bDead = 1;
+    dying.SetDead(1);
 
     cMessageParams p;
     p.strText = "Stage 1";
@@ -105,7 +105,7 @@ TEST_P(PlayFrameTest, HeadlessFramesOfATestStage)
     o.drawObjects = [&] {
         for (cHero& h : w.m_Heroes) h.DrawWithParts(&g_sdBackBuffer, o.bHold);
         for (auto it = w.m_CharaList.begin(); it != w.m_CharaList.end();) {
-            if (!it->m_bDead) {
+            if (!it->Dead()) {
                 it->Draw(&g_sdBackBuffer, o.bHold);
                 ++it;
             } else if (it->DrawDeath(&g_sdBackBuffer, o.bHold) == 1) {

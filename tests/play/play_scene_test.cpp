@@ -364,7 +364,7 @@ TEST_F(PlaySceneTest, DeathsTakeLivesThenGameOver)
     EXPECT_EQ(m_Scene.m_nState, PLAYSTATE_START_BANNER);
     EXPECT_EQ(m_T.Progress().Lives(), 0);
     EXPECT_EQ(m_Session.m_Restores, (std::vector<int>{0}));
-    EXPECT_FALSE(m_Scene.World()->FirstHero()->m_bDead);
+    EXPECT_FALSE(m_Scene.World()->FirstHero()->Dead());
     Frame();
     ASSERT_EQ(m_Scene.m_nState, PLAYSTATE_PLAY);
     KillHero();
@@ -446,7 +446,7 @@ uint64_t WorldHash(cStageWorld& w)
     add(w.m_nFrames);
     add(w.m_nSubStepTotal);
     add(w.m_ScrollX.m_dPos);
-    for (cHero& c : w.m_Heroes) { add(c.m_dX); add(c.m_dY); add(c.m_dVX); add(c.m_dVY); add(c.m_bDead); }
+    for (cHero& c : w.m_Heroes) { add(c.m_dX); add(c.m_dY); add(c.m_dVX); add(c.m_dVY); add(c.Dead()); }
     for (cChara& c : w.m_CharaList) { add(c.m_dX); add(c.m_dY); }
     add(RandBetween(0, 1000));   // the generator of the attempt
     return h;

@@ -80,7 +80,7 @@ TEST_F(PlayStepTest, FallingOutOfTheStageIsADeathWithItsCodeAndNoDraw)
     EXPECT_EQ(m_Host.m_Trace.back(), "Dead 2");
     EXPECT_EQ(m_Host.m_Trace[m_Host.m_Trace.size() - 2], "hero");
     EXPECT_EQ(m_T.Audio().m_SystemSounds.back(), 8);
-    EXPECT_EQ(w.FirstHero()->m_bDead, 1);
+    EXPECT_EQ(w.FirstHero()->Dead(), 1);
     // A dead hero: shots still move, no character, item or hero pass runs.
     m_Host.m_Trace.clear();
     EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_DRAWN);
@@ -144,7 +144,7 @@ TEST_F(PlayStepTest, TimeUpKillsTheHeroOnceOnTheSixtiethCount)
     EXPECT_EQ(RunPlayFrame(w, m_Host), PLAYFRAME_NOT_DRAWN);
     EXPECT_EQ(m_Host.m_Trace, (std::vector<std::string>{"time up"}));
     EXPECT_EQ(w.m_nTime, 0);
-    EXPECT_EQ(w.FirstHero()->m_bDead, 1);
+    EXPECT_EQ(w.FirstHero()->Dead(), 1);
     EXPECT_EQ(m_T.Audio().m_SystemSounds.back(), 8);
     // Dead already: the timer at 0 does not kill again.
     m_Host.m_Trace.clear();

@@ -10,11 +10,24 @@
 namespace tv::test {
 namespace {
 
-// A filed shot's group is the set's: no code outside the shot and the set can write it.
+// A filed shot's group is the set's: no code outside the shot and the set can write
+// it, neither through the shot nor through its base: not the field, not an assignment
+// of another object's values, not a second set-up.
 template <class T>
 concept GroupWritable = requires(T& o) { o.m_nGroup = 1; };
-static_assert(GroupWritable<cObjBase>);   // the check itself sees a writable group
+template <class T>
+concept AssignableFromBase = requires(T& o, const cObjBase& other) { o = other; };
+template <class T>
+concept SetUpAgain = requires(T& o) { o.Setup(0, 0, 0, 1, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0u, 0, int16_t{0}); };
+struct cOpenObj : cObjBase {
+    int32_t m_nGroup = 0;
+    using cObjBase::operator=;
+    using cObjBase::Setup;
+};
+// The checks themselves see a writable group, an assignment and a set-up.
+static_assert(GroupWritable<cOpenObj> && AssignableFromBase<cOpenObj> && SetUpAgain<cOpenObj>);
 static_assert(!GroupWritable<cShot>);
+static_assert(!GroupWritable<cObjBase> && !AssignableFromBase<cObjBase> && !SetUpAgain<cObjBase>);
 
 cShot Temp(int group, int32_t id)
 {

@@ -68,7 +68,7 @@ TEST_F(SolidCharaTest, AWalkerLandsOnTheSolidByItsFootStrip)
     EXPECT_EQ(599.0, o.m_dY2);
     EXPECT_EQ(0.0, o.m_dVY);
     EXPECT_EQ(1, o.m_bRiding);
-    EXPECT_EQ(c.m_nId, o.m_nCarrierId);
+    EXPECT_EQ(c.Id(), o.m_nCarrierId);
     EXPECT_EQ(0, o.m_bAirborne);
     EXPECT_EQ(0, o.m_bPushed);
     EXPECT_EQ((std::vector<int>{5, 6}), m_Port.CodesOn(o));
@@ -97,14 +97,14 @@ TEST_F(SolidCharaTest, ThePassSeesSolidsAndCarriersThatCameOrWentSinceItsLastLoo
     fall();
     EXPECT_EQ(0, pass.SolidCharaPass(o));
     EXPECT_EQ(1, o.m_bRiding);
-    EXPECT_EQ(c.m_nId, o.m_nCarrierId);
+    EXPECT_EQ(c.Id(), o.m_nCarrierId);
 
     c.m_dX += 8;   // the carrier moves on: its rider is carried the same way
     o.m_dVX = 0;
     pass.CarryRider(o);
     EXPECT_EQ(8.0, o.m_dVX);
 
-    const int carrier = c.m_nId;
+    const int carrier = c.Id();
     w.EraseChara(std::prev(w.m_CharaList.end()));
     o.m_dVX = 0;
     pass.CarryRider(o);
@@ -114,7 +114,7 @@ TEST_F(SolidCharaTest, ThePassSeesSolidsAndCarriersThatCameOrWentSinceItsLastLoo
     cChara& d = Solid(400, 600, 0, 0, 400, 600);
     fall();
     EXPECT_EQ(0, pass.SolidCharaPass(o));
-    EXPECT_EQ(d.m_nId, o.m_nCarrierId);
+    EXPECT_EQ(d.Id(), o.m_nCarrierId);
 }
 
 // With more solids than a short list, a pass meets those beside the object in list
@@ -139,7 +139,7 @@ TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
     cSolidPass pass = Pass(w);
     fall(o, 440);
     EXPECT_EQ(0, pass.SolidCharaPass(o));
-    EXPECT_EQ(first.m_nId, o.m_nCarrierId);
+    EXPECT_EQ(first.Id(), o.m_nCarrierId);
     fall(other, 800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(0, other.m_bRiding);
@@ -151,7 +151,7 @@ TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
     fall(other, 800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
     EXPECT_EQ(1, other.m_bRiding);
-    EXPECT_EQ(apart[0]->m_nId, other.m_nCarrierId);
+    EXPECT_EQ(apart[0]->Id(), other.m_nCarrierId);
 
     // Within one pass over the characters: moved there and killed by what ran before it
     // (the death tells the pass), no longer met.
@@ -159,7 +159,7 @@ TEST_F(SolidCharaTest, SolidsAreMetInListOrderWhereTheyStandNow)
     w.m_nSubStepTotal += 1;
     fall(other, 1800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
-    EXPECT_EQ(apart[2]->m_nId, other.m_nCarrierId);
+    EXPECT_EQ(apart[2]->Id(), other.m_nCarrierId);
     EXPECT_EQ(0, apart[2]->OnDeath());
     fall(other, 1800);
     EXPECT_EQ(0, pass.SolidCharaPass(other));
@@ -310,7 +310,7 @@ TEST_F(SolidCharaTest, AnImpactUpwardsThrowsTheRiderOff)
     cChara& c = Solid(400, 600, 0, 0, 400, 600);
     cChara& o = Walker(408, 576, 408, 576);
     o.m_bRiding = 1;
-    o.m_nCarrierId = c.m_nId;
+    o.m_nCarrierId = c.Id();
     o.m_dImpactY = -3;
     o.m_dVY = -2;
     cSolidPass pass = Pass(w);
@@ -322,7 +322,7 @@ TEST_F(SolidCharaTest, AnImpactUpwardsThrowsTheRiderOff)
     // Without the impact the ride goes on and the carrier's place is refreshed.
     cChara& p = Walker(408, 576, 408, 576);
     p.m_bRiding = 1;
-    p.m_nCarrierId = c.m_nId;
+    p.m_nCarrierId = c.Id();
     c.m_dX = 401;
     c.m_dX2 = 432;
     EXPECT_EQ(0, pass.SolidCharaPass(p));
@@ -337,7 +337,7 @@ TEST_F(SolidCharaTest, ASolidComingFromTheSidePushesARiderOffItsCarrier)
     Solid(420, 570, -2, 0, 422, 570);
     cChara& o = Walker(408, 576, 408, 576);
     o.m_bRiding = 1;
-    o.m_nCarrierId = a.m_nId;
+    o.m_nCarrierId = a.Id();
     cSolidPass pass = Pass(w);
     EXPECT_EQ(0, pass.SolidCharaPass(o));
     EXPECT_EQ(420 - 16 - 0.5, o.m_dX);
@@ -450,7 +450,7 @@ TEST_F(SolidCharaTest, TheCarrierTakesItsRiderAlong)
     cHero& h = m_T.AddHero(cTestWorld::CharaDef(), 2, 2);
     cChara& c = Solid(403, 598, 0, 0, 400, 600);
     h.m_bRiding = 1;
-    h.m_nCarrierId = c.m_nId;
+    h.m_nCarrierId = c.Id();
     h.m_RideOrigin = {400, 600, 431, 631};
     h.m_dVX = 1;
     h.m_dVY = 0;

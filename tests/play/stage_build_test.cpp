@@ -94,9 +94,9 @@ TEST_F(StageBuildTest, ClonesOutsideTheMapAreDroppedWithoutAnId)
     EXPECT_EQ(BuildStage(w, cStageStart{}), 0);
 
     ASSERT_NE(w.FirstHero(), nullptr);
-    EXPECT_EQ(w.FirstHero()->m_nId, 0);
+    EXPECT_EQ(w.FirstHero()->Id(), 0);
     std::vector<int> ids;
-    for (cChara& ch : w.m_CharaList) ids.push_back(ch.m_nId);
+    for (cChara& ch : w.m_CharaList) ids.push_back(ch.Id());
     EXPECT_EQ(ids.size(), 3u);
     EXPECT_EQ(ids.back(), static_cast<int>(ids.size()));   // consecutive, no gap for the dropped one
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<int>(i) + 1);
@@ -148,7 +148,7 @@ TEST_F(StageBuildTest, HeldItemIsNotPlacedOnItsOwn)
     BuildStage(w, cStageStart{});
     ASSERT_EQ(w.m_Items.size(), 1u);
     EXPECT_EQ(w.m_Items.front().m_Def.m_wGraphicIndex, 1);
-    EXPECT_EQ(w.m_Items.front().m_nId, 1);   // id 0 went to the held item
+    EXPECT_EQ(w.m_Items.front().Id(), 1);   // id 0 went to the held item
     ASSERT_EQ(w.m_CharaList.size(), 1u);
     EXPECT_EQ(w.m_CharaList.front().m_HeldItem.m_Def.m_wGraphicIndex, 2);
 }
@@ -272,7 +272,7 @@ TEST_F(StageStartTest, RetryPointComesFirstThenVanishedAndDeadCharactersGo)
         st.m_Charas = {Placed(0, 2), Placed(1, 4), Placed(1, 6), Placed(1, 8)};
         st.m_Charas[1].m_nMaxHp = 0;   // id 1 dies at the start
         m_Port.m_OnTrigger = [](cCharaBase& c, int nCode) {
-            if (nCode == TRIGGER_BEFORE_START && c.m_nId == 2) c.m_bVanish = 1;
+            if (nCode == TRIGGER_BEFORE_START && c.Id() == 2) c.m_bVanish = 1;
         };
         cStageWorld& w = m_T.Build();
         m_T.Progress().SetStageScore(50);
@@ -289,7 +289,7 @@ TEST_F(StageStartTest, RetryPointComesFirstThenVanishedAndDeadCharactersGo)
         EXPECT_EQ(nScoreAtRetryPoint, 0) << bCompat697;
         ASSERT_EQ(w.m_CharaList.size(), 1u) << bCompat697;
         const cChara& left = w.m_CharaList.front();
-        EXPECT_EQ(left.m_nId, 3) << bCompat697;
+        EXPECT_EQ(left.Id(), 3) << bCompat697;
         EXPECT_EQ(w.m_CharaGroups[1].size(), 2u) << bCompat697;   // the hero and the one left
         // The hero keeps back-links only to itself and to characters still there.
         const cHero* h = w.FirstHero();

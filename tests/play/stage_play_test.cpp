@@ -113,7 +113,7 @@ protected:
     static cChara& OfGroup(cStageWorld& w, int nGroup)
     {
         for (cChara& c : w.m_CharaList)
-            if (c.m_nGroup == nGroup) return c;
+            if (c.Group() == nGroup) return c;
         ADD_FAILURE() << "no character of group " << nGroup;
         return w.m_CharaList.front();
     }
@@ -129,7 +129,7 @@ protected:
     static bool Has(cStageWorld& w, int nGroup)
     {
         for (const cChara& c : w.m_CharaList)
-            if (c.m_nGroup == nGroup) return true;
+            if (c.Group() == nGroup) return true;
         return false;
     }
 
@@ -298,7 +298,7 @@ TEST_F(StagePlayTest, JumpsRiseByTheirHeightAndNoStoredHeightLeavesThePlay)
         if (k.nRise == 0) {
             EXPECT_EQ(Trunc(h.m_dY2), kFloorTop - 1);
         }
-        EXPECT_EQ(h.m_bDead, 0);
+        EXPECT_EQ(h.Dead(), 0);
     }
 }
 
@@ -451,7 +451,7 @@ TEST_F(StagePlayTest, AWalkerAgainstASolidStopsBesideIt)
         ASSERT_EQ(Play(w, 90), PLAYFRAME_DRAWN);
         if (k.nDirection == 2) EXPECT_EQ(h.m_dX, solid.m_dX2 + 1.5);
         else EXPECT_EQ(h.m_dX, solid.m_dX - h.m_nW - 0.5);
-        EXPECT_EQ(h.m_bDead, 0);
+        EXPECT_EQ(h.Dead(), 0);
     }
 }
 
@@ -470,7 +470,7 @@ TEST_F(StagePlayTest, ASolidComingDownOntoTheHeroCrushesIt)
     }
     ASSERT_EQ(e, PLAYFRAME_NOT_DRAWN);
     EXPECT_EQ(m_Host.m_Trace.back(), "Dead 6");
-    EXPECT_EQ(w.FirstHero()->m_bDead, 1);
+    EXPECT_EQ(w.FirstHero()->Dead(), 1);
 }
 
 TEST_F(StagePlayTest, AHeroGrownIntoTheCeilingIsCrushedAfterItsResizeGrace)
@@ -501,7 +501,7 @@ TEST_F(StagePlayTest, AHeroGrownIntoTheCeilingIsCrushedAfterItsResizeGrace)
         ASSERT_GE(nGrown, 0);
         EXPECT_EQ(f - 1 - nGrown, b831 ? 0 : 2);
         EXPECT_EQ(m_Host.m_Trace.back(), "Dead SP");
-        EXPECT_EQ(h.m_bDead, 1);
+        EXPECT_EQ(h.Dead(), 1);
     }
 }
 

@@ -14,6 +14,34 @@ namespace {
 
 class StageWorldTest : public cWorldTest {};
 
+// A character's id (what the look-ups by id are built from) and its dead flag change
+// only through their writers, which tell the world's caches: no code writes the
+// fields themselves.
+template <class T>
+concept IdWritable = requires(T& c) { c.m_nId = 1; };
+template <class T>
+concept DeadWritable = requires(T& c) { c.m_bDead = 1; };
+struct cOpenFields {
+    int32_t m_nId = 0, m_bDead = 0;
+};
+static_assert(IdWritable<cOpenFields> && DeadWritable<cOpenFields>);   // the checks see open fields
+static_assert(!IdWritable<cObjBase> && !IdWritable<cHero> && !IdWritable<cChara>);
+static_assert(!DeadWritable<cHero> && !DeadWritable<cChara>);
+
+TEST_F(StageWorldTest, AnIdReplacedOrADeathIsToldToTheCaches)
+{
+    cStageWorld& w = m_T.Build();
+    cChara& a = m_T.AddChara(cTestWorld::CharaDef(), 4, 10);
+    const uint64_t set = w.m_Changes.CharaSet();
+    a.SetId(42);
+    EXPECT_EQ(42, a.Id());
+    EXPECT_NE(set, w.m_Changes.CharaSet());
+    const uint64_t deaths = w.m_Changes.ResizesAndDeaths();
+    a.SetDead(1);
+    EXPECT_EQ(1, a.Dead());
+    EXPECT_NE(deaths, w.m_Changes.ResizesAndDeaths());
+}
+
 TEST_F(StageWorldTest, GlobalNamesReferIntoTheCurrentWorldAndObjectsKeepTheirPlaces)
 {
     m_T.PlaceBlock(2, 14, BLOCK_SOLID);

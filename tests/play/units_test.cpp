@@ -10,6 +10,11 @@
 namespace tv {
 namespace {
 
+// A bare object set up as the derived objects set themselves up.
+struct cSetUpObj : cObjBase {
+    using cObjBase::Setup;
+};
+
 JumpPhysics Physics(double subSteps, double frameGravity, int heroScale = 0)
 {
     JumpPhysics p;
@@ -81,7 +86,7 @@ TEST(Units, BlockPlacementStartsHalfADotRightOfTheCell)
     EXPECT_DOUBLE_EQ(320 + 3 + 0.5, BlockColumnX(0, x, 3));
     EXPECT_DOUBLE_EQ(320 + 64 + 3, BlockRowY(2, x, 3));
 
-    cObjBase obj;
+    cSetUpObj obj;
     obj.Setup(1, 1, 0, 0, 0, nullptr, 0, 8, 8, 16, 24, 32, 32, 1, 0, 0);
     PlaceOnBlockColumn(obj, 2, 1, x);
     EXPECT_DOUBLE_EQ(384 + 8 + 0.5, obj.m_dX);

@@ -23,7 +23,7 @@ TEST_F(PlayRun, FreeStageFromTheStartToAClearAndTheTally)
     EnterPlay();
     Frames(30);
     ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY);
-    EXPECT_FALSE(Play()->World()->FirstHero()->m_bDead) << "the hero stands on the floor";
+    EXPECT_FALSE(Play()->World()->FirstHero()->Dead()) << "the hero stands on the floor";
     EXPECT_EQ(Play()->World()->m_nFrames, 30);
     // What the stage-clear command does: the end request.
     Play()->World()->m_nEndRequest = 1;
@@ -76,7 +76,7 @@ TEST_F(PlayRun, ADeathWithLivesLeftRebuildsTheStage)
     ASSERT_EQ(Play()->m_nState, PLAYSTATE_PLAY);
     EXPECT_EQ(Play()->World()->m_nFrames, 0) << "a new attempt";
     EXPECT_EQ(g_SaveData.m_nLives, 1);
-    EXPECT_FALSE(Play()->World()->FirstHero()->m_bDead);
+    EXPECT_FALSE(Play()->World()->FirstHero()->Dead());
 }
 
 } // namespace

@@ -167,7 +167,7 @@ TEST_F(PlayViewRun, AHeroFallingAgainstAnAutoScrollAtItsLimitEndsAtTheViewsBotto
         ASSERT_EQ(y.m_dPos, y.m_nMin) << "frame " << f;
         ASSERT_NE(h, nullptr);
         ASSERT_LT(h->m_dY, y.m_dPos + 480) << "frame " << f << ": in the picture";
-        died = h->m_bDead || Play()->m_nState != PLAYSTATE_PLAY;
+        died = h->Dead() || Play()->m_nState != PLAYSTATE_PLAY;
         if (died) {
             EXPECT_LT(h->m_dY2, y.m_dPos + 480) << "frame " << f << ": held at the bottom edge";
         }

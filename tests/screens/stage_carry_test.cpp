@@ -57,7 +57,7 @@ protected:
         if (Hero()->OnDeath() != 0) return false;
         for (int i = 0; i < 600; ++i) {
             Frame();
-            if (Hero() && !Hero()->m_bDead) return true;
+            if (Hero() && !Hero()->Dead()) return true;
         }
         return false;
     }

@@ -212,7 +212,7 @@ void StageCommandsRun::Scenario()
     ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
     EXPECT_EQ(live.nNestedFrames, kPressAtNestedFrame) << "the button ended the message wait";
     EXPECT_GT(nPicturesSeen, 50u) << "the picture stood until the clear";
-    EXPECT_FALSE(Play()->World()->FirstHero()->m_bDead);
+    EXPECT_FALSE(Play()->World()->FirstHero()->Dead());
     EXPECT_GT(Play()->World()->FirstHero()->m_dX, dStartX + 32) << "the hero walked on the input";
     const std::vector<int> sounds = TakeSounds();
     const auto has = [&](int n) { return std::find(sounds.begin(), sounds.end(), n) != sounds.end(); };

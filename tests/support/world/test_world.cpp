@@ -62,7 +62,7 @@ void HashChara(cHasher& h, const cCharaBase& c)
     h.Add(c.m_nObjectId);
     h.Add(c.m_dX); h.Add(c.m_dY); h.Add(c.m_dVX); h.Add(c.m_dVY);
     h.Add(c.m_dCarryVX); h.Add(c.m_dCarryVY); h.Add(c.m_dImpactX); h.Add(c.m_dImpactY);
-    h.Add(c.m_nDir); h.Add(c.m_nHp); h.Add(c.m_nSp); h.Add(c.m_bDead); h.Add(c.m_bVanish);
+    h.Add(c.m_nDir); h.Add(c.m_nHp); h.Add(c.m_nSp); h.Add(c.Dead()); h.Add(c.m_bVanish);
     h.Add(c.m_bAirborne); h.Add(c.m_bJumping); h.Add(c.m_bActive); h.Add(c.m_bAppear);
     h.Add(c.m_nInvincible);
     for (int32_t v : c.m_CharaVars) h.Add(v);
@@ -117,7 +117,7 @@ CharaSnapshot Snapshot(const cCharaBase& c)
     CharaSnapshot s;
     s.dX = c.m_dX; s.dY = c.m_dY; s.dVX = c.m_dVX; s.dVY = c.m_dVY;
     s.nDir = static_cast<int32_t>(c.m_nDir);
-    s.nHp = c.m_nHp; s.nSp = c.m_nSp; s.bDead = c.m_bDead; s.bVanish = c.m_bVanish;
+    s.nHp = c.m_nHp; s.nSp = c.m_nSp; s.bDead = c.Dead(); s.bVanish = c.m_bVanish;
     return s;
 }
 
@@ -231,7 +231,7 @@ void PlaceOn(cStageWorld& w, cCharaBase& c, int bx, int by)
 // The hero heads its group list, as stage building leaves it.
 void ListHeroInGroup(cStageWorld& w, cHero& h)
 {
-    w.ListInGroup(h, h.m_nGroup & 7, true);
+    w.ListInGroup(h, h.Group() & 7, true);
 }
 
 } // namespace
@@ -243,7 +243,6 @@ cHero& cTestWorld::AddHero(const cCharaDef& def, int bx, int by)
     h.ResetForStage(&def, 0, 0, 0);
     h.m_nKind = 0;
     h.m_nPlayerNo = def.m_byPlayerNo;
-    h.m_nGroup = def.m_byGroup;
     h.m_nDir = def.m_byDirection;
     PlaceOn(w, h, bx, by);
     h.m_dStartX = h.m_dX;
@@ -260,12 +259,11 @@ cChara& cTestWorld::AddChara(const cCharaDef& def, int bx, int by)
     cChara& c = w.AddChara();
     c.ResetForStage(&def, 0, 0, 0);
     c.m_nKind = 1;
-    c.m_nGroup = def.m_byGroup;
     c.m_nDir = def.m_byDirection;
     PlaceOn(w, c, bx, by);
     c.m_dStartX = c.m_dX;
     c.m_dStartY = c.m_dY;
-    c.m_nId = ++w.m_nNextCharaId;
+    c.SetId(++w.m_nNextCharaId);
     w.ListInGroup(c, def.m_byGroup & 7);
     w.Flows().InstantiateFlows(c, c.Flows(), 0, -1);
     return c;
@@ -296,7 +294,7 @@ cChara& cTestWorld::SetUpChara(const cCharaDef& def, int bx, int by, const cItem
     c.Setup(w.m_nNextCharaId++, def, pHeldItem, x, y, 0, nullptr);
     c.PlaceAtBlock(bx, by);
     c.UpdateScreenRect(w.m_ScrollX, w.m_ScrollY);
-    w.ListInGroup(c, c.m_nGroup & 7);
+    w.ListInGroup(c, c.Group() & 7);
     return c;
 }
 
@@ -311,10 +309,10 @@ void cTestWorld::FlowFrame(cStageWorld& w)
     cHero* hero = w.FirstHero();
     if (hero) hero->ClearFlowTriggerFlags();
     for (cChara& c : w.m_CharaList)
-        if (!c.m_bDead) c.ClearFlowTriggerFlags();
+        if (!c.Dead()) c.ClearFlowTriggerFlags();
     for (int s = 1; s <= w.m_nSubSteps; ++s) {
         w.m_nSubStep = s;
-        if (hero && !hero->m_bDead) {
+        if (hero && !hero->Dead()) {
             hero->FireTrigger(TRIGGER_ALWAYS);
             w.Flows().RunFlowPass(*hero, 0);
         }
