@@ -5,6 +5,7 @@
 
 #include "records/command_limits.h"
 #include "records/record_lists.h"
+#include "kernel/helpers.h"
 #include "kernel/int32.h"
 #include "kernel/log.h"
 
@@ -571,6 +572,23 @@ int32_t cStageData::FindHero() const
         if (m_Charas[i].m_wGraphicIndex != 0 && m_Charas[i].m_byKind == 0) return static_cast<int32_t>(i);
     }
     return -1;
+}
+
+std::string cStageData::NoHeroText() const
+{
+    for (size_t i = 0; i < m_Charas.size(); ++i) {
+        const cCharaDef& c = m_Charas[i];
+        // Graphic kind 4 draws from the character bitmaps, whose entry 0 holds no picture.
+        if (c.m_byKind != 0 || c.m_byGraphicKind != 4 || c.m_wGraphicIndex != 0) continue;
+        std::string text;
+        FormatString(text,
+                     "主人公（キャラクター配置 %zu）の画像がデータベースにないのでプレイできません！\n"
+                     "The hero (character placement %zu) is drawn from a character bitmap the database no "
+                     "longer holds (the report log names it), so the stage cannot be played.",
+                     i, i);
+        return text;
+    }
+    return "主人公が配置されていないのでプレイできません！";
 }
 
 } // namespace tv

@@ -190,6 +190,11 @@ public:
     // Index in m_Charas of the first placed player character with a graphic; -1 none.
     int32_t FindHero() const;
     bool HasHero() const { return FindHero() != -1; }
+    // Why a stage without a hero cannot be played, for its box: no player character
+    // placed, or one left without a graphic because the database no longer holds the
+    // character bitmap it is drawn from (the load repair's entry 0; the report log
+    // names the entry and the file).
+    std::string NoHeroText() const;
 
     // This stage's palette lists, for palette references (palette 2).
     cPaletteLists StagePaletteLists();

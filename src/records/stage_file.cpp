@@ -130,7 +130,7 @@ bool LoadStageFile(const std::string& path, bool findNewest, cStageData* setting
         return false;
     }
     if (!staging->HasHero()) {
-        ErrorBoxF("主人公が配置されていないのでプレイできません！");
+        ErrorBoxF("%s", staging->NoHeroText().c_str());
         RequestClose(true);
         return false;
     }

@@ -93,7 +93,7 @@ bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& 
         return fail(text);
     }
     if (!stage.HasHero()) {
-        FormatString(text, "%s : 主人公が配置されていないのでプレイできません！", reader.Path().c_str());
+        FormatString(text, "%s : %s", reader.Path().c_str(), stage.NoHeroText().c_str());
         return fail(text);
     }
     playStage = std::move(stage);

@@ -135,11 +135,13 @@ protected:
         return ScriptedRun(ini, stage, {frame}, {})[frame];
     }
     // The same with keys pressed and let go on the frames of the script; the frames
-    // wanted by number, the run closing after the last of them.
+    // wanted by number, the run closing after the last of them (or ending by itself
+    // with that status).
     std::map<int, std::vector<uint32_t>> ScriptedRun(const std::string& ini, const std::string& stage,
                                                      const std::set<int>& frames,
                                                      const std::vector<cCapturingPresenter::sKeyStep>& keys,
-                                                     cCapturingPresenter::Observer observer = {}, int lastFrame = 0)
+                                                     cCapturingPresenter::Observer observer = {}, int lastFrame = 0,
+                                                     int status = 0)
     {
         {
             std::ofstream out(m_Dir.Path() / "System.ini", std::ios::binary | std::ios::trunc);
@@ -158,7 +160,7 @@ protected:
         sLaunchOptions options = m_Options;
         options.strStageFile = stage;
         options.nFrames = std::max(lastFrame, frames.empty() ? 1 : *frames.rbegin());
-        EXPECT_EQ(0, WinMain(options, window, presenter));
+        EXPECT_EQ(status, WinMain(options, window, presenter));
         EXPECT_EQ(0, chdir(m_szCwd));
         ReleaseAllKeys();
         return std::move(presenter.m_Frames);
@@ -1232,6 +1234,43 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
         };
         for (const std::string& line : expected) EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
     }
+}
+
+// The same author deleted the character bitmap the hero is drawn from. The repair
+// leaves the hero without a graphic, which the stage cannot be played with: the box
+// says that, not that no hero was placed, and the report log names the entry.
+TEST_F(DemoRun, AHeroWhoseBitmapWasDeletedIsRefusedForThatCause)
+{
+    const std::filesystem::path root = m_Dir.Path();
+    cStageData stage;
+    ASSERT_TRUE(stage.LoadFromFile(demo::kDemoStageFiles[0]));
+    const int32_t hero = stage.FindHero();
+    ASSERT_GE(hero, 0);
+    stage.m_Charas[static_cast<size_t>(hero)].m_byGraphicKind = 4;
+    stage.m_Charas[static_cast<size_t>(hero)].m_wGraphicIndex = 2;
+    const std::vector<uint8_t> bytes = StageFileWith(stage, [](cStageData&) {});
+    {
+        std::ofstream out(root / "data/stg4/deleted.stg4_870", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    WriteOnlyEntryZero<std::vector<cCharaBmpDef>>(root, DATAPATH_BMP_CHARA_EXC);
+    ScriptedRun(kWindowIni, "data\\stg4\\deleted.stg4_870", {}, {}, [](int, const std::vector<uint32_t>&) {}, 120, 1);
+    const std::string placement = std::to_string(hero);
+    const std::vector<std::string> boxes = m_pBoxes->Texts();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(boxes[0], "主人公（キャラクター配置 " + placement +
+                                     "）の画像がデータベースにないのでプレイできません！\n"
+                                     "The hero (character placement " + placement +
+                                     ") is drawn from a character bitmap the database no longer holds (the report "
+                                     "log names it), so the stage cannot be played.");
+    const std::string report = Report();
+    EXPECT_NE(std::string::npos,
+              report.find("data\\stg4\\deleted.stg4_870: character placement " + placement + " at (" +
+                          std::to_string(stage.m_Charas[static_cast<size_t>(hero)].m_wX) + ", " +
+                          std::to_string(stage.m_Charas[static_cast<size_t>(hero)].m_wY) +
+                          "): its graphic names character bitmap 2, which is missing (the list ends at 0); 0 is "
+                          "played"))
+        << report;
 }
 
 } // namespace
