@@ -587,8 +587,12 @@ TEST_F(BlockMapTest, CellsAreCompactAndTheBudgetRefusesAStageBeyondIt)
         EXPECT_EQ(c.n > 1 ? 1 : 0, m_Map.Def(20 + 10 * 128).m_byHit);
         if (c.n == 1) oneBlock = m_Map.Bytes();
         // A block placed again and again is one definition.
-        if (c.place == same) EXPECT_EQ(oneBlock, m_Map.Bytes());
-        if (c.place == distinct) EXPECT_GT(m_Map.Bytes(), oneBlock + 99 * sizeof(cBlockDef));
+        if (c.place == same) {
+            EXPECT_EQ(oneBlock, m_Map.Bytes());
+        }
+        if (c.place == distinct) {
+            EXPECT_GT(m_Map.Bytes(), oneBlock + 99 * sizeof(cBlockDef));
+        }
         EXPECT_EQ(0u, m_pBoxes->Count());
     }
 }

@@ -607,7 +607,9 @@ TEST_F(StagePlayTest, AShotStandingInACellSeesTheCellChangedThroughTheMap)
                 w.m_BlockMap.SetCell(blocks.CellIndex(cx, cy), w.m_BlockMap.CellOf(block));
         ASSERT_EQ(Play(w, 1), PLAYFRAME_DRAWN);
         EXPECT_EQ(w.m_Shots.empty(), c.bGone);
-        if (!w.m_Shots.empty()) EXPECT_EQ(w.m_Shots.front().m_CellRect, cells);
+        if (!w.m_Shots.empty()) {
+            EXPECT_EQ(w.m_Shots.front().m_CellRect, cells);
+        }
     }
 }
 
