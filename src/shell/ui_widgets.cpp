@@ -331,9 +331,12 @@ void cUiEdit::Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiP
 
 // --- cUiList ---
 
-cUiList::cUiList(int id, const sWindowRect& rc) : cWidget(eWidgetKind::List, id, rc, "") {}
+cUiList::cUiList(int id, const sWindowRect& rc)
+    : cWidget(eWidgetKind::List, id, rc, ""), m_nRowHeight(std::max(kUiFontHeight, cUiCanvas().TextHeight()))
+{
+}
 
-int cUiList::Rows() const { return std::max(1, (m_rc.Height() - 4) / kUiFontHeight); }
+int cUiList::Rows() const { return std::max(1, (m_rc.Height() - 4) / m_nRowHeight); }
 
 bool cUiList::HasScrollBar() const { return static_cast<int>(m_vItems.size()) > Rows(); }
 
@@ -421,7 +424,7 @@ void cUiList::OnClick(int x, int y, int clicks, cUiPanel& panel)
         else m_nThumbGrab = y - thumb.nTop;
         return;
     }
-    const int row = (y - 2) / kUiFontHeight;
+    const int row = (y - 2) / m_nRowHeight;
     const int index = m_nTop + row;
     if (row < 0 || index >= static_cast<int>(m_vItems.size())) return;
     if (index != m_nSel) {
@@ -470,7 +473,7 @@ void cUiList::Draw(cUiCanvas& canvas, const sWindowRect& abs, bool focused, cUiP
     canvas.Fill(abs, kUiField);
     canvas.Edge(abs, true);
     sWindowRect inner = Inset(abs, 2);
-    const int lh = canvas.LineHeight();
+    const int lh = m_nRowHeight;
     if (HasScrollBar()) {
         inner.nRight = abs.nLeft + ScrollBarRect().nLeft;
         DrawScrollBar(canvas, abs);

@@ -129,6 +129,9 @@ public:
         std::string strText;   // Shift-JIS for display
         bool bDim = false;     // shown, but cannot be chosen
     };
+    // Its rows are as tall as a line of the dialogs' face (at least kUiFontHeight),
+    // so that a name's descenders and underscores stay inside its row and its
+    // selection.
     cUiList(int id, const sWindowRect& rc);
 
     bool Focusable() const override { return m_bEnabled; }
@@ -161,6 +164,7 @@ private:
     int MaxTop() const;
     int TrackTop() const;
     int TrackLength() const;
+    const int m_nRowHeight;
     std::vector<sItem> m_vItems;
     int m_nSel = -1;
     int m_nTop = 0;

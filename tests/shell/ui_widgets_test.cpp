@@ -160,7 +160,12 @@ TEST_F(WidgetTest, DragSelectionFollowsThePointerUntilTheRelease)
 
 TEST_F(WidgetTest, ListWithMoreNamesThanFitHasAScrollBar)
 {
-    // 100 pixels: (100 - 4) / 12 = 8 rows.
+    // Rows as tall as the fake face's 12-dot lines; 100 pixels: (100 - 4) / 12 = 8 rows.
+    struct sFakeFonts {
+        cFakeFontEngine fonts;
+        sFakeFonts() { gfx::SetFontEngine(&fonts); }
+        ~sFakeFonts() { gfx::SetFontEngine(nullptr); }
+    } fakeFonts;
     cUiList& list = AddList(30, 100);
     ASSERT_EQ(8, list.Rows());
     ASSERT_TRUE(list.HasScrollBar());
@@ -317,6 +322,47 @@ TEST(WidgetText, EditBoxAndLabelTextShowsWholeInTheInstalledFont)
                                c.selected ? kUiSelection : kUiField));
         EXPECT_TRUE(ShowsWhole(canvas, InkOf(*face, label), labelBox, kUiText, kUiFace));
     }
+}
+
+// The file dialog's list (404 x 200) with replay names, one of them chosen: each row
+// shows its whole name, descenders and underscores included, on its own ground (the
+// chosen one's inside its selection), and a click on a row's lowest dot picks that row.
+TEST(WidgetText, ListRowsShowTheirNamesWholeInTheInstalledFont)
+{
+    gfx::SetFontEngine(nullptr);
+    std::unique_ptr<gfx::cFontFace> face = gfx::InstalledFontEngine().OpenFace("ＭＳ Ｐゴシック", kUiFontHeight, 0);
+    if (!face) GTEST_SKIP() << "no Japanese font installed";
+    const std::vector<std::string> names = {"..", "stage1__2026__12_25__10_00.rpl4_870", "jumpy_gq.rpl4_870",
+                                            "stage2__2026__12_25__10_05.rpl4_870"};
+    const sWindowRect listBox{8, 22, 412, 222};
+    cUiPanel panel;
+    panel.Place(0, 0, 640, 480, 0, 0);
+    auto* list = static_cast<cUiList*>(panel.Add(std::make_unique<cUiList>(kListId, listBox)));
+    std::vector<cUiList::sItem> items;
+    for (const std::string& n : names) items.push_back({n, false});
+    list->SetItems(std::move(items), 2);
+    panel.SetFocus(list);
+    cUiCanvas canvas;
+    canvas.Load(std::vector<uint32_t>(640 * 480, kUiFace));
+    panel.Draw(canvas);
+    // A row is a line of the face tall.
+    const int rh = std::max(kUiFontHeight, canvas.TextHeight());
+    for (size_t row = 0; row < names.size(); ++row) {
+        SCOPED_TRACE(names[row]);
+        const int top = listBox.nTop + 2 + static_cast<int>(row) * rh;
+        const sWindowRect rowBox{listBox.nLeft + 2, top, listBox.nRight - 2, top + rh};
+        const bool chosen = row == 2;
+        EXPECT_TRUE(ShowsWhole(canvas, InkOf(*face, names[row]), rowBox, chosen ? kUiSelectionText : kUiText,
+                               chosen ? kUiSelection : kUiField));
+    }
+    sUiEvent down;
+    down.eKind = eUiEventKind::MouseDown;
+    down.nX = listBox.nLeft + 40;
+    down.nY = listBox.nTop + 2 + 2 * rh - 1;   // the last dot of row 1
+    panel.HandleEvent(down);
+    down.eKind = eUiEventKind::MouseUp;
+    panel.HandleEvent(down);
+    EXPECT_EQ(1, list->Selected());
 }
 
 } // namespace
