@@ -18,6 +18,9 @@ constexpr const char* kSilentEndText =
     "An error ended the game; Report_Game.txt says more.";
 
 std::atomic<bool> s_bShown{false};
+// The error boxes shown before this run began: none in a program; in a test binary,
+// those of the tests before (ResetRunEndForTest).
+std::atomic<uint64_t> s_uBoxesBefore{0};
 // Held by a worker while its end's box is up: the ends other workers meet meanwhile
 // wait for it, so that their close does not take the box away before it is read.
 std::mutex s_BoxMutex;
@@ -84,7 +87,7 @@ void ExplainFailedRunIfSilent()
         ShowErrorBoxOnly(pending);
         return;
     }
-    if (ErrorBoxCount() != 0) return;
+    if (ErrorBoxCount() != s_uBoxesBefore.load()) return;
     s_bShown = true;
     AppendReportLog("Close : an error ended the run without a message of its own");
     ShowErrorBoxOnly(kSilentEndText);
@@ -109,6 +112,7 @@ std::string EndPlaceText()
 void ResetRunEndForTest()
 {
     s_bShown = false;
+    s_uBoxesBefore = ErrorBoxCount();
     std::lock_guard<std::mutex> lock(s_PendingMutex);
     s_strPending.clear();
 }
