@@ -2,6 +2,7 @@
 
 #include "base/host_path.h"
 #include "records/data_paths.h"
+#include "records/load_repairs.h"
 #include "records/record_lists.h"
 #include "records/stage_data.h"
 #include "screens/progress_rules.h"
@@ -80,6 +81,9 @@ bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& 
         return fail(text);
     }
     cStageData stage;
+    // The stage inside a replay is repaired as a stage file is, and its author learns
+    // of each repair once, under the replay's name, when it is played.
+    cRepairReport repairs(reader.Path());
     {
         cNestGuard nest(reader);
         if (nest.Entered()) stage.Load(reader);
@@ -96,6 +100,7 @@ bool LoadReplayFile(const std::string& path, cStageData& playStage, cStageData& 
         FormatString(text, "%s : %s", reader.Path().c_str(), stage.NoHeroText().c_str());
         return fail(text);
     }
+    repairs.Write();
     playStage = std::move(stage);
     if (&loadedStage != &playStage) loadedStage = playStage;
     if (&playStage == &g_PlayStage) SetStagePalette(g_PlayStage.StagePaletteLists());

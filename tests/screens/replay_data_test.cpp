@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "base/sjis.h"
+#include "records/flow_test_helpers.h"
+#include "records/load_repairs.h"
 #include "records/record_test_util.h"
 #include "records/stage_data.h"
 #include "records/stage_test_util.h"
@@ -90,6 +92,38 @@ TEST_F(ReplayFileTest, StageInputAndProgressRoundTrip)
     EXPECT_TRUE(m_Dir.Exists("user_data/rpl4/c.rpl4_870"));
     EXPECT_FALSE(SaveReplayFile("..\\escape.rpl4_870", play, loaded, in, snapshot));
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path().parent_path() / "escape.rpl4_870"));
+}
+
+// A replay of a stage whose character was drawn from a bitmap the database has since
+// lost: the stage plays back repaired, and the report log says so once, under the
+// replay's name, however often it is played.
+TEST_F(ReplayFileTest, TheStageInsideAReplayIsRepairedWithOneReportLine)
+{
+    cStageData play = SampleStage();
+    play.m_Charas[0].m_byGraphicKind = 4;
+    play.m_Charas[0].m_wGraphicIndex = 5;
+    play.m_Charas[0].m_wX = 3;
+    play.m_Charas[0].m_wY = 4;
+    cStageData loaded = play;
+    cReplayInput in = Input();
+    cSaveData snapshot = Progress();
+    ASSERT_TRUE(SaveReplayFile("user_data\\rpl4\\a.rpl4_870", play, loaded, in, snapshot));
+    ForgetReportedRepairs();
+    cFakeLimits limits;
+    limits.m_Counts = {{DbList::CharaBmp, 3}};
+    for (int i = 0; i < 2; ++i) {
+        cStageData playBack, loadedBack;
+        cReplayInput inBack;
+        cSaveData progress;
+        ASSERT_TRUE(LoadReplayFile("user_data\\rpl4\\a.rpl4_870", playBack, loadedBack, inBack, progress));
+        EXPECT_EQ(1, playBack.m_Charas[0].m_wGraphicIndex);
+    }
+    const std::string line = "user_data\\rpl4\\a.rpl4_870: character placement 0 at (3, 4): its graphic names "
+                             "character bitmap 5, which is missing (the list ends at 2); 1 is played\n";
+    const std::string report = Report();
+    const size_t at = report.find(line);
+    EXPECT_NE(std::string::npos, at) << report;
+    EXPECT_EQ(std::string::npos, report.find(line, at + 1)) << report;
 }
 
 TEST_F(ReplayFileTest, OldFileWithoutSnapshotLeavesTheProgress)
