@@ -41,6 +41,8 @@ public:
     // resized to its file's count without being reset, so a field an old file does
     // not hold keeps the element's previous value. Normalise runs on success.
     bool Load();
+    // The record's own read from one reader stays callable beside it.
+    using cDataRecord::Load;
     // Entry 0 of both display-effect lists becomes "no effect".
     void Normalise();
 
