@@ -206,7 +206,7 @@ protected:
         ResetProgressRulesForTest();
         ResetGameSessionForTest();
         g_MenuCursor.Reset();
-        g_PlayerInputs.clear();
+        g_PlayerInputs.assign(1, cPlayerInput());   // as the program starts: one player
         for (Font* f : g_FontList) f->Release();
         g_FontList.clear();
         DDRelease();
