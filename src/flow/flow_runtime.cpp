@@ -20,8 +20,6 @@ namespace tv {
 
 namespace {
 
-constexpr int kTypeCircle = 4;
-constexpr int kTypeHoming = 6;
 constexpr int kTypeJump = 10;
 constexpr int kTypeSword = 12;
 constexpr int kTypeFirstLate = 16;   // before-start flows run these types and above

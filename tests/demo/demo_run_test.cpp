@@ -662,7 +662,7 @@ TEST_F(DemoRun, AnRle8BlockPicturePlaysTheStageAsTheUncompressedOne)
 
 using sKey = cCapturingPresenter::sKeyStep;
 constexpr const char* kWindowIni = "WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n";
-constexpr int kKeyZ = 'Z', kKeyX = 'X', kKeySpace = 0x20;
+constexpr int kKeyZ = 'Z', kKeySpace = 0x20;
 
 // A key pressed on frame f and let go four frames later.
 void Tap(std::vector<sKey>& keys, int f, int key)

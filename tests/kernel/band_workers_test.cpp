@@ -36,7 +36,9 @@ TEST(BandWorkers, EveryBandOfEveryRunIsDoneOnceOnTheCallerOrAWorker)
             threads.insert(ran.begin(), ran.end());
         }
         EXPECT_LE(threads.size(), static_cast<size_t>(bands)) << "the caller and bands - 1 workers";
-        if (bands == 1) EXPECT_EQ(std::this_thread::get_id(), ran[0]);
+        if (bands == 1) {
+            EXPECT_EQ(std::this_thread::get_id(), ran[0]);
+        }
     }
 }
 
@@ -126,7 +128,9 @@ TEST(BandWorkers, AMachineOfOneCoreGetsOneBand)
     const int n = cBandWorkers::BandsForThisMachine(4);
     EXPECT_GE(n, 1);
     EXPECT_LE(n, 4);
-    if (std::thread::hardware_concurrency() == 1) EXPECT_EQ(1, n);
+    if (std::thread::hardware_concurrency() == 1) {
+        EXPECT_EQ(1, n);
+    }
 }
 
 } // namespace

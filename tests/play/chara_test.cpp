@@ -11,7 +11,7 @@ namespace {
 
 class CharaTest : public cCharaTest {
 protected:
-    cChara& SetUp(const cCharaDef& def, int bx, int by, const cItem* pItem = nullptr)
+    cChara& Place(const cCharaDef& def, int bx, int by, const cItem* pItem = nullptr)
     {
         return m_T.SetUpChara(def, bx, by, pItem);
     }
@@ -21,7 +21,7 @@ TEST_F(CharaTest, SetUpGivesTheBodyAndRectanglesOfItsKind)
 {
     m_T.Build();
     cCharaDef def = cTestWorld::CharaDef();
-    cChara& walker = SetUp(def, 3, 3);
+    cChara& walker = Place(def, 3, 3);
     EXPECT_EQ(16, walker.m_nW);
     EXPECT_EQ(24, walker.m_nH);
     EXPECT_EQ(8, walker.m_nDispOffX);
@@ -35,21 +35,21 @@ TEST_F(CharaTest, SetUpGivesTheBodyAndRectanglesOfItsKind)
     EXPECT_EQ((3 + 10) * 32 + 8, walker.m_dY);
 
     def.m_byFlying = 2;
-    cChara& flier = SetUp(def, 3, 3);
+    cChara& flier = Place(def, 3, 3);
     EXPECT_EQ(16, flier.m_nH);
     EXPECT_EQ(8, flier.m_nDispOffY);               // centred: (32 - 16) / 2
     EXPECT_EQ(0, flier.m_Anim.Anim());
 
     def.m_byFlying = 0;
     def.m_byHitRangeKind = 3;
-    cChara& big = SetUp(def, 3, 3);
+    cChara& big = Place(def, 3, 3);
     EXPECT_EQ(32, big.BodyRect().m_nW);
     EXPECT_EQ(16 - 8 - 16, big.BodyRect().m_nOffX);
 
     // A solid character is a whole cell whatever its kinds and scale say.
     def.m_byBlockChara = 1;
     def.m_byGiant = 2;
-    cChara& solid = SetUp(def, 3, 3);
+    cChara& solid = Place(def, 3, 3);
     EXPECT_EQ(64, solid.m_nW);
     EXPECT_EQ(0, solid.BodyRect().m_nOffX);
     EXPECT_EQ(64, solid.BodyRect().m_nW);
@@ -62,8 +62,8 @@ TEST_F(CharaTest, ASharedSwitchActivatesFarCharactersInTheSamePass)
     cCharaDef def = cTestWorld::CharaDef();
     def.m_byGroupActivate = 1;
     def.m_wActivateGroup = 5;
-    cChara& near = SetUp(def, 2, 2);
-    cChara& far = SetUp(def, 19, 14);
+    cChara& near = Place(def, 2, 2);
+    cChara& far = Place(def, 19, 14);
     w.m_ScrollX.m_dPos = 320;
     w.m_ScrollY.m_dPos = 0;   // rows 0-14 of the map: the far one is below
     std::vector<uint8_t> switches(60, 0);
@@ -89,12 +89,12 @@ TEST_F(CharaTest, ViewModesAndStayingActive)
     w.m_ScrollY.m_dPos = 0;
     cCharaDef def = cTestWorld::CharaDef();
     def.m_byActiveRange = 1;   // columns only
-    cChara& low = SetUp(def, 3, 14);
+    cChara& low = Place(def, 3, 14);
     std::vector<uint8_t> switches(60, 0);
     EXPECT_EQ(1, low.CheckAppear(switches));
     def.m_byActiveRange = 0;
     def.m_byActivateMode = 1;
-    cChara& stays = SetUp(def, 3, 3);
+    cChara& stays = Place(def, 3, 3);
     EXPECT_EQ(1, stays.CheckAppear(switches));
     EXPECT_EQ(1, stays.CheckActive(switches));
     w.m_ScrollY.m_dPos = 3000;   // far away now: still in view for good
@@ -105,16 +105,16 @@ TEST_F(CharaTest, StepsReportLeavingAndFallingOut)
 {
     cStageWorld& w = m_T.Build();
     cCharaDef def = cTestWorld::CharaDef();
-    cChara& walker = SetUp(def, 3, 14);
+    cChara& walker = Place(def, 3, 14);
     walker.m_dY = w.m_ScrollY.m_nHi - 20;
     walker.m_dVY = 5;
     EXPECT_EQ(7, walker.StepY());
     def.m_byFlying = 2;
-    cChara& flier = SetUp(def, 3, 14);
+    cChara& flier = Place(def, 3, 14);
     flier.m_dY = w.m_ScrollY.m_nExtent - 18;
     flier.m_dVY = 5;
     EXPECT_EQ(8, flier.StepY());
-    cChara& left = SetUp(def, 0, 3);
+    cChara& left = Place(def, 0, 3);
     left.m_dX = 2;
     left.m_dVX = -5;
     EXPECT_EQ(4, left.StepX());   // put back at the map edge: removed
@@ -125,7 +125,7 @@ TEST_F(CharaTest, AJumpThatCannotStartGivesUpAfterFourFrames)
 {
     m_T.Stage().SetSpeedLevel(2);
     m_T.Build();
-    cChara& c = SetUp(cTestWorld::CharaDef(), 3, 3);
+    cChara& c = Place(cTestWorld::CharaDef(), 3, 3);
     c.m_bAirborne = 1;
     cFlowCommand cmd;
     cmd.m_wSound = 3;
@@ -145,7 +145,7 @@ TEST_F(CharaTest, AJumpThatCannotStartGivesUpAfterFourFrames)
     EXPECT_TRUE(m_T.Audio().m_UserSounds.empty());
 
     // From the ground it starts, quietly off screen when the command says so.
-    cChara& d = SetUp(cTestWorld::CharaDef(), 3, 3);
+    cChara& d = Place(cTestWorld::CharaDef(), 3, 3);
     d.m_bAirborne = 0;
     d.m_bOnScreen = 0;
     cCommandState st2;
@@ -162,7 +162,7 @@ TEST_F(CharaTest, UpdateCarriesTheScrollAndClearsTheHandOver)
     cStageWorld& w = m_T.Build();
     cCharaDef def = cTestWorld::CharaDef();
     def.m_byScrollSync = 1;
-    cChara& c = SetUp(def, 3, 3);
+    cChara& c = Place(def, 3, 3);
     w.m_ScrollX.m_dAutoSpeed = 1.5;
     w.m_ScrollX.m_bAtLimit = 0;
     c.m_dVX = 9;
@@ -183,13 +183,13 @@ TEST_F(CharaTest, UpdateCarriesTheScrollAndClearsTheHandOver)
 TEST_F(CharaTest, TheHeldItemIsAlwaysThere)
 {
     m_T.Build();
-    cChara& none = SetUp(cTestWorld::CharaDef(), 3, 3);
+    cChara& none = Place(cTestWorld::CharaDef(), 3, 3);
     ASSERT_NE(nullptr, none.GetHeldItem());
     EXPECT_EQ(0, none.GetHeldItem()->m_Def.m_wGraphicIndex);   // gives nothing
     cItem item;
     item.m_bHeld = 1;
     item.m_Def.m_wGraphicIndex = 7;
-    cChara& holder = SetUp(cTestWorld::CharaDef(), 3, 3, &item);
+    cChara& holder = Place(cTestWorld::CharaDef(), 3, 3, &item);
     EXPECT_EQ(7, holder.GetHeldItem()->m_Def.m_wGraphicIndex);
     EXPECT_EQ(1, holder.GetHeldItem()->m_bHeld);
 }
@@ -199,7 +199,7 @@ TEST_F(CharaTest, TheHeldItemIconCountsA96FrameCycle)
     m_T.Build();
     cItem item;
     item.m_bHeld = 1;
-    cChara& c = SetUp(cTestWorld::CharaDef(), 3, 3, &item);
+    cChara& c = Place(cTestWorld::CharaDef(), 3, 3, &item);
     c.m_bOnScreen = 1;
     for (int i = 1; i <= 95; ++i) {
         c.DrawHeldItemIcon(nullptr);

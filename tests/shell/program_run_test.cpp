@@ -338,7 +338,9 @@ TEST(ProgramRun, ExitStatusesAreTheOnesTheReadmeLists)
         }
         const sProgramRun run = WaitProgram(pid, scratch, 60000);
         EXPECT_EQ(c.code, run.nCode) << run.strErr;
-        if (c.said) EXPECT_NE(std::string::npos, run.strErr.find(c.said)) << run.strErr;
+        if (c.said) {
+            EXPECT_NE(std::string::npos, run.strErr.find(c.said)) << run.strErr;
+        }
         if (first > 0) {
             // It was left alone, and ends as asked.
             EXPECT_EQ(0, waitpid(first, nullptr, WNOHANG));

@@ -6,8 +6,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TV_X86 1
-// GCC 12's AVX-512 headers trip its own uninitialised-value warning.
+// GCC 12's AVX-512 headers trip its own uninitialised-value warning (clang has no
+// such warning to silence).
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #endif
 
 namespace tv::gfx {
