@@ -118,6 +118,11 @@ protected:
         SetGameRoot(m_szCwd);
         gfx::SetFontEngine(nullptr);
         SetMixer(nullptr);
+        // A run leaves the game kind it played (a stage from the command line is free
+        // play) and the title's cursor on it: the next run's title would start there.
+        ResetGameSessionForTest();
+        g_MenuCursor.Reset();
+        ReleaseAllKeys();
         cShellFixture::TearDown();
     }
     std::string Report() const
