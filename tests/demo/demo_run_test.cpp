@@ -123,6 +123,9 @@ protected:
         ResetGameSessionForTest();
         g_MenuCursor.Reset();
         ReleaseAllKeys();
+        // Start-up reads Option.dat over the record and keeps it as it is when the file
+        // is missing: a test's settings (music off, effects silent) would carry over.
+        g_OptionData.SetDefaults();
         cShellFixture::TearDown();
     }
     std::string Report() const
