@@ -2,11 +2,12 @@
 // The shell's global state put back between whole runs of the program in one process
 // (tests, the fuzz targets): the worker threads ended, close requests, the UI context,
 // the main window, the UI services (scripted), scene factories and manager, timers,
-// clock, presenter and message boxes.
+// the screen fades, clock, presenter and message boxes.
 #include "base/clock.h"
 #include "base/message_box.h"
 #include "base/presenter.h"
 #include "base/thread_context.h"
+#include "graphics/dd_fade.h"
 #include "kernel/close_request.h"
 #include "kernel/scene_manager.h"
 #include "kernel/thread.h"
@@ -32,6 +33,9 @@ inline void ResetShellState()
     ClearSceneFactories();
     g_SceneManager.ResetForTest();
     ResetTimersForTest();
+    // A run closed in the middle of a fade leaves its angle there; the next run's
+    // first fade would start part of the way through.
+    DDResetFadesForTest();
     SetClock(nullptr);
     SetPresenter(nullptr);
     SetMessageBoxBackend(nullptr);
