@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -94,6 +95,35 @@ private:
     int m_nFrames = 0;
 };
 
+// The SoundFont loads beside the frames. Held back (the worker waits at its start),
+// the title runs on and its piece waits, silent; let go, the piece is heard. A close
+// while it is held ends the program only once the load has ended. The hold lets go by
+// itself after five seconds, so that a frame that waits for the load shows as a
+// failure rather than a hang.
+class cSoundFontHold {
+public:
+    cSoundFontHold()
+    {
+        ReleaseSharedFluidSynth();
+        SetSoundFontLoadGateForTest([this] {
+            for (int ms = 0; ms < 5000 && !m_bLetGo.load(); ++ms) RealSleepMs(1);
+            m_bTimedOut = !m_bLetGo.load();
+        });
+    }
+    ~cSoundFontHold()
+    {
+        LetGo();
+        FinishSharedFluidSynthLoad();
+        SetSoundFontLoadGateForTest({});
+    }
+    void LetGo() { m_bLetGo = true; }
+    bool TimedOut() const { return m_bTimedOut.load(); }
+
+private:
+    std::atomic<bool> m_bLetGo{false};
+    std::atomic<bool> m_bTimedOut{false};
+};
+
 // The whole program, headless, on the demo game: start-up reads every record, picture
 // and sound of the folder, the title screen runs, and the frame limit closes it.
 class DemoRun : public cShellFixture {
@@ -114,10 +144,19 @@ protected:
     {
         m_bDone = true;
         if (m_Helper.joinable()) m_Helper.join();
+        m_Hold.reset();   // only now: the helper may still be letting it go
         ASSERT_EQ(0, chdir(m_szCwd));
         SetGameRoot(m_szCwd);
         gfx::SetFontEngine(nullptr);
         SetMixer(nullptr);
+        // A run leaves the game kind it played (a stage from the command line is free
+        // play) and the title's cursor on it: the next run's title would start there.
+        ResetGameSessionForTest();
+        g_MenuCursor.Reset();
+        ReleaseAllKeys();
+        // Start-up reads Option.dat over the record and keeps it as it is when the file
+        // is missing: a test's settings (music off, effects silent) would carry over.
+        g_OptionData.SetDefaults();
         cShellFixture::TearDown();
     }
     std::string Report() const
@@ -193,6 +232,9 @@ protected:
     std::unique_ptr<cMixer> m_pMixer;
     sLaunchOptions m_Options;
     std::atomic<bool> m_bDone{false};
+    // A test's SoundFont hold, which its helper thread lets go: it lives until the
+    // helper has been joined, also when the test ends early.
+    std::optional<cSoundFontHold> m_Hold;
     std::thread m_Helper;
 };
 
@@ -429,39 +471,10 @@ TEST_F(DemoRun, MusicOffAtStartUpAndTurnedOnInTheOptionsPlaysOnTheTitle)
         << "of " << device.Captured().size() - titleAgainAt.load() << " samples after the title came back";
 }
 
-// The SoundFont loads beside the frames. Held back (the worker waits at its start),
-// the title runs on and its piece waits, silent; let go, the piece is heard. A close
-// while it is held ends the program only once the load has ended. The hold lets go by
-// itself after five seconds, so that a frame that waits for the load shows as a
-// failure rather than a hang.
-class cSoundFontHold {
-public:
-    cSoundFontHold()
-    {
-        ReleaseSharedFluidSynth();
-        SetSoundFontLoadGateForTest([this] {
-            for (int ms = 0; ms < 5000 && !m_bLetGo.load(); ++ms) RealSleepMs(1);
-            m_bTimedOut = !m_bLetGo.load();
-        });
-    }
-    ~cSoundFontHold()
-    {
-        LetGo();
-        FinishSharedFluidSynthLoad();
-        SetSoundFontLoadGateForTest({});
-    }
-    void LetGo() { m_bLetGo = true; }
-    bool TimedOut() const { return m_bTimedOut.load(); }
-
-private:
-    std::atomic<bool> m_bLetGo{false};
-    std::atomic<bool> m_bTimedOut{false};
-};
-
 TEST_F(DemoRun, TheTitleRunsWhileTheSoundFontLoadsAndItsMusicStartsOnceItHasLoaded)
 {
     if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
-    cSoundFontHold hold;
+    cSoundFontHold& hold = m_Hold.emplace();
     g_uFramesPresented = 0;
     m_Options.nFrames = 20000;
     cHeadlessAudioDevice device(*m_pMixer, true);
@@ -499,7 +512,7 @@ TEST_F(DemoRun, TheTitleRunsWhileTheSoundFontLoadsAndItsMusicStartsOnceItHasLoad
 TEST_F(DemoRun, AClosedRunEndsOnlyOnceTheSoundFontsLoadHasEnded)
 {
     if (FindSoundFont().empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
-    cSoundFontHold hold;
+    cSoundFontHold& hold = m_Hold.emplace();
     g_uFramesPresented = 0;
     m_Options.nFrames = 30;
     m_Helper = std::thread([&] {

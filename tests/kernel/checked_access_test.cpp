@@ -18,6 +18,12 @@
 
 namespace tv {
 
+struct SurfaceLike {
+    int m_nWidth = 0;
+    double m_dScale = 0;
+    char m_szName[20] = {};
+};
+
 class CheckedAccessTest : public test::cGameRootFixture {
 protected:
     void SetUp() override
@@ -32,6 +38,8 @@ protected:
     {
         ResetLogsForTest();
         ResetCloseRequestsForTest();
+        // The dummy keeps what a test wrote into it for the rest of the process.
+        ListDummy<SurfaceLike>() = SurfaceLike{};
         cGameRootFixture::TearDown();
     }
     // The line must be in both logs.
@@ -51,12 +59,6 @@ std::string Reason(const char* list, int entry)
 }
 
 std::string LoggedReason(const char* list, int entry) { return SjisToUtf8Lossy(Reason(list, entry)) + "\n"; }
-
-struct SurfaceLike {
-    int m_nWidth = 0;
-    double m_dScale = 0;
-    char m_szName[20] = {};
-};
 
 TEST_F(CheckedAccessTest, InRangeAccessIsSilent)
 {

@@ -22,6 +22,7 @@
 #include "support/scripted_message_box.h"
 #include "support/scripted_ui_services.h"
 #include "support/shell_state.h"
+#include "support/test_world.h"
 
 namespace tv::test {
 
@@ -35,7 +36,13 @@ protected:
         m_pBoxes = std::make_shared<cScriptedBoxes>();
         SetMessageBoxBackend(m_pBoxes);
     }
-    void TearDown() override { ResetShellState(); }
+    void TearDown() override
+    {
+        ResetShellState();
+        // A whole run's shut-down disconnects the world's ports that the test program
+        // connects once at its start (the flows, the stage music store).
+        ConnectTestWorld();
+    }
 
     std::shared_ptr<cScriptedBoxes> m_pBoxes;
 };
