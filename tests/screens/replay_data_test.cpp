@@ -284,18 +284,40 @@ TEST_F(ReplayFileTest, TakenNamesAreNumbered)
     EXPECT_EQ("user_data\\rpl4\\forest__2016__05_03__14_22 (999).rpl4_870", out);
 }
 
+// The replay files behind the window thread's services, with the dialogs scripted; the
+// stages and replays those services change are put back after each test.
+class ReplayServicesTest : public ReplayFileTest {
+protected:
+    void SetUp() override
+    {
+        ReplayFileTest::SetUp();
+        m_SavedPlay = g_PlayStage;
+        m_SavedLoaded = g_LoadedStage;
+        ResetUiServicesForTest();
+        InstallReplayFileServices();
+        test::ScriptedUi().Clear();
+        test::ScriptedUi().ConnectDialogs();
+    }
+    void TearDown() override
+    {
+        ResetUiServicesForTest();
+        g_ReplayInput.Clear();
+        g_PrevReplayInput.Clear();
+        g_PrevReplaySaveData.Reset();
+        g_PlayStage = m_SavedPlay;
+        g_LoadedStage = m_SavedLoaded;
+        ReplayFileTest::TearDown();
+    }
+    cStageData m_SavedPlay;
+    cStageData m_SavedLoaded;
+};
+
 // A replay chosen at the title that cannot be played is a damaged file of the player's,
 // not an error of the game: the player is told which file and why, and chooses again
 // (or cancels, back to the title). Nothing else changes: not the progress, not the
 // stage, not the recorded input, not the file.
-TEST_F(ReplayFileTest, ReplayChosenAtTheTitleThatCannotBePlayedSaysWhyAndAsksAgain)
+TEST_F(ReplayServicesTest, ReplayChosenAtTheTitleThatCannotBePlayedSaysWhyAndAsksAgain)
 {
-    const cStageData savedPlay = g_PlayStage;
-    const cStageData savedLoaded = g_LoadedStage;
-    ResetUiServicesForTest();
-    InstallReplayFileServices();
-    test::ScriptedUi().Clear();
-    test::ScriptedUi().ConnectDialogs();
     cStageData play = SampleStage();
     cReplayInput in = Input();
     cSaveData snapshot = Progress();
@@ -358,20 +380,10 @@ TEST_F(ReplayFileTest, ReplayChosenAtTheTitleThatCannotBePlayedSaysWhyAndAsksAga
         EXPECT_EQ(good, m_Dir.ReadFile("user_data/rpl4/good.rpl4_870"));
     }
 
-    ResetUiServicesForTest();
-    g_ReplayInput.Clear();
-    g_PlayStage = savedPlay;
-    g_LoadedStage = savedLoaded;
 }
 
-TEST_F(ReplayFileTest, WindowThreadSavesAndOpensThroughTheHooks)
+TEST_F(ReplayServicesTest, WindowThreadSavesAndOpensThroughTheHooks)
 {
-    const cStageData savedPlay = g_PlayStage;
-    const cStageData savedLoaded = g_LoadedStage;
-    ResetUiServicesForTest();
-    InstallReplayFileServices();
-    test::ScriptedUi().Clear();
-    test::ScriptedUi().ConnectDialogs();
     std::string proposed;
     test::ScriptedUi().fnRunFileDialog = [&](int mode, std::string& path) {
         if (mode == 2) proposed = path;
@@ -407,13 +419,6 @@ TEST_F(ReplayFileTest, WindowThreadSavesAndOpensThroughTheHooks)
     EXPECT_EQ(99u, g_ReplayInput.m_nSeed);
     EXPECT_EQ(55, g_SaveData.m_Vars[5]);
     EXPECT_EQ("user_data\\rpl4\\prev.rpl4_870", g_StagePath);
-
-    ResetUiServicesForTest();
-    g_ReplayInput.Clear();
-    g_PrevReplayInput.Clear();
-    g_PrevReplaySaveData.Reset();
-    g_PlayStage = savedPlay;
-    g_LoadedStage = savedLoaded;
 }
 
 } // namespace

@@ -103,7 +103,7 @@ void WriteGameBytes(const std::filesystem::path& root, std::string gamePath, con
 // box (headless, the box service answers it and writes it to stderr as "[caption]
 // text") naming the file, or the list and the entry, keeps it in the report log and
 // ends with status 1. (A damaged replay chosen at the title is no end: see
-// ReplayChosenAtTheTitle in tests/screens/replay_data_test.cpp.)
+// ReplayServicesTest in tests/screens/replay_data_test.cpp.)
 TEST(ProgramRun, EveryEndNobodyChoseSaysWhyInABoxAndOnStderr)
 {
     test::cTempDir scratch;
