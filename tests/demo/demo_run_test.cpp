@@ -51,6 +51,13 @@
 namespace tv::test {
 namespace {
 
+// Puts bytes in a file of the game folder, in place of what it held.
+void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // The headless presenter, keeping a copy of the frames presented as the numbers wanted
 // (1 is the first frame shown) and, after each frame, giving the keys of a script
 // their new state as the window system's events would. An observer may look at every
@@ -300,10 +307,7 @@ TEST_F(DemoRun, HostileStageSettingsArePlayedInRangeWithOneReportLineEach)
         cStageData stage = demoStage;
         stage.m_Charas[stage.FindHero()].m_byGiant = static_cast<uint8_t>(c.giant);
         const std::vector<uint8_t> bytes = StageFileWith(stage, c.change);
-        {
-            std::ofstream out(m_Dir.Path() / "data/stg4/hostile.stg4_870", std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
+        WriteBytes(m_Dir.Path() / "data/stg4/hostile.stg4_870", bytes);
         FrameOfRun("WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n", path, 300);
         const std::string report = Report();
         EXPECT_NE(std::string::npos, report.find("StartUp : ready (free stage)")) << report;
@@ -601,10 +605,7 @@ TEST_F(DemoRun, BlackAndTransparentColourOfATrueColourPictureLookTheSameOnBothBa
             sky.m_vPixels[static_cast<size_t>(y) * sky.m_nWidth + 300 + x] = 0xFF00FF00u;
         }
     bytes = gfx::EncodeBmp(sky);
-    {
-        std::ofstream out(skyFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteBytes(skyFile, bytes);
     struct Depth { const char* szIni; int nTolerance; };
     for (const Depth& d : {Depth{"WindowMode=1\n", 0}, Depth{"WindowMode=0\nBpp=16\n", 16}}) {
         SCOPED_TRACE(d.szIni);
@@ -653,15 +654,9 @@ TEST_F(DemoRun, AnRle8BlockPicturePlaysTheStageAsTheUncompressedOne)
     for (int direct3d : {1, 0}) {
         SCOPED_TRACE(direct3d ? "render back end" : "blit back end");
         const std::string ini = "WindowMode=1\nDirect3D=" + std::to_string(direct3d) + "\nShowFps=0\nExit\n";
-        {
-            std::ofstream out(blockFile, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
-        }
+        WriteBytes(blockFile, plain);
         const std::vector<uint32_t> expected = FrameOfRun(ini, kStage1, 300);
-        {
-            std::ofstream out(blockFile, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(rle.data()), static_cast<std::streamsize>(rle.size()));
-        }
+        WriteBytes(blockFile, rle);
         const std::vector<uint32_t> shown = FrameOfRun(ini, kStage1, 300);
         EXPECT_EQ(std::string::npos, Report().find("失敗")) << Report();
         ASSERT_EQ(static_cast<size_t>(kPresentWidth * kPresentHeight), expected.size());
@@ -1073,9 +1068,7 @@ void WriteOnlyEntryZero(const std::filesystem::path& root, size_t pathIndex)
     SaveRecordList(writer, list);
     std::string rel = g_DataPaths[pathIndex];
     std::replace(rel.begin(), rel.end(), '\\', '/');
-    std::ofstream out(root / rel, std::ios::binary | std::ios::trunc);
-    const std::vector<uint8_t>& bytes = writer.Bytes();
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteBytes(root / rel, writer.Bytes());
 }
 
 // The report lines that name a repair.
@@ -1169,10 +1162,7 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
     ASSERT_LE(held + 4, bytes.size());
     const int32_t missingItem = 99;
     std::memcpy(bytes.data() + held, &missingItem, 4);
-    {
-        std::ofstream out(root / "data/stg4/deleted.stg4_870", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteBytes(root / "data/stg4/deleted.stg4_870", bytes);
     WriteOnlyEntryZero<std::vector<cAnimeSet>>(root, DATAPATH_ANIME_SET);
     WriteOnlyEntryZero<std::vector<cAnime>>(root, DATAPATH_ANIME);
     WriteOnlyEntryZero<std::vector<cCharaBmpDef>>(root, DATAPATH_BMP_CHARA_EXC);
@@ -1262,10 +1252,7 @@ TEST_F(DemoRun, AHeroWhoseBitmapWasDeletedIsRefusedForThatCause)
     stage.m_Charas[static_cast<size_t>(hero)].m_byGraphicKind = 4;
     stage.m_Charas[static_cast<size_t>(hero)].m_wGraphicIndex = 2;
     const std::vector<uint8_t> bytes = StageFileWith(stage, [](cStageData&) {});
-    {
-        std::ofstream out(root / "data/stg4/deleted.stg4_870", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteBytes(root / "data/stg4/deleted.stg4_870", bytes);
     WriteOnlyEntryZero<std::vector<cCharaBmpDef>>(root, DATAPATH_BMP_CHARA_EXC);
     ScriptedRun(kWindowIni, "data\\stg4\\deleted.stg4_870", {}, {}, [](int, const std::vector<uint32_t>&) {}, 120, 1);
     const std::string placement = std::to_string(hero);
