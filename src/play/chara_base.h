@@ -52,7 +52,7 @@ struct TargetLink {
 
     bool operator==(const TargetLink&) const = default;
 };
-inline constexpr int TARGET_SLOTS = 4;
+inline constexpr int TARGET_SLOTS = static_cast<int>(kTargetSlots);
 inline constexpr int LINK_PARENT = 4;
 
 // A shot that points at this character: slot 0 its target link, 4 its owner link.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/load_repairs.h"
 #include "records/record_lists.h"
 #include "kernel/app_flags.h"
 
@@ -56,6 +57,7 @@ void cFlow::MigrateTrigger(uint32_t fileVersion)
 
 void cFlow::Validate()
 {
+    RepairTargetSlot(m_byTargetSlot, "its target slot");
     for (cFlowCommand& command : m_vCommands) command.Validate();
 }
 

@@ -38,7 +38,8 @@ public:
     void Load(cRecordReader& reader) override;
     void Save(cRecordWriter& writer) override;
 
-    // Validates every command (and through them every nested flow).
+    // Repairs the target slot, then validates every command (and through them every
+    // nested flow).
     void Validate();
     void ValidatePalette(const cPaletteCounts& palettes);
 

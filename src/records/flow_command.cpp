@@ -190,8 +190,9 @@ void cFlowCommand::ValidatePalette(const cPaletteCounts& palettes)
             const size_t* sizes = type == 13 ? palettes.nBlocks : type == 14 ? palettes.nCharas : palettes.nItems;
             if ((palette == 0 || palette == 1) &&
                 !IndexValid(static_cast<uint16_t>(shot.m_wSummonIndex), sizes[palette])) {
-                NoteRepair("its summon", kSummonLists[type - 13][palette], shot.m_wSummonIndex, sizes[palette], 1);
-                shot.m_wSummonIndex = 1;
+                const int32_t used = ExistingReplacement(1, sizes[palette]);
+                NoteRepair("its summon", kSummonLists[type - 13][palette], shot.m_wSummonIndex, sizes[palette], used);
+                shot.m_wSummonIndex = static_cast<int16_t>(used);
             }
         }
     }
@@ -199,8 +200,9 @@ void cFlowCommand::ValidatePalette(const cPaletteCounts& palettes)
         const int32_t palette = m_vParams[0];
         if ((palette == 0 || palette == 1) &&
             !IndexValid(static_cast<uint32_t>(m_vParams[1]), palettes.nItems[palette])) {
-            NoteRepair("parameter 1", kItemLists[palette], m_vParams[1], palettes.nItems[palette], 1);
-            m_vParams[1] = 1;
+            const int32_t used = ExistingReplacement(1, palettes.nItems[palette]);
+            NoteRepair("parameter 1", kItemLists[palette], m_vParams[1], palettes.nItems[palette], used);
+            m_vParams[1] = used;
         }
     }
     for (size_t i = 0; i < m_vFlows.size(); ++i) {

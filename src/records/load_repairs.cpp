@@ -8,6 +8,7 @@
 
 #include "kernel/helpers.h"
 #include "kernel/log.h"
+#include "records/move_shot.h"
 
 namespace tv {
 
@@ -69,6 +70,14 @@ int32_t ExistingReplacement(int32_t replacement, size_t count)
     // the empty list as such.
     if (count == 0 || (replacement >= 0 && static_cast<size_t>(replacement) < count)) return replacement;
     return 0;
+}
+
+void RepairTargetSlot(uint8_t& slot, const char* pszWhat)
+{
+    if (slot < kTargetSlots) return;
+    const int32_t used = ExistingReplacement(0, kTargetSlots);
+    NoteRepair(pszWhat, "target slot", slot, kTargetSlots, used);
+    slot = static_cast<uint8_t>(used);
 }
 
 cRepairSite::cRepairSite(const char* pszLabel, size_t number, const int16_t* pX, const int16_t* pY)

@@ -27,6 +27,10 @@ const char* DbListName(DbList list);
 // replacement: it holds no entry at all).
 int32_t ExistingReplacement(int32_t replacement, size_t count);
 
+// A stored target slot number past the target slots becomes slot 0, noted as what
+// ("its target slot") names it.
+void RepairTargetSlot(uint8_t& slot, const char* pszWhat);
+
 // One step of the place being read, for as long as it lives on this thread: a label
 // and a number ("flow 2"), for a placement also its block position, read when a
 // repair is noted (the position is loaded before anything it holds).

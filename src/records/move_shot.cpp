@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "records/command_limits.h"
+#include "records/load_repairs.h"
 
 namespace tv {
 
@@ -54,7 +55,9 @@ void cEdMove::Fields(cFieldVisitor& v, uint32_t version)
 void cEdMove::Load(cRecordReader& reader)
 {
     LoadBody(reader);
-    if (reader.Ok()) Migrate(reader.Version());
+    if (!reader.Ok()) return;
+    Migrate(reader.Version());
+    RepairTargetSlot(m_byTargetSlot, "its movement's target slot");
 }
 
 void cEdMove::Migrate(uint32_t fileVersion)
@@ -175,10 +178,16 @@ void cEdShot::Migrate(uint32_t fileVersion)
 void cEdShot::ValidateShot()
 {
     if (static_cast<int8_t>(m_bySize) <= 0) m_bySize = 1;
+    RepairTargetSlot(m_byAimSlot, "its shot's aim slot");
+    RepairTargetSlot(m_byHomingSlot, "its shot's homing slot");
     if (const cCommandLimits* limits = GetCommandLimits()) {
         // A negative index counts as too large.
         const uint32_t effect = static_cast<uint32_t>(static_cast<int32_t>(m_wEffect));
-        if (effect >= limits->DatabaseCount(DbList::Effect)) m_wEffect = 0;
+        const size_t count = limits->DatabaseCount(DbList::Effect);
+        if (effect >= count) {
+            NoteRepair("its shot's hit effect", DbListName(DbList::Effect), m_wEffect, count, 0);
+            m_wEffect = 0;
+        }
     }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // The movement part and the shot part of a command: plain records, optional in a
 // command, copied with it.
+#include <cstddef>
 #include <cstdint>
 
 #include "records/data_record.h"
 
 namespace tv {
+
+// The target slots every character has; stored slot numbers count them from 0.
+inline constexpr size_t kTargetSlots = 4;
 
 class cEdMove : public cTypedRecord<cEdMove> {
 public:
@@ -41,7 +45,7 @@ public:
     int16_t m_wMaxSpeed = 0;
     double m_dBrake = 1.0;
     uint8_t m_byAnimeChoice = 0;   // 0 moving, 1 standing, 2 the command's animation
-    uint8_t m_byTargetSlot = 0;
+    uint8_t m_byTargetSlot = 0;    // 0-3
 
     void Fields(cFieldVisitor& v, uint32_t version) override;
     void Load(cRecordReader& reader) override;
@@ -63,7 +67,7 @@ public:
     uint8_t m_byAimAt = 0;
     uint8_t m_byDirection = 0;
     uint8_t m_byAimTarget = 0;
-    uint8_t m_byAimSlot = 0;
+    uint8_t m_byAimSlot = 0;      // 0-3
     int16_t m_wAngle = 0;
     int16_t m_wAngleStep = 0;
     uint8_t m_byAngleMirror = 1;
@@ -85,7 +89,7 @@ public:
     uint8_t m_bySize = 1;
     uint8_t m_byShotExtraB = 0;   // stored and copied only
     int16_t m_wPatternParam[3] = {0, 0, 0};
-    uint8_t m_byHomingSlot = 0;
+    uint8_t m_byHomingSlot = 0;   // 0-3
     uint8_t m_byMoveWithScroll = 0;
     int16_t m_wSpeed = 0;
     int16_t m_wSpeedStep = 0;
@@ -122,7 +126,8 @@ public:
     void Save(cRecordWriter& writer) override;
     void Migrate(uint32_t fileVersion);
 
-    // Size at least 1; an effect index outside the database becomes 0.
+    // Size at least 1; an effect index outside the database becomes 0; a slot past
+    // the target slots becomes slot 0.
     void ValidateShot();
 
     // The firing offset of clone n (0 for the first) for a shooter facing `facing`

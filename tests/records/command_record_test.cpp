@@ -312,6 +312,12 @@ TEST(CommandValidation, PaletteIndicesAgainstTheirPalettes)
     summon.m_pShot->m_wSummonIndex = -1;
     summon.ValidatePalette(palettes);
     EXPECT_EQ(summon.m_pShot->m_wSummonIndex, 1);
+    // A palette without entry 1 gets entry 0.
+    summon.m_byType = 15;
+    summon.m_pShot->m_bySummonPalette = 1;
+    summon.m_pShot->m_wSummonIndex = 3;
+    summon.ValidatePalette(palettes);
+    EXPECT_EQ(summon.m_pShot->m_wSummonIndex, 0);
 
     struct cCase {
         uint8_t nKind;
@@ -322,7 +328,8 @@ TEST(CommandValidation, PaletteIndicesAgainstTheirPalettes)
     const cCase takes[] = {
         {0, 25, {0, 4}, 1},
         {0, 25, {0, 3}, 3},
-        {1, 10, {1, 1}, 1},
+        {1, 10, {1, 1}, 0},     // the stage palette holds item 0 alone
+        {0, 25, {1, 7}, 0},
         {1, 10, {1, 0}, 0},
         {0, 25, {2, 50}, 50},   // other selectors are not checked
     };

@@ -2,6 +2,7 @@
 // report line per repair that tells the author where the entry was named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,18 +96,24 @@ protected:
         ForgetReportedRepairs();
         cLoggedGameRootFixture::TearDown();
     }
-    // A stage whose character at (3, 4) plays sound 5 in its second flow's first
-    // command, and whose item at (6, 7) is drawn from character bitmap 4.
-    static Bytes StageBytes()
+    // The hero, placed at (3, 4) and drawn from character bitmap 1.
+    static cCharaDef HeroAt34()
     {
-        cStageData stage;
-        stage.Reset();
         cCharaDef hero;
         hero.SetDefaults();
         hero.m_byKind = 0;
         hero.m_wGraphicIndex = 1;
         hero.m_wX = 3;
         hero.m_wY = 4;
+        return hero;
+    }
+    // A stage whose character at (3, 4) plays sound 5 in its second flow's first
+    // command, and whose item at (6, 7) is drawn from character bitmap 4.
+    static Bytes StageBytes()
+    {
+        cStageData stage;
+        stage.Reset();
+        cCharaDef hero = HeroAt34();
         hero.m_vFlows.resize(2);
         hero.m_vFlows[0].m_vCommands = {MakeCharaCommand(1, {}, 10)};
         hero.m_vFlows[1].m_vCommands = {MakeCharaCommand(35, {5})};
@@ -170,6 +177,66 @@ TEST_F(LoadRepairReport, EachRepairOfAFileIsReportedOnceWithWhereItWasNamed)
     EXPECT_EQ(before, Report());
     EXPECT_EQ(5, stage.m_Charas[0].m_vFlows[1].m_vCommands[0].m_vParams[0]);
     EXPECT_EQ(4, stage.m_Items[0].m_wGraphicIndex);
+}
+
+// A stage whose hero's flow stores target slot bytes past the four slots (its own, its
+// shot's aim and homing slots, its movement's): each lands on slot 0 and is reported
+// once as such; slot 3 is a slot and stays.
+TEST_F(LoadRepairReport, TargetSlotsPastTheFourLandOnSlotZero)
+{
+    auto stageBytes = [](uint8_t flowSlot, uint8_t aimSlot, uint8_t homingSlot, uint8_t moveSlot) {
+        cStageData stage;
+        stage.Reset();
+        cCharaDef hero = HeroAt34();
+        cFlowCommand shot = MakeCharaCommand(11, {});
+        shot.m_pShot.Make().m_byAimSlot = aimSlot;
+        shot.m_pShot->m_byHomingSlot = homingSlot;
+        cFlowCommand charge = MakeCharaCommand(5, {});
+        charge.m_pMove.Make().m_byTargetSlot = moveSlot;
+        cFlow flow;
+        flow.m_byTargetSet = 1;
+        flow.m_byTargetSlot = flowSlot;
+        flow.m_vCommands = {shot, charge};
+        hero.m_vFlows = {flow};
+        stage.m_Charas = {hero};
+        return WriteAtCurrent(stage);
+    };
+    // Saving repairs too, so the stored bytes are put in afterwards: each slot's byte
+    // is where a file with that slot 1 and one with it 2 differ.
+    const Bytes base = stageBytes(1, 1, 1, 1);
+    auto byteOf = [&](const Bytes& other) {
+        EXPECT_EQ(base.size(), other.size());
+        return static_cast<size_t>(std::mismatch(base.begin(), base.end(), other.begin()).first - base.begin());
+    };
+    const size_t at[4] = {byteOf(stageBytes(2, 1, 1, 1)), byteOf(stageBytes(1, 2, 1, 1)),
+                          byteOf(stageBytes(1, 1, 2, 1)), byteOf(stageBytes(1, 1, 1, 2))};
+    const char* const what[4] = {"flow 1: its target slot", "flow 1, command 1: its shot's aim slot",
+                                 "flow 1, command 1: its shot's homing slot",
+                                 "flow 1, command 2: its movement's target slot"};
+    const std::string place = "data\\stg4\\slots.stg4: character placement 0 at (3, 4), ";
+    for (const uint8_t stored : {uint8_t(3), uint8_t(4), uint8_t(255)}) {
+        SCOPED_TRACE(int(stored));
+        Bytes bytes = base;
+        for (size_t i = 0; i < 4; ++i) bytes[at[i]] = stored;
+        m_Dir.WriteFile("data/stg4/slots.stg4", ToString(bytes));
+        ForgetReportedRepairs();
+        const std::string before = Report();
+        cStageData stage;
+        ASSERT_TRUE(stage.LoadFromFile("data\\stg4\\slots.stg4"));
+        const std::string report = Report().substr(before.size());
+        const cFlow& flow = stage.m_Charas[0].m_vFlows[0];
+        const uint8_t expected = stored < 4 ? stored : 0;
+        EXPECT_EQ(expected, flow.m_byTargetSlot);
+        EXPECT_EQ(expected, flow.m_vCommands[0].m_pShot->m_byAimSlot);
+        EXPECT_EQ(expected, flow.m_vCommands[0].m_pShot->m_byHomingSlot);
+        EXPECT_EQ(expected, flow.m_vCommands[1].m_pMove->m_byTargetSlot);
+        for (const char* slot : what) {
+            const std::string line = place + slot + " names target slot " + std::to_string(stored) +
+                                     ", which is missing (the list ends at 3); 0 is played\n";
+            EXPECT_EQ(stored < 4 ? 0u : 1u, Count(report, line)) << report;
+        }
+        EXPECT_EQ(stored < 4 ? 0u : 4u, Count(report, "is played")) << report;
+    }
 }
 
 } // namespace
