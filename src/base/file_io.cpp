@@ -132,6 +132,46 @@ bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t s
     return true;
 }
 
+bool CreateGameFileExclusive(const std::string& gamePath, const void* data, size_t size)
+{
+    auto host = HostPathForWrite(gamePath);
+    if (!host) {
+        errno = EACCES;
+        return false;
+    }
+    const int fd = open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(host->c_str());
+        InvalidatePathCache();
+        errno = error;
+        return false;
+    }
+    const int dirFd = open(FolderOf(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    InvalidatePathCache();
+    return true;
+}
+
+bool RemoveGameFile(const std::string& gamePath)
+{
+    auto host = HostPathForWrite(gamePath);
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const bool removed = unlink(host->c_str()) == 0;
+    InvalidatePathCache();
+    return removed;
+}
+
 bool IsWriteTemporaryName(const std::string& hostName)
 {
     const size_t prefix = std::char_traits<char>::length(kTempPrefix);

@@ -20,6 +20,14 @@ ReadResult ReadGameFile(const std::string& gamePath, std::vector<uint8_t>& out);
 // can be written.
 bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t size);
 
+// Writes a new file that must not exist yet, flushed to disk. False, errno saying why,
+// when a file of that name (in any case) is there already (EEXIST) or the write fails;
+// a file left half written is removed. Refuses paths that would leave the game folder.
+bool CreateGameFileExclusive(const std::string& gamePath, const void* data, size_t size);
+
+// Removes one regular game file; false when there was none or it stays.
+bool RemoveGameFile(const std::string& gamePath);
+
 // Whether a file name on disk is a temporary of WriteGameFileAtomic: the short form,
 // or the "<target>.tmp<pid>_<n>" form earlier builds wrote.
 bool IsWriteTemporaryName(const std::string& hostName);

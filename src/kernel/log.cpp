@@ -412,6 +412,14 @@ void SayWriteFailureOnce(const std::string& file, int error)
     std::fflush(stderr);
 }
 
+void SayKeptUnreadable(const std::string& file, const std::string& kept)
+{
+    AppendReportLog("%s は読み込めないため %s として残しました", file.c_str(), kept.c_str());
+    std::fprintf(stderr, "trelvane: %s could not be read: kept as %s\n", SjisToUtf8Lossy(file).c_str(),
+                 SjisToUtf8Lossy(kept).c_str());
+    std::fflush(stderr);
+}
+
 void LogUnconnectedOnce(std::atomic<bool>& logged, const char* what)
 {
     if (logged.exchange(true)) return;

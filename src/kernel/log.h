@@ -51,6 +51,12 @@ void LogLibraryMessageDeferred(const char* source, const char* kind, const char*
 // errno value. The report log's own failures are said here by its writer. Any thread.
 void SayWriteFailureOnce(const std::string& file, int error);
 
+// A file of the player's that could not be read, kept under another name just before
+// a write replaced it: one report-log line "<file> は読み込めないため <kept> として残しました"
+// and one stderr line "trelvane: <file> could not be read: kept as <kept>", so that the
+// player learns where it went. Both are game paths. Any thread.
+void SayKeptUnreadable(const std::string& file, const std::string& kept);
+
 // Diagnostic log: silent while the enable value is 0.
 void SetErrorLog(int enable, const std::string& path);
 int WriteErrorLog(const std::string& text);

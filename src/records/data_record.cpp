@@ -1,13 +1,18 @@
 #include "records/data_record.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "records/load_repairs.h"
 #include "kernel/log.h"
 
 namespace tv {
 namespace {
+
+// Kept copies of one file before the next write over an unreadable one gives up.
+constexpr int kMaxKeptCopies = 1000;
 
 class cCountVisitor final : public cFieldVisitor {
 public:
@@ -171,6 +176,17 @@ std::vector<FieldRef> cDataRecord::FieldRefs(uint32_t version)
     return Collect(*this, version).m_Fields;
 }
 
+std::unique_ptr<cDataRecord> cDataRecord::ReadCopy(cRecordReader& reader) const
+{
+    std::unique_ptr<cDataRecord> loaded = CloneRecord();
+    {
+        cNestGuard nest(reader);
+        if (nest.Entered()) loaded->Load(reader);
+    }
+    if (!reader.Ok()) return nullptr;
+    return loaded;
+}
+
 bool cDataRecord::LoadFromFile(const std::string& gamePath)
 {
     cRecordReader reader;
@@ -180,15 +196,11 @@ bool cDataRecord::LoadFromFile(const std::string& gamePath)
         }
         return false;
     }
-    std::unique_ptr<cDataRecord> loaded = CloneRecord();
     // Entries the file names that the lists lack are repaired as it is read; the
     // author learns of each one, once, when the file is used.
     cRepairReport repairs(gamePath);
-    {
-        cNestGuard nest(reader);
-        if (nest.Entered()) loaded->Load(reader);
-    }
-    if (!reader.Ok()) {
+    std::unique_ptr<cDataRecord> loaded = ReadCopy(reader);
+    if (!loaded) {
         AppendReportLog("%s : %s（%zu バイト目）", reader.Path().c_str(),
                         RecordErrorText(reader.Error()), reader.ErrorOffset());
         return false;
@@ -198,11 +210,60 @@ bool cDataRecord::LoadFromFile(const std::string& gamePath)
     return true;
 }
 
+bool cDataRecord::ReadsWhole(std::vector<uint8_t> bytes) const
+{
+    if (bytes.size() < 4) return false;
+    cRecordReader reader = cRecordReader::FromBytes(std::move(bytes));
+    if (reader.Version() > g_DataVersion) return false;
+    // Never written: the file's repairs are told when it is used, not when it is
+    // looked at.
+    cRepairReport silent("");
+    return ReadCopy(reader) != nullptr;
+}
+
 bool cDataRecord::SaveToFile(const std::string& gamePath)
 {
     cRecordWriter writer;
     Save(writer);
     return writer.WriteToFile(gamePath);
+}
+
+std::string KeptFileName(const std::string& gamePath, int n)
+{
+    std::string name = gamePath + ".unreadable";
+    if (n > 0) name += "." + std::to_string(n);
+    return name;
+}
+
+bool cDataRecord::SaveToUserFile(const std::string& gamePath)
+{
+    std::vector<uint8_t> old;
+    const ReadResult found = ReadGameFile(gamePath, old);
+    if (found == ReadResult::Error) {
+        AppendReportLog("%s を読み込めないため書き込みませんでした", gamePath.c_str());
+        return false;
+    }
+    std::string kept;
+    if (found == ReadResult::Ok && !ReadsWhole(old)) {
+        for (int n = 0; n < kMaxKeptCopies && kept.empty(); ++n) {
+            const std::string name = KeptFileName(gamePath, n);
+            if (CreateGameFileExclusive(name, old.data(), old.size())) {
+                kept = name;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (kept.empty()) {
+            AppendReportLog("%s は読み込めず、残すこともできないため書き込みませんでした", gamePath.c_str());
+            return false;
+        }
+    }
+    if (!SaveToFile(gamePath)) {
+        if (!kept.empty()) RemoveGameFile(kept);
+        return false;
+    }
+    if (!kept.empty()) SayKeptUnreadable(gamePath, kept);
+    return true;
 }
 
 void ReportLoadFailure(const std::string& gamePath)

@@ -66,6 +66,15 @@ public:
     bool LoadFromFile(const std::string& gamePath);
     // Whole-file save through a temporary file; false leaves the old file intact.
     bool SaveToFile(const std::string& gamePath);
+    // The same for a file the player keeps (saves, rankings, options), which is never
+    // replaced unseen: when the file there cannot be read as this record (refused as
+    // newer, cut short, damaged), its bytes are first kept under the first free name
+    // of KeptFileName and SayKeptUnreadable tells where. The verdict is taken from the
+    // file as it stands just before the write, never from an earlier read it may have
+    // moved on from. When the old file cannot be read at all or cannot be kept, nothing
+    // is written (false, logged); a copy kept for a write that then fails is removed,
+    // the old file being intact.
+    bool SaveToUserFile(const std::string& gamePath);
 
 protected:
     cDataRecord() = default;
@@ -75,7 +84,17 @@ protected:
     // A copy of this record of its own class, and the commit of a loaded copy.
     virtual std::unique_ptr<cDataRecord> CloneRecord() const = 0;
     virtual void TakeRecord(cDataRecord&& loaded) = 0;
+
+private:
+    // A copy of this record read from an opened reader; null when the reading failed.
+    std::unique_ptr<cDataRecord> ReadCopy(cRecordReader& reader) const;
+    // Whether the bytes of a whole file read as this record, with no trace anywhere.
+    bool ReadsWhole(std::vector<uint8_t> bytes) const;
 };
+
+// Where SaveToUserFile keeps an unreadable file: "<file>.unreadable" for n = 0, then
+// "<file>.unreadable.1", ".2", ... so that no earlier kept copy is ever written over.
+std::string KeptFileName(const std::string& gamePath, int n);
 
 // Derive every record class through this: class cFoo : public cTypedRecord<cFoo>.
 // A class built on another record class names it as Base.

@@ -1,5 +1,6 @@
 #include "records/record_stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,7 @@ const char* RecordErrorText(RecordError error)
     case RecordError::Truncated: return "ファイルが途中で終わっています";
     case RecordError::BadCount: return "個数が不正です";
     case RecordError::TooDeep: return "入れ子が深すぎます";
+    case RecordError::Blank: return "中身がすべて 0 のファイルです";
     }
     return "不明なエラー";
 }
@@ -116,6 +118,11 @@ bool cRecordReader::ReadString(std::string& out)
     out.assign(text, strnlen(text, stored));
     m_nPos += stored;
     return true;
+}
+
+bool cRecordReader::OnlyZeros() const
+{
+    return std::all_of(m_Data.begin(), m_Data.end(), [](uint8_t b) { return b == 0; });
 }
 
 bool cRecordReader::CheckCount(uint32_t count, size_t minBytes)

@@ -26,7 +26,7 @@ inline constexpr uint32_t g_StripCR = 1;
 // Deeper nesting of records than this is refused (real files nest a few levels).
 inline constexpr int kMaxRecordDepth = 32;
 
-enum class RecordError { None, Missing, TooNew, Truncated, BadCount, TooDeep };
+enum class RecordError { None, Missing, TooNew, Truncated, BadCount, TooDeep, Blank };
 
 // Short Shift-JIS description of an error, for log lines.
 const char* RecordErrorText(RecordError error);
@@ -56,6 +56,9 @@ public:
         if (Ok() && offset <= m_nPos) m_nPos = offset;
     }
     size_t Remaining() const { return Ok() ? m_Data.size() - m_nPos : 0; }
+    // Whether every byte of the file, its version word too, is 0: what a crash or a full
+    // disk can leave where a file was being written.
+    bool OnlyZeros() const;
 
     uint32_t ReadU32();
     int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }

@@ -49,7 +49,7 @@ bool LoadOptionData()
 bool SaveOptionData()
 {
     const std::string& name = g_DataPaths[DATAPATH_OPTION];
-    if (g_OptionData.SaveToFile(name)) return true;
+    if (g_OptionData.SaveToUserFile(name)) return true;
     AppendReportLog("%s の書き込みに失敗しました！", name.c_str());
     return false;
 }

@@ -41,7 +41,8 @@ extern cOptionData g_OptionData;
 // Reads user_data\Option.dat into g_OptionData; a file that cannot be read leaves
 // the record as it was (the defaults at start-up). False when nothing was read.
 bool LoadOptionData();
-// Writes g_OptionData atomically; false (logged) leaves the old file intact.
+// Writes g_OptionData atomically, keeping a file there that cannot be read aside
+// first; false (logged) leaves the old file intact.
 bool SaveOptionData();
 
 } // namespace tv

@@ -128,6 +128,8 @@ bool LoadRanking(cRanking& ranking, int gameMode, const std::string& stageTitle,
                  int entryVar, int entryValue)
 {
     const auto name = MakeRankingFileName(gameMode, stageTitle, entryFlag, entryVar, entryValue);
+    // A file that cannot be read gives a fresh ranking; the next registration keeps
+    // that file aside before it writes the new one (SaveRanking).
     if (name && ranking.LoadFromFile(*name)) return true;
     ranking.SetDefaults();
     return false;
@@ -138,7 +140,7 @@ bool SaveRanking(cRanking& ranking, int gameMode, const std::string& stageTitle,
 {
     const auto name = MakeRankingFileName(gameMode, stageTitle, entryFlag, entryVar, entryValue);
     if (!name) return false;
-    if (ranking.SaveToFile(*name)) return true;
+    if (ranking.SaveToUserFile(*name)) return true;
     AppendReportLog("%s の書き込みに失敗しました！", name->c_str());
     return false;
 }

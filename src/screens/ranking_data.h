@@ -68,8 +68,9 @@ std::optional<std::string> MakeRankingFileName(int gameMode, const std::string& 
 // defaults and the result is false.
 bool LoadRanking(cRanking& ranking, int gameMode, const std::string& stageTitle, int entryFlag,
                  int entryVar, int entryValue);
-// Writes the ranking atomically; false without a name or when the write fails (the
-// old file then stays as it was).
+// Writes the ranking atomically, keeping a file there that cannot be read aside
+// first (cDataRecord::SaveToUserFile); false without a name or when the write fails
+// (the old file then stays as it was).
 bool SaveRanking(cRanking& ranking, int gameMode, const std::string& stageTitle, int entryFlag,
                  int entryVar, int entryValue);
 

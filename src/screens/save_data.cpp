@@ -163,6 +163,12 @@ void cSaveData::Fields(cFieldVisitor& v, uint32_t version)
 
 void cSaveData::Load(cRecordReader& reader)
 {
+    // Nothing but zeros is what a crash or a full disk leaves of a save, not a save of
+    // version 0 (which would put the walker at map cell 0, 0): it is damaged.
+    if (reader.OnlyZeros()) {
+        reader.Fail(RecordError::Blank);
+        return;
+    }
     const uint32_t version = reader.Version();
     LoadBody(reader);
     if (!reader.Ok()) return;
@@ -269,7 +275,7 @@ bool cSaveData::SaveToSlot(int slot)
     const sLocalTime previous = m_SaveTime;
     m_SaveTime = LocalTimeNow();
     const std::string name = StorySaveFileName(slot);
-    if (!SaveToFile(name)) {
+    if (!SaveToUserFile(name)) {
         m_SaveTime = previous;
         AppendReportLog("%s の書き込みに失敗しました！", name.c_str());
         return false;
@@ -308,7 +314,7 @@ bool cSaveData::LoadChallenge()
 bool cSaveData::SaveChallenge()
 {
     const std::string& name = g_DataPaths[DATAPATH_CHALLENGE_SAVE];
-    if (SaveToFile(name)) return true;
+    if (SaveToUserFile(name)) return true;
     AppendReportLog("%s の書き込みに失敗しました！", name.c_str());
     return false;
 }
@@ -321,9 +327,11 @@ void cSaveSlot::Fields(cFieldVisitor& v, uint32_t)
 void ScanSaveSlots(SaveSlotTable& table)
 {
     for (size_t i = 0; i < table.size(); ++i) {
-        // A file that opens makes its slot used even when its contents are damaged, so a
-        // damaged save never shows as free and invites being overwritten. Missing files
-        // and files of a newer program count as free.
+        // A file that opens makes its slot used even when its contents are damaged (its
+        // time is then a new record's); missing files, files too short to hold a
+        // version and files of a newer program count as free. A save into a slot whose
+        // file cannot be read keeps that file aside first (SaveToUserFile), so a slot
+        // shown as free never loses what was in it.
         const std::string path = StorySaveFileName(static_cast<int>(i));
         cRecordReader reader;
         if (!reader.Open(path)) {

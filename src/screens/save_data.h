@@ -92,7 +92,9 @@ public:
 
     // ---- slots and files ----
     // False (logged) for a slot outside 0..98 or a failed write; the old file and
-    // the slot table entry then stay as they were.
+    // the slot table entry then stay as they were. A slot file that cannot be read is
+    // kept aside before it is written over (cDataRecord::SaveToUserFile), as is
+    // Challenge.dat by SaveChallenge.
     bool SaveToSlot(int slot);
     // False when the slot file cannot be read whole: the record is left as it was.
     bool LoadFromSlot(int slot);
@@ -142,8 +144,9 @@ extern SaveSlotTable g_SaveSlots;   // exactly kSaveSlotCount entries
 // "user_data\story\Story" + slot + 1 in two or more digits + ".dat".
 std::string StorySaveFileName(int slot);
 
-// Marks every entry used (with its file's save time) or free; unreadable, corrupt
-// and too-new files count as free.
+// Marks every entry used (with its file's save time) or free: a file that holds a
+// version this program reads makes its slot used even when the rest is damaged;
+// missing files, files too short for a version and too-new files count as free.
 void ScanSaveSlots(SaveSlotTable& table);
 
 // With a nonzero flag: "_c" + a in three or more digits + "_" + b before the text's

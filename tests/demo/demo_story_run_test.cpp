@@ -1,11 +1,15 @@
 // The demo game from the title the way a player goes: a new story in the first
 // save slot, the world map, the first stage's point, the stage played to its flag
 // with scripted input, the tally, and the world map again with the clear saved and
-// the road to the second stage open. And the map seen from every corner of its land.
+// the road to the second stage open. A slot the program cannot read, saved over and
+// continued. And the map seen from every corner of its land.
 #include <gtest/gtest.h>
 
 #include "demo/demo_world.h"
 #include "graphics/dd_core.h"
+#include "records/data_record.h"
+#include "screens/map_menu_scene.h"
+#include "screens/screens_test_util.h"
 #include "screens/save_data.h"
 #include "screens/world_map_data.h"
 #include "screens/world_map_scene.h"
@@ -74,6 +78,60 @@ TEST_F(DemoStoryRun, TitleNewGameWorldMapFirstStageClearedAndBackOnTheMap)
         EXPECT_EQ(saved.m_nTotalScore, nTotal);
         EXPECT_FALSE(IsCloseRequested());
     });
+}
+
+// A first slot that a newer program saved (or that is damaged) shows as free: a new
+// story takes it, and its first save from the map menu keeps the old file beside it,
+// says so on stderr and in the report log, and can be continued.
+TEST_F(DemoStoryRun, ANewStorysSaveOverAnUnreadableFirstSlotKeepsTheOldFileBesideIt)
+{
+    const std::string file = "user_data\\story\\Story01.dat";
+    std::string unreadable = "\xFF\xFF\xFF\xFF";
+    for (uint32_t n = 1; unreadable.size() < 600; n = n * 1103515245u + 12345u)
+        unreadable += static_cast<char>(n >> 24);
+    m_Dir.WriteFile(HostName(file), unreadable);
+    const size_t reportFrom = Report().size();
+    testing::internal::CaptureStderr();
+    RunGame([&] {
+        ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
+        Press(kButtonConfirm);   // "はじめから"
+        Press(kButtonConfirm);   // the first free slot
+        ASSERT_TRUE(RunUntil(SCENE_WORLD_MAP, 1));
+        EXPECT_EQ(g_SaveData.m_nSlot, 0) << "the unreadable slot shows as free";
+        Press(kButtonCancel);   // the map menu
+        ASSERT_TRUE(RunUntil(SCENE_MAP_MENU, 1));
+        Press(kButtonConfirm);   // "セーブ": the slot list, on the story's slot
+        Press(kButtonConfirm);   // slot 1
+        Step(kDirUp);
+        Press(kButtonConfirm);   // "セーブする"
+        EXPECT_EQ(Current<cMapMenuScene>()->m_nSubState, 1) << "saved, back in the slot list";
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ExpectKeptAside(m_Dir, Report().substr(reportFrom), said, file, KeptFileName(file, 0), unreadable);
+    cSaveData saved;
+    ASSERT_TRUE(saved.LoadFromSlot(0));
+    EXPECT_EQ(saved.m_nMapX, g_WorldMap.m_nStartX);
+    EXPECT_EQ(saved.m_nMapY, g_WorldMap.m_nStartY);
+}
+
+// A slot of nothing but zero bytes (what a crash or a full disk leaves) is not a save
+// at map cell (0, 0): continuing it shows the load-failure box, the title's slot list
+// stays, and the file is left as it is.
+TEST_F(DemoStoryRun, ContinuingASlotOfOnlyZeroBytesSaysItCannotBeReadAndLeavesIt)
+{
+    const std::string zeros(8611, '\0');
+    m_Dir.WriteFile("user_data/story/Story01.dat", zeros);
+    RunGame([&] {
+        ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
+        Step(kDirDown);
+        Press(kButtonConfirm);   // "つづきから"
+        Press(kButtonConfirm);   // slot 1
+        Frames(5);
+        EXPECT_EQ(Scene(), SCENE_TITLE);
+    });
+    ASSERT_EQ(1u, m_pBoxes->Texts().size());
+    EXPECT_EQ("user_data\\story\\Story01.dat の読み込みに失敗しました！", m_pBoxes->Texts()[0]);
+    EXPECT_TRUE(zeros == m_Dir.ReadFile("user_data/story/Story01.dat"));
 }
 
 // The walker goes round the land of the new story's map, from its start to each of

@@ -25,6 +25,16 @@ protected:
         for (int i = 0; i < rows; ++i) Step(kDirDown);
         Press(kButtonConfirm);
     }
+    // Confirms the question while no file can be written, then one more frame.
+    void ConfirmWithNoRoomToWrite()
+    {
+        {
+            cWriteLimit limit;
+            ASSERT_TRUE(limit.Ok());
+            Frame(0, kButtonConfirm);
+        }
+        Frame();
+    }
 };
 
 TEST_F(MapMenuScene, SaveWithoutASlotOpensOnSlotOneAndKeepsTheListOpen)
@@ -86,12 +96,7 @@ TEST_F(MapMenuScene, FailedSaveSaysSoAndKeepsTheOldSlotAndFile)
     Press(kButtonConfirm);
     Step(kDirUp);
     TakeSounds();
-    {
-        cWriteLimit limit;
-        ASSERT_TRUE(limit.Ok());
-        Frame(0, kButtonConfirm);
-    }
-    Frame();
+    ConfirmWithNoRoomToWrite();
     EXPECT_EQ(TakeSounds(), std::vector<int>{3}) << "no \"saved\" sound for a failed write";
     EXPECT_EQ(g_SaveData.m_nSlot, 0);
     EXPECT_EQ(g_SaveSlots[1].m_bUsed, 0u);
@@ -99,6 +104,64 @@ TEST_F(MapMenuScene, FailedSaveSaysSoAndKeepsTheOldSlotAndFile)
     EXPECT_NE(m_pBoxes->Boxes()[0].m_strText.find("Story02.dat"), std::string::npos);
     EXPECT_EQ(m_Dir.ReadFile("user_data/story/Story01.dat"), before);
     EXPECT_EQ(menu->m_nSubState, 1);
+}
+
+// A slot file that cannot be read, whatever its damage, is kept beside the slot before
+// the save replaces it, and a kept copy is never written over: each damaged file in
+// turn goes to the next free name while the earlier ones keep their bytes. When it
+// cannot be kept, nothing is saved and the damaged file stays.
+TEST_F(MapMenuScene, SavingOverAnUnreadableSlotKeepsTheOldFileBesideIt)
+{
+    const std::string file = "user_data\\story\\Story01.dat";
+    cRecordWriter current;
+    g_SaveData.Save(current);
+    const std::string good(current.Bytes().begin(), current.Bytes().end());
+    cRecordWriter newer(g_DataVersion + 1);
+    g_SaveData.Save(newer);
+    std::string noise(300, '\0');
+    uint32_t seed = 12345;
+    for (char& ch : noise) ch = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string damaged[] = {
+        std::string(newer.Bytes().begin(), newer.Bytes().end()),   // a newer program's save
+        noise,
+        good.substr(0, good.size() / 2),
+        std::string(good.size(), '\0'),
+    };
+
+    g_SaveData.m_nSlot = 0;
+    cMapMenuScene* menu = Menu();
+    Choose(0);
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        SCOPED_TRACE(i);
+        m_Dir.WriteFile(HostName(file), damaged[i]);
+        g_SaveData.m_nMapX = static_cast<int32_t>(i) + 2;
+        const size_t reportFrom = Report().size();
+        testing::internal::CaptureStderr();
+        Press(kButtonConfirm);   // slot 1
+        Step(kDirUp);
+        Press(kButtonConfirm);   // "セーブする"
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(menu->m_nSubState, 1) << "saved, back in the slot list";
+        ExpectKeptAside(m_Dir, Report().substr(reportFrom), said, file, KeptFileName(file, static_cast<int>(i)),
+                        damaged[i]);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_TRUE(m_Dir.ReadFile(HostName(KeptFileName(file, static_cast<int>(j)))) == damaged[j]);
+        cSaveData saved;
+        ASSERT_TRUE(saved.LoadFromSlot(0));
+        EXPECT_EQ(saved.m_nMapX, static_cast<int32_t>(i) + 2);
+    }
+
+    // No room for the copy: the save is refused and the damaged file is left.
+    m_Dir.WriteFile(HostName(file), damaged[0]);
+    Press(kButtonConfirm);
+    Step(kDirUp);
+    TakeSounds();
+    ConfirmWithNoRoomToWrite();
+    EXPECT_EQ(TakeSounds(), std::vector<int>{3});
+    ASSERT_EQ(m_pBoxes->Count(), 1u);
+    EXPECT_NE(m_pBoxes->Boxes()[0].m_strText.find("Story01.dat"), std::string::npos);
+    EXPECT_TRUE(m_Dir.ReadFile(HostName(file)) == damaged[0]);
+    EXPECT_FALSE(m_Dir.Exists(HostName(KeptFileName(file, static_cast<int>(std::size(damaged))))));
 }
 
 TEST_F(MapMenuScene, AutosaveMenuOpensOnTheCurrentSettingAndOnSavesAtOnce)

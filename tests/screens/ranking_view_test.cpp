@@ -5,6 +5,7 @@
 
 #include "screens/ranking_view.h"
 #include "screen_world.h"
+#include "screens_test_util.h"
 
 namespace tv::test {
 namespace {
@@ -114,6 +115,40 @@ TEST_F(RankingView, NameComesFromTheDialogOrTheOptionsByRegistrationMode)
     m_Host.m_bNameConfirmed = false;
     g_OptionData.m_nRankEntryMode = 0;
     EXPECT_EQ(EnterRankingName(), "new") << "a cancelled dialog keeps the name";
+}
+
+// A ranking file that cannot be read gives a fresh ranking when play starts; the
+// registration that follows keeps the old file beside the new one.
+TEST_F(RankingView, ARankingFileThatCannotBeReadIsKeptAsideBeforeTheEntryIsWritten)
+{
+    g_SaveData.SetCurrentStage("data\\stg4\\forest-1.stg4", 0, 0, 0);
+    const std::string file = *MakeRankingFileName(0, g_SaveData.m_sStageFile, 0, 0, 0);
+    cRanking ranking;
+    ranking.SetDefaults();
+    cRecordWriter current;
+    ranking.Save(current);
+    const std::string whole(current.Bytes().begin(), current.Bytes().end());
+    cRecordWriter newer(g_DataVersion + 1);
+    ranking.Save(newer);
+    const std::string damaged[] = {std::string(newer.Bytes().begin(), newer.Bytes().end()),
+                                   whole.substr(0, whole.size() - 3)};
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        SCOPED_TRACE(i);
+        m_Dir.WriteFile(HostName(file), damaged[i]);
+        ASSERT_FALSE(LoadRanking(g_Ranking, 0, g_SaveData.m_sStageFile, 0, 0, 0));
+        const size_t reportFrom = Report().size();
+        testing::internal::CaptureStderr();
+        const int places[5] = {0, -1, -1, -1, -1};
+        const int values[5] = {900, 0, 0, 0, 0};
+        const bool written = RegisterRankingEntry("new", places, values);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(written);
+        ExpectKeptAside(m_Dir, Report().substr(reportFrom), said, file, KeptFileName(file, static_cast<int>(i)),
+                        damaged[i]);
+        cRanking stored;
+        ASSERT_TRUE(LoadRanking(stored, 0, g_SaveData.m_sStageFile, 0, 0, 0));
+        EXPECT_EQ(stored.m_Tables[0].m_Entries[0].m_nValue, 900);
+    }
 }
 
 TEST_F(RankingView, EntryIsInsertedWhereItPlacesAndWrittenToTheStageRanking)

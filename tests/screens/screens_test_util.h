@@ -1,12 +1,16 @@
 #pragma once
 // Shared pieces of the progress-record tests: a write that fails part-way (also for
-// root) and a fixed local time.
+// root), a fixed local time, and what a write over an unreadable file must leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
 
+#include "base/sjis.h"
 #include "screens/progress_rules.h"
+#include "support/temp_dir.h"
 
 namespace tv::test {
 
@@ -48,6 +52,28 @@ inline sLocalTime FixedTime(uint16_t year, uint16_t month, uint16_t day, uint16_
     t.m_wSecond = 7;
     t.m_wMilliseconds = 123;
     return t;
+}
+
+// A game path as the temporary folder's helpers name it.
+inline std::string HostName(std::string gamePath)
+{
+    std::replace(gamePath.begin(), gamePath.end(), '\\', '/');
+    return gamePath;
+}
+
+// The file's old bytes whole under the kept name, and one line naming both files in
+// the report log (the lines written since) and on stderr (what it was given since).
+inline void ExpectKeptAside(const cTempDir& dir, const std::string& report, const std::string& said,
+                            const std::string& file, const std::string& kept, const std::string& bytes)
+{
+    SCOPED_TRACE(kept);
+    ASSERT_TRUE(dir.Exists(HostName(kept)));
+    EXPECT_TRUE(dir.ReadFile(HostName(kept)) == bytes) << "the old bytes, whole";
+    EXPECT_NE(report.find(SjisToUtf8Lossy(file + " は読み込めないため " + kept + " として残しました\n")),
+              std::string::npos)
+        << report;
+    EXPECT_NE(said.find("trelvane: " + file + " could not be read: kept as " + kept + "\n"), std::string::npos)
+        << said;
 }
 
 } // namespace tv::test

@@ -5,11 +5,14 @@
 // the start of the next lap (every stage open again), or the title when the game is
 // complete.
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "play_run_world.h"
+#include "screens_test_util.h"
 #include "screens/title_scene.h"
 #include "screens/world_map_scene.h"
 
@@ -166,6 +169,88 @@ TEST_F(StoryEnd, TheGamesEndGoesBackToTheTitleOnItsGameType)
     Press(kButtonConfirm);
     EXPECT_EQ(Current<cTitleScene>()->m_nState, 3) << "the slots to continue from";
     EXPECT_FALSE(IsCloseRequested());
+}
+
+// Files of the player's that the program cannot read (here: made by a newer program)
+// are never written over unseen: each writer, driven as a player would, first keeps
+// the old bytes beside the file, says so in one report-log line and one stderr line
+// naming both, and writes a file that reads back.
+TEST_F(StoryEnd, UnreadableFilesOfThePlayerAreKeptAsideBeforeTheyAreWrittenOver)
+{
+    WriteGame(MAPROUTE_END_NONE);
+    cStageData stage;
+    ASSERT_TRUE(stage.LoadFromFile("data\\stg4\\castle.stg4_870"));
+    ASSERT_TRUE(stage.SaveToFile("data/stg4/c01-1.stg4_870"));
+    InvalidatePathCache();
+
+    cRecordWriter newer(g_DataVersion + 1);
+    g_SaveData.Save(newer);
+    const std::string unreadable(newer.Bytes().begin(), newer.Bytes().end());
+
+    // From the stage's clear through its result and tally to the screen it ends on.
+    auto confirmToTheEnd = [&](int scene) {
+        ASSERT_TRUE(RunToState(PLAYSTATE_STAGE_OVER, 240)) << "the stage's flow clears it";
+        for (int n = 0; Play() && Play()->m_nState == PLAYSTATE_STAGE_OVER && n < 200; n += 2)
+            Press(kButtonConfirm);
+        ASSERT_TRUE(RunUntil(scene, 1, 60));
+    };
+    auto readsAsSave = [](const std::string& path) { return cSaveData().LoadFromFile(path); };
+    struct Case {
+        const char* pszWhat;
+        std::string strFile;   // game path
+        std::function<void()> fnDrive;
+        std::function<bool(const std::string&)> fnReads;
+    };
+    const Case cases[] = {
+        {"a story stage cleared: the autosave into the slot the new game took (shown free)",
+         "user_data\\story\\Story03.dat",
+         [&] {
+             NewGame();
+             Step(kDirRight);
+             Press(kButtonConfirm);
+             Step(kDirUp);   // "ステージに挑む"
+             Press(kButtonConfirm);
+             confirmToTheEnd(SCENE_WORLD_MAP);
+         },
+         readsAsSave},
+        {"a challenge stage cleared: the challenge progress",
+         "user_data\\challenge\\Challenge.dat",
+         [&] {
+             ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
+             for (int i = 0; i < 2; ++i) Step(kDirDown);
+             Press(kButtonConfirm);
+             ASSERT_TRUE(RunUntil(SCENE_STAGE_SELECT, 1));
+             Press(kButtonConfirm);   // the first stage
+             confirmToTheEnd(SCENE_STAGE_SELECT);
+         },
+         readsAsSave},
+        {"the options left",
+         "user_data\\Option.dat",
+         [&] {
+             ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
+             for (int i = 0; i < 5; ++i) Step(kDirDown);
+             Press(kButtonConfirm);
+             ASSERT_TRUE(RunUntil(SCENE_OPTION, 1));
+             Press(kButtonCancel);
+             ASSERT_TRUE(RunUntil(SCENE_TITLE, 1));
+         },
+         [](const std::string& path) { return cOptionData().LoadFromFile(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        g_SceneManager.DeleteAllScenes();
+        g_SceneManager.m_nCurrent = SCENE_TITLE;
+        g_SaveData.Reset();
+        g_GameType = GAMETYPE_NEW_STORY;   // the title's cursor on its first row
+        m_Dir.WriteFile(HostName(c.strFile), unreadable);
+        const size_t reportFrom = Report().size();
+        testing::internal::CaptureStderr();
+        c.fnDrive();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ExpectKeptAside(m_Dir, Report().substr(reportFrom), said, c.strFile, KeptFileName(c.strFile, 0), unreadable);
+        EXPECT_TRUE(c.fnReads(c.strFile)) << "the new file reads back";
+        EXPECT_FALSE(IsCloseRequested());
+    }
 }
 
 } // namespace

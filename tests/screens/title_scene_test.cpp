@@ -217,6 +217,32 @@ TEST_F(TitleScene, ContinueOnADamagedSlotSaysSoAndStaysOnTheList)
     EXPECT_EQ(g_SaveData.m_nMapX, 3);
 }
 
+// A slot file of nothing but zero bytes (what a crash or a full disk leaves) is a
+// damaged save, not a save of version 0 that would put the walker at map cell (0, 0):
+// continuing it shows the load-failure box, and the file stays as it is.
+TEST_F(TitleScene, ContinueOnASlotOfOnlyZeroBytesSaysItCannotBeRead)
+{
+    ASSERT_TRUE(g_SaveData.SaveToSlot(0));
+    const std::string zeros(m_Dir.ReadFile("user_data/story/Story01.dat").size(), '\0');
+    m_Dir.WriteFile("user_data/story/Story01.dat", zeros);
+    g_SaveData.Reset();
+    g_SaveData.m_nMapX = 5;
+    Title();
+    Choose(1);
+    cTitleScene* title = Current<cTitleScene>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(g_SaveSlots[0].m_bUsed, 1u);
+    const size_t boxes = m_pBoxes->Texts().size();
+    Press(kButtonConfirm);
+    ASSERT_EQ(boxes + 1, m_pBoxes->Texts().size());
+    EXPECT_EQ("user_data\\story\\Story01.dat の読み込みに失敗しました！", m_pBoxes->Texts().back());
+    Frames(5);
+    EXPECT_EQ(Current<cTitleScene>(), title);
+    EXPECT_EQ(title->m_nState, 3) << "still on the slot list";
+    EXPECT_EQ(g_SaveData.m_nMapX, 5);
+    EXPECT_TRUE(zeros == m_Dir.ReadFile("user_data/story/Story01.dat"));
+}
+
 // A save of a program that kept 1000 game variables, continued on a map whose route
 // tests variable 1000: the variable is there, and the game goes on.
 TEST_F(TitleScene, ContinueOnAnOldSaveReachesEveryVariable)
