@@ -6,7 +6,9 @@
 # and the server is ended under it, or its window destroyed (tools/destroy_window).
 # Each run must end by itself with status 1 (no signal), say on stderr what was lost,
 # leave that reason in its report log after the lines of the run, and end that log
-# with its orderly shut-down.
+# with its orderly shut-down. Each run starts from a user_data\Window.dat that a larger
+# screen left (the window's corner at 1900,1000): its window must open wholly on this
+# 1024x768 screen.
 #   scripts/display_loss.sh [--skip-missing] [--runs N] [build-dir]   (default build/)
 # --skip-missing ends with code 77 (skipped) when Xvfb is not installed (the test run
 # uses it); --runs N plays each case N times (default 1). TV_TEST_DISPLAY=N takes the
@@ -62,6 +64,25 @@ fail() {
   exit 1
 }
 
+# The window placement a run starts from: version 870, five fields (x, y, client width
+# and height, not maximised), no strings.
+write_window_dat() {
+  mkdir -p "$work/game/user_data"
+  python3 -c 'import struct, sys; sys.stdout.buffer.write(struct.pack("<IIiiiiiI", 870, 5, *map(int, sys.argv[1:]), 0, 0))' \
+    "$@" >"$work/game/user_data/Window.dat"
+}
+
+# Fails unless every shown window of the process $1 lies wholly on the 1024x768 screen.
+check_on_screen() {
+  local where x y w h
+  where="$(DISPLAY=":$display" "$destroyer" --where "$1")" || fail "$name: no shown window of the program"
+  while read -r x y w h; do
+    if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -gt 768 ]; then
+      fail "$name: the window ${w}x${h} at ($x,$y) is not wholly on the 1024x768 screen"
+    fi
+  done <<<"$where"
+}
+
 # name | what is lost | what the report log shows once the run is under way | the stage
 # (question: Escape first, so that the loss meets the quit question's dialog loop)
 runs=(
@@ -98,6 +119,7 @@ for entry in "${runs[@]}"; do
     fi
 
     rm -f "$work/game/Report_Game.txt"
+    write_window_dat 1900 1000 640 480
     args=(--game-dir "$work/game")
     if [ -n "$stage" ]; then args+=("$stage"); fi
     DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
@@ -108,6 +130,7 @@ for entry in "${runs[@]}"; do
     # Some frames (and the music) first. The program runs under timeout: its windows
     # are those of timeout's child.
     sleep 1.5
+    check_on_screen "$pid"
     if [ "$where" = question ]; then
       DISPLAY=":$display" "$destroyer" --escape "$pid" >/dev/null || fail "$name: no window of the program to ask"
       sleep 1

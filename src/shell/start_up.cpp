@@ -187,9 +187,13 @@ bool RestoreWindowPlacement(cPlatformWindow& window)
     if (!g_bWindowed) return false;
     cWindowPos saved;
     if (!saved.LoadFromFile(g_DataPaths[DATAPATH_WINDOW]) || !IsSanePlacement(saved)) return false;
+    if (g_bD3D && g_SystemIni.nWindowMode == 2) {
+        // The size first: the corner is kept where the frame of that size lies on the screen.
+        window.SetClientSize(saved.m_nWidth, saved.m_nHeight);
+        saved.KeepOnScreen(CurrentScreenExtent());
+    }
     g_WindowPos.Set(saved.m_nX, saved.m_nY, saved.m_nWidth, saved.m_nHeight, saved.m_nZoomed);
     window.SetPos(saved.m_nX, saved.m_nY);
-    if (g_bD3D && g_SystemIni.nWindowMode == 2) window.SetClientSize(saved.m_nWidth, saved.m_nHeight);
     return saved.m_nZoomed != 0;
 }
 
@@ -372,8 +376,9 @@ bool RunStartUpSteps(const std::string& commandLineStage, cPlatformWindow& windo
     g_MainWindow.Init();
     window.SetTitle(g_SystemData.m_strTitle);
     SetScreenExtentProvider([&window] {
-        sWindowRect usable = window.UsableRect();
-        return ScreenExtent{usable.Width(), usable.Height()};
+        const sWindowRect usable = window.UsableRect();
+        const sWindowRect frame = window.FrameRect();
+        return ScreenExtent{usable.Width(), usable.Height(), frame.Width(), frame.Height()};
     });
     SetPresenter(&presenter);
     if (display.nBpp == 8) g_SystemIni.nDDVideoStretch = 0;

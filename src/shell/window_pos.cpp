@@ -32,6 +32,11 @@ ScreenExtent CurrentScreenExtent()
     return provider();
 }
 
+int32_t CornerOnScreen(int32_t corner, int32_t size, int32_t extent)
+{
+    return std::clamp(corner, 0, std::max(0, extent - std::max(0, size)));
+}
+
 void cWindowPos::Fields(cFieldVisitor& v, uint32_t)
 {
     v.I32(m_nX);
@@ -44,9 +49,13 @@ void cWindowPos::Fields(cFieldVisitor& v, uint32_t)
 void cWindowPos::Load(cRecordReader& reader)
 {
     cDataRecord::Load(reader);
-    const ScreenExtent extent = CurrentScreenExtent();
-    m_nX = std::clamp(m_nX, 0, std::max(0, extent.nWidth));
-    m_nY = std::clamp(m_nY, 0, std::max(0, extent.nHeight));
+    KeepOnScreen(CurrentScreenExtent());
+}
+
+void cWindowPos::KeepOnScreen(const ScreenExtent& extent)
+{
+    m_nX = CornerOnScreen(m_nX, extent.nFrameWidth, extent.nWidth);
+    m_nY = CornerOnScreen(m_nY, extent.nFrameHeight, extent.nHeight);
 }
 
 void cWindowPos::Set(int32_t x, int32_t y, int32_t width, int32_t height, int32_t zoomed)

@@ -8,12 +8,18 @@
 
 namespace tv {
 
-// The full-screen client area of the display (what a maximised window gets), which
-// a restored window's corner is kept inside.
+// The full-screen client area of the display (what a maximised window gets), and the
+// frame of the window that a restored corner places: the whole frame is kept on it.
 struct ScreenExtent {
     int32_t nWidth;
     int32_t nHeight;
+    int32_t nFrameWidth = 0;    // 0 x 0 where no window is known: only the corner is kept on it
+    int32_t nFrameHeight = 0;
 };
+
+// The corner of a window size wide on a screen extent wide (one axis): where the whole
+// window lies on the screen when it fits, at 0 when the window is larger than the screen.
+int32_t CornerOnScreen(int32_t corner, int32_t size, int32_t extent);
 
 // The display layer installs this; until then nothing bounds the corner from above.
 void SetScreenExtentProvider(std::function<ScreenExtent()> provider);
@@ -28,8 +34,11 @@ public:
     int32_t m_nZoomed = 0;
 
     void Fields(cFieldVisitor& v, uint32_t version) override;
-    // The record, then x and y kept within 0 .. the screen extent.
+    // The record, then KeepOnScreen with the current screen extent.
     void Load(cRecordReader& reader) override;
+    // x and y moved so that the extent's frame lies on its screen (CornerOnScreen): a
+    // placement saved on a larger screen or a second monitor never opens out of sight.
+    void KeepOnScreen(const ScreenExtent& extent);
 
     void Set(int32_t x, int32_t y, int32_t width, int32_t height, int32_t zoomed);
 };

@@ -367,7 +367,9 @@ TEST_F(HeadlessRun, SavedPlacementIsClampedOrIgnoredWhenUnusable)
         std::string bytes;
         int32_t x, y;
     } cases[] = {
-        {"clamped", dat({870, 5, -50, 100000, 640, 480, 0, 0}), 0, 1040},
+        // The whole window on the 1920x1040 usable area: its bottom edge at the area's.
+        {"clamped", dat({870, 5, -50, 100000, 640, 480, 0, 0}), 0, 560},
+        {"from a larger screen", dat({870, 5, 1900, 1000, 640, 480, 0, 0}), 1280, 560},
         {"kept", dat({870, 5, 10, 20, 640, 480, 0, 0}), 10, 20},
         {"short", dat({870, 5, 10}), 640, 300},
         {"newer", dat({871, 5, 10, 20, 640, 480, 0, 0}), 640, 300},

@@ -43,21 +43,40 @@ TEST_F(WindowPosTest, WindowDatIs32BytesAndRoundTrips)
     EXPECT_EQ(1, loaded.m_nZoomed);
 }
 
-TEST_F(WindowPosTest, LoadKeepsTheCornerOnTheScreen)
+// A placement saved on a larger screen or a second monitor: the whole window lies on
+// this screen when it fits, its corner at 0 on an axis where it does not.
+TEST_F(WindowPosTest, LoadKeepsTheWholeWindowOnTheScreen)
 {
-    SetScreenExtentProvider([] { return ScreenExtent{1920, 1017}; });
-    WriteWindowDat(-50, 100000, -3, 99999);
+    const struct {
+        const char* name;
+        ScreenExtent extent;
+        int32_t x, y;                 // saved
+        int32_t nWantX, nWantY;
+    } cases[] = {
+        {"saved on a larger screen", {1024, 768, 640, 480}, 1900, 1000, 384, 288},
+        {"off the top left and far below", {1920, 1017, 646, 509}, -50, 100000, 0, 508},
+        {"on the screen", {1024, 768, 640, 480}, 100, 40, 100, 40},
+        {"touching the bottom right", {1024, 768, 640, 480}, 384, 288, 384, 288},
+        {"one past the bottom right", {1024, 768, 640, 480}, 385, 289, 384, 288},
+        {"wider and taller than the screen", {800, 600, 1030, 790}, 300, 200, 0, 0},
+        {"taller only", {1024, 600, 640, 790}, 900, 100, 384, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetScreenExtentProvider([&c] { return c.extent; });
+        WriteWindowDat(c.x, c.y, 640, 480);
+        cWindowPos pos;
+        ASSERT_TRUE(pos.LoadFromFile(g_DataPaths[DATAPATH_WINDOW]));
+        EXPECT_EQ(c.nWantX, pos.m_nX);
+        EXPECT_EQ(c.nWantY, pos.m_nY);
+    }
+    // The saved size is kept as it stands.
+    SetScreenExtentProvider([] { return ScreenExtent{1920, 1017, 646, 509}; });
+    WriteWindowDat(0, 0, -3, 99999);
     cWindowPos pos;
     ASSERT_TRUE(pos.LoadFromFile(g_DataPaths[DATAPATH_WINDOW]));
-    EXPECT_EQ(0, pos.m_nX);
-    EXPECT_EQ(1017, pos.m_nY);
-    EXPECT_EQ(-3, pos.m_nWidth);       // the size is not clamped
+    EXPECT_EQ(-3, pos.m_nWidth);
     EXPECT_EQ(99999, pos.m_nHeight);
-
-    WriteWindowDat(5000, 40, 640, 480);
-    ASSERT_TRUE(pos.LoadFromFile(g_DataPaths[DATAPATH_WINDOW]));
-    EXPECT_EQ(1920, pos.m_nX);
-    EXPECT_EQ(40, pos.m_nY);
 }
 
 TEST_F(WindowPosTest, NewerOrMissingFileKeepsThePlacement)

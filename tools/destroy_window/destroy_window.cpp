@@ -1,10 +1,12 @@
-// destroy_window [--escape] PID: destroys the top-level windows of the process PID, or
-// of the processes it started (such as a program run under timeout), on the X display
-// of $DISPLAY, as a faulty window manager or desktop tool may do (XDestroyWindow from
-// another client). With --escape it sends them a press and release of the Escape key
-// instead (to open the game's quit question first). Exit status 0 when it found a
-// window, 1 when it found none, 2 on a bad argument or no display. The tests of a
-// display or game window lost under a run use it.
+// destroy_window [--escape | --where] PID: destroys the top-level windows of the process
+// PID, or of the processes it started (such as a program run under timeout), on the X
+// display of $DISPLAY, as a faulty window manager or desktop tool may do (XDestroyWindow
+// from another client). With --escape it sends them a press and release of the Escape
+// key instead (to open the game's quit question first); with --where it only prints
+// where each one that is shown lies on the screen, as "x y width height". Exit status 0
+// when it found a window, 1 when it found none, 2 on a bad argument or no display. The
+// tests of a display or game window lost under a run, and of where the window opens,
+// use it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -71,11 +73,12 @@ void SendEscape(Display* display, Window window)
 int main(int argc, char** argv)
 {
     const bool escape = argc == 3 && std::strcmp(argv[1], "--escape") == 0;
-    const char* number = argc == 2 ? argv[1] : escape ? argv[2] : nullptr;
+    const bool where = argc == 3 && std::strcmp(argv[1], "--where") == 0;
+    const char* number = argc == 2 ? argv[1] : escape || where ? argv[2] : nullptr;
     char* end = nullptr;
     const long pid = number ? std::strtol(number, &end, 10) : 0;
     if (!number || pid <= 0 || *end != '\0') {
-        std::fprintf(stderr, "usage: destroy_window [--escape] PID\n");
+        std::fprintf(stderr, "usage: destroy_window [--escape | --where] PID\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -86,12 +89,22 @@ int main(int argc, char** argv)
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    int destroyed = 0;
+    int found = 0;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i) {
             const long owner = WindowPid(display, children[i], pidAtom);
             if (owner == 0 || (owner != pid && ParentOf(owner) != pid)) continue;
             XWindowAttributes attributes;
+            if (where) {
+                if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                    continue;
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                std::printf("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+                ++found;
+                continue;
+            }
             if (escape) {
                 // Only a window that is shown takes keys.
                 if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
@@ -102,11 +115,11 @@ int main(int argc, char** argv)
             }
             std::printf("destroy_window: %s window 0x%lx of process %ld\n", escape ? "Escape to" : "destroyed",
                         children[i], owner);
-            ++destroyed;
+            ++found;
         }
         if (children) XFree(children);
     }
     XSync(display, False);
     XCloseDisplay(display);
-    return destroyed > 0 ? 0 : 1;
+    return found > 0 ? 0 : 1;
 }
