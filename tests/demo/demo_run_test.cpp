@@ -804,9 +804,9 @@ bool MessageShown(const std::vector<uint32_t>& f, uint32_t frameColour)
     return n > 300;
 }
 
-// A player: holds the direction keys as the plan says and closes every message with
-// Z as soon as it is shown. A closed message leaves the direction keys unheeded until
-// they are let go, so the player lets go for a few frames and goes on.
+// A player: holds the keys as the plan says (a direction, or Z to jump) and closes
+// every message with Z as soon as it is shown. A closed message leaves the keys
+// unheeded until they are let go, so the player lets go for a few frames and goes on.
 struct sPlayer {
     std::vector<std::pair<int, int>> vPlan;   // from frame, key held (0 none)
     int nHeld = 0;
@@ -820,12 +820,13 @@ struct sPlayer {
         if (shown && !bWasShown) ++nOpened;
         if (!shown && bWasShown) nPauseUntil = frame + 4;
         bWasShown = shown;
-        SetKeyHeld(kKeyZ, shown && frame % 2 == 0);
         int want = 0;
         for (const auto& [from, key] : vPlan) {
             if (frame >= from) want = key;
         }
         if (shown || frame < nPauseUntil) want = 0;
+        SetKeyHeld(kKeyZ, shown ? frame % 2 == 0 : want == kKeyZ);
+        if (want == kKeyZ) want = 0;
         if (want != nHeld) {
             if (nHeld) SetKeyHeld(nHeld, false);
             if (want) SetKeyHeld(want, true);
@@ -859,6 +860,44 @@ TEST_F(DemoRun, TheSignSpeaksOnceEachTimeTheHeroComesToIt)
     EXPECT_LT(xAway, kSignX - 96) << "back through it and away";
     EXPECT_GT(xAfterSecond, kSignX + 32) << "and past it again";
     EXPECT_EQ(2, player.nOpened);
+}
+
+// A high jump at the sign (Z held, as high as the hero jumps) leaves it silent: the
+// hero has not walked away from it. Walking away and back opens its message again.
+TEST_F(DemoRun, TheSignStaysSilentWhileTheHeroJumpsBesideIt)
+{
+    sPlayer player;
+    player.uFrameColour = PaletteColour(m_Dir.Path(), 240);
+    // The hero meets the sign about frame 200 and stops there; two high jumps on the
+    // spot, then away to the left and back.
+    constexpr int kJumpsFrom = 235, kJumpsTo = 450, kBackTo = 690;
+    player.vPlan = {{1, VK_RIGHT}, {205, 0},      {kJumpsFrom, kKeyZ}, {295, 0}, {340, kKeyZ},
+                    {400, 0},      {kJumpsTo, VK_LEFT}, {560, VK_RIGHT}, {kBackTo, 0}};
+    int openedBeforeJumps = -1, openedAfterJumps = -1;
+    double left = 1e9, right = -1e9, rise = 0, ground = 0;
+    ScriptedRun(kWindowIni, kStage1, {}, {}, [&](int frame, const std::vector<uint32_t>& f) {
+        player.OnFrame(frame, f);
+        const cHero* hero = HeroOnScreen();
+        if (!hero) return;
+        if (frame == kJumpsFrom) {
+            openedBeforeJumps = player.nOpened;
+            ground = hero->m_dY;
+        }
+        if (frame >= kJumpsFrom && frame < kJumpsTo) {
+            left = std::min(left, hero->m_dX);
+            right = std::max(right, hero->m_dX);
+            rise = std::max(rise, ground - hero->m_dY);
+        }
+        if (frame == kJumpsTo) openedAfterJumps = player.nOpened;
+    }, kBackTo + 20);
+    // The sign stands on column 5 of the stage (the map's column 15, 480 dots).
+    constexpr double kSignX = (5 + 10) * 32.0;
+    EXPECT_EQ(1, openedBeforeJumps) << "the message opened as the hero came to the sign";
+    EXPECT_GT(left, kSignX - 32) << "the jumps are beside the sign";
+    EXPECT_LT(right, kSignX + 32) << "the jumps are beside the sign";
+    EXPECT_GT(rise, 90) << "the hero jumped high, about three blocks";
+    EXPECT_EQ(1, openedAfterJumps) << "a jump opened the message again";
+    EXPECT_EQ(2, player.nOpened) << "walking away and back opens it once more";
 }
 
 // A coin taken is seen: the stage's score on the status bar changes as the hero walks
@@ -1039,6 +1078,64 @@ TEST_P(DemoFirstLook, TheStartCaptionsCellShowsOnlyTheCaptionOnTheSky)
     EXPECT_EQ(0, other) << "a dot neither the caption's nor the sky's, the first at " << firstX << "," << firstY;
 }
 
+// The share of a picture's cell (its dots other than the transparent colour) that a
+// frame shows unchanged with the cell's top left corner at (x, y).
+double CellShown(const std::vector<uint32_t>& f, const gfx::cBmpImage& picture, int cellX, int cellY, int w, int h,
+                 int x, int y)
+{
+    const uint32_t clear = Rgb(picture.m_vPixels[0]);
+    int dots = 0, shown = 0;
+    for (int dy = 0; dy < h; ++dy) {
+        for (int dx = 0; dx < w; ++dx) {
+            const uint32_t p = Rgb(picture.m_vPixels[static_cast<size_t>(cellY + dy) * picture.m_nWidth + cellX + dx]);
+            if (p == clear) continue;
+            ++dots;
+            shown += Px(f, x + dx, y + dy) == p ? 1 : 0;
+        }
+    }
+    return dots ? static_cast<double>(shown) / dots : 0.0;
+}
+
+// Each story stage is entered as the first area of a stage of its own (area 1 from the
+// world map, as from the command line), so only the first stage's caption says
+// "STAGE 1"; the others open with the start mark alone, which claims no number.
+TEST_P(DemoFirstLook, OnlyTheFirstStagesCaptionSaysStage1)
+{
+    struct sCase {
+        const char* szStage;
+        bool bNumber;   // "STAGE" and the digit 1, else "GO"
+    };
+    const sCase cases[] = {
+        {"data\\stg4\\stage1-1.stg4", true},
+        {"data\\stg4\\stage1-2.stg4", false},
+        {"data\\stg4\\stage1-3.stg4", false},
+    };
+    const gfx::cBmpImage words = GamePicture(m_Dir.Path(), "bmp/Word.bmp");
+    ASSERT_EQ(320, words.m_nWidth);
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.szStage);
+        // A frame halfway through the first caption.
+        std::vector<uint32_t> shown;
+        int bannerFrames = 0;
+        ScriptedRun(GetParam().szIni, c.szStage, {}, {}, [&](int, const std::vector<uint32_t>& f) {
+            cPlayScene* play = dynamic_cast<cPlayScene*>(g_pPlayScene.load());
+            if (play && play->m_nState == PLAYSTATE_START_BANNER && ++bannerFrames == 40) shown = f;
+        }, 200);
+        ASSERT_FALSE(shown.empty()) << "no start caption";
+        const double stage = CellShown(shown, words, 0, 0, 128, 32, 256, 224);
+        const double one = CellShown(shown, words, 32, 128, 32, 32, 384, 224);
+        const double go = CellShown(shown, words, 160, 0, 80, 32, 280, 224);
+        if (c.bNumber) {
+            EXPECT_EQ(1.0, stage) << "\"STAGE\"";
+            EXPECT_EQ(1.0, one) << "the digit 1";
+        } else {
+            EXPECT_LT(stage, 0.5) << "\"STAGE\"";
+            EXPECT_LT(one, 0.5) << "the digit 1";
+            EXPECT_EQ(1.0, go) << "\"GO\"";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, DemoFirstLook,
                          ::testing::Values(sBackEnd{"Render", "WindowMode=1\nDirect3D=1\nShowFps=0\nExit\n"},
                                            sBackEnd{"Blit", "WindowMode=1\nDirect3D=0\nShowFps=0\nExit\n"}),
@@ -1087,9 +1184,12 @@ std::vector<std::string> RepairLines(const std::string& report)
 // each list, while the stage still names them: its flows play animations, effects,
 // screen effects, pictures, sounds and music and change a character to a bitmap, a
 // block and an item are drawn from bitmaps, an item's command runs a screen effect
-// and a character holds an item the stage does not place. The stage plays on to its
-// end (a character clears it), every repair is reported once with where it was
-// named, and no file of the game is changed.
+// and a character holds an item the stage does not place; a shot's hit effect is past
+// its list, stored target, aim and homing slots lie past the four target slots, and a
+// character and an item take item 1 of a stage palette stored with item 0 alone (a
+// palette is read as at least two entries, so item 1 is there and the take is kept).
+// The stage plays on to its end (a character clears it), every repair is reported
+// once with where it was named, and no file of the game is changed.
 TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLinePerRepair)
 {
     const std::filesystem::path root = m_Dir.Path();
@@ -1122,6 +1222,18 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
     cFlowCommand wait = MakeCharaCommand(1, {}, 30);
     wait.m_wSound = 2;
     wait.m_wAnime = 1;
+    // A shot with a hit effect that aims at and follows target slots, and a charge at
+    // one (their stored slot bytes are put past the four below).
+    cFlowCommand shot = MakeCharaCommand(11, {});
+    cEdShot& shotPart = shot.m_pShot.Make();
+    shotPart.m_byCount = 1;
+    shotPart.m_byAimTarget = 1;
+    shotPart.m_byInvisible = 1;
+    shotPart.m_byLifeLimit = 1;
+    shotPart.m_wLife = 1;
+    shotPart.m_wEffect = 1;
+    cFlowCommand charge = MakeCharaCommand(5, {});
+    charge.m_pMove.Make();
     cFlow flow;
     flow.m_vCommands = {
         MakeCharaCommand(28, {1}),
@@ -1133,6 +1245,9 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
         MakeCharaCommand(36, {1, 1}),
         MakeCharaCommand(26, {4, 1, 0}),
         wait,
+        MakeCharaCommand(25, {1, 1}),
+        shot,
+        charge,
         *clear,
     };
     namer.m_vFlows = {flow};
@@ -1144,7 +1259,9 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
     item.m_wGraphicIndex = 2;
     cFlowCommand itemEffect = MakeCharaCommand(16, {1, 0, 0});
     itemEffect.m_byKind = 1;
-    item.m_vCommands = {itemEffect};
+    cFlowCommand itemTake = MakeCharaCommand(10, {1, 1});
+    itemTake.m_byKind = 1;
+    item.m_vCommands = {itemEffect, itemTake};
     stage.m_Items.push_back(item);
     cBlockDef block = stage.m_Blocks[0];
     block.m_wX = 6;
@@ -1152,6 +1269,14 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
     block.m_byGraphicKind = 4;
     block.m_wGraphicIndex = 2;
     stage.m_Blocks.push_back(block);
+    // The stage palette holds item 0 alone.
+    stage.m_PaletteItems.resize(1);
+    // The sign puts the hero who walks into it into a target slot.
+    const auto sign = std::find_if(stage.m_Charas.begin(), stage.m_Charas.end(),
+                                   [](const cCharaDef& c) { return c.m_strName == "看板"; });
+    ASSERT_NE(stage.m_Charas.end(), sign);
+    const size_t signAt = static_cast<size_t>(sign - stage.m_Charas.begin());
+    sign->m_vFlows[0].m_byTargetSet = 1;
     // Writing normalises a stage, held items too: the file gets the held index where
     // a stage holding item 0 and one holding item 1 differ.
     std::vector<uint8_t> bytes = StageFileWith(stage, [](cStageData&) {});
@@ -1162,6 +1287,26 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
     ASSERT_LE(held + 4, bytes.size());
     const int32_t missingItem = 99;
     std::memcpy(bytes.data() + held, &missingItem, 4);
+    // Each stored slot byte is where a file with that slot 1 and one with it 2
+    // differ; each is then put past the four slots.
+    cFlow& namerFlow = stage.m_Charas.back().m_vFlows[0];
+    uint8_t* const slots[] = {&sign->m_vFlows[0].m_byTargetSlot, &namerFlow.m_vCommands[10].m_pShot->m_byAimSlot,
+                              &namerFlow.m_vCommands[10].m_pShot->m_byHomingSlot,
+                              &namerFlow.m_vCommands[11].m_pMove->m_byTargetSlot};
+    const uint8_t stored[] = {5, 4, 200, 9};
+    for (size_t i = 0; i < std::size(slots); ++i) {
+        *slots[i] = 1;
+        const std::vector<uint8_t> one = StageFileWith(stage, [](cStageData&) {});
+        *slots[i] = 2;
+        const std::vector<uint8_t> two = StageFileWith(stage, [](cStageData&) {});
+        *slots[i] = 0;
+        ASSERT_EQ(one.size(), two.size());
+        const size_t at = static_cast<size_t>(std::mismatch(one.begin(), one.end(), two.begin()).first - one.begin());
+        ASSERT_LT(at, bytes.size());
+        ASSERT_TRUE(std::equal(one.begin() + static_cast<std::ptrdiff_t>(at) + 1, one.end(),
+                               two.begin() + static_cast<std::ptrdiff_t>(at) + 1));
+        bytes[at] = stored[i];
+    }
     WriteBytes(root / "data/stg4/deleted.stg4_870", bytes);
     WriteOnlyEntryZero<std::vector<cAnimeSet>>(root, DATAPATH_ANIME_SET);
     WriteOnlyEntryZero<std::vector<cAnime>>(root, DATAPATH_ANIME);
@@ -1182,7 +1327,9 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
         int cleared = -1, heroBlue = 0, namerBlue = 0;
         sPlayer player;
         player.uFrameColour = PaletteColour(root, 240);
-        player.vPlan = {{1, VK_RIGHT}, {20, 0}};
+        // The hero walks through the item and into the sign (play starts about frame
+        // 165, the sign is met about frame 200) and stops short of the walker.
+        player.vPlan = {{1, VK_RIGHT}, {215, 0}};
         ScriptedRun(ini, "data\\stg4\\deleted.stg4_870", {}, {}, [&](int frame, const std::vector<uint32_t>& f) {
             player.OnFrame(frame, f);
             cPlayScene* play = dynamic_cast<cPlayScene*>(g_pPlayScene.load());
@@ -1217,6 +1364,11 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
         auto missing = [](const std::string& what, const std::string& entry) {
             return what + " names " + entry + ", which is missing (the list ends at 0); 0 is played";
         };
+        auto missingSlot = [](const std::string& what, int slot) {
+            return what + " names target slot " + std::to_string(slot) +
+                   ", which is missing (the list ends at 3); 0 is played";
+        };
+        const std::string signAtText = "character placement " + std::to_string(signAt) + " at (5, 12)";
         const std::string expected[] = {
             file + namerAt + ", flow 1, command 1: " + missing("parameter 0", "animation 1"),
             file + namerAt + ", flow 1, command 2: " + missing("parameter 0", "effect 1"),
@@ -1228,6 +1380,11 @@ TEST_F(DemoRun, AStageNamingDeletedDatabaseEntriesPlaysToItsEndWithOneReportLine
             file + namerAt + ", flow 1, command 8: " + missing("parameter 1", "character bitmap 1"),
             file + namerAt + ", flow 1, command 9: " + missing("its animation", "animation 1"),
             file + namerAt + ", flow 1, command 9: " + missing("its sound", "sound effect 2"),
+            file + namerAt + ", flow 1, command 11: " + missing("its shot's hit effect", "effect 1"),
+            file + namerAt + ", flow 1, command 11: " + missingSlot("its shot's aim slot", 4),
+            file + namerAt + ", flow 1, command 11: " + missingSlot("its shot's homing slot", 200),
+            file + namerAt + ", flow 1, command 12: " + missingSlot("its movement's target slot", 9),
+            file + signAtText + ", flow 1: " + missingSlot("its target slot", 5),
             file + namerAt + ": its held item names item placement 99, which is missing (the list ends at " +
                 std::to_string(stage.m_Items.size() - 1) + "); 0 is played",
             file + itemAt + ", command 1: " + missing("parameter 0", "screen effect 1"),

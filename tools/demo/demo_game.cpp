@@ -701,22 +701,24 @@ cCond CharaVarIs(int16_t index, int32_t value)
     return c;
 }
 
-// The hero's centre is farther than the distance (in half blocks) from the character's.
-cCond HeroFartherThan(int32_t halfBlocks)
+// The hero's picture is farther to the side than the distance (in half blocks) from
+// either edge of the character's. Only the columns count: a jump straight up, however
+// high, leaves the hero as near as it was.
+cCond HeroFartherSidewaysThan(int32_t halfBlocks)
 {
     cCond c;
     c.m_byKind = 7;
     c.m_byLeftWho = 0;   // the hero
     c.m_nValue = halfBlocks;
-    c.m_byShape = 6;     // a circle
+    c.m_byShape = 0;     // sideways, on both sides
     c.m_byOp = 1;        // outside it
     return c;
 }
 
 // A sign that stops the game with a message until the confirm key: once each time
 // the hero comes to it. Its variable 1 is set when the message opens and cleared once
-// the hero has walked three blocks away, so standing at the sign after the message
-// does not open it again.
+// the hero has walked two blocks clear of it to either side, so standing or jumping
+// at the sign after the message does not open it again.
 cCharaDef Sign(const std::string& text)
 {
     constexpr int16_t kShown = 0;
@@ -735,7 +737,7 @@ cCharaDef Sign(const std::string& text)
     show.m_vConds = {CharaVarIs(kShown, 0)};
     c.m_vFlows.push_back(show);
     cFlow leave = Flow(kTriggerAlways, {SetCharaVar(kShown, 0)});
-    leave.m_vConds = {CharaVarIs(kShown, 1), HeroFartherThan(6)};
+    leave.m_vConds = {CharaVarIs(kShown, 1), HeroFartherSidewaysThan(4)};
     c.m_vFlows.push_back(leave);
     return c;
 }
@@ -802,6 +804,7 @@ struct sStagePlan {
     int nGoalNumber;                   // stage-clear p1
     int nTimeLimit;                    // seconds, 0 none
     std::string strSign;
+    int bShowNumber;                   // the start caption's "STAGE" and area number
 };
 
 cStageData BuildStage(const sStagePlan& plan)
@@ -816,7 +819,7 @@ cStageData BuildStage(const sStagePlan& plan)
     s.m_nBgm = 1;
     s.m_nBgmValue = 1;   // the stage piece is a few seconds long: it loops for as long as the stage lasts
     s.m_bShowStatus = 1;
-    s.m_bShowStartCaption = 1;
+    s.m_bShowStartCaption = plan.bShowNumber;
     s.m_bShowClear = 1;
     s.m_bShowGameOver = 1;
     if (plan.nTimeLimit > 0) {
@@ -891,12 +894,16 @@ void WriteStages(cWriter& w)
     // Each story stage is a point of its own on the world map, so its flag ends the
     // stage (destination 3) instead of going on to the file named like its next area;
     // the challenge stage has no next area and takes the plain next-stage clear.
+    // The start caption's number is the area, which is 1 for every stage entered from
+    // the map or the stage select: only the first story stage and the first challenge
+    // are stage 1, so the others open with the start mark alone.
     const sStagePlan plans[] = {
         {"はじまりの草原", 40, {}, 3, 0, 0,
-         "ようこそ！\n矢印キーで歩き、Zでジャンプ（長押しで高く）、\nXで弾を撃ちます。コインを取るとスコアが増えます。\n旗に触れるとステージクリアです。"},
-        {"穴だらけの丘", 48, {16, 17, 30, 31}, 3, 0, 300, "穴に落ちないように気をつけて。\nZでジャンプ、Xで弾を撃ちます。"},
-        {"最後の砦", 56, {20, 21, 22, 40}, 3, 0, 0, "ここを越えればワールドクリア！\nZでジャンプ、Xで弾を撃ちます。"},
-        {"チャレンジ：駆け抜けろ", 40, {12, 26}, 0, 0, 120, "時間内にゴールを目指せ！\nZでジャンプ、Xで弾を撃ちます。"},
+         "ようこそ！\n矢印キーで歩き、Zでジャンプ（長押しで高く）、\nXで弾を撃ちます。コインを取るとスコアが増えます。\n旗に触れるとステージクリアです。",
+         1},
+        {"穴だらけの丘", 48, {16, 17, 30, 31}, 3, 0, 300, "穴に落ちないように気をつけて。\nZでジャンプ、Xで弾を撃ちます。", 0},
+        {"最後の砦", 56, {20, 21, 22, 40}, 3, 0, 0, "ここを越えればワールドクリア！\nZでジャンプ、Xで弾を撃ちます。", 0},
+        {"チャレンジ：駆け抜けろ", 40, {12, 26}, 0, 0, 120, "時間内にゴールを目指せ！\nZでジャンプ、Xで弾を撃ちます。", 1},
     };
     for (size_t i = 0; i < kDemoStageFiles.size() && i < std::size(plans); ++i) {
         cStageData stage = BuildStage(plans[i]);
