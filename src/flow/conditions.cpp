@@ -1,5 +1,6 @@
 #include "flow/conditions.h"
 
+#include "flow/expression.h"
 #include "flow/status_commands.h"
 #include "flow/status_ops.h"
 #include "play/motion.h"
@@ -110,8 +111,8 @@ bool CheckVariableCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
 {
     int32_t v = 0;
     switch (cond.m_byKind) {
-    case 1: v = CheckedAt(world.Progress().GameVars(), cond.m_wIndex, "game variable"); break;
-    case 2: v = CheckedAt(world.m_StageVars, cond.m_wIndex, "stage variable"); break;
+    case 1: v = CheckedAt(world.Progress().GameVars(), cond.m_wIndex, VarKindName(EXPRVAR_COMMON)); break;
+    case 2: v = CheckedAt(world.m_StageVars, cond.m_wIndex, VarKindName(EXPRVAR_STAGE)); break;
     case 3:
         if (!chara) return false;
         v = CheckedAt(chara->m_CharaVars, cond.m_wIndex, "character variable");

@@ -9,6 +9,7 @@
 #include "kernel/checked_access.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 
 namespace tv {
 
@@ -183,7 +184,12 @@ int cExprEvaluator::EvalCode(const std::string& text, cCharaBase* chara)
     }
     int hp = chara ? m_Context.GetStatus(chara, EXPRST_HP) : 0;
     int sp = chara ? m_Context.GetStatus(chara, EXPRST_SP) : 0;
-    ExpandParens(work, chara, 0);
+    {
+        // An end met on the way (a variable or an operand that is not there) quotes the
+        // text, so that the author finds which code command it was.
+        const cEndNote note("式 (expression): \"" + work + "\"");
+        ExpandParens(work, chara, 0);
+    }
     if (m_bError) return 0;
     if (chara) {
         int newHp = m_Context.GetStatus(chara, EXPRST_HP);
@@ -348,16 +354,17 @@ bool cExprEvaluator::MakeOperand(const std::string& text, int object, cCharaBase
     cExprToken token;
     token.m_pObject = target;
     if (text[0] == 'C' || text[0] == 'S') {
-        std::vector<int>& vars = text[0] == 'C' ? m_Context.CommonVars() : m_Context.StageVars();
+        const int kind = text[0] == 'C' ? EXPRVAR_COMMON : EXPRVAR_STAGE;
+        std::vector<int>& vars = kind == EXPRVAR_COMMON ? m_Context.CommonVars() : m_Context.StageVars();
         int index = CrtAtoi(text.c_str() + 1);
         if (vars.empty()) {   // no storage at all: report as a bad index and give up
-            ReportBadVectorIndex(index, 0, sizeof(int), "variable", index);
+            ReportBadVectorIndex(index, 0, sizeof(int), VarKindName(kind), index);
             Fail();
             return false;
         }
-        int& slot = CheckedAt(vars, index, "variable");   // a bad index reports and yields element 0
+        int& slot = CheckedAt(vars, index, VarKindName(kind));   // a bad index reports and yields element 0
         token.m_nKind = EXPRTOK_VARIABLE;
-        token.m_nVarKind = text[0] == 'C' ? EXPRVAR_COMMON : EXPRVAR_STAGE;
+        token.m_nVarKind = kind;
         token.m_nIndex = static_cast<int>(&slot - vars.data());
         token.m_nValue = slot;
         token.m_bStorage = true;
@@ -467,7 +474,7 @@ bool cExprEvaluator::Assign(const cExprToken& left, int value, int& result)
     case EXPRTOK_VARIABLE: {
         std::vector<int>& vars =
             left.m_nVarKind == EXPRVAR_COMMON ? m_Context.CommonVars() : m_Context.StageVars();
-        CheckedAt(vars, left.m_nIndex, "variable") = stored;
+        CheckedAt(vars, left.m_nIndex, VarKindName(left.m_nVarKind)) = stored;
         break;
     }
     case EXPRTOK_STATUS:

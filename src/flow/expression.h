@@ -32,6 +32,10 @@ enum ExprTokenKind : int {
 
 enum ExprVarKind : int { EXPRVAR_COMMON = 0, EXPRVAR_STAGE = 1 };
 
+// A variable list as the author knows it, for the checked access's message; the status
+// commands and conditions number their variable kinds the same way.
+inline const char* VarKindName(int varKind) { return varKind == EXPRVAR_COMMON ? "common variable" : "stage variable"; }
+
 struct cExprToken {
     int m_nKind = EXPRTOK_NUMBER;
     int m_nValue = 0;

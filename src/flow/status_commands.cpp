@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "flow/expression.h"
 #include "flow/status_ops.h"
 #include "play/chara.h"
 #include "play/hero.h"
@@ -49,7 +50,7 @@ cCharaBase* Subject(cCharaBase* self, int who)
     return nullptr;
 }
 
-// The game (kind 0) or stage (kind 1) variables; null for any other kind.
+// The common (kind 0) or stage (kind 1) variables; null for any other kind.
 std::vector<int32_t>* Variables(cStageWorld& world, int kind)
 {
     if (kind == 0) return &world.Progress().GameVars();
@@ -155,7 +156,7 @@ bool ReadValue(cStageWorld& world, cCharaBase* self, const cValueSource& s, int3
     }
     case STATUSSRC_VARIABLE: {
         std::vector<int32_t>* vars = Variables(world, s.m_nVarKind);
-        v = vars ? CheckedAt(*vars, s.m_nVarIndex, s.m_nVarKind == 0 ? "game variable" : "stage variable") : 0;
+        v = vars ? CheckedAt(*vars, s.m_nVarIndex, VarKindName(s.m_nVarKind)) : 0;
         return true;
     }
     default: v = 0; return true;
@@ -300,7 +301,7 @@ int CmdStatusOperation(cCharaBase& chara, cFlowCommand& command)
     if (p[0] == 1) {   // a variable
         std::vector<int32_t>* vars = Variables(*world, p[1]);
         if (!vars) return 0;
-        int32_t& var = CheckedAt(*vars, p[2], p[1] == 0 ? "game variable" : "stage variable");
+        int32_t& var = CheckedAt(*vars, p[2], VarKindName(p[1]));
         var = ApplyIntOp(var, OfCurrent(p[14] != 0, v, var), p[5], -999999, 999999);
         return 0;
     }
@@ -377,7 +378,7 @@ bool CheckStatusCond(cStageWorld& world, const cCond& cond, cCharaBase* chara)
     if (cond.m_byLeftKind == 1) {   // a variable has no maximum: a percentage of it is 0
         std::vector<int32_t>* vars = Variables(world, cond.m_byLeftVarKind);
         if (!vars) return false;
-        return CompareStatusValues(CheckedAt(*vars, cond.m_wIndex, cond.m_byLeftVarKind == 0 ? "game variable" : "stage variable"), percent ? 0 : v, op);
+        return CompareStatusValues(CheckedAt(*vars, cond.m_wIndex, VarKindName(cond.m_byLeftVarKind)), percent ? 0 : v, op);
     }
     if (cond.m_byLeftKind != 0) return false;
 

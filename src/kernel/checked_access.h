@@ -7,7 +7,7 @@
 // has no element to hand back: the access throws std::out_of_range, which the thread
 // tops and the frame boundary catch.
 //
-// Every access names its list ("sound", "game variable", ...). The entry named is the
+// Every access names its list ("sound", "common variable", ...). The entry named is the
 // index, or the number given where the player counts otherwise (a user sound's own
 // number, not its slot in the sound table).
 #include <cstddef>

@@ -32,6 +32,9 @@ std::string s_strPending;
 std::mutex s_PlaceMutex;
 std::function<std::string()> s_PlaceProvider;
 
+// The innermost note of this thread.
+thread_local cEndNote* t_pNote = nullptr;
+
 } // namespace
 
 void EndRunWithError(const std::string& reason)
@@ -106,7 +109,22 @@ std::string EndPlaceText()
         std::lock_guard<std::mutex> lock(s_PlaceMutex);
         provider = s_PlaceProvider;
     }
-    return provider ? provider() : std::string();
+    std::string text = provider ? provider() : std::string();
+    const std::string notes = cEndNote::ThreadNotes();
+    if (!text.empty() && !notes.empty()) text += "\n";
+    return text + notes;
+}
+
+cEndNote::cEndNote(std::string text) : m_strText(std::move(text)), m_pOuter(t_pNote) { t_pNote = this; }
+
+cEndNote::~cEndNote() { t_pNote = m_pOuter; }
+
+std::string cEndNote::ThreadNotes()
+{
+    std::string text;
+    for (const cEndNote* note = t_pNote; note; note = note->m_pOuter)
+        text = text.empty() ? note->m_strText : note->m_strText + "\n" + text;
+    return text;
 }
 
 void ResetRunEndForTest()

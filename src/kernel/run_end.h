@@ -26,7 +26,26 @@ void ExplainFailedRunIfSilent();
 // of an end met there. The play layer installs it; it answers empty where it does not
 // know (another thread than the one that plays, no stage).
 void SetEndPlaceProvider(std::function<std::string()> provider);
+// The place, then the notes of this thread (cEndNote), one a line.
 std::string EndPlaceText();
+
+// What this thread is doing for the scope of the note (the expression a code command
+// evaluates), added to the reason of an end met meanwhile after the place, so that the
+// author can find what ran into it. Notes nest: an inner one follows the outer.
+class cEndNote {
+public:
+    explicit cEndNote(std::string text);
+    ~cEndNote();
+    cEndNote(const cEndNote&) = delete;
+    cEndNote& operator=(const cEndNote&) = delete;
+
+    // This thread's notes, outer first, one a line; empty when there is none.
+    static std::string ThreadNotes();
+
+private:
+    std::string m_strText;
+    cEndNote* m_pOuter;
+};
 
 // Tests only: forget that an end was shown (ResetCloseRequestsForTest does it too).
 void ResetRunEndForTest();

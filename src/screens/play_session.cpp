@@ -294,7 +294,7 @@ void cGamePlaySession::BeginAttempt()
         delete m_pReplaySnapshot;
         m_pReplaySnapshot = new cSaveData(s);
     }
-    if (!bPlayback && s.m_nEntryVarFlag) CheckedAt(s.m_Vars, s.m_nEntryVar, "game variable") = s.m_nEntryValue;
+    if (!bPlayback && s.m_nEntryVarFlag) CheckedAt(s.m_Vars, s.m_nEntryVar, "common variable") = s.m_nEntryValue;
     s.m_nLives = s.m_nStartLives;
     s.m_nStageScore = s.m_nScore = 0;
     s.m_nRestTime = s.m_nClearTime = s.m_nRestHp = s.m_nRestSp = 0;

@@ -45,7 +45,7 @@ bool FlagSet(int32_t n) { return CheckedAt(g_SaveData.m_Flags, n, "flag") != 0; 
 bool VariablePasses(const cMapRoute& r)
 {
     if (r.m_nVarIndex == 0) return true;
-    const int32_t v = CheckedAt(g_SaveData.m_Vars, r.m_nVarIndex, "game variable");
+    const int32_t v = CheckedAt(g_SaveData.m_Vars, r.m_nVarIndex, "common variable");
     const int32_t c = r.m_nVarValue;
     switch (r.m_nVarCompare) {
     case 0: return v == c;

@@ -26,28 +26,33 @@ protected:
         SetEndPlaceProvider(nullptr);
         cLoggedGameRootFixture::TearDown();
     }
+    // The box of a stage whose guard sets variable `index` of list `kind` (0 the common
+    // variables, 1 the stage's) to 4 in its first frame, played on a thread of its own, as
+    // the game thread plays in the program.
+    std::string BoxOfAGuardSettingVariable(int kind, int index)
+    {
+        cTestWorld t;
+        t.Stage().m_strPath = "data\\stg4\\castle.stg4_870";
+        t.Build();
+        t.AddHero(cTestWorld::CharaDef(), 2, 9);
+        cCharaDef guard = cTestWorld::CharaDef();
+        guard.m_strName = "見張り";
+        cFlowCommand set = Cmd(22);
+        set.m_vParams = {1, kind, index, 0, 0, STATUSOP_SET, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        guard.m_vFlows = {Flow(TRIGGER_ALWAYS, {set})};
+        t.AddChara(guard, 5, 9);
+        SetEndPlaceProvider(PlayPlace);
+        std::thread game([&] { t.RunFrames(1); });
+        game.join();
+        EXPECT_TRUE(IsFatalCloseRequested());
+        return m_pBoxes->Count() == 1 ? m_pBoxes->Texts()[0] : std::string();
+    }
 };
 
 TEST_F(EndPlaceTest, AnEndMetInPlayNamesTheStageAndTheCharacter)
 {
-    cTestWorld t;
-    t.Stage().m_strPath = "data\\stg4\\castle.stg4_870";
-    t.Build();
-    t.AddHero(cTestWorld::CharaDef(), 2, 9);
-    cCharaDef guard = cTestWorld::CharaDef();
-    guard.m_strName = "見張り";
-    // "Set stage variable 5000 to 4": the stage has 1000 of them.
-    cFlowCommand set = Cmd(22);
-    set.m_vParams = {1, 1, 5000, 0, 0, STATUSOP_SET, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    guard.m_vFlows = {Flow(TRIGGER_ALWAYS, {set})};
-    t.AddChara(guard, 5, 9);
-    SetEndPlaceProvider(PlayPlace);
-    // The frame runs on a thread of its own, as the game thread plays in the program.
-    std::thread game([&] { t.RunFrames(1); });
-    game.join();
-    EXPECT_TRUE(IsFatalCloseRequested());
-    ASSERT_EQ(1u, m_pBoxes->Count());
-    const std::string box = m_pBoxes->Texts()[0];
+    // The stage has 1000 variables.
+    const std::string box = BoxOfAGuardSettingVariable(1, 5000);
     EXPECT_NE(std::string::npos, box.find("The game refers to stage variable 5000, which does not exist.\n"
                                           "ステージ (stage): data\\stg4\\castle.stg4_870\n"
                                           "キャラクター (character): 見張り"))
@@ -55,6 +60,15 @@ TEST_F(EndPlaceTest, AnEndMetInPlayNamesTheStageAndTheCharacter)
     EXPECT_NE(std::string::npos, Report().find(SjisToUtf8Lossy("キャラクター (character): 見張り"))) << Report();
     // The UI thread serves requests while play runs: it names no place.
     EXPECT_EQ("", PlayPlace());
+}
+
+// The common variables are named as the author knows them, as in a code command's
+// expression.
+TEST_F(EndPlaceTest, ACommonVariableOutOfItsListIsNamedAsOne)
+{
+    const std::string box = BoxOfAGuardSettingVariable(0, 5000);
+    EXPECT_NE(std::string::npos, box.find("The game refers to common variable 5000, which does not exist.\n"))
+        << SjisToUtf8Lossy(box);
 }
 
 } // namespace

@@ -344,7 +344,8 @@ TEST_F(ExpressionTest, BadVariableIndexAndMissingOperandGoThroughTheCheckedAcces
 
     // The first bad access of the run says in a box which one it was.
     ASSERT_EQ(1u, m_pBoxes->Count());
-    EXPECT_NE(std::string::npos, m_pBoxes->Texts()[0].find("The game refers to variable 1000, which does not exist."));
+    EXPECT_NE(std::string::npos,
+              m_pBoxes->Texts()[0].find("The game refers to stage variable 1000, which does not exist."));
 
     ResetCloseRequestsForTest();
     m_pBoxes->Clear();
