@@ -432,8 +432,9 @@ int StepCommand(cCharaBase& chara, cFlowState& /*flow*/, cCommandState& s)
 
 int StartFlow(cCharaBase& chara, cFlowState& fs)
 {
-    // A flow started by a trigger may run its commands at once, and they can move any
-    // object: a pass that keeps positions across the triggers it fires looks again.
+    // A before-start flow runs its commands at once (a flow operation can start one
+    // between two characters' turns), and they can move any object: a pass that keeps
+    // positions across other characters' turns and the triggers it fires looks again.
     WorldOf(chara).m_Changes.NoteFlowStart();
     fs.m_bRunning = 1;
     fs.m_nCurCmd = 0;

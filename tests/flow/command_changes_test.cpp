@@ -270,9 +270,11 @@ TEST_F(SolidStageCommands, EachCommandReachingSolidsPlaysAsAPlayWithoutCaches)
 // The changes to solid characters that come from no command of another character, each
 // on a stage where nothing else makes the passes look again: a solid that moves itself
 // fast over the sub-steps of a frame, into the walkers ahead of it; a solid that the
-// flow its rider's landing started warps onto a walker; a solid killed (and kept
-// listed, dead) between the passes of the character that killed it and of its rider;
-// a solid summoned under a falling walker.
+// flow its rider's landing started warps onto a walker; a solid that warps itself onto
+// a walker at once, in its before-start flow that another character's flow operation
+// starts between the hero's pass and the walker's; a solid killed (and kept listed,
+// dead) between the passes of the character that killed it and of its rider; a solid
+// summoned under a falling walker.
 TEST_F(SolidStageCommands, EachChangeOfASolidIsSeenAsAPlayWithoutCaches)
 {
     cFlowCommand warp = Cmd(20);
@@ -280,6 +282,11 @@ TEST_F(SolidStageCommands, EachChangeOfASolidIsSeenAsAPlayWithoutCaches)
     warp.m_pMove->m_byDirMode = 0;
     warp.m_pMove->m_byDirection = 3;   // right
     warp.m_pMove->m_wDistance = 4;     // half blocks
+    cFlowCommand warpAtOnce = warp;   // two blocks right, run as the flow starts
+    warpAtOnce.m_byParallel = 1;
+    cFlow warpFlow = Flow(TRIGGER_BEFORE_START, {warpAtOnce});
+    warpFlow.m_byId = 5;
+    const cFlowCommand startWarp = Command(16, {0, 2, 5, 1});   // start flow 5 of target 1
     cFlowCommand summon = Cmd(14);   // a solid of the stage's palette, two blocks ahead
     summon.m_pShot.Make();
     summon.m_pShot->m_byCount = 1;
@@ -311,6 +318,18 @@ TEST_F(SolidStageCommands, EachChangeOfASolidIsSeenAsAPlayWithoutCaches)
              AddSolids(t);
          },
          nullptr},
+        {"warped at once by a flow another character starts", 1,
+         [&](cTestWorld& t) {
+             Place(t, 1, 4, 10, {warpFlow}, true);   // warps to block 6 as the stage starts
+             Place(t, 1, 2, 10, {Flow(TRIGGER_ALWAYS, {Cmd(1, 2), startWarp, Cmd(1, 100)})});
+             Place(t, 1, 8, 10, {});                  // where the second warp puts the solid
+             AddSolids(t);
+         },
+         [](cStageWorld& w) {
+             auto it = w.m_CharaList.begin();
+             cChara& solid = *it++;
+             SetTargetSlot(*it, 0, &solid, 1);
+         }},
         {"killed in the pass", 1,
          [](cTestWorld& t) {
              Place(t, 1, 8, 10, {}, true);

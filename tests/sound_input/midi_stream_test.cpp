@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/audio/fluid_synth.h"
@@ -365,25 +366,38 @@ TEST_F(MidiPlayersTest, ABrokenSoundFontIsOneLineOnStderrAndTheLibrariesGoToTheL
 
 // The synthesizer warns of an instrument its SoundFont lacks when the program change
 // reaches it, which is in the audio callback: the warning waits there in a slot and is
-// written by the next report-log line of another thread, not by the callback.
+// written by the next report-log line of another thread, not by the callback. A thread
+// pulling the mixer stands for the device's callback; the piece's channel 4 asks for a
+// bank the SoundFont has not.
 TEST_F(MidiPlayersTest, ASynthWarningInTheAudioPathIsWrittenByTheNextLineOfAnotherThread)
 {
     SetSoundFontForTest("");
     ReleaseSharedFluidSynth();
-    cFluidSynth* synth = SharedFluidSynth();
-    if (!synth) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+    if (!SharedFluidSynth()) GTEST_SKIP() << "no General MIDI SoundFont is installed";
+    const Bytes bank = Smf(0, 96, {Cat({{0x00, 0xB3, 0x00, 77, 0x00, 0xC3, 5, 0x00, 0x93, 60, 100}, Vlq(96),
+                                        {0x83, 60, 0}, kEnd0})});
+    m_Dir.WriteFile("bgm/Bank.mid", std::string(bank.begin(), bank.end()));
+    std::unique_ptr<cMixer> mixer = MakeMixer();
+    SetMixer(mixer.get());
+    cMidiPlayerList list;
+    list.Resize(1);
+    EXPECT_EQ(1, list.Play(0, "bgm\\Bank.mid", 0));
     const std::string before = Report();
-    synth->ShortMessage(0xB3, 0, 77);   // channel 4: bank 77, which the SoundFont has not
-    synth->ShortMessage(0xC3, 5, 0);
-    std::vector<float> stereo(2 * 256, 0.0f);
-    synth->Render(stereo.data(), 256, 1.0f);
+    std::thread callback([&] {
+        std::vector<int16_t> out(512 * 2);
+        for (int i = 0; i < 8; ++i) mixer->Pull(out.data(), 512);
+    });
+    callback.join();
     EXPECT_EQ(before, Report()) << "nothing written from the audio path";
     AppendReportLog("after the piece");
     const std::string after = Report();
     const size_t warning = after.find("FluidSynth : warning: ");
-    ASSERT_NE(std::string::npos, warning) << after;
+    EXPECT_NE(std::string::npos, warning) << after;
     EXPECT_NE(std::string::npos, after.find("bank=77", warning)) << after;
     EXPECT_LT(warning, after.find("after the piece")) << "the waiting line comes before the one that wrote it";
+    list.Clear();
+    mixer->Pull(nullptr, 0);
+    SetMixer(nullptr);
     ReleaseSharedFluidSynth();
 }
 
