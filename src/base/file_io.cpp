@@ -53,6 +53,26 @@ std::string FolderOf(const std::string& hostPath)
     return hostPath.substr(0, slash);
 }
 
+// Writes all of data to the new file fd, flushes it to disk and closes it: 0, or the
+// errno of the first step that failed (the descriptor is closed either way).
+int WriteFlushClose(int fd, const void* data, size_t size)
+{
+    int error = 0;
+    if (!WriteAll(fd, static_cast<const uint8_t*>(data), size) || fsync(fd) != 0) error = errno != 0 ? errno : EIO;
+    if (close(fd) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error;
+}
+
+// Makes a name just made or changed in the folder durable.
+void FlushFolder(const std::string& folder)
+{
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+}
+
 } // namespace
 
 ReadResult ReadGameFile(const std::string& gamePath, std::vector<uint8_t>& out)
@@ -107,27 +127,15 @@ bool WriteGameFileAtomic(const std::string& gamePath, const void* data, size_t s
     // Keep the permissions of the file being replaced.
     struct stat old;
     if (stat(host->c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && rename(temp.c_str(), host->c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    int error = WriteFlushClose(fd, data, size);
+    if (error == 0 && rename(temp.c_str(), host->c_str()) != 0) error = errno;
+    if (error != 0) {
         unlink(temp.c_str());
         errno = error;
         return false;
     }
     // Make the rename itself durable.
-    int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    FlushFolder(folder);
     InvalidatePathCache();
     return true;
 }
@@ -141,23 +149,14 @@ bool CreateGameFileExclusive(const std::string& gamePath, const void* data, size
     }
     const int fd = open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    const int error = WriteFlushClose(fd, data, size);
+    if (error != 0) {
         unlink(host->c_str());
         InvalidatePathCache();
         errno = error;
         return false;
     }
-    const int dirFd = open(FolderOf(*host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    FlushFolder(FolderOf(*host));
     InvalidatePathCache();
     return true;
 }

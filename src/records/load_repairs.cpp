@@ -75,9 +75,8 @@ int32_t ExistingReplacement(int32_t replacement, size_t count)
 void RepairTargetSlot(uint8_t& slot, const char* pszWhat)
 {
     if (slot < kTargetSlots) return;
-    const int32_t used = ExistingReplacement(0, kTargetSlots);
-    NoteRepair(pszWhat, "target slot", slot, kTargetSlots, used);
-    slot = static_cast<uint8_t>(used);
+    NoteRepair(pszWhat, "target slot", slot, kTargetSlots, 0);
+    slot = 0;
 }
 
 cRepairSite::cRepairSite(const char* pszLabel, size_t number, const int16_t* pX, const int16_t* pY)

@@ -95,9 +95,11 @@ int main(int argc, char** argv)
             const long owner = WindowPid(display, children[i], pidAtom);
             if (owner == 0 || (owner != pid && ParentOf(owner) != pid)) continue;
             XWindowAttributes attributes;
+            // Only a window that is shown takes keys or lies on the screen.
+            if ((where || escape) &&
+                (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable))
+                continue;
             if (where) {
-                if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-                    continue;
                 int x = 0, y = 0;
                 Window child = 0;
                 XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
@@ -106,9 +108,6 @@ int main(int argc, char** argv)
                 continue;
             }
             if (escape) {
-                // Only a window that is shown takes keys.
-                if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-                    continue;
                 SendEscape(display, children[i]);
             } else {
                 XDestroyWindow(display, children[i]);
