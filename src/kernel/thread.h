@@ -7,7 +7,8 @@
 // HoldPoint, which every PeekThreadMessage of a worker and every worker wait passes),
 // and Exit asks the thread to quit (sticky WM_QUIT and the stop flag) and joins it. A
 // thread that does not end within the bounds is left running and the process is marked
-// "must hard exit": ShutDown then skips the releases and ends with HardExit.
+// "must hard exit": the close then releases nothing and ends with HardExit (the shell's
+// EndAtOnceIfAThreadRuns).
 //
 // Every method is safe to call from several threads at once on one object; the thread
 // is joined exactly once.
@@ -95,8 +96,8 @@ void ResumeWorkerThreads();
 // objects are destroyed, so that no worker outlives the globals it uses.
 void JoinAllThreadsForShutdown();
 
-// Set by Exit when a thread could not be stopped; ShutDown checks it, skips the
-// releases and ends with HardExit after the report-log line.
+// Set by Exit when a thread could not be stopped; the close checks it before its
+// first release and ends with HardExit after the report-log line.
 bool MustHardExit();
 void SetMustHardExit();
 void ResetMustHardExitForTest();

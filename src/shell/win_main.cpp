@@ -191,15 +191,21 @@ void EndRunWithoutDisplay(const sLostDisplayTexts& texts, const std::string& wha
     AbandonUiServices();
     g_MainWindow.CloseWithoutDisplay();
     JoinAllThreadsForShutdown();
-    // A thread that did not stop may still use what the shut-down would release.
-    if (MustHardExit()) {
-        AppendReportLog("Close : a thread did not stop; the program ends at once");
-        return;
-    }
+    EndAtOnceIfAThreadRuns();
     ShutDown();
     AppendReportLogText(texts.szShutDown);
 }
 } // namespace
+
+void EndAtOnceIfAThreadRuns()
+{
+    if (!MustHardExit()) return;
+    const int code = HasRunFailed() ? kExitFailure : 0;
+    AppendReportLog("Close : a thread did not stop; the program ends at once");
+    std::fprintf(stderr, "trelvane: a thread did not stop when the game closed; the program ends at once "
+                         "(status %d)\n", code);
+    HardExit(code);
+}
 
 void EndRunForLostDisplay(const std::string& what)
 {
@@ -288,6 +294,8 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
     if (!StartUp(options.strStageFile, window, presenter)) {
         // Shown while the window still exists.
         ExplainFailedRunIfSilent();
+        JoinAllThreadsForShutdown();
+        EndAtOnceIfAThreadRuns();
         if (!g_MainWindow.IsDestroyed()) g_MainWindow.Destroy();
         ShutDown();
         if (g_bFromEditor) g_MainWindow.NotifyEditor(0);
@@ -310,6 +318,7 @@ int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& 
 
     // Every worker is stopped by the close; this only makes sure of it.
     JoinAllThreadsForShutdown();
+    EndAtOnceIfAThreadRuns();
     ShutDown();
     return HasRunFailed() && code == 0 ? kExitFailure : code;
 }

@@ -39,6 +39,14 @@ constexpr int kExitFailure = 1;
 // presenter are the platform's (SDL or headless).
 int WinMain(const sLaunchOptions& options, cPlatformWindow& window, cPresenter& presenter);
 
+// The one way out once a worker thread did not stop when asked (cThread::Exit marked
+// the process "must hard exit"): that thread may still be inside a scene, a picture,
+// the sound or the window, so nothing is released. The report log and stderr say
+// why, and the process ends at once with the run's status (kExitFailure when an error
+// ended it, else 0). Returns when every thread stopped. Every close calls it after its
+// workers' stop and before the first release.
+void EndAtOnceIfAThreadRuns();
+
 // The display went away under the run (its server ended): a close that cannot ask and
 // cannot reach the window. Says so on stderr and in the report log, marks the run as
 // failed, stops the music and the worker threads in the close's order and shuts down

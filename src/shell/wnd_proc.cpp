@@ -15,6 +15,7 @@
 #include "kernel/scene_manager.h"
 #include "kernel/thread.h"
 #include "kernel/ui_call.h"
+#include "shell/win_main.h"
 #include "shell/window_pos.h"
 #include "shell/wnd_proc_services.h"
 
@@ -375,6 +376,7 @@ void cMainWindow::CloseForGood()
     StopWorkers();
     // A failed run that gave no reason says so before the window goes.
     ExplainFailedRunIfSilent();
+    EndAtOnceIfAThreadRuns();
     Destroy();
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,9 @@
 #include "hosts/headless/headless_presenter.h"
 #include "hosts/headless/headless_window.h"
 #include "base/instance_lock.h"
+#include "base/thread_context.h"
+#include "kernel/close_request.h"
+#include "kernel/thread.h"
 #include "scene_fixture.h"
 #include "screens/play_session.h"
 #include "shell/boot_settings.h"
@@ -266,6 +271,50 @@ TEST_F(HeadlessRun, FramesOptionClosesByItself)
     m_Options.nFrames = 30;
     EXPECT_EQ(0, Run());
     EXPECT_GE(m_Presenter.FrameCount(), 30);
+}
+
+// A title screen whose first frame asks for the close (as a termination signal does)
+// and never ends: it keeps working inside the screen (a virtual call on it each turn),
+// as a game thread busy past the stop's bounds would.
+class cStubbornScene : public cPlaySceneBase {
+public:
+    void Update() override
+    {
+        RaiseCloseSignalForTest();
+        for (;;) Turn();
+    }
+    virtual void Turn() { m_nTurns = m_nTurns + 1; }
+
+private:
+    volatile uint64_t m_nTurns = 0;
+};
+
+// A close whose game thread did not stop releases nothing that thread still uses (the
+// scenes first): the program ends at once with the run's status and says why. The
+// run is a child process, since it ends the process; under the sanitizers a release of
+// the screen the thread is in would be reported there.
+TEST_F(HeadlessRun, ACloseWhoseThreadDidNotStopEndsAtOnceWithTheRunsStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SetSceneFactory(SCENE_TITLE, [] { return new cStubbornScene; });
+    struct sCase {
+        const char* name;
+        bool failed;   // an error was noted before the close
+        int code;
+    } cases[] = {{"a quit", false, 0}, {"a run an error ended", true, kExitFailure}};
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                cThread::SetExitBoundsForTest(5, 20);
+                if (c.failed) NoteRunFailed();
+                const int code = Run();
+                // Only a run that went on into its shut-down returns.
+                std::fprintf(stderr, "returned %d\n", code);
+                std::_Exit(100 + code);
+            },
+            testing::ExitedWithCode(c.code), "a thread did not stop when the game closed; the program ends at once");
+    }
 }
 
 // The running copy's report log (its errors) survives a second start.
