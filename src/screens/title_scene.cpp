@@ -55,7 +55,7 @@ void cTitleScene::Init()
 {
     g_SceneManager.RequestBgm(static_cast<int32_t>(CheckedAt(g_SystemData.m_BgmIndex, 0, "screen music")),
                               CheckedAt(g_SystemData.m_BgmFlag, 0, "screen music"), 0);
-    LoadImages();
+    const bool pictures = LoadImages();
     g_MenuCursor.Reset();
 
     m_nCount = 0;
@@ -74,7 +74,9 @@ void cTitleScene::Init()
         if (m_Kinds[i] == g_GameType) g_MenuCursor.Cur().nRow = i;
     }
     if (g_SystemData.m_bTitlePictureMenu) m_nMenuX = 288 - g_SurfaceSlots[kSlotGameMode].nWidth / 2;
-    BuildMenuWindow();
+    // Without its pictures the screen is closing: a menu window drawn from them (as
+    // large as they are) would only hold the close up.
+    if (pictures) BuildMenuWindow();
     m_nSubState = 0;
 }
 

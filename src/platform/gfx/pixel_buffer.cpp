@@ -75,32 +75,50 @@ bool cPixelBuffer::SwapWords(std::vector<uint32_t>& words)
     return true;
 }
 
+int cPixelBuffer::OpaqueRun(int j) const
+{
+    const uint8_t* row = Row(j);
+    int n = 0;
+    if (m_nBytesPerPixel == 4) {
+        while (n < m_nWidth && row[static_cast<size_t>(n) * 4 + 3] == 0xFF) ++n;
+    } else {
+        while (n < m_nWidth &&
+               (UnpackToArgb(m_eFormat, LoadPixel(row + static_cast<size_t>(n) * m_nBytesPerPixel, m_nBytesPerPixel)) >>
+                24) == 0xFF)
+            ++n;
+    }
+    return n;
+}
+
+void cPixelBuffer::ForgetOpaqueRunsIfChanged() const
+{
+    if (m_uOpaqueVersion == m_uVersion) return;
+    m_vOpaqueRun.assign(static_cast<size_t>(m_nHeight), kRunNotCounted);
+    m_uOpaqueVersion = m_uVersion;
+}
+
 void cPixelBuffer::CountOpaqueRuns() const
 {
-    if (!HasAlpha(m_eFormat) || m_uOpaqueVersion == m_uVersion) return;
-    m_vOpaqueRun.resize(static_cast<size_t>(m_nHeight));
+    if (!HasAlpha(m_eFormat)) return;
+    ForgetOpaqueRunsIfChanged();
     for (int j = 0; j < m_nHeight; ++j) {
-        const uint8_t* row = Row(j);
-        int n = 0;
-        if (m_nBytesPerPixel == 4) {
-            while (n < m_nWidth && row[static_cast<size_t>(n) * 4 + 3] == 0xFF) ++n;
-        } else {
-            while (n < m_nWidth && (UnpackToArgb(m_eFormat, LoadPixel(row + static_cast<size_t>(n) * m_nBytesPerPixel,
-                                                                      m_nBytesPerPixel)) >> 24) == 0xFF)
-                ++n;
-        }
-        m_vOpaqueRun[static_cast<size_t>(j)] = n;
+        int& run = m_vOpaqueRun[static_cast<size_t>(j)];
+        if (run == kRunNotCounted) run = OpaqueRun(j);
     }
-    m_uOpaqueVersion = m_uVersion;
 }
 
 bool cPixelBuffer::IsOpaque(int x, int y, int w, int h) const
 {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > m_nWidth - w || y > m_nHeight - h) return false;
     if (!HasAlpha(m_eFormat)) return true;
-    CountOpaqueRuns();
-    for (int j = y; j < y + h; ++j)
-        if (m_vOpaqueRun[static_cast<size_t>(j)] < x + w) return false;
+    // Only the rows asked about are counted: a large picture drawn a screen at a time is
+    // never looked at whole.
+    ForgetOpaqueRunsIfChanged();
+    for (int j = y; j < y + h; ++j) {
+        int& run = m_vOpaqueRun[static_cast<size_t>(j)];
+        if (run == kRunNotCounted) run = OpaqueRun(j);
+        if (run < x + w) return false;
+    }
     return true;
 }
 

@@ -55,12 +55,14 @@ public:
 
     // Whether every pixel of the rectangle (inside the buffer) reads with alpha 255; a
     // format without alpha always does. Each row's run of opaque pixels from its start
-    // is counted once and kept until the pixels may have changed, so a picture drawn
-    // every frame is looked at once; a rectangle past a row's run answers false.
+    // is counted when a rectangle first covers that row and kept until the pixels may
+    // have changed, so a picture drawn every frame is looked at once; a rectangle past
+    // a row's run answers false. It writes what it counts: one thread at a time, unless
+    // CountOpaqueRuns ran since the last change.
     bool IsOpaque(int x, int y, int w, int h) const;
 
-    // Counts the opaque runs now, when they may have changed, so that IsOpaque only reads
-    // until the pixels change again: before threads ask it at once.
+    // Counts every row's opaque run now, when they may have changed, so that IsOpaque only
+    // reads until the pixels change again: before threads ask it at once.
     void CountOpaqueRuns() const;
 
 private:
@@ -69,8 +71,14 @@ private:
 
     std::vector<uint32_t> m_vWords;
     uint64_t m_uVersion = 0;                    // counts writable accesses
-    mutable uint64_t m_uOpaqueVersion = ~0ull;  // the version m_vOpaqueRun was counted at
-    mutable std::vector<int> m_vOpaqueRun;      // per row: opaque pixels from its start
+    static constexpr int kRunNotCounted = -1;
+    // The opaque pixels from row j's start, counted now.
+    int OpaqueRun(int j) const;
+    // Marks every row not counted when the pixels changed since m_vOpaqueRun was made.
+    void ForgetOpaqueRunsIfChanged() const;
+
+    mutable uint64_t m_uOpaqueVersion = ~0ull;  // the version m_vOpaqueRun belongs to
+    mutable std::vector<int> m_vOpaqueRun;      // per row: opaque pixels from its start, or kRunNotCounted
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nPitch = 0;
