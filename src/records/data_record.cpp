@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "base/sjis.h"
+#include "base/user_file_name.h"
 #include "records/load_repairs.h"
 #include "kernel/log.h"
 
@@ -230,9 +232,17 @@ bool cDataRecord::SaveToFile(const std::string& gamePath)
 
 std::string KeptFileName(const std::string& gamePath, int n)
 {
-    std::string name = gamePath + ".unreadable";
-    if (n > 0) name += "." + std::to_string(n);
-    return name;
+    std::string tail = ".unreadable";
+    if (n > 0) tail += "." + std::to_string(n);
+    // Only the file's own name is shortened: its folder stays where it is.
+    size_t nameStart = 0;
+    for (size_t i = 0; i < gamePath.size(); i += SjisCharLength(gamePath, i))
+        if (gamePath[i] == '\\' || gamePath[i] == '/') nameStart = i + 1;
+    std::string stem = gamePath.substr(nameStart);
+    // A name near the host's limit leaves no room for the tail; the copy is made under
+    // a shorter one rather than not at all.
+    FitFileComponent(stem, tail, kHostComponentLimit);
+    return gamePath.substr(0, nameStart) + stem + tail;
 }
 
 bool cDataRecord::SaveToUserFile(const std::string& gamePath)
@@ -250,6 +260,8 @@ bool cDataRecord::SaveToUserFile(const std::string& gamePath)
             if (CreateGameFileExclusive(name, old.data(), old.size())) {
                 kept = name;
             } else if (errno != EEXIST) {
+                // Another number is no cure: each kept name already fits the limit of
+                // one name, so what fails (a whole path too long among it) stays.
                 break;
             }
         }

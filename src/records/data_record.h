@@ -93,7 +93,10 @@ private:
 };
 
 // Where SaveToUserFile keeps an unreadable file: "<file>.unreadable" for n = 0, then
-// "<file>.unreadable.1", ".2", ... so that no earlier kept copy is ever written over.
+// "<file>.unreadable.1", ".2", ... The file's own name is cut (never inside a
+// double-byte character) as far as the tail needs to fit the host's limit of one file
+// name, so names that differ only past the cut share a kept name; the copy is made
+// only under a name no file has yet, so no other file is ever written over.
 std::string KeptFileName(const std::string& gamePath, int n);
 
 // Derive every record class through this: class cFoo : public cTypedRecord<cFoo>.

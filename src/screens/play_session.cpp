@@ -512,6 +512,8 @@ void cGamePlaySession::RegisterRanking(const std::function<void()>& drawHeld)
         places[i] = m_RankPlaces[static_cast<size_t>(i)];
         values[i] = m_RankValues[static_cast<size_t>(i)];
     }
+    // A write that fails is told to the player there; the display below still shows
+    // the entry for this run.
     RegisterRankingEntry(name, places, values);
     m_bRankingShown = 1;
     sRankingDisplayFrame frame;

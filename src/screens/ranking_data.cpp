@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/user_file_name.h"
 #include "records/data_paths.h"
 #include "records/record_lists.h"
 #include "screens/save_data.h"
-#include "screens/user_file_name.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
 

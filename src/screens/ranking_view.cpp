@@ -18,6 +18,7 @@
 #include "kernel/close_request.h"
 #include "kernel/game_session.h"
 #include "kernel/helpers.h"
+#include "kernel/log.h"
 #include "sound_input/input.h"
 #include "sound_input/sound.h"
 
@@ -181,8 +182,15 @@ bool RegisterRankingEntry(const std::string& name, const int places[kRankingTabl
         if (places[i] == -1) continue;
         CheckedAt(g_Ranking.m_Tables, i, "ranking").Insert(name, values[i]);
     }
-    return SaveRanking(g_Ranking, g_GameMode, g_SaveData.m_sStageFile, g_SaveData.m_nEntryVarFlag,
-                       g_SaveData.m_nEntryVar, g_SaveData.m_nEntryValue);
+    const cSaveData& s = g_SaveData;
+    if (SaveRanking(g_Ranking, g_GameMode, s.m_sStageFile, s.m_nEntryVarFlag, s.m_nEntryVar, s.m_nEntryValue))
+        return true;
+    // A stage that keeps no ranking file has nothing to lose; any other failure loses
+    // the entry just made, which the player is told as a save that cannot be written.
+    if (const auto file = MakeRankingFileName(g_GameMode, s.m_sStageFile, s.m_nEntryVarFlag, s.m_nEntryVar,
+                                              s.m_nEntryValue))
+        ErrorBoxF("%s にランキングを記録できませんでした！", file->c_str());
+    return false;
 }
 
 int RunRankingDisplay(const sRankingDisplayFrame& frame, int x, int y, const int places[kRankingTables])

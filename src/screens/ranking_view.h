@@ -38,7 +38,8 @@ int NextKeptGenre(int gameMode, int genre);
 std::string EnterRankingName();
 
 // Inserts the result under `name` into every table with a place (-1 none) and writes
-// the ranking file of the current stage and game mode. False when the write failed.
+// the ranking file of the current stage and game mode. False when nothing was written:
+// the stage keeps no ranking file, or the write failed, which an error box tells.
 bool RegisterRankingEntry(const std::string& name, const int places[kRankingTables],
                           const int values[kRankingTables]);
 

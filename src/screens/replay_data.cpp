@@ -1,13 +1,13 @@
 #include "screens/replay_data.h"
 
 #include "base/host_path.h"
+#include "base/user_file_name.h"
 #include "records/data_paths.h"
 #include "records/load_repairs.h"
 #include "records/record_lists.h"
 #include "records/stage_data.h"
 #include "screens/progress_rules.h"
 #include "screens/save_data.h"
-#include "screens/user_file_name.h"
 #include "kernel/helpers.h"
 #include "kernel/log.h"
 

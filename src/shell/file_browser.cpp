@@ -8,8 +8,8 @@
 #include "base/file_io.h"
 #include "base/host_path.h"
 #include "base/sjis.h"
+#include "base/user_file_name.h"
 #include "kernel/helpers.h"
-#include "screens/user_file_name.h"
 
 namespace tv {
 namespace {

@@ -79,40 +79,6 @@ protected:
     // What a fixture writes into the demo's folder beside the demo game, before it is read.
     virtual bool WriteMoreData(std::string& /*error*/) { return true; }
 
-    // Runs body on a game thread; this thread serves the window-thread requests until
-    // it ends.
-    void RunGame(const std::function<void()>& body)
-    {
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool bWoken = false, bDone = false;
-        auto signal = [&](bool bEnd) {
-            std::lock_guard<std::mutex> lock(mutex);
-            bWoken = true;
-            bDone = bDone || bEnd;
-            wake.notify_one();
-        };
-        SetUiWakeCallback([&] { signal(false); });
-        cThread game;
-        ASSERT_TRUE(game.Start([&]() -> uint32_t {
-            m_GameThread = std::this_thread::get_id();
-            body();
-            signal(true);
-            return 0;
-        }));
-        for (;;) {
-            ServeUiSends();
-            std::unique_lock<std::mutex> lock(mutex);
-            if (bDone) break;
-            wake.wait_for(lock, std::chrono::milliseconds(5), [&] { return bWoken; });
-            bWoken = false;
-        }
-        game.WaitEnd();
-        SetUiWakeCallback(nullptr);
-        while (ServeUiSends() > 0) {
-        }
-    }
-
     cPlayScene* Play() { return dynamic_cast<cPlayScene*>(g_pPlayScene.load()); }
     cStageWorld* World() { return Play() ? Play()->World() : nullptr; }
     int Scene() const { return g_SceneManager.m_nCurrent.load(); }
@@ -153,7 +119,6 @@ protected:
         return h;
     }
 
-    std::atomic<std::thread::id> m_GameThread{};
     int m_nNestedFrames = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -7,12 +8,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "support/scripted_message_box.h"
 #include "base/message_box.h"
+#include "base/sjis.h"
+#include "base/user_file_name.h"
 #include "records/data_record.h"
 #include "records/record_test_util.h"
 #include "records/test_records.h"
@@ -204,6 +208,87 @@ TEST_F(RecordFileTest, SaveThatCannotWriteReturnsFalse)
     EXPECT_FALSE(rec.SaveToFile("Dir.dat"));
     EXPECT_TRUE(std::filesystem::is_directory(m_Dir.Path() / "Dir.dat" / "inside"));
     EXPECT_FALSE(rec.SaveToFile(""));
+}
+
+std::string Repeat(const std::string& text, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// The name a copy is kept under fits the host's limit of one file name: only the
+// file's own name is cut, at a character, as little as the tail needs.
+TEST(KeptFileName, FitsTheHostLimitCuttingOnlyTheFileNameAtACharacter)
+{
+    const std::string free = "user_data\\free\\";
+    const std::string ascii250(250, 's');
+    const std::string ascii255(255, 't');
+    // "表" is 0x95 0x5C: its trail byte is a backslash, which must not start a name.
+    const std::string hyou83 = Repeat("表", 83) + "rkg";   // 252 bytes on disk
+    const std::string a85 = Repeat("あ", 85);               // 255 bytes on disk
+    struct Case {
+        std::string folder;
+        std::string name;
+        int n;
+        std::string keptName;   // what stands where the file's own name stood
+    };
+    const Case cases[] = {
+        {free, "stage.rkg", 0, "stage.rkg.unreadable"},
+        {free, "stage.rkg", 3, "stage.rkg.unreadable.3"},
+        {"", "Option.dat", 0, "Option.dat.unreadable"},
+        {free, ascii250, 0, ascii250.substr(0, 244) + ".unreadable"},
+        {free, ascii250, 1, ascii250.substr(0, 242) + ".unreadable.1"},
+        {free, ascii255, 0, ascii255.substr(0, 244) + ".unreadable"},
+        {free, ascii255, 999, ascii255.substr(0, 240) + ".unreadable.999"},
+        {free, a85, 0, Repeat("あ", 81) + ".unreadable"},
+        {free, "b" + Repeat("あ", 84), 0, "b" + Repeat("あ", 81) + ".unreadable"},
+        {free, hyou83, 0, Repeat("表", 81) + ".unreadable"},
+        {"user_data\\表示\\", ascii250, 0, ascii250.substr(0, 244) + ".unreadable"},
+        {"user_data\\表\\", hyou83, 2, Repeat("表", 80) + ".unreadable.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + c.name + " #" + std::to_string(c.n));
+        const std::string kept = KeptFileName(c.folder + c.name, c.n);
+        EXPECT_EQ(kept, c.folder + c.keptName);
+        EXPECT_LE(HostNameBytes(c.keptName), kHostComponentLimit);
+        EXPECT_TRUE(SjisToUtf8(c.keptName)) << "no double-byte character cut in half";
+    }
+    // The numbered copies of one file never share a name.
+    for (const std::string& name : {std::string("stage.rkg"), ascii250, ascii255, a85, hyou83}) {
+        std::vector<std::string> kept;
+        for (int n = 0; n < 12; ++n) {
+            kept.push_back(KeptFileName(free + name, n));
+            EXPECT_LE(HostNameBytes(kept.back().substr(free.size())), kHostComponentLimit) << n;
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(std::adjacent_find(kept.begin(), kept.end()), kept.end()) << name;
+    }
+}
+
+// Two damaged files whose names differ only past the cut: each keeps its bytes, the
+// second copy under the next number, neither over the other.
+TEST_F(RecordFileTest, LongNamesThatShareAKeptNameEachKeepTheirOwnCopy)
+{
+    const std::string stem(246, 'n');
+    const std::string first = stem + "one.dat";   // 253 bytes
+    const std::string second = stem + "two.dat";
+    Write(first, Bytes{1, 2, 3, 4, 5});
+    Write(second, Bytes{6, 7, 8, 9, 10});
+    cNamedRec rec;
+    rec.m_nValue = 4;
+    ASSERT_TRUE(rec.SaveToUserFile(first));
+    ASSERT_TRUE(rec.SaveToUserFile(second));
+    ASSERT_EQ(KeptFileName(first, 0), KeptFileName(second, 0));
+    EXPECT_EQ(m_Dir.ReadFile(KeptFileName(first, 0)), std::string("\x01\x02\x03\x04\x05"));
+    EXPECT_EQ(m_Dir.ReadFile(KeptFileName(second, 1)), std::string("\x06\x07\x08\x09\x0a"));
+    for (const std::string& name : {first, second}) {
+        cNamedRec stored;
+        ASSERT_TRUE(stored.LoadFromFile(name)) << name;
+        EXPECT_EQ(stored.m_nValue, 4);
+    }
+    const std::string line = second + " は読み込めないため " + KeptFileName(second, 1) + " として残しました";
+    EXPECT_NE(Report().find(SjisToUtf8Lossy(line)), std::string::npos) << Report();
 }
 
 // Lowers the process's file size limit for its lifetime, so writes past it fail

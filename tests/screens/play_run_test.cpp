@@ -2,10 +2,14 @@
 // by the play screen on the game's own records: from the start to a clear and the
 // tally, and from the start through a death to the game over and the title.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "base/sjis.h"
+#include "kernel/app_flags.h"
 #include "play/hero.h"
 #include "play_run_world.h"
 #include "screens/play_session.h"
@@ -215,6 +219,55 @@ TEST_F(PlayRun, RankingPlacesOnlyWhereRankingsAreKept)
 
 namespace tv::test {
 namespace {
+
+// A cleared free stage registers its entry on the last confirm: a ranking file that
+// cannot be written is told in an error box before the ranking is shown, and the
+// display still closes on the next press.
+TEST_F(PlayRun, ARankingThatCannotBeWrittenIsToldWhenTheEntryIsRegistered)
+{
+    g_GameType = GAMETYPE_FREE;
+    g_GameMode = 2;
+    g_RankingEnabled = 1;
+    g_SystemData.m_GameModes[2].m_Genres.assign(5, 1);
+    g_OptionData.m_nRankEntryMode = 3;   // automatic, under the options' name
+    WritePlayStage(true);
+    const std::string file = *MakeRankingFileName(2, g_SaveData.m_sStageFile, 0, 0, 0);
+    // A folder where the ranking goes: no write there succeeds, root's included.
+    std::filesystem::create_directories(m_Dir / "user_data/free/run.rkg");
+    InvalidatePathCache();
+
+    // The display runs on a thread of its own and takes its input from the same
+    // script: a frame with nothing held, then the press that closes it.
+    std::atomic<int> displayPolls{0};
+    m_Frame.fnUpdateInput = [this, &displayPolls] {
+        const bool display = std::this_thread::get_id() != m_GameThread.load();
+        g_PlayerInputs[0].m_wDir = display ? 0 : m_wNextDir;
+        g_PlayerInputs[0].m_wButtons = display ? (displayPolls++ == 0 ? 0 : 1) : m_wNextButtons;
+    };
+    const int32_t wasActive = g_bActive.load();
+    g_bActive = 1;
+    testing::internal::CaptureStderr();
+    int end = -1;
+    RunGame([&] {
+        EnterPlay();
+        Frames(2);
+        Play()->World()->m_nEndRequest = 1;
+        Frame();
+        ASSERT_EQ(Play()->m_nState, PLAYSTATE_STAGE_OVER);
+        for (int n = 0; Play()->m_nState == PLAYSTATE_STAGE_OVER && n < 200; n += 2) Press(1);
+        end = Play()->m_nState;
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    g_bActive = wasActive;
+    ASSERT_EQ(end, PLAYSTATE_EXIT);
+    EXPECT_EQ(displayPolls.load(), 2) << "the ranking was shown and closed";
+    const std::vector<int> sounds = TakeSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 16), sounds.end()) << "the registration sound";
+    const std::string text = file + " にランキングを記録できませんでした！";
+    EXPECT_EQ(m_pBoxes->Texts(), std::vector<std::string>{text});
+    EXPECT_NE(said.find(SjisToUtf8Lossy(text)), std::string::npos) << said;
+    EXPECT_NE(Report().find(SjisToUtf8Lossy(text)), std::string::npos) << Report();
+}
 
 TEST_F(PlayRun, PlayLoadsItsPicturesAndTheStageBackgrounds)
 {

@@ -1,8 +1,14 @@
 // The ranking as shown: the window's rows and right-aligned values, the clear-time
 // column, the genre hint, the result window's lines; the name a result is registered
-// under, the entry written to the ranking file, and the display loop after an entry.
+// under, the entry written to the ranking file (a damaged one kept aside, one that
+// cannot be written told), and the display loop after an entry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "base/user_file_name.h"
 #include "screens/ranking_view.h"
 #include "screen_world.h"
 #include "screens_test_util.h"
@@ -148,6 +154,98 @@ TEST_F(RankingView, ARankingFileThatCannotBeReadIsKeptAsideBeforeTheEntryIsWritt
         cRanking stored;
         ASSERT_TRUE(LoadRanking(stored, 0, g_SaveData.m_sStageFile, 0, 0, 0));
         EXPECT_EQ(stored.m_Tables[0].m_Entries[0].m_nValue, 900);
+    }
+}
+
+std::string Repeat(const std::string& text, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// A stage whose ranking file's name takes 250 bytes on disk (its title of double-byte
+// characters): a damaged ranking there leaves no room for the plain kept name, so the
+// copy takes a shorter one, and the new entry is written all the same.
+TEST_F(RankingView, ADamagedRankingWithANameNearTheLimitIsKeptUnderANameThatFits)
+{
+    g_SaveData.SetCurrentStage("data\\stg4\\" + Repeat("森", 80) + "stage1.stg4", 0, 0, 0);
+    const std::string file = *MakeRankingFileName(0, g_SaveData.m_sStageFile, 0, 0, 0);
+    const std::string name = file.substr(std::string("user_data\\story\\").size());
+    ASSERT_EQ(HostNameBytes(name), 250u);
+    cRanking ranking;
+    cRecordWriter newer(g_DataVersion + 1);
+    ranking.Save(newer);
+    const std::string damaged(newer.Bytes().begin(), newer.Bytes().end());
+    m_Dir.WriteFile(Utf8HostName(file), damaged);
+    InvalidatePathCache();
+    ASSERT_FALSE(LoadRanking(g_Ranking, 0, g_SaveData.m_sStageFile, 0, 0, 0));
+
+    const size_t reportFrom = Report().size();
+    testing::internal::CaptureStderr();
+    const int places[5] = {0, -1, -1, -1, -1};
+    const int values[5] = {900, 0, 0, 0, 0};
+    const bool written = RegisterRankingEntry("new", places, values);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(written) << Report();
+    EXPECT_EQ(m_pBoxes->Count(), 0u);
+    const std::string kept = KeptFileName(file, 0);
+    EXPECT_EQ(kept.compare(0, file.size() - 8, file, 0, file.size() - 8), 0) << "the file's own name, cut";
+    ExpectKeptAside(m_Dir, Report().substr(reportFrom), said, file, kept, damaged);
+    cRanking stored;
+    ASSERT_TRUE(LoadRanking(stored, 0, g_SaveData.m_sStageFile, 0, 0, 0));
+    EXPECT_EQ(stored.m_Tables[0].m_Entries[0].m_sName, "new");
+    EXPECT_EQ(stored.m_Tables[0].m_Entries[0].m_nValue, 900);
+}
+
+// An entry whose ranking cannot be written is lost to the next run: the player is told
+// in an error box (on stderr and in the report log too). A stage that keeps no ranking
+// file loses nothing and says nothing.
+TEST_F(RankingView, ARankingThatCannotBeWrittenIsToldInAnErrorBox)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        const char* stage;
+        std::function<void(const std::string& file)> block;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a folder where the file goes", 0, "data\\stg4\\held.stg4",
+         [this](const std::string& file) { std::filesystem::create_directories(m_Dir / Utf8HostName(file)); },
+         true},
+        {"a file where its folder goes", 1, "data\\stg4\\lone.stg4",
+         [this](const std::string&) {
+             std::filesystem::remove_all(m_Dir / "user_data/challenge");
+             m_Dir.WriteFile("user_data/challenge", "not a folder");
+         },
+         true},
+        {"the replay mode keeps no ranking", 3, "data\\stg4\\replay.stg4", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pBoxes->Clear();
+        g_GameMode = c.mode;
+        g_SaveData.SetCurrentStage(c.stage, 0, 0, 0);
+        const std::optional<std::string> file = MakeRankingFileName(c.mode, g_SaveData.m_sStageFile, 0, 0, 0);
+        ASSERT_EQ(file.has_value(), c.told);
+        if (c.block) c.block(*file);
+        InvalidatePathCache();
+        g_Ranking.SetDefaults();
+        const size_t reportFrom = Report().size();
+        testing::internal::CaptureStderr();
+        const int places[5] = {0, -1, -1, -1, -1};
+        const int values[5] = {900, 0, 0, 0, 0};
+        EXPECT_FALSE(RegisterRankingEntry("new", places, values));
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (!c.told) {
+            EXPECT_EQ(m_pBoxes->Count(), 0u);
+            continue;
+        }
+        const std::string text = *file + " にランキングを記録できませんでした！";
+        EXPECT_EQ(m_pBoxes->Texts(), std::vector<std::string>{text});
+        EXPECT_NE(said.find(SjisToUtf8Lossy(text)), std::string::npos) << said;
+        EXPECT_NE(Report().substr(reportFrom).find(SjisToUtf8Lossy(text)), std::string::npos) << Report();
     }
 }
 

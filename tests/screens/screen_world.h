@@ -4,10 +4,16 @@
 // fonts, default system data and a world map made in code, the scene manager with
 // the menu screens and a stand-in for the play screen, scripted input one frame at a
 // time, and sinks that record the sound and music requests and the dialogs asked for.
+// RunGame runs frames on a game thread while the test's thread serves the window-thread
+// requests, as the program's two threads do (the ranking display needs that).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -331,6 +337,40 @@ protected:
         }
         return false;
     }
+    // Runs body on a game thread; this thread serves the window-thread requests until
+    // it ends.
+    void RunGame(const std::function<void()>& body)
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool bWoken = false, bDone = false;
+        auto signal = [&](bool bEnd) {
+            std::lock_guard<std::mutex> lock(mutex);
+            bWoken = true;
+            bDone = bDone || bEnd;
+            wake.notify_one();
+        };
+        SetUiWakeCallback([&] { signal(false); });
+        cThread game;
+        ASSERT_TRUE(game.Start([&]() -> uint32_t {
+            m_GameThread = std::this_thread::get_id();
+            body();
+            signal(true);
+            return 0;
+        }));
+        for (;;) {
+            ServeUiSends();
+            std::unique_lock<std::mutex> lock(mutex);
+            if (bDone) break;
+            wake.wait_for(lock, std::chrono::milliseconds(5), [&] { return bWoken; });
+            bWoken = false;
+        }
+        game.WaitEnd();
+        SetUiWakeCallback(nullptr);
+        while (ServeUiSends() > 0) {
+        }
+    }
+
     template <class T>
     T* Current()
     {
@@ -357,6 +397,8 @@ protected:
     std::vector<std::pair<int, int>> m_vMusic;
     uint16_t m_wNextDir = 0;
     uint16_t m_wNextButtons = 0;
+    // The thread RunGame runs its body on.
+    std::atomic<std::thread::id> m_GameThread{};
 };
 
 } // namespace tv::test

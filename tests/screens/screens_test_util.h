@@ -61,19 +61,23 @@ inline std::string HostName(std::string gamePath)
     return gamePath;
 }
 
+// The same for a path that may hold double-byte characters, whose new files the
+// program names in UTF-8 (where a backslash is always a separator).
+inline std::string Utf8HostName(const std::string& gamePath) { return HostName(SjisToUtf8Lossy(gamePath)); }
+
 // The file's old bytes whole under the kept name, and one line naming both files in
 // the report log (the lines written since) and on stderr (what it was given since).
 inline void ExpectKeptAside(const cTempDir& dir, const std::string& report, const std::string& said,
                             const std::string& file, const std::string& kept, const std::string& bytes)
 {
-    SCOPED_TRACE(kept);
-    ASSERT_TRUE(dir.Exists(HostName(kept)));
-    EXPECT_TRUE(dir.ReadFile(HostName(kept)) == bytes) << "the old bytes, whole";
+    SCOPED_TRACE(SjisToUtf8Lossy(kept));
+    ASSERT_TRUE(dir.Exists(Utf8HostName(kept)));
+    EXPECT_TRUE(dir.ReadFile(Utf8HostName(kept)) == bytes) << "the old bytes, whole";
     EXPECT_NE(report.find(SjisToUtf8Lossy(file + " は読み込めないため " + kept + " として残しました\n")),
               std::string::npos)
         << report;
-    EXPECT_NE(said.find("trelvane: " + file + " could not be read: kept as " + kept + "\n"), std::string::npos)
-        << said;
+    const std::string line = "trelvane: " + file + " could not be read: kept as " + kept + "\n";
+    EXPECT_NE(said.find(SjisToUtf8Lossy(line)), std::string::npos) << said;
 }
 
 } // namespace tv::test

@@ -1,7 +1,8 @@
 #pragma once
-// Names of files the game writes from data it was given (a stage's title): the name
-// part must be one plain component inside its folder, and the whole name must fit
-// the host's 255-byte component limit once converted to UTF-8.
+// Names of files the game writes from data it was given (a stage's title) or from
+// another file's name (a kept copy): the name part must be one plain component inside
+// its folder, and the whole name must fit the host's 255-byte component limit once
+// converted to UTF-8.
 #include <cstddef>
 #include <string>
 

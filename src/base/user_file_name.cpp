@@ -1,4 +1,4 @@
-#include "screens/user_file_name.h"
+#include "base/user_file_name.h"
 
 #include "base/sjis.h"
 
