@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/sjis.h"
 #include "play/play_progress.h"
 #include "kernel/checked_access.h"
 #include "kernel/helpers.h"
@@ -149,6 +150,17 @@ size_t FindClosingParen(const std::string& text, size_t from)
     return std::string::npos;
 }
 
+// The note that names an expression; of a text too long to evaluate, its start is
+// enough to find it by.
+std::string QuotedExpression(const std::string& text)
+{
+    constexpr size_t kQuotedStart = 80;
+    if (text.size() <= kMaxExprText) return "式 (expression): \"" + text + "\"";
+    std::string start = text;
+    SjisTruncate(start, kQuotedStart);
+    return "式 (expression): \"" + start + "\"...";
+}
+
 } // namespace
 
 // The low bound wins over a high bound below it (a maximum of hit points under 0 from
@@ -178,16 +190,17 @@ int cExprEvaluator::EvalCode(const std::string& text, cCharaBase* chara)
 {
     m_bError = false;
     std::string work = text.substr(0, text.find('\0'));   // the text ends at its first NUL
-    if (work.size() > kMaxExprText) {
-        ErrorBoxF("式が長すぎます！");
-        return Fail();
-    }
     int hp = chara ? m_Context.GetStatus(chara, EXPRST_HP) : 0;
     int sp = chara ? m_Context.GetStatus(chara, EXPRST_SP) : 0;
     {
-        // An end met on the way (a variable or an operand that is not there) quotes the
-        // text, so that the author finds which code command it was.
-        const cEndNote note("式 (expression): \"" + work + "\"");
+        // The expression's own errors and an end met on the way (a variable or an
+        // operand that is not there) quote the text after the place, so that the author
+        // finds which code command it was.
+        const cEndNote note(QuotedExpression(work));
+        if (work.size() > kMaxExprText) {
+            PlaceErrorBoxF("式が長すぎます！");
+            return Fail();
+        }
         ExpandParens(work, chara, 0);
     }
     if (m_bError) return 0;
@@ -203,7 +216,7 @@ int cExprEvaluator::EvalCode(const std::string& text, cCharaBase* chara)
 int cExprEvaluator::ExpandParens(const std::string& text, cCharaBase* chara, int depth)
 {
     if (depth > kMaxExprDepth) {
-        ErrorBoxF("括弧の入れ子が深すぎます！");
+        PlaceErrorBoxF("括弧の入れ子が深すぎます！");
         return Fail();
     }
     std::string work = text;
@@ -223,7 +236,7 @@ int cExprEvaluator::ExpandParens(const std::string& text, cCharaBase* chara, int
             // A parenthesised part: its value replaces it, and the scan goes on from there.
             size_t close = FindClosingParen(work, i + 1);
             if (close == std::string::npos) {
-                ErrorBoxF("\")\"が見つかりません！");
+                PlaceErrorBoxF("\")\"が見つかりません！");
                 return Fail();
             }
             int value = ExpandParens(work.substr(i + 1, close - i - 1), chara, depth + 1);
@@ -268,11 +281,11 @@ int cExprEvaluator::ExpandParens(const std::string& text, cCharaBase* chara, int
             }
         }
         if (!closed) {
-            ErrorBoxF("関数 %s で\")\"が見つかりません！", name.c_str());
+            PlaceErrorBoxF("関数 %s で\")\"が見つかりません！", name.c_str());
             return Fail();
         }
         if (values.size() != 2) {
-            ErrorBoxF("関数 %s の引数が不正です！", name.c_str());
+            PlaceErrorBoxF("関数 %s の引数が不正です！", name.c_str());
             return Fail();
         }
         int result = RandBetween(values[0], values[1]);
@@ -301,7 +314,7 @@ int cExprEvaluator::EvalFlat(const std::string& text, cCharaBase* chara)
             if (found >= 0) {
                 object = found;
             } else if (!anyToken) {
-                ErrorBoxF("オブジェクト \"%s.\" が認識できません！", collected.c_str());
+                PlaceErrorBoxF("オブジェクト \"%s.\" が認識できません！", collected.c_str());
                 return Fail();
             }
             collected.clear();
@@ -346,7 +359,7 @@ bool cExprEvaluator::MakeOperand(const std::string& text, int object, cCharaBase
         }
         break;
     default:
-        ErrorBoxF("オブジェクトの設定エラー!");
+        PlaceErrorBoxF("オブジェクトの設定エラー!");
         Fail();
         return false;
     }
@@ -454,7 +467,7 @@ bool cExprEvaluator::Combine(const cExprToken& left, const cExprToken& op, const
     }
     if (op.m_nIndex == OP_ASSIGN) return Assign(left, right.m_nValue, result);
     if (!kOperators[op.m_nIndex].m_pFn(left.m_nValue, right.m_nValue, result)) {
-        ErrorBoxF("0除算が行われました！(%s)", text.c_str());
+        PlaceErrorBoxF("0除算が行われました！(%s)", text.c_str());
         Fail();
         return false;
     }
@@ -464,7 +477,7 @@ bool cExprEvaluator::Combine(const cExprToken& left, const cExprToken& op, const
 bool cExprEvaluator::Assign(const cExprToken& left, int value, int& result)
 {
     if (!left.m_bStorage) {
-        ErrorBoxF("代入先が不正です！");
+        PlaceErrorBoxF("代入先が不正です！");
         Fail();
         return false;
     }

@@ -6,6 +6,7 @@
 #include "play/units.h"
 #include "kernel/int32.h"
 #include "kernel/log.h"
+#include "kernel/run_end.h"
 
 namespace tv {
 
@@ -113,7 +114,7 @@ void cPlayExprContext::ReportStatusWithoutObject(const std::string& status)
         if (cmd->m_bExprErrorShown) return;
         cmd->m_bExprErrorShown = 1;
     }
-    ErrorBoxF("ステータス \"%s\" の対象のキャラクターがいません！", status.c_str());
+    PlaceErrorBoxF("ステータス \"%s\" の対象のキャラクターがいません！", status.c_str());
 }
 
 void cPlayExprContext::SetKillCheck() { m_World.m_bKillCheck = 1; }

@@ -323,6 +323,8 @@ int ShowErrorBoxOnly(const std::string& text)
 
 uint64_t ErrorBoxCount() { return s_uErrorBoxes.load(); }
 
+std::string VFormatLine(const char* format, va_list args) { return FormatLine(format, args); }
+
 int ErrorBoxF(const char* format, ...)
 {
     va_list args;

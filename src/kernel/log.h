@@ -3,6 +3,7 @@
 // error boxes. Texts are Shift-JIS in memory; the files are written in UTF-8 with
 // line feeds. Every function may be called from any thread.
 #include <atomic>
+#include <cstdarg>
 #include <functional>
 #include <optional>
 #include <cstdint>
@@ -80,6 +81,9 @@ int ErrorBox(const std::string& text);
 // The same box, counted like every error box, for a text already in the report log.
 int ShowErrorBoxOnly(const std::string& text);
 int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text of ErrorBoxF and the Err and Box variants: printf-style, cut to 1023 bytes at
+// a character boundary.
+std::string VFormatLine(const char* format, va_list args);
 // How many error boxes (ErrorBox, AppendReportLogBox) were asked for so far: start-up
 // tells a step that failed with an error from one that a close stopped.
 uint64_t ErrorBoxCount();

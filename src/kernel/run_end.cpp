@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <mutex>
+#include <set>
 
 #include "base/thread_context.h"
 #include "kernel/band_workers.h"
@@ -32,16 +33,23 @@ std::string s_strPending;
 std::mutex s_PlaceMutex;
 std::function<std::string()> s_PlaceProvider;
 
+// The faults whose box was shown in this run: the format, a NUL, the place and notes.
+std::mutex s_FaultMutex;
+std::set<std::string> s_ShownFaults;
+
 // The innermost note of this thread.
 thread_local cEndNote* t_pNote = nullptr;
+
+std::string Joined(const std::string& reason, const std::string& place)
+{
+    return place.empty() ? reason : reason + "\n" + place;
+}
 
 } // namespace
 
 void EndRunWithError(const std::string& reason)
 {
-    std::string text = reason;
-    const std::string place = EndPlaceText();
-    if (!place.empty()) text += "\n" + place;
+    const std::string text = WithEndPlace(reason);
     AppendReportLogErr("%s", text.c_str());
     // No question is asked for this close, and the run ends in failure, also when the
     // box is still up when a close of someone else's arrives.
@@ -115,6 +123,22 @@ std::string EndPlaceText()
     return text + notes;
 }
 
+std::string WithEndPlace(const std::string& reason) { return Joined(reason, EndPlaceText()); }
+
+void PlaceErrorBoxF(const char* format, ...)
+{
+    const std::string place = EndPlaceText();
+    {
+        std::lock_guard<std::mutex> lock(s_FaultMutex);
+        if (!s_ShownFaults.insert(std::string(format) + '\0' + place).second) return;
+    }
+    va_list args;
+    va_start(args, format);
+    const std::string reason = VFormatLine(format, args);
+    va_end(args);
+    ErrorBox(Joined(reason, place));
+}
+
 cEndNote::cEndNote(std::string text) : m_strText(std::move(text)), m_pOuter(t_pNote) { t_pNote = this; }
 
 cEndNote::~cEndNote() { t_pNote = m_pOuter; }
@@ -131,6 +155,10 @@ void ResetRunEndForTest()
 {
     s_bShown = false;
     s_uBoxesBefore = ErrorBoxCount();
+    {
+        std::lock_guard<std::mutex> lock(s_FaultMutex);
+        s_ShownFaults.clear();
+    }
     std::lock_guard<std::mutex> lock(s_PendingMutex);
     s_strPending.clear();
 }

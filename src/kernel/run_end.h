@@ -28,6 +28,15 @@ void ExplainFailedRunIfSilent();
 void SetEndPlaceProvider(std::function<std::string()> provider);
 // The place, then the notes of this thread (cEndNote), one a line.
 std::string EndPlaceText();
+// The reason, then EndPlaceText on the lines below it: what an end's box says.
+std::string WithEndPlace(const std::string& reason);
+
+// A fault that play goes on after (an expression a code command cannot evaluate): an
+// error box (ErrorBoxF's text) with the place and the notes below it, as an end's box
+// has them. A command run every frame meets its fault every frame and the box waits for
+// the player: the same fault (the same format) at the same place with the same notes is
+// shown, and written to the report log, once in a run.
+void PlaceErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // What this thread is doing for the scope of the note (the expression a code command
 // evaluates), added to the reason of an end met meanwhile after the place, so that the
@@ -47,7 +56,8 @@ private:
     cEndNote* m_pOuter;
 };
 
-// Tests only: forget that an end was shown (ResetCloseRequestsForTest does it too).
+// Tests only: forget that an end was shown and which faults' boxes were
+// (ResetCloseRequestsForTest does it too).
 void ResetRunEndForTest();
 
 } // namespace tv

@@ -8,6 +8,7 @@
 
 #include "base/sjis.h"
 #include "demo/demo_game.h"
+#include "flow/expression.h"
 #include "flow/flow_test_util.h"
 #include "records/stage_data.h"
 #include "records/stage_test_util.h"
@@ -36,17 +37,76 @@ constexpr bool kSanitized = false;
 // that kept a whole block definition in each of its cells would.
 constexpr size_t kAddressSpace = size_t(1536) << 20;
 
-using DemoProgram = cGameRootFixture;
+// The demo game in the fixture's folder. Play: the demo's first stage with one more flow
+// on the hero that runs a code command every frame, played by the program for 600 frames
+// (10 seconds), one run per expression in a game folder of its own, all at once: a run
+// plays some seconds first.
+class DemoProgram : public cGameRootFixture {
+protected:
+    struct sCodeRun {
+        cTempDir game, scratch;
+        pid_t pid = -1;
+        sProgramRun run;
+        std::string strReport;   // Report_Game.txt
+    };
+
+    void SetUp() override
+    {
+        cGameRootFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(demo::WriteDemoGame(m_Dir.Path(), error)) << error;
+        ASSERT_TRUE(m_First.LoadFromFile(demo::kDemoStageFiles[0]));
+        m_nHero = m_First.FindHero();
+        ASSERT_GE(m_nHero, 0);
+    }
+
+    std::vector<sCodeRun> Play(const std::vector<std::string>& codes)
+    {
+        std::vector<sCodeRun> runs(codes.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            std::string error;
+            EXPECT_TRUE(demo::WriteDemoGame(runs[i].game.Path(), error)) << error;
+            cStageData stage = m_First;
+            cFlowCommand code = Cmd(37);
+            code.m_strText = codes[i];
+            stage.m_Charas[static_cast<size_t>(m_nHero)].m_vFlows.push_back(Flow(TRIGGER_ALWAYS, {code}));
+            cRecordWriter writer;
+            stage.Save(writer);
+            const std::vector<uint8_t>& bytes = writer.Bytes();
+            runs[i].game.WriteFile("data/stg4/code.stg4_000", std::string(bytes.begin(), bytes.end()));
+            runs[i].pid = StartProgram({TV_PROGRAM_PATH,
+                                        {"--headless", "--frames", "600", "--game-dir", runs[i].game.Path().string(),
+                                         "data\\stg4\\code.stg4_000"},
+                                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}},
+                                       runs[i].scratch);
+            EXPECT_GT(runs[i].pid, 0);
+        }
+        for (sCodeRun& r : runs) {
+            if (r.pid <= 0) continue;
+            r.run = WaitProgram(r.pid, r.scratch);
+            r.strReport = r.game.ReadFile("Report_Game.txt");
+        }
+        return runs;
+    }
+
+    // Where the program says a fault of the hero's code command was met: the stage and
+    // the character, then the expression quoted (all in UTF-8).
+    std::string Place(const std::string& quoted) const
+    {
+        return U8(u8"ステージ (stage): data\\stg4\\code.stg4_000\n") + U8(u8"キャラクター (character): ") +
+               SjisToUtf8Lossy(m_First.m_Charas[static_cast<size_t>(m_nHero)].m_strName) + "\n" +
+               U8(u8"式 (expression): \"") + quoted;
+    }
+
+    cStageData m_First;
+    int m_nHero = -1;
+};
 
 // The demo's first stage file (12 KB) with its width and height words changed: a map
 // that once asked for gigabytes plays in a small address space; a side beyond the
 // largest is refused with the out-of-memory message and the failure status.
 TEST_F(DemoProgram, AStageFileAskingForAHugeMapPlaysInLittleMemoryOrIsRefused)
 {
-    std::string error;
-    ASSERT_TRUE(demo::WriteDemoGame(m_Dir.Path(), error)) << error;
-    cStageData first;
-    ASSERT_TRUE(first.LoadFromFile(demo::kDemoStageFiles[0]));
     struct sCase {
         int nWidth, nHeight;
         int nCode;
@@ -57,7 +117,7 @@ TEST_F(DemoProgram, AStageFileAskingForAHugeMapPlaysInLittleMemoryOrIsRefused)
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.nWidth) + " x " + std::to_string(c.nHeight));
-        const std::vector<uint8_t> bytes = StageFileWith(first, [&](cStageData& s) {
+        const std::vector<uint8_t> bytes = StageFileWith(m_First, [&](cStageData& s) {
             s.m_nStageW = c.nWidth;
             s.m_nStageH = c.nHeight;
         });
@@ -80,18 +140,18 @@ TEST_F(DemoProgram, AStageFileAskingForAHugeMapPlaysInLittleMemoryOrIsRefused)
     }
 }
 
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 // An author's slip in a code command ends play through the checked access: the box (on
 // stderr) and the report log name the variable's kind or the missing operand, then the
 // stage and the character, and quote the expression so that the author finds it.
 TEST_F(DemoProgram, ACodeCommandsBadReferenceNamesTheKindAndQuotesTheExpression)
 {
-    std::string error;
-    ASSERT_TRUE(demo::WriteDemoGame(m_Dir.Path(), error)) << error;
-    cStageData first;
-    ASSERT_TRUE(first.LoadFromFile(demo::kDemoStageFiles[0]));
-    const int hero = first.FindHero();
-    ASSERT_GE(hero, 0);
-    const std::string heroName = SjisToUtf8Lossy(first.m_Charas[static_cast<size_t>(hero)].m_strName);
     const struct {
         const char* code;
         const char* said;   // what the game refers to
@@ -101,40 +161,52 @@ TEST_F(DemoProgram, ACodeCommandsBadReferenceNamesTheKindAndQuotesTheExpression)
         {"S1 = ", "expression token 2"},
         {"S1 = S2 +", "expression token 4"},
     };
-    // Each in a game folder of its own, all at once: a run plays some seconds first.
-    struct sRun {
-        cTempDir game, scratch;
-        pid_t pid = -1;
-    };
-    std::vector<sRun> runs(std::size(cases));
-    for (size_t i = 0; i < runs.size(); ++i) {
-        ASSERT_TRUE(demo::WriteDemoGame(runs[i].game.Path(), error)) << error;
-        cStageData stage = first;
-        cFlowCommand code = Cmd(37);
-        code.m_strText = cases[i].code;
-        stage.m_Charas[static_cast<size_t>(hero)].m_vFlows.push_back(Flow(TRIGGER_ALWAYS, {code}));
-        cRecordWriter writer;
-        stage.Save(writer);
-        const std::vector<uint8_t>& bytes = writer.Bytes();
-        runs[i].game.WriteFile("data/stg4/code.stg4_000", std::string(bytes.begin(), bytes.end()));
-        runs[i].pid = StartProgram({TV_PROGRAM_PATH,
-                                    {"--headless", "--frames", "600", "--game-dir", runs[i].game.Path().string(),
-                                     "data\\stg4\\code.stg4_000"},
-                                    {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}},
-                                   runs[i].scratch);
-        ASSERT_GT(runs[i].pid, 0);
-    }
+    std::vector<std::string> codes;
+    for (const auto& c : cases) codes.push_back(c.code);
+    const std::vector<sCodeRun> runs = Play(codes);
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(cases[i].code);
-        const sProgramRun run = WaitProgram(runs[i].pid, runs[i].scratch);
+        const sProgramRun& run = runs[i].run;
         EXPECT_EQ(1, run.nCode) << run.strErr;
         const std::string said = std::string("The game refers to ") + cases[i].said + ", which does not exist.\n" +
-                                 U8(u8"ステージ (stage): data\\stg4\\code.stg4_000\n") +
-                                 U8(u8"キャラクター (character): ") + heroName + "\n" +
-                                 U8(u8"式 (expression): \"") + cases[i].code + "\"";
+                                 Place(cases[i].code) + "\"";
         EXPECT_NE(std::string::npos, run.strErr.find(said)) << said << "\n" << run.strErr;
-        const std::string report = runs[i].game.ReadFile("Report_Game.txt");
-        EXPECT_NE(std::string::npos, report.find(said)) << said << "\n" << report;
+        EXPECT_NE(std::string::npos, runs[i].strReport.find(said)) << said << "\n" << runs[i].strReport;
+    }
+}
+
+// An expression the evaluator refuses is abandoned and play goes on: its box holds the
+// evaluator's own text first, then the stage, the character and the expression quoted,
+// as an end's box does. Met every frame, it comes once in the run, not every frame.
+TEST_F(DemoProgram, ACodeCommandsExpressionErrorSaysWhereOnceARun)
+{
+    std::string tooLong = "S1 = 0";
+    while (tooLong.size() <= kMaxExprText) tooLong += " + 1";
+    const struct {
+        std::string code;
+        const char8_t* box;   // the box's first line
+        std::string quoted;   // after the opening quote
+    } cases[] = {
+        {"S1 = ((S1", u8"\")\"が見つかりません！", "S1 = ((S1\""},
+        {"S1 = rand(1,6", u8"関数 rand で\")\"が見つかりません！", "S1 = rand(1,6\""},
+        {"S1 = rand(1)", u8"関数 rand の引数が不正です！", "S1 = rand(1)\""},
+        {"S1 = 10 / 0", u8"0除算が行われました！(S1 = 10 / 0)", "S1 = 10 / 0\""},
+        {"S1 = 2 = 3", u8"代入先が不正です！", "S1 = 2 = 3\""},
+        {"abc.hp = 1", u8"オブジェクト \"abc.\" が認識できません！", "abc.hp = 1\""},
+        // Of a text too long to evaluate its start is quoted.
+        {tooLong, u8"式が長すぎます！", tooLong.substr(0, 80) + "\"..."},
+    };
+    std::vector<std::string> codes;
+    for (const auto& c : cases) codes.push_back(c.code);
+    const std::vector<sCodeRun> runs = Play(codes);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].code.substr(0, 40));
+        const sProgramRun& run = runs[i].run;
+        EXPECT_EQ(0, run.nCode) << run.strErr;   // the frames ran out: no end
+        const std::string box = std::string(U8(cases[i].box)) + "\n" + Place(cases[i].quoted);
+        EXPECT_EQ(1u, Occurrences(run.strErr, U8(u8"[エラー] ") + box + "\n")) << box << "\n" << run.strErr;
+        EXPECT_EQ(1u, Occurrences(run.strErr, U8(u8"[エラー] "))) << run.strErr;
+        EXPECT_EQ(1u, Occurrences(runs[i].strReport, box)) << box << "\n" << runs[i].strReport;
     }
 }
 

@@ -71,5 +71,40 @@ TEST_F(EndPlaceTest, ACommonVariableOutOfItsListIsNamedAsOne)
         << SjisToUtf8Lossy(box);
 }
 
+// An expression refused in play says where as an end does, and play goes on. Met every
+// frame, its box comes once a run for each place, also when its text carries a value
+// that changes from frame to frame.
+TEST_F(EndPlaceTest, AnExpressionErrorNamesThePlaceOnceForEach)
+{
+    cTestWorld t;
+    t.Stage().m_strPath = "data\\stg4\\castle.stg4_870";
+    t.Build();
+    t.AddHero(cTestWorld::CharaDef(), 2, 9);
+    cFlowCommand code = Cmd(37);
+    code.m_strText = "S1 = rand(1,1000) / 0";
+    for (const char* name : {"見張り", "門番"}) {
+        cCharaDef guard = cTestWorld::CharaDef();
+        guard.m_strName = name;
+        guard.m_vFlows = {Flow(TRIGGER_ALWAYS, {code})};
+        t.AddChara(guard, 5, 9);
+    }
+    SetEndPlaceProvider(PlayPlace);
+    std::thread game([&] { t.RunFrames(5); });
+    game.join();
+    EXPECT_FALSE(IsCloseRequested());
+    ASSERT_EQ(2u, m_pBoxes->Count());
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string box = m_pBoxes->Texts()[i];
+        EXPECT_EQ(0u, box.find("0除算が行われました！(S1 = ")) << SjisToUtf8Lossy(box);
+        EXPECT_NE(std::string::npos, box.find(" / 0)\n"
+                                              "ステージ (stage): data\\stg4\\castle.stg4_870\n"
+                                              "キャラクター (character): "))
+            << SjisToUtf8Lossy(box);
+        EXPECT_NE(std::string::npos, box.find(std::string(i == 0 ? "見張り" : "門番") +
+                                              "\n式 (expression): \"S1 = rand(1,1000) / 0\""))
+            << SjisToUtf8Lossy(box);
+    }
+}
+
 } // namespace
 } // namespace tv::test

@@ -104,6 +104,11 @@ protected:
     int Eval(const std::string& text) { return EvalCode(text, Self(), m_Ctx); }
     cCharaBase* Self() { return m_Ctx.Handle(0); }
     int& Status(int chara, int status) { return m_Ctx.m_Charas[chara].m_Status[status]; }
+    // A box of the evaluator's own: its text, then the expression quoted.
+    static std::string Said(const std::string& text, const std::string& expression)
+    {
+        return text + "\n式 (expression): \"" + expression + "\"";
+    }
     std::string OnlyBox()
     {
         EXPECT_EQ(1u, m_pBoxes->Count());
@@ -164,7 +169,7 @@ TEST_F(ExpressionTest, ArithmeticPrecedenceParenthesesAndErrors)
         m_pBoxes->Clear();
         EXPECT_EQ(c.m_nResult, Eval(c.m_pText));
         EXPECT_EQ(c.m_nC1, m_Ctx.m_CommonVars[1]);
-        if (c.m_pBox) EXPECT_EQ(c.m_pBox, OnlyBox());
+        if (c.m_pBox) EXPECT_EQ(Said(c.m_pBox, c.m_pText), OnlyBox());
         else EXPECT_EQ(0u, m_pBoxes->Count());
     }
     EXPECT_FALSE(IsCloseRequested());
@@ -357,7 +362,7 @@ TEST_F(ExpressionTest, BadVariableIndexAndMissingOperandGoThroughTheCheckedAcces
     EXPECT_NE(std::string::npos, m_pBoxes->Texts()[0].find("expression token 4, which does not exist."));
     m_pBoxes->Clear();
     EXPECT_EQ(0, Eval("= 5"));        // the "=" itself stands in on the left
-    EXPECT_EQ("代入先が不正です！", OnlyBox());
+    EXPECT_EQ(Said("代入先が不正です！", "= 5"), OnlyBox());
     EXPECT_NE(std::string::npos, Report().find("err V[-1] ( 2 , "));
 }
 
@@ -370,7 +375,8 @@ TEST_F(ExpressionTest, HostileTextNeverCrashes)
     EXPECT_EQ(0, m_pBoxes->Count());
 
     EXPECT_EQ(0, Eval(sum + " + 1"));
-    EXPECT_EQ("式が長すぎます！", OnlyBox());
+    // Of a text too long to evaluate, its start is quoted.
+    EXPECT_EQ("式が長すぎます！\n式 (expression): \"" + sum.substr(0, 80) + "\"...", OnlyBox());
 
     std::string ok = "C1 = " + std::string(kMaxExprDepth, '(') + "7" + std::string(kMaxExprDepth, ')');
     m_pBoxes->Clear();
@@ -380,7 +386,7 @@ TEST_F(ExpressionTest, HostileTextNeverCrashes)
                                     [] { std::string s; for (int i = 0; i < 1000; ++i) s += "rand(1,"; return s + "1" + std::string(1000, ')'); }()}) {
         m_pBoxes->Clear();
         EXPECT_EQ(0, Eval(deep));
-        EXPECT_EQ("括弧の入れ子が深すぎます！", OnlyBox());
+        EXPECT_EQ(Said("括弧の入れ子が深すぎます！", deep), OnlyBox());
     }
 
     // Text after a NUL is not part of the expression.

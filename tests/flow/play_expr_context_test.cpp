@@ -131,6 +131,7 @@ TEST_F(StageExpressionTest, StatusOfNoObjectIsShownOncePerCommand)
     EXPECT_EQ(0, Run("C1 = sys.mhp"));
     ASSERT_EQ(1u, m_pBoxes->Count());
     EXPECT_NE(std::string::npos, m_pBoxes->Boxes()[0].m_strText.find("hp"));
+    EXPECT_NE(std::string::npos, m_pBoxes->Boxes()[0].m_strText.find("\n式 (expression): \"sys.hp = 1\""));
     World().m_Cur.m_pCurCmd = &second;
     EXPECT_EQ(0, Run("sys.v1 = 1"));
     EXPECT_EQ(2u, m_pBoxes->Count());
