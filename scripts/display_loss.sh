@@ -8,7 +8,9 @@
 # leave that reason in its report log after the lines of the run, and end that log
 # with its orderly shut-down. Each run starts from a user_data\Window.dat that a larger
 # screen left (the window's corner at 1900,1000): its window must open wholly on this
-# 1024x768 screen.
+# 1024x768 screen. One run is of the resizable window (WindowMode=2), which takes the
+# saved size, from a Window.dat of 2000x1500: its window must open at the largest size
+# that fits, the whole screen (no window manager, no decorations), and wholly on it.
 #   scripts/display_loss.sh [--skip-missing] [--runs N] [build-dir]   (default build/)
 # --skip-missing ends with code 77 (skipped) when Xvfb is not installed (the test run
 # uses it); --runs N plays each case N times (default 1). TV_TEST_DISPLAY=N takes the
@@ -72,7 +74,8 @@ write_window_dat() {
     "$@" >"$work/game/user_data/Window.dat"
 }
 
-# Fails unless every shown window of the process $1 lies wholly on the 1024x768 screen.
+# Fails unless every shown window of the process $1 lies wholly on the 1024x768 screen,
+# and, when $2 is given ("WIDTHxHEIGHT"), has that size.
 check_on_screen() {
   local where x y w h
   where="$(DISPLAY=":$display" "$destroyer" --where "$1")" || fail "$name: no shown window of the program"
@@ -80,23 +83,40 @@ check_on_screen() {
     if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -gt 768 ]; then
       fail "$name: the window ${w}x${h} at ($x,$y) is not wholly on the 1024x768 screen"
     fi
+    if [ -n "${2:-}" ] && [ "${w}x${h}" != "$2" ]; then
+      fail "$name: the window is ${w}x${h} at ($x,$y), not $2"
+    fi
   done <<<"$where"
 }
 
 # name | what is lost | what the report log shows once the run is under way | the stage
-# (question: Escape first, so that the loss meets the quit question's dialog loop)
+# (question: Escape first, so that the loss meets the quit question's dialog loop) |
+# the window: empty for the demo's (WindowMode=1, which keeps its own size), or
+# "resizable" (WindowMode=2 under Direct3D, which takes the saved size)
 runs=(
-  "title|display|StartUp : ready|"
-  "stage|display|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
-  "question|display|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
-  "title|window|StartUp : ready|"
-  "stage|window|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
-  "question|window|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4"
+  "title|display|StartUp : ready||"
+  "stage|display|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4|"
+  "question|display|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4|"
+  "title|window|StartUp : ready||"
+  "stage|window|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4|"
+  "question|window|StartUp : ready (free stage)|data\\stg4\\stage1-1.stg4|"
+  "title|window|StartUp : ready||resizable"
 )
 
 for entry in "${runs[@]}"; do
-  IFS='|' read -r where lost ready stage <<<"$entry"
+  IFS='|' read -r where lost ready stage window <<<"$entry"
   name="$where, $lost lost"
+  # The window's mode, the Window.dat it starts from (corner, client size) and the
+  # size it must open at (empty: any that lies on the screen).
+  if [ "$window" = resizable ]; then
+    name="$name, resizable window"
+    mode=2 placement=(300 200 2000 1500) size=1024x768
+  else
+    mode=1 placement=(1900 1000 640 480) size=
+  fi
+  sed -i "s/^WindowMode=.*/WindowMode=$mode/" "$work/game/System.ini"
+  grep -qx "WindowMode=$mode" "$work/game/System.ini" || fail "$name: the demo's System.ini has no WindowMode line"
+  grep -qx "Direct3D=1" "$work/game/System.ini" || fail "$name: the demo's System.ini does not say Direct3D=1"
   case "$lost" in
     display) said="the display was lost"; logged="^Close : the display was lost"
              last="Close : shut down after the display's loss" ;;
@@ -119,7 +139,7 @@ for entry in "${runs[@]}"; do
     fi
 
     rm -f "$work/game/Report_Game.txt"
-    write_window_dat 1900 1000 640 480
+    write_window_dat "${placement[@]}"
     args=(--game-dir "$work/game")
     if [ -n "$stage" ]; then args+=("$stage"); fi
     DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
@@ -130,7 +150,7 @@ for entry in "${runs[@]}"; do
     # Some frames (and the music) first. The program runs under timeout: its windows
     # are those of timeout's child.
     sleep 1.5
-    check_on_screen "$pid"
+    check_on_screen "$pid" "$size"
     if [ "$where" = question ]; then
       DISPLAY=":$display" "$destroyer" --escape "$pid" >/dev/null || fail "$name: no window of the program to ask"
       sleep 1
@@ -167,6 +187,7 @@ done
 # A box in a window of its own (a second start's question, before there is a game
 # window) that another program destroys is closed as by its close button: the cautious
 # answer ("do not start", status 0), and the running copy plays on.
+sed -i "s/^WindowMode=.*/WindowMode=1/" "$work/game/System.ini"
 start_server() {
   rm -f "$work/displayfd"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &

@@ -75,9 +75,6 @@ constexpr const char* kTextureFailText =
     "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
     "System.iniファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。";
 
-// Placement values no real window has: the saved placement is ignored then.
-constexpr int32_t kMaxClientExtent = 16384;
-
 // What start-up made, so that shut-down releases exactly that.
 struct sStarted {
     bool bGraphics = false;
@@ -174,27 +171,33 @@ sDisplayInputs DisplayInputs(cPresenter& presenter)
     return in;
 }
 
-bool IsSanePlacement(const cWindowPos& pos)
-{
-    return pos.m_nWidth > 0 && pos.m_nHeight > 0 && pos.m_nWidth <= kMaxClientExtent &&
-           pos.m_nHeight <= kMaxClientExtent && (pos.m_nZoomed == 0 || pos.m_nZoomed == 1);
-}
-
-// Step 17: the saved placement in a window mode; true when the window is to be shown
-// maximised.
-bool RestoreWindowPlacement(cPlatformWindow& window)
+// Step 17: the saved placement in a window mode, when there is a usable one: the window
+// is moved there (and sized, in the resizable mode). Only the resizable window takes the
+// saved client size; the load fits size and corner to the screen
+// (cWindowPos::KeepOnScreen), so the window opens wholly on it.
+bool RestoreWindowPlacement(cPlatformWindow& window, cWindowPos& saved)
 {
     if (!g_bWindowed) return false;
-    cWindowPos saved;
-    if (!saved.LoadFromFile(g_DataPaths[DATAPATH_WINDOW]) || !IsSanePlacement(saved)) return false;
-    if (g_bD3D && g_SystemIni.nWindowMode == 2) {
-        // The size first: the corner is kept where the frame of that size lies on the screen.
-        window.SetClientSize(saved.m_nWidth, saved.m_nHeight);
-        saved.KeepOnScreen(CurrentScreenExtent());
-    }
+    saved.m_bRestoresSize = g_bD3D && g_SystemIni.nWindowMode == 2;
+    if (!saved.LoadFromFile(g_DataPaths[DATAPATH_WINDOW]) || !saved.IsUsable()) return false;
+    if (saved.m_bRestoresSize) window.SetClientSize(saved.m_nWidth, saved.m_nHeight);
     g_WindowPos.Set(saved.m_nX, saved.m_nY, saved.m_nWidth, saved.m_nHeight, saved.m_nZoomed);
     window.SetPos(saved.m_nX, saved.m_nY);
-    return saved.m_nZoomed != 0;
+    return true;
+}
+
+// After step 17, once the window is shown: the decorations a window manager adds are
+// known only then (none while the window was hidden), so the placement is fitted again
+// with them, and the window moved (and sized) where that changed it.
+void RefitShownWindow(cPlatformWindow& window, cWindowPos placed)
+{
+    const cWindowPos before = placed;
+    placed.KeepOnScreen(CurrentScreenExtent());
+    const bool resized = placed.m_nWidth != before.m_nWidth || placed.m_nHeight != before.m_nHeight;
+    if (!resized && placed.m_nX == before.m_nX && placed.m_nY == before.m_nY) return;
+    if (resized) window.SetClientSize(placed.m_nWidth, placed.m_nHeight);
+    g_WindowPos.Set(placed.m_nX, placed.m_nY, placed.m_nWidth, placed.m_nHeight, placed.m_nZoomed);
+    window.SetPos(placed.m_nX, placed.m_nY);
 }
 
 // Step 15: the graphics layer, the render back end first and the blit back end when
@@ -378,7 +381,9 @@ bool RunStartUpSteps(const std::string& commandLineStage, cPlatformWindow& windo
     SetScreenExtentProvider([&window] {
         const sWindowRect usable = window.UsableRect();
         const sWindowRect frame = window.FrameRect();
-        return ScreenExtent{usable.Width(), usable.Height(), frame.Width(), frame.Height()};
+        const sWindowRect client = window.ClientRectOnScreen();
+        return ScreenExtent{usable.Width(), usable.Height(), frame.Width(), frame.Height(),
+                            frame.Width() - client.Width(), frame.Height() - client.Height()};
     });
     SetPresenter(&presenter);
     if (display.nBpp == 8) g_SystemIni.nDDVideoStretch = 0;
@@ -390,8 +395,11 @@ bool RunStartUpSteps(const std::string& commandLineStage, cPlatformWindow& windo
     if (!StartGraphics(window, display) || CloseArrived()) return false;
     if (g_bD3D && lpDTCon) lpDTCon->strFailMessage = kTextureFailText;
     LinkSurfaceAliases();
-    const bool maximised = RestoreWindowPlacement(window);
+    cWindowPos placed;
+    const bool restored = RestoreWindowPlacement(window, placed);
+    const bool maximised = restored && placed.m_nZoomed != 0;
     window.Show(g_bD3D || g_bWindowed ? maximised : true);
+    if (restored && !maximised) RefitShownWindow(window, placed);
     // A window manager that sends no focus event must not leave the game idle.
     g_bActive = 1;
     WriteVideoReport(1);

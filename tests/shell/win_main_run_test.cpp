@@ -440,6 +440,66 @@ TEST_F(HeadlessRun, SavedPlacementIsClampedOrIgnoredWhenUnusable)
     }
 }
 
+// The resizable window (Direct3D, WindowMode=2) takes the saved size: one whose frame
+// is larger than the usable area is reduced to the largest that fits and placed on it;
+// the window opens, and the close saves, what the screen holds. The decorations a
+// window manager adds are known only once the window is shown: the shown window is
+// fitted again with them, in the other window mode too (its own size kept).
+TEST_F(HeadlessRun, SavedPlacementFitsTheWholeFrameOnTheScreen)
+{
+    auto dat = [](std::vector<int32_t> v) {
+        return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 4);
+    };
+    const sWindowRect large{0, 0, 1920, 1040};
+    const sWindowRect small{0, 0, 1024, 768};
+    struct sCase {
+        const char* name;
+        const char* ini;
+        sWindowRect usable;
+        std::vector<int> decorations;   // left, top, right, bottom
+        std::vector<int32_t> saved;     // x, y, client width, client height
+        std::vector<int32_t> want;      // the frame's x, y; the client's width, height
+    } cases[] = {
+        {"larger than the screen", "Direct3D=1\nWindowMode=2\nExit\n", large, {0, 0, 0, 0},
+         {300, 200, 2000, 1500}, {0, 0, 1920, 1040}},
+        {"the largest size kept", "Direct3D=1\nWindowMode=2\nExit\n", large, {0, 0, 0, 0},
+         {10, 20, 16384, 16384}, {0, 0, 1920, 1040}},
+        {"fitting exactly", "Direct3D=1\nWindowMode=2\nExit\n", large, {0, 0, 0, 0},
+         {0, 0, 1920, 1040}, {0, 0, 1920, 1040}},
+        {"one pixel too large", "Direct3D=1\nWindowMode=2\nExit\n", large, {0, 0, 0, 0},
+         {0, 0, 1921, 1041}, {0, 0, 1920, 1040}},
+        {"wider only", "Direct3D=1\nWindowMode=2\nExit\n", large, {0, 0, 0, 0},
+         {100, 100, 4000, 600}, {0, 100, 1920, 600}},
+        {"fits, past the bottom right", "Direct3D=1\nWindowMode=2\nExit\n", large, {0, 0, 0, 0},
+         {1900, 1000, 800, 600}, {1120, 440, 800, 600}},
+        {"2000x1500 on 1024x768 with decorations", "Direct3D=1\nWindowMode=2\nExit\n", small, {1, 20, 1, 4},
+         {300, 200, 2000, 1500}, {0, 0, 1022, 744}},
+        {"fits only without its decorations", "Direct3D=1\nWindowMode=2\nExit\n", small, {1, 20, 1, 4},
+         {0, 0, 1024, 768}, {0, 0, 1022, 744}},
+        {"a window that keeps its size, decorations", "Direct3D=1\nWindowMode=1\nExit\n", small,
+         {1, 20, 1, 4}, {1900, 1000, 2000, 1500}, {382, 264, 640, 480}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        m_bDone = false;
+        SetUp();
+        m_Window.SetDesktop(c.usable, c.usable);
+        m_Window.SetDecorations(c.decorations[0], c.decorations[1], c.decorations[2], c.decorations[3]);
+        m_Dir.WriteFile("System.ini", c.ini);
+        m_Dir.WriteFile("user_data/Window.dat", dat({870, 5, c.saved[0], c.saved[1], c.saved[2], c.saved[3], 0, 0}));
+        m_Options.nFrames = 3;
+        EXPECT_EQ(0, Run());
+        std::vector<int32_t> written = WindowDat();
+        ASSERT_EQ(8u, written.size());
+        EXPECT_EQ(c.want, (std::vector<int32_t>{written[2], written[3], written[4], written[5]}));
+        // The whole frame on the usable area.
+        EXPECT_LE(written[2] + c.decorations[0] + written[4] + c.decorations[2], c.usable.nRight);
+        EXPECT_LE(written[3] + c.decorations[1] + written[5] + c.decorations[3], c.usable.nBottom);
+    }
+    m_Window.SetDecorations(0, 0, 0, 0);
+}
+
 TEST(LaunchOptions, ParsesTheOptionsAndTheStageFile)
 {
     const char* argv[] = {"trelvane", "--game-dir", "/g", "--headless", "--from-editor",

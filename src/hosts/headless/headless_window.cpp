@@ -100,10 +100,26 @@ void cHeadlessWindow::SetClientSize(int width, int height)
 sWindowRect cHeadlessWindow::FrameRect() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return {m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight};
+    if (!m_bShown) return {m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight};
+    return {m_nX, m_nY, m_nX + m_nLeft + m_nWidth + m_nRight, m_nY + m_nTop + m_nHeight + m_nBottom};
 }
 
-sWindowRect cHeadlessWindow::ClientRectOnScreen() const { return FrameRect(); }
+sWindowRect cHeadlessWindow::ClientRectOnScreen() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const int x = m_bShown ? m_nX + m_nLeft : m_nX;
+    const int y = m_bShown ? m_nY + m_nTop : m_nY;
+    return {x, y, x + m_nWidth, y + m_nHeight};
+}
+
+void cHeadlessWindow::SetDecorations(int left, int top, int right, int bottom)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_nLeft = left;
+    m_nTop = top;
+    m_nRight = right;
+    m_nBottom = bottom;
+}
 
 sWindowRect cHeadlessWindow::DesktopRect() const
 {

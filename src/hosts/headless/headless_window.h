@@ -45,6 +45,10 @@ public:
     void SetMaximised(bool on);
     bool IsResizable() const;
     void SetDesktop(const sWindowRect& desktop, const sWindowRect& usable);
+    // Tests: the decorations a window manager puts around the client area once the
+    // window is shown (none before, as on X11): the frame's top-left stays where SetPos
+    // put it, the client area lies inside the decorations.
+    void SetDecorations(int left, int top, int right, int bottom);
     std::string Title() const;
     bool IsFullScreen() const;
 
@@ -54,8 +58,9 @@ private:
     std::deque<sWindowEvent> m_Events;
     sWindowRect m_Desktop{0, 0, 1920, 1080};
     sWindowRect m_Usable{0, 0, 1920, 1040};
-    int m_nX = 0;
+    int m_nX = 0;   // the frame's top-left
     int m_nY = 0;
+    int m_nLeft = 0, m_nTop = 0, m_nRight = 0, m_nBottom = 0;   // decorations, while shown
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::string m_strTitle;

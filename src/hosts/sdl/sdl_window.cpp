@@ -97,6 +97,10 @@ void cSdlWindow::Show(bool maximised)
 {
     if (!m_pWindow) return;
     SDL_ShowWindow(m_pWindow);
+    // The window manager's decorations (_NET_FRAME_EXTENTS) arrive with the events that
+    // follow the map: taken in now, FrameRect reports them at once (start-up fits the
+    // shown window's frame to the screen). The events wait in SDL's queue for PollEvents.
+    SDL_PumpEvents();
     if (maximised) SDL_MaximizeWindow(m_pWindow);
     m_bRedraw = true;
 }
