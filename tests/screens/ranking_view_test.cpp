@@ -32,6 +32,16 @@ protected:
             if (call.m_strText == text) xs.push_back(call.m_nX);
         return xs;
     }
+    // Registers "new" with 900 in the first table; said gets what stderr was told.
+    bool RegisterNew(std::string& said)
+    {
+        testing::internal::CaptureStderr();
+        const int places[5] = {0, -1, -1, -1, -1};
+        const int values[5] = {900, 0, 0, 0, 0};
+        const bool written = RegisterRankingEntry("new", places, values);
+        said = testing::internal::GetCapturedStderr();
+        return written;
+    }
 };
 
 TEST_F(RankingView, ValuesLineUpOnTheRightAndTheHintNeedsTwoGenres)
@@ -143,12 +153,8 @@ TEST_F(RankingView, ARankingFileThatCannotBeReadIsKeptAsideBeforeTheEntryIsWritt
         m_Dir.WriteFile(HostName(file), damaged[i]);
         ASSERT_FALSE(LoadRanking(g_Ranking, 0, g_SaveData.m_sStageFile, 0, 0, 0));
         const size_t reportFrom = Report().size();
-        testing::internal::CaptureStderr();
-        const int places[5] = {0, -1, -1, -1, -1};
-        const int values[5] = {900, 0, 0, 0, 0};
-        const bool written = RegisterRankingEntry("new", places, values);
-        const std::string said = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(written);
+        std::string said;
+        ASSERT_TRUE(RegisterNew(said));
         ExpectKeptAside(m_Dir, Report().substr(reportFrom), said, file, KeptFileName(file, static_cast<int>(i)),
                         damaged[i]);
         cRanking stored;
@@ -182,12 +188,8 @@ TEST_F(RankingView, ADamagedRankingWithANameNearTheLimitIsKeptUnderANameThatFits
     ASSERT_FALSE(LoadRanking(g_Ranking, 0, g_SaveData.m_sStageFile, 0, 0, 0));
 
     const size_t reportFrom = Report().size();
-    testing::internal::CaptureStderr();
-    const int places[5] = {0, -1, -1, -1, -1};
-    const int values[5] = {900, 0, 0, 0, 0};
-    const bool written = RegisterRankingEntry("new", places, values);
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(written) << Report();
+    std::string said;
+    ASSERT_TRUE(RegisterNew(said)) << Report();
     EXPECT_EQ(m_pBoxes->Count(), 0u);
     const std::string kept = KeptFileName(file, 0);
     EXPECT_EQ(kept.compare(0, file.size() - 8, file, 0, file.size() - 8), 0) << "the file's own name, cut";
@@ -233,11 +235,8 @@ TEST_F(RankingView, ARankingThatCannotBeWrittenIsToldInAnErrorBox)
         InvalidatePathCache();
         g_Ranking.SetDefaults();
         const size_t reportFrom = Report().size();
-        testing::internal::CaptureStderr();
-        const int places[5] = {0, -1, -1, -1, -1};
-        const int values[5] = {900, 0, 0, 0, 0};
-        EXPECT_FALSE(RegisterRankingEntry("new", places, values));
-        const std::string said = testing::internal::GetCapturedStderr();
+        std::string said;
+        EXPECT_FALSE(RegisterNew(said));
         if (!c.told) {
             EXPECT_EQ(m_pBoxes->Count(), 0u);
             continue;
