@@ -365,6 +365,8 @@ TEST_F(TitleScene, MissingPictureClosesTheWindow)
     Frame();
     EXPECT_TRUE(IsFatalCloseRequested());
     EXPECT_EQ(m_pBoxes->Count(), 1u);
+    // No menu window is drawn from pictures that are not all there: the screen closes.
+    EXPECT_TRUE(g_ScreenSurfaces.empty());
 }
 
 } // namespace
